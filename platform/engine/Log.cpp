@@ -106,7 +106,9 @@ void LogException(const std::exception& exception) {
     Logger::Current().Write(LogType::Exception, exception.what());
 }
 
-LogCapture::LogCapture() : m_logger(&Logger::Current()) {
+LogCapture::LogCapture() : LogCapture(Logger::Current()) {}
+
+LogCapture::LogCapture(Logger& logger) : m_logger(&logger) {
     m_id = m_logger->AddCallback([this](const std::string& message, const std::string& stack, LogType type) {
         m_entries.push_back({type, message, stack});
     });

@@ -68,6 +68,7 @@ void LogException(const std::exception& exception);
 class LogCapture {
 public:
     LogCapture();
+    explicit LogCapture(Logger& logger);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;

@@ -1,0 +1,78 @@
+// Cost of a frame with many scripts, and of starting a routine; heap allocations per frame.
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Script.h"
+#include "platform/engine/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+namespace {
+std::atomic<int64_t> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class Spinner : public engine::Script {
+public:
+    void Update() override { angle += engine::Time::deltaTime() * 90.0f; }
+    float angle = 0.0f;
+};
+
+class Host : public engine::Script {
+public:
+    engine::Routine WaitOnce() { co_await engine::NextFrame(); }
+};
+
+struct BenchWorld {
+    BenchWorld() : folder(std::filesystem::temp_directory_path() / "torvex-bench-engine") {
+        std::filesystem::create_directories(folder);
+        engine::WorldConfig config;
+        config.dataDir = folder;
+        config.logger = &logger;
+        logger.SetConsoleEnabled(false);
+        world = std::make_unique<engine::World>(config);
+    }
+    ~BenchWorld() {
+        world.reset();
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+    engine::Logger logger;
+    std::unique_ptr<engine::World> world;
+};
+
+void BM_FrameWith1000Scripts(benchmark::State& state) {
+    BenchWorld bench;
+    for (int i = 0; i < 1000; ++i) engine::GameObject::Create("spinner")->AddComponent<Spinner>();
+    for (int i = 0; i < 10; ++i) bench.world->Step(1.0f / 60.0f);  // past Start and first-frame growth
+    const int64_t before = g_allocations.load();
+    for (auto _ : state) bench.world->Step(1.0f / 60.0f);
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_FrameWith1000Scripts);
+
+void BM_StartRoutinePlusOneWait(benchmark::State& state) {
+    BenchWorld bench;
+    Host* host = engine::GameObject::Create("host")->AddComponent<Host>();
+    bench.world->Step(1.0f / 60.0f);
+    for (auto _ : state) {
+        host->StartRoutine(host->WaitOnce());
+        bench.world->Step(1.0f / 60.0f);
+    }
+}
+BENCHMARK(BM_StartRoutinePlusOneWait);
+
+}  // namespace

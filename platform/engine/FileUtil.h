@@ -1,0 +1,21 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file writes, shared by the saved preferences and the data files.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Replaces the file at `path` with `content` so that a crash at any moment leaves either the old
+// file or the new one, never a half-written file: the bytes go to a temporary file in the same
+// folder (a name derived from the target's), which is flushed and fsync'ed, then renamed over the
+// target; the folder is fsync'ed afterwards so the rename itself is durable. The file gets mode
+// 0644, or the mode of the file it replaces. On failure the temporary file is removed, the target
+// is left as it was, an error naming the file is logged and false is returned.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
+
+// The whole file as bytes; nullopt when it is missing or cannot be read (nothing is logged).
+std::optional<std::string> ReadFile(const std::filesystem::path& path);
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// Saved preferences of the calling thread's world: a static front end over PrefsStore::Current().
+//
+// With no store installed on the thread (code running outside a world), the calls go to a
+// thread_local in-memory store: values set there live until the thread ends and are never written
+// to disk; Save() on it succeeds without writing anything.
+#include "platform/engine/PrefsStore.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Prefs {
+public:
+    Prefs() = delete;
+
+    static int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static std::string GetString(std::string_view key, std::string defaultValue = "");
+
+    static void SetInt(std::string_view key, int32_t value);
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string value);
+
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    static bool Save();
+
+    // The store the calls above use: the current one, or the thread's in-memory fallback.
+    static PrefsStore& Store();
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// A component with per-frame hooks and routines.
+#include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace physics {
+class Collider;
+}
+namespace ui {
+struct PointerEventData;
+}
+
+namespace engine {
+
+class Script;
+namespace detail {
+void MarkScriptHooks(Script* script, bool fixedUpdate, bool update, bool lateUpdate);
+}
+
+class Script : public Component {
+public:
+    ~Script() override;
+
+    // Runs the routine until its first wait, inside this call; from then on the world resumes it.
+    // It stops when this object is deactivated or destroyed. An inactive object starts nothing.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Calls fn after the delay (game time); a delay of 0 still waits for a later frame.
+    RoutineHandle InvokeAfter(float seconds, std::function<void()> fn);
+
+    bool HasStarted() const { return m_started; }
+
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+
+    virtual void OnTriggerEnter(physics::Collider* /*other*/) {}
+    virtual void OnTriggerStay(physics::Collider* /*other*/) {}
+    virtual void OnTriggerExit(physics::Collider* /*other*/) {}
+
+    virtual void OnPointerDown(const ui::PointerEventData& /*data*/) {}
+    virtual void OnPointerUp(const ui::PointerEventData& /*data*/) {}
+    virtual void OnPointerClick(const ui::PointerEventData& /*data*/) {}
+    virtual void OnBeginDrag(const ui::PointerEventData& /*data*/) {}
+    virtual void OnDrag(const ui::PointerEventData& /*data*/) {}
+    virtual void OnEndDrag(const ui::PointerEventData& /*data*/) {}
+
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class World;
+    friend class GameObject;
+    friend void detail::MarkScriptHooks(Script* script, bool fixedUpdate, bool update, bool lateUpdate);
+
+    bool m_started = false;
+    bool m_startQueued = false;
+    // Which per-frame hooks the concrete type overrides; the world skips the others.
+    bool m_hasFixedUpdate = true;
+    bool m_hasUpdate = true;
+    bool m_hasLateUpdate = true;
+    int32_t m_slot = -1;  // index in the world's script list
+};
+
+}  // namespace engine

@@ -1,0 +1,242 @@
+#pragma once
+// One game client: its objects, frame loop, time, routines, scenes and device services.
+// A world lives on one thread and is that thread's current world while it exists.
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Prefab.h"
+#include "platform/engine/Time.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Assets;
+class DataFiles;
+class Device;
+class MainThreadQueue;
+class PrefsStore;
+class Random;
+class Script;
+
+struct WorldConfig {
+    std::filesystem::path dataDir;  // saved preferences and data files; required
+    std::filesystem::path assetsDir = TORVEX_ASSETS_DIR;
+    uint32_t seed = 0;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;  // a longer frame is simulated as this long
+    std::string prefsFileName = "prefs.json";
+    Logger* logger = nullptr;  // used instead of the world's own when set; must outlive the world
+};
+
+struct TimeState {
+    double timeExact = 0.0;
+    double unscaledTimeExact = 0.0;
+    double fixedTimeExact = 0.0;
+    float time = 0.0f;
+    float deltaTime = 0.0f;
+    float unscaledTime = 0.0f;
+    float unscaledDeltaTime = 0.0f;
+    float fixedTime = 0.0f;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    float timeScale = 1.0f;
+    int32_t frameCount = 0;
+    bool inFixedStep = false;
+};
+
+// Platform layers that need a share of every frame (physics, UI input) register one of these.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void FixedStep() {}     // after the scripts' FixedUpdate, once per fixed step
+    virtual void BeforeUpdate() {}  // after pending Starts, before Update
+    virtual void EndOfFrame() {}    // after LateUpdate and end-of-frame routines
+};
+
+class World {
+public:
+    explicit World(WorldConfig config);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world of the calling thread; Get() throws std::logic_error when there is none.
+    static World* Current();
+    static World& Get();
+
+    // One frame of dt real seconds, in this order: main-thread queue; fixed steps; pending Starts;
+    // Update; routines waiting on the next frame or on time; LateUpdate; end-of-frame routines;
+    // deferred destroys; a pending scene load.
+    void Step(float dt);
+
+    const TimeState& GetTime() const { return m_time; }
+    void SetTimeScale(float scale);
+    void SetFixedDeltaTime(float seconds) { m_time.fixedDeltaTime = seconds; }
+
+    GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr, bool active = true);
+    // Deferred to the end of the frame (or of the frame in which the delay runs out).
+    void Destroy(Object* object, float delay = 0.0f);
+    void DestroyImmediate(Object* object);
+    // Keeps a root object (with its children) across scene loads.
+    void DontDestroyOnLoad(GameObject* object);
+
+    const std::vector<std::unique_ptr<GameObject>>& Roots() const { return m_roots; }
+    GameObject* Find(std::string_view name) const;  // active objects only
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+
+    SceneManager& Scenes() { return m_scenes; }
+    Prefabs& GetPrefabs() { return m_prefabs; }
+    RoutineScheduler& Routines() { return m_routines; }
+    GameObject* Instantiate(std::string_view prefab, const glm::vec3& position = glm::vec3(0.0f),
+                            const glm::quat& rotation = glm::quat(1, 0, 0, 0), Transform* parent = nullptr);
+
+    Logger& GetLogger() { return *m_logger; }
+    PrefsStore& GetPrefs() { return *m_prefs; }
+    DataFiles& GetDataFiles() { return *m_files; }
+    Device& GetDevice() { return *m_device; }
+    Random& GetRandom() { return *m_random; }
+    Assets& GetAssets() { return *m_assets; }
+    const std::shared_ptr<MainThreadQueue>& Queue() const { return m_queue; }
+    const WorldConfig& Config() const { return m_config; }
+
+    IWallClock& WallClock() { return *m_wallClock; }
+    void SetWallClock(std::unique_ptr<IWallClock> clock);
+    IStopwatch& Stopwatch() { return *m_stopwatch; }
+    void SetStopwatch(std::unique_ptr<IStopwatch> stopwatch);
+
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args);
+    template <class T>
+    T* GetSystem() const;
+
+    // The hardware back key: pressed for the next frame's updates.
+    void PressBackKey() { m_backKeyQueued = true; }
+    bool BackKeyDown() const { return m_backKeyDown; }
+
+    // Application pause and quit, delivered to every script.
+    void SetApplicationPaused(bool paused);
+    void Quit();
+    bool QuitRequested() const;
+
+    // Internal: lifecycle bookkeeping used by GameObject, Component and Script.
+    void RegisterScript(Script* script);
+    void UnregisterScript(Script* script);
+    void QueueStart(Script* script);
+    void RootAdded(GameObject* object);
+    std::unique_ptr<GameObject> TakeRoot(GameObject* object);
+
+private:
+    struct PendingDestroy {
+        Ref<Object> object;
+        double dueTime;
+    };
+
+    void RunFixedSteps();
+    void RunStarts();
+    template <class F>
+    void ForEachScript(F&& f);
+    void ProcessDestroys();
+    void RemoveNow(Object* object);
+    static void MarkDestroying(Object* object);
+    void RemoveGameObject(GameObject* object);
+    void RemoveComponent(Component* component);
+    void LoadPendingScene();
+    template <class T, class F>
+    void ForEachObject(bool includeInactive, F&& f) const;
+
+    WorldConfig m_config;
+    TimeState m_time;
+    double m_fixedAccumulator = 0.0;
+
+    Logger m_ownLogger;
+    Logger* m_logger;
+    Logger* m_previousLogger = nullptr;
+    std::unique_ptr<PrefsStore> m_prefs;
+    std::unique_ptr<DataFiles> m_files;
+    std::unique_ptr<Device> m_device;
+    std::unique_ptr<Random> m_random;
+    std::unique_ptr<Assets> m_assets;
+    std::shared_ptr<MainThreadQueue> m_queue;
+    std::unique_ptr<IWallClock> m_wallClock;
+    std::unique_ptr<IStopwatch> m_stopwatch;
+
+    std::vector<std::unique_ptr<GameObject>> m_roots;
+    std::vector<Script*> m_scripts;
+    size_t m_scriptHoles = 0;
+    std::vector<Ref<Script>> m_pendingStarts;
+    std::vector<Ref<Script>> m_startsScratch;
+    std::vector<PendingDestroy> m_pendingDestroys;
+    std::vector<std::unique_ptr<WorldSystem>> m_systems;
+
+    RoutineScheduler m_routines;
+    SceneManager m_scenes;
+    Prefabs m_prefabs;
+
+    bool m_backKeyQueued = false;
+    bool m_backKeyDown = false;
+    bool m_shuttingDown = false;
+};
+
+template <class T, class F>
+void World::ForEachObject(bool includeInactive, F&& f) const {
+    for (const auto& root : m_roots) {
+        if (root->IsDestroying()) continue;
+        if (!root->ForEachInChildren<T>(includeInactive, f)) return;
+    }
+}
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    T* found = nullptr;
+    ForEachObject<T>(includeInactive, [&](T* t) {
+        found = t;
+        return false;
+    });
+    return found;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    ForEachObject<T>(includeInactive, [&](T* t) {
+        out.push_back(t);
+        return true;
+    });
+    return out;
+}
+
+template <class T, class... Args>
+T& World::AddSystem(Args&&... args) {
+    auto system = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *system;
+    m_systems.push_back(std::move(system));
+    return ref;
+}
+
+template <class T>
+T* World::GetSystem() const {
+    for (const auto& s : m_systems) {
+        if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    }
+    return nullptr;
+}
+
+// Short forms for game code: the services of the calling thread's world.
+inline World& CurrentWorld() { return World::Get(); }
+void Destroy(Object* object, float delay = 0.0f);
+void DestroyImmediate(Object* object);
+void DontDestroyOnLoad(GameObject* object);
+
+}  // namespace engine
