@@ -148,11 +148,11 @@ TEST(Assets, ConversionErrorsNameTheFileAndTheField) {
     const std::string typo = ErrorOf([&] { (void)assets.Load<TestWeapon>("weapons/typo.json"); });
     EXPECT_EQ(typo, "Asset weapons/typo.json: key 'damage' not found");
     const std::string type = ErrorOf([&] { (void)assets.Load<TestWeapon>("weapons/type.json"); });
-    EXPECT_EQ(type, "Asset weapons/type.json: type must be number, but is string");
+    EXPECT_EQ(type, "Asset weapons/type.json: (/damage) type must be number, but is string");
     const std::string zero = ErrorOf([&] { (void)assets.Load<TestWeapon>("weapons/zero.json"); });
     EXPECT_EQ(zero, "Asset weapons/zero.json: damage must be positive");
     const std::string curve = ErrorOf([&] { (void)assets.Load<TestWeapon>("weapons/curve.json"); });
-    EXPECT_EQ(curve, "Asset weapons/curve.json: curve key 1: key 'value' not found");
+    EXPECT_EQ(curve, "Asset weapons/curve.json: (/spread/1) curve key 1: key 'value' not found");
 }
 
 TEST(Assets, AssetErrorKeepsItsParts) {
