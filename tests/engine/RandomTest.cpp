@@ -50,8 +50,8 @@ TEST(Random, SeedRestartsTheSequence) {
 }
 
 TEST(Random, SequenceIsPinned) {
-    // The generator is the standard mt19937; its first output for seed 0 is fixed by the standard
-    // library specification, and our draws are built from it by our own code.
+    // The generator is the standard mt19937; its first output for seed 0 is fixed by the
+    // C++ standard, and our draws are built from it by our own code.
     Random r(0);
     EXPECT_EQ(r.NextUInt32(), 2357136044u);
     Random defaultSeed;
