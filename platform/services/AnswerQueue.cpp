@@ -1,0 +1,28 @@
+#include "platform/services/AnswerQueue.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/World.h"
+
+#include <utility>
+
+namespace services {
+
+AnswerQueue::AnswerQueue() : m_alive(std::make_shared<char>(0)) {}
+
+AnswerQueue::~AnswerQueue() = default;
+
+void AnswerQueue::Post(std::function<void()> answer) {
+    if (!answer) return;
+    engine::World* world = engine::World::Current();
+    if (!world) {
+        engine::LogError("Service answer dropped: no world runs on this thread");
+        return;
+    }
+    std::weak_ptr<char> alive = m_alive;
+    world->Queue()->Post([alive = std::move(alive), answer = std::move(answer)] {
+        if (alive.lock()) answer();
+    });
+}
+
+}  // namespace services

@@ -1,0 +1,75 @@
+#include "platform/services/ServiceHub.h"
+
+#include "platform/services/HttpWebClient.h"
+#include "platform/services/InProcessHostedAnalytics.h"
+#include "platform/services/InProcessQualityTuning.h"
+#include "platform/services/InProcessReachability.h"
+#include "platform/services/InProcessRemoteConfig.h"
+#include "platform/services/InProcessRemoteSettings.h"
+
+#include <utility>
+
+namespace services {
+namespace {
+
+thread_local ServiceHub* t_hub = nullptr;
+thread_local engine::World* t_hubWorld = nullptr;
+
+template <class Implementation, class Interface>
+Interface& Ensure(std::unique_ptr<Interface>& slot) {
+    if (!slot) slot = std::make_unique<Implementation>();
+    return *slot;
+}
+
+template <class Interface>
+void Replace(std::unique_ptr<Interface>& slot, std::unique_ptr<Interface> service) {
+    slot = std::move(service);  // the new one is in place before the old one is destroyed
+}
+
+}  // namespace
+
+ServiceHub::ServiceHub() = default;
+
+ServiceHub::~ServiceHub() {
+    // The web client first: it joins its worker thread.
+    m_webClient.reset();
+    m_qualityTuning.reset();
+    m_remoteSettings.reset();
+    m_remoteConfig.reset();
+    m_hostedAnalytics.reset();
+    m_reachability.reset();
+    if (t_hub == this) {
+        t_hub = nullptr;
+        t_hubWorld = nullptr;
+    }
+}
+
+ServiceHub& ServiceHub::Current() {
+    engine::World& world = engine::World::Get();
+    if (t_hub && t_hubWorld == &world) return *t_hub;
+    ServiceHub* hub = world.GetSystem<ServiceHub>();
+    if (!hub) hub = &world.AddSystem<ServiceHub>();
+    t_hub = hub;
+    t_hubWorld = &world;
+    return *hub;
+}
+
+IReachability& ServiceHub::Reachability() { return Ensure<InProcessReachability>(m_reachability); }
+IHostedAnalytics& ServiceHub::HostedAnalytics() { return Ensure<InProcessHostedAnalytics>(m_hostedAnalytics); }
+IRemoteConfig& ServiceHub::RemoteConfig() { return Ensure<InProcessRemoteConfig>(m_remoteConfig); }
+IRemoteSettings& ServiceHub::RemoteSettings() { return Ensure<InProcessRemoteSettings>(m_remoteSettings); }
+IQualityTuning& ServiceHub::QualityTuning() { return Ensure<InProcessQualityTuning>(m_qualityTuning); }
+IWebClient& ServiceHub::WebClient() { return Ensure<HttpWebClient>(m_webClient); }
+
+void ServiceHub::SetReachability(std::unique_ptr<IReachability> service) { Replace(m_reachability, std::move(service)); }
+void ServiceHub::SetHostedAnalytics(std::unique_ptr<IHostedAnalytics> service) {
+    Replace(m_hostedAnalytics, std::move(service));
+}
+void ServiceHub::SetRemoteConfig(std::unique_ptr<IRemoteConfig> service) { Replace(m_remoteConfig, std::move(service)); }
+void ServiceHub::SetRemoteSettings(std::unique_ptr<IRemoteSettings> service) {
+    Replace(m_remoteSettings, std::move(service));
+}
+void ServiceHub::SetQualityTuning(std::unique_ptr<IQualityTuning> service) { Replace(m_qualityTuning, std::move(service)); }
+void ServiceHub::SetWebClient(std::unique_ptr<IWebClient> service) { Replace(m_webClient, std::move(service)); }
+
+}  // namespace services

@@ -1,0 +1,65 @@
+#pragma once
+// The outside services of one world: owned by the world as a system, so they live and end with it.
+// Game code reaches them through Services; tests swap them there.
+//
+// Each service is made on first use with the in-process implementation (the web client on
+// cpp-httplib), unless one was installed before. The hub also keeps, in call order, the names of
+// the calls that the in-process services were given ("RemoteConfig.Fetch", ...), for tests.
+// Main thread only.
+#include "platform/engine/World.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace services {
+
+class IHostedAnalytics;
+class IQualityTuning;
+class IReachability;
+class IRemoteConfig;
+class IRemoteSettings;
+class IWebClient;
+
+class ServiceHub final : public engine::WorldSystem {
+public:
+    ServiceHub();
+    ~ServiceHub() override;
+    ServiceHub(const ServiceHub&) = delete;
+    ServiceHub& operator=(const ServiceHub&) = delete;
+
+    // The hub of the calling thread's world, added to the world on first use. Throws
+    // std::logic_error when no world runs on the thread.
+    static ServiceHub& Current();
+
+    IReachability& Reachability();
+    IHostedAnalytics& HostedAnalytics();
+    IRemoteConfig& RemoteConfig();
+    IRemoteSettings& RemoteSettings();
+    IQualityTuning& QualityTuning();
+    IWebClient& WebClient();
+
+    // Installs a service in place of the current one, which is destroyed (its pending answers are
+    // dropped); nullptr goes back to a fresh in-process one on next use.
+    void SetReachability(std::unique_ptr<IReachability> service);
+    void SetHostedAnalytics(std::unique_ptr<IHostedAnalytics> service);
+    void SetRemoteConfig(std::unique_ptr<IRemoteConfig> service);
+    void SetRemoteSettings(std::unique_ptr<IRemoteSettings> service);
+    void SetQualityTuning(std::unique_ptr<IQualityTuning> service);
+    void SetWebClient(std::unique_ptr<IWebClient> service);
+
+    void RecordCall(std::string call) { m_calls.push_back(std::move(call)); }
+    const std::vector<std::string>& Calls() const { return m_calls; }
+    void ClearCalls() { m_calls.clear(); }
+
+private:
+    std::vector<std::string> m_calls;
+    std::unique_ptr<IReachability> m_reachability;
+    std::unique_ptr<IHostedAnalytics> m_hostedAnalytics;
+    std::unique_ptr<IRemoteConfig> m_remoteConfig;
+    std::unique_ptr<IRemoteSettings> m_remoteSettings;
+    std::unique_ptr<IQualityTuning> m_qualityTuning;
+    std::unique_ptr<IWebClient> m_webClient;
+};
+
+}  // namespace services
