@@ -1,0 +1,4 @@
+#include "core/AppManager.h"
+
+AppManager::AppManager() = default;
+AppManager::~AppManager() = default;

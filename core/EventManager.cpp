@@ -1,0 +1,24 @@
+#include "core/EventManager.h"
+
+#include <stdexcept>
+
+#include "platform/engine/Log.h"
+
+bool EventManager::HandlerIdentity::operator==(const HandlerIdentity& other) const {
+    if (m_receiver != other.m_receiver || m_operationType == nullptr || other.m_operationType == nullptr) {
+        return false;
+    }
+    return *m_operationType == *other.m_operationType && m_sameOperation(m_operation, other.m_operation);
+}
+
+void EventManager::ThrowNotImplemented() {
+    throw std::logic_error("The requested feature is not implemented.");
+}
+
+void EventManager::ReportMissingMessage() {
+    engine::LogError("EventManager: Send was given no message; nothing was delivered.");
+}
+
+void EventManager::ReportMissingHandler() {
+    engine::LogError("EventManager: a handler without receiver or operation was not registered.");
+}

@@ -1,0 +1,222 @@
+#pragma once
+// The in-process message bus, keyed by the exact message type.
+//
+// A send calls every handler registered for that type at once, on the sender's thread, in
+// registration order, then returns the message to its type's pool. The handler list is taken once
+// per send: a handler registered during a send first runs on the next one, and one removed during
+// a send still runs in it. A handler that throws ends the send; the exception reaches the sender
+// and the message is destroyed instead of pooled. Lists and pools are per thread (one world per
+// thread) and nothing here locks.
+//
+// A registration is identified by (receiver, member function), or by the function alone for a
+// free function, so the same pair removes it again:
+//     EventManager::RegisterHandler<EventPlayerLevelUp>(this, &MissionManager::OnLevelUp);
+//     EventManager::UnregisterHandler<EventPlayerLevelUp>(this, &MissionManager::OnLevelUp);
+//     EventManager::Send(EventPlayerLevelUp::Create(level));
+#include <array>
+#include <concepts>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+#include "core/CustomEvent.h"
+#include "core/EventPool.h"
+#include "core/QueryBase.h"
+
+class EventManager {
+public:
+    EventManager() = delete;
+
+    template <class T>
+    class EventHandlers;
+    template <class T>
+    class QueryHandlers;
+
+    // Who a registration belongs to; two registrations are equal when receiver and operation are.
+    class HandlerIdentity {
+    public:
+        template <class Receiver, class Operation>
+        static HandlerIdentity Of(const Receiver* receiver, Operation operation);
+
+        bool operator==(const HandlerIdentity& other) const;
+
+    private:
+        using Bytes = std::array<unsigned char, 2 * sizeof(void*)>;
+
+        template <class Operation>
+        static bool SameOperation(const Bytes& left, const Bytes& right);
+
+        const void* m_receiver = nullptr;  // null for a free function
+        const std::type_info* m_operationType = nullptr;
+        Bytes m_operation{};
+        bool (*m_sameOperation)(const Bytes&, const Bytes&) = nullptr;
+    };
+
+    // Appends the handler to T's list; registering the same pair twice calls it twice per send.
+    template <class T, class Receiver, class Operation>
+        requires std::derived_from<T, CustomEvent> && std::is_member_function_pointer_v<Operation> &&
+                 std::is_invocable_v<Operation, Receiver*, T&>
+    static void RegisterHandler(Receiver* receiver, Operation operation);
+    template <class T>
+        requires std::derived_from<T, CustomEvent>
+    static void RegisterHandler(void (*function)(T&));
+    template <class T>
+        requires std::derived_from<T, CustomEvent>
+    static void RegisterHandler(void (*function)(const T&));
+    // Always fails with the not-implemented error; registers nothing.
+    template <class T>
+    [[noreturn]] static void RegisterHandler();
+
+    // Removes the last registration equal to the handler; an unknown handler is ignored.
+    template <class T, class Receiver, class Operation>
+        requires std::derived_from<T, CustomEvent> && std::is_member_function_pointer_v<Operation>
+    static void UnregisterHandler(Receiver* receiver, Operation operation);
+    template <class T>
+        requires std::derived_from<T, CustomEvent>
+    static void UnregisterHandler(void (*function)(T&));
+    template <class T>
+        requires std::derived_from<T, CustomEvent>
+    static void UnregisterHandler(void (*function)(const T&));
+
+    // Delivers the message to T's current handlers, then returns it to T's pool.
+    template <class T>
+        requires std::derived_from<T, CustomEvent>
+    static void Send(std::unique_ptr<T> message);
+
+    // Request-and-answer form. With a handler set, the handler fills the query and the caller gets
+    // it back; without one, the query goes to T's pool and the caller gets null.
+    template <class T>
+        requires std::derived_from<T, QueryBase>
+    static std::unique_ptr<T> Query(std::unique_ptr<T> query);
+    // Sets T's single query handler, replacing any previous one.
+    template <class T>
+        requires std::derived_from<T, QueryBase>
+    static void RegisterQueryHandler(std::function<void(T&)> handler);
+    // Clears T's query handler, whichever one is set: there is only one slot.
+    template <class T>
+        requires std::derived_from<T, QueryBase>
+    static void UnregisterQueryHandler(const std::function<void(T&)>& handler);
+
+private:
+    [[noreturn]] static void ThrowNotImplemented();
+    static void ReportMissingMessage();
+    static void ReportMissingHandler();
+};
+
+#include "core/EventHandlers.h"
+#include "core/QueryHandlers.h"
+
+template <class Receiver, class Operation>
+EventManager::HandlerIdentity EventManager::HandlerIdentity::Of(const Receiver* receiver, Operation operation) {
+    static_assert(std::is_trivially_copyable_v<Operation> && sizeof(Operation) <= sizeof(Bytes));
+    HandlerIdentity identity;
+    identity.m_receiver = receiver;
+    identity.m_operationType = &typeid(Operation);
+    std::memcpy(identity.m_operation.data(), &operation, sizeof(Operation));
+    identity.m_sameOperation = &SameOperation<Operation>;
+    return identity;
+}
+
+template <class Operation>
+bool EventManager::HandlerIdentity::SameOperation(const Bytes& left, const Bytes& right) {
+    Operation a;
+    Operation b;
+    std::memcpy(&a, left.data(), sizeof(Operation));
+    std::memcpy(&b, right.data(), sizeof(Operation));
+    return a == b;
+}
+
+template <class T, class Receiver, class Operation>
+    requires std::derived_from<T, CustomEvent> && std::is_member_function_pointer_v<Operation> &&
+             std::is_invocable_v<Operation, Receiver*, T&>
+void EventManager::RegisterHandler(Receiver* receiver, Operation operation) {
+    if (receiver == nullptr || operation == nullptr) {
+        ReportMissingHandler();
+        return;
+    }
+    EventHandlers<T>::Register({HandlerIdentity::Of(receiver, operation),
+                                [receiver, operation](T& message) { (receiver->*operation)(message); }});
+}
+
+template <class T>
+    requires std::derived_from<T, CustomEvent>
+void EventManager::RegisterHandler(void (*function)(T&)) {
+    if (function == nullptr) {
+        ReportMissingHandler();
+        return;
+    }
+    EventHandlers<T>::Register({HandlerIdentity::Of<void>(nullptr, function), function});
+}
+
+template <class T>
+    requires std::derived_from<T, CustomEvent>
+void EventManager::RegisterHandler(void (*function)(const T&)) {
+    if (function == nullptr) {
+        ReportMissingHandler();
+        return;
+    }
+    EventHandlers<T>::Register({HandlerIdentity::Of<void>(nullptr, function), function});
+}
+
+template <class T>
+void EventManager::RegisterHandler() {
+    ThrowNotImplemented();
+}
+
+template <class T, class Receiver, class Operation>
+    requires std::derived_from<T, CustomEvent> && std::is_member_function_pointer_v<Operation>
+void EventManager::UnregisterHandler(Receiver* receiver, Operation operation) {
+    EventHandlers<T>::Unregister(HandlerIdentity::Of(receiver, operation));
+}
+
+template <class T>
+    requires std::derived_from<T, CustomEvent>
+void EventManager::UnregisterHandler(void (*function)(T&)) {
+    EventHandlers<T>::Unregister(HandlerIdentity::Of<void>(nullptr, function));
+}
+
+template <class T>
+    requires std::derived_from<T, CustomEvent>
+void EventManager::UnregisterHandler(void (*function)(const T&)) {
+    EventHandlers<T>::Unregister(HandlerIdentity::Of<void>(nullptr, function));
+}
+
+template <class T>
+    requires std::derived_from<T, CustomEvent>
+void EventManager::Send(std::unique_ptr<T> message) {
+    if (!message) {
+        ReportMissingMessage();
+        return;
+    }
+    // A throwing handler skips the release: the message dies with this frame instead.
+    EventHandlers<T>::Handle(*message);
+    EventPool<T>::Release(std::move(message));
+}
+
+template <class T>
+    requires std::derived_from<T, QueryBase>
+std::unique_ptr<T> EventManager::Query(std::unique_ptr<T> query) {
+    // A copy, so that a handler clearing the slot does not destroy itself while it runs.
+    const std::function<void(T&)> handler = QueryHandlers<T>::Handler();
+    if (!handler || !query) {
+        EventPool<T>::Release(std::move(query));
+        return nullptr;
+    }
+    handler(*query);
+    return query;
+}
+
+template <class T>
+    requires std::derived_from<T, QueryBase>
+void EventManager::RegisterQueryHandler(std::function<void(T&)> handler) {
+    QueryHandlers<T>::SetHandler(std::move(handler));
+}
+
+template <class T>
+    requires std::derived_from<T, QueryBase>
+void EventManager::UnregisterQueryHandler(const std::function<void(T&)>&) {
+    QueryHandlers<T>::SetHandler(nullptr);
+}

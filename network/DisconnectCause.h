@@ -1,0 +1,4 @@
+#pragma once
+#include <cstdint>
+
+enum class DisconnectCause : int32_t;

@@ -1,0 +1,404 @@
+#include "core/EventManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/WorldFixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Counts constructions and destructions so a test can tell a pooled object from a new or
+// destroyed one without comparing addresses of dead objects.
+struct Ping : CustomEvent {
+    inline static thread_local int s_constructed = 0;
+    inline static thread_local int s_destroyed = 0;
+
+    Ping() { ++s_constructed; }
+    ~Ping() { ++s_destroyed; }
+
+    static std::unique_ptr<Ping> Create(int value) {
+        auto message = EventPool<Ping>::Create();
+        message->value = value;
+        return message;
+    }
+
+    int value = 0;
+};
+
+// A type nobody else registers for: handlers of one type never see another.
+struct Pong : CustomEvent {};
+
+struct Probe : QueryBase {
+    int answer = 0;
+};
+
+thread_local std::vector<std::string>* t_log = nullptr;
+
+void Record(const std::string& entry) {
+    t_log->push_back(entry);
+}
+
+struct Recorder {
+    std::string name;
+
+    void Handle(Ping& message) { Record(name + ":" + std::to_string(message.value)); }
+    void Inspect(const Ping& message) const { Record(name + "/inspect:" + std::to_string(message.value)); }
+    void HandlePong(Pong&) { Record(name + ":pong"); }
+};
+
+void FreeHandler(Ping& message) {
+    Record("free:" + std::to_string(message.value));
+}
+
+void FreeConstHandler(const Ping& message) {
+    Record("freeConst:" + std::to_string(message.value));
+}
+
+// Every test body runs on a fresh thread, so it starts with empty handler lists and pools.
+class Bus : public torvex::test::WorldFixture {
+protected:
+    void SetUpWorld() override { t_log = &log; }
+    void TearDownWorld() override { t_log = nullptr; }
+
+    Lines Sent(int value) {
+        log.clear();
+        EventManager::Send(Ping::Create(value));
+        return log;
+    }
+
+    Lines log;
+    Recorder a{"A"};
+    Recorder b{"B"};
+    Recorder c{"C"};
+    Recorder d{"D"};
+};
+
+}  // namespace
+
+WORLD_TEST_F(Bus, DeliversToEveryKindOfHandlerInRegistrationOrder) {
+    EventManager::RegisterHandler<Ping>(&a, &Recorder::Handle);
+    EventManager::RegisterHandler<Ping>(&FreeHandler);
+    EventManager::RegisterHandler<Ping>(&b, &Recorder::Inspect);
+    EventManager::RegisterHandler<Ping>(&FreeConstHandler);
+    EventManager::RegisterHandler<Ping>(&c, &Recorder::Handle);
+    EventManager::RegisterHandler<Pong>(&d, &Recorder::HandlePong);
+
+    EXPECT_EQ(Sent(1), (Lines{"A:1", "free:1", "B/inspect:1", "freeConst:1", "C:1"}));
+}
+
+WORLD_TEST_F(Bus, DuplicateRegistrationRunsTwiceAndUnregisterRemovesTheLaterOne) {
+    EventManager::RegisterHandler<Ping>(&a, &Recorder::Handle);
+    EventManager::RegisterHandler<Ping>(&b, &Recorder::Handle);
+    EventManager::RegisterHandler<Ping>(&a, &Recorder::Handle);
+    EXPECT_EQ(Sent(1), (Lines{"A:1", "B:1", "A:1"}));
+
+    EventManager::UnregisterHandler<Ping>(&a, &Recorder::Handle);
+    EXPECT_EQ(Sent(2), (Lines{"A:2", "B:2"}));
+
+    EventManager::UnregisterHandler<Ping>(&a, &Recorder::Handle);
+    EventManager::UnregisterHandler<Ping>(&b, &Recorder::Handle);
+    EXPECT_EQ(Sent(3), Lines{});
+}
+
+WORLD_TEST_F(Bus, UnregisterMatchesBothReceiverAndOperation) {
+    struct Case {
+        const char* what;
+        void (*unregister)(Recorder& a, Recorder& b);
+        Lines expected;
+    };
+    const std::vector<Case> cases = {
+        {"A's Handle",
+         [](Recorder& ra, Recorder&) { EventManager::UnregisterHandler<Ping>(&ra, &Recorder::Handle); },
+         {"B:1", "A/inspect:1", "free:1"}},
+        {"B's Handle",
+         [](Recorder&, Recorder& rb) { EventManager::UnregisterHandler<Ping>(&rb, &Recorder::Handle); },
+         {"A:1", "A/inspect:1", "free:1"}},
+        {"A's Inspect",
+         [](Recorder& ra, Recorder&) { EventManager::UnregisterHandler<Ping>(&ra, &Recorder::Inspect); },
+         {"A:1", "B:1", "free:1"}},
+        {"the free function",
+         [](Recorder&, Recorder&) { EventManager::UnregisterHandler<Ping>(&FreeHandler); },
+         {"A:1", "B:1", "A/inspect:1"}},
+        {"B's Inspect, never registered",
+         [](Recorder&, Recorder& rb) { EventManager::UnregisterHandler<Ping>(&rb, &Recorder::Inspect); },
+         {"A:1", "B:1", "A/inspect:1", "free:1"}},
+        {"a free function never registered",
+         [](Recorder&, Recorder&) { EventManager::UnregisterHandler<Ping>(&FreeConstHandler); },
+         {"A:1", "B:1", "A/inspect:1", "free:1"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        EventManager::RegisterHandler<Ping>(&a, &Recorder::Handle);
+        EventManager::RegisterHandler<Ping>(&b, &Recorder::Handle);
+        EventManager::RegisterHandler<Ping>(&a, &Recorder::Inspect);
+        EventManager::RegisterHandler<Ping>(&FreeHandler);
+
+        test.unregister(a, b);
+        EXPECT_EQ(Sent(1), test.expected);
+
+        EventManager::UnregisterHandler<Ping>(&a, &Recorder::Handle);
+        EventManager::UnregisterHandler<Ping>(&b, &Recorder::Handle);
+        EventManager::UnregisterHandler<Ping>(&a, &Recorder::Inspect);
+        EventManager::UnregisterHandler<Ping>(&FreeHandler);
+        ASSERT_EQ(Sent(0), Lines{});
+    }
+}
+
+namespace {
+
+// Changes the list while a send is running through it.
+struct Mutator {
+    Recorder* addOnFirstSend = nullptr;
+    Recorder* removeOnFirstSend = nullptr;
+    bool removeSelf = false;
+    bool done = false;
+
+    void Handle(Ping& message) {
+        Record("M:" + std::to_string(message.value));
+        if (done) {
+            return;
+        }
+        done = true;
+        if (addOnFirstSend != nullptr) {
+            EventManager::RegisterHandler<Ping>(addOnFirstSend, &Recorder::Handle);
+        }
+        if (removeOnFirstSend != nullptr) {
+            EventManager::UnregisterHandler<Ping>(removeOnFirstSend, &Recorder::Handle);
+        }
+        if (removeSelf) {
+            EventManager::UnregisterHandler<Ping>(this, &Mutator::Handle);
+        }
+    }
+};
+
+}  // namespace
+
+WORLD_TEST_F(Bus, HandlerAddedDuringSendFirstRunsOnTheNextSend) {
+    Mutator mutator{.addOnFirstSend = &d};
+    EventManager::RegisterHandler<Ping>(&mutator, &Mutator::Handle);
+    EventManager::RegisterHandler<Ping>(&b, &Recorder::Handle);
+    EventManager::RegisterHandler<Ping>(&c, &Recorder::Handle);
+
+    EXPECT_EQ(Sent(1), (Lines{"M:1", "B:1", "C:1"}));
+    EXPECT_EQ(Sent(2), (Lines{"M:2", "B:2", "C:2", "D:2"}));
+}
+
+WORLD_TEST_F(Bus, HandlerRemovedDuringSendStillRunsInThatSend) {
+    Mutator mutator{.removeOnFirstSend = &c};
+    EventManager::RegisterHandler<Ping>(&mutator, &Mutator::Handle);
+    EventManager::RegisterHandler<Ping>(&b, &Recorder::Handle);
+    EventManager::RegisterHandler<Ping>(&c, &Recorder::Handle);
+
+    EXPECT_EQ(Sent(1), (Lines{"M:1", "B:1", "C:1"}));
+    EXPECT_EQ(Sent(2), (Lines{"M:2", "B:2"}));
+}
+
+WORLD_TEST_F(Bus, HandlerRemovingItselfFinishesAndTheRestStillRun) {
+    // The running handler's own entry is dropped from the stored list while it executes.
+    Mutator mutator{.removeSelf = true};
+    EventManager::RegisterHandler<Ping>(&mutator, &Mutator::Handle);
+    EventManager::RegisterHandler<Ping>(&b, &Recorder::Handle);
+
+    EXPECT_EQ(Sent(1), (Lines{"M:1", "B:1"}));
+    EXPECT_EQ(Sent(2), (Lines{"B:2"}));
+}
+
+namespace {
+
+struct Relay {
+    std::vector<const Ping*> seen;
+
+    void Handle(Ping& message) {
+        Record("R:" + std::to_string(message.value));
+        seen.push_back(&message);
+        if (message.value == 1) {
+            EventManager::Send(Ping::Create(2));
+        }
+    }
+};
+
+}  // namespace
+
+WORLD_TEST_F(Bus, NestedSendCompletesAndReleasesBeforeTheOuterSendGoesOn) {
+    Relay relay;
+    EventManager::RegisterHandler<Ping>(&relay, &Relay::Handle);
+    EventManager::RegisterHandler<Ping>(&b, &Recorder::Handle);
+
+    EXPECT_EQ(Sent(1), (Lines{"R:1", "R:2", "B:2", "B:1"}));
+    ASSERT_EQ(relay.seen.size(), 2u);
+    const Ping* outer = relay.seen[0];
+    const Ping* inner = relay.seen[1];
+    EXPECT_NE(outer, inner);
+
+    // The inner message went back first, so the pool hands it out first.
+    auto first = EventPool<Ping>::Create();
+    auto second = EventPool<Ping>::Create();
+    EXPECT_EQ(first.get(), inner);
+    EXPECT_EQ(second.get(), outer);
+    EXPECT_EQ(Ping::s_constructed, 2);
+}
+
+namespace {
+
+struct Thrower {
+    bool armed = true;
+    void Handle(Ping& message) {
+        Record("T:" + std::to_string(message.value));
+        if (armed) {
+            throw std::runtime_error("handler failed");
+        }
+    }
+};
+
+}  // namespace
+
+WORLD_TEST_F(Bus, ThrowingHandlerEndsTheSendAndItsMessageIsNotPooled) {
+    Thrower thrower;
+    EventManager::RegisterHandler<Ping>(&b, &Recorder::Handle);
+    EventManager::RegisterHandler<Ping>(&thrower, &Thrower::Handle);
+    EventManager::RegisterHandler<Ping>(&c, &Recorder::Handle);
+
+    log.clear();
+    try {
+        EventManager::Send(Ping::Create(1));
+        ADD_FAILURE() << "the handler's exception did not reach the sender";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "handler failed");
+    }
+    EXPECT_EQ(log, (Lines{"B:1", "T:1"}));
+    EXPECT_EQ(Ping::s_destroyed, 1);
+
+    // The pool is still empty: the next message is a new object.
+    thrower.armed = false;
+    EXPECT_EQ(Sent(2), (Lines{"B:2", "T:2", "C:2"}));
+    EXPECT_EQ(Ping::s_constructed, 2);
+}
+
+WORLD_TEST_F(Bus, PooledObjectKeepsItsPayloadUntilCreateRefillsIt) {
+    auto message = Ping::Create(7);
+    const Ping* object = message.get();
+    EventManager::Send(std::move(message));
+
+    auto reused = EventPool<Ping>::Create();
+    EXPECT_EQ(reused.get(), object);
+    EXPECT_EQ(reused->value, 7);
+    EventPool<Ping>::Release(std::move(reused));
+
+    auto refilled = Ping::Create(8);
+    EXPECT_EQ(refilled.get(), object);
+    EXPECT_EQ(refilled->value, 8);
+
+    // The pool held exactly the one object.
+    auto fresh = EventPool<Ping>::Create();
+    EXPECT_NE(fresh.get(), object);
+    EXPECT_EQ(Ping::s_constructed, 2);
+}
+
+WORLD_TEST_F(Bus, PoolHandsOutOldestFirstAcrossGrowth) {
+    std::vector<std::unique_ptr<Ping>> held;
+    for (int i = 0; i < 6; ++i) {
+        held.push_back(EventPool<Ping>::Create());
+    }
+    std::vector<const Ping*> objects;
+    for (const auto& message : held) {
+        objects.push_back(message.get());
+    }
+
+    // Wraps the ring before it has to grow, so growth must unroll it in order.
+    EventPool<Ping>::Release(std::move(held[0]));
+    EventPool<Ping>::Release(std::move(held[1]));
+    EventPool<Ping>::Release(std::move(held[2]));
+    held[0] = EventPool<Ping>::Create();
+    EventPool<Ping>::Release(std::move(held[3]));
+    EventPool<Ping>::Release(std::move(held[4]));
+    EventPool<Ping>::Release(std::move(held[5]));
+    EventPool<Ping>::Release(std::move(held[0]));
+    EventPool<Ping>::Release(nullptr);
+
+    std::vector<const Ping*> order;
+    for (auto& message : held) {
+        message = EventPool<Ping>::Create();
+        order.push_back(message.get());
+    }
+    EXPECT_EQ(order, (std::vector<const Ping*>{objects[1], objects[2], objects[3], objects[4], objects[5], objects[0]}));
+    EXPECT_EQ(Ping::s_constructed, 6);
+
+    for (auto& message : held) {
+        EventPool<Ping>::Release(std::move(message));
+    }
+    EventPool<Ping>::Reset();
+    EXPECT_EQ(Ping::s_destroyed, 6);
+    auto afterReset = EventPool<Ping>::Create();
+    EXPECT_EQ(Ping::s_constructed, 7);
+}
+
+WORLD_TEST_F(Bus, ArgumentlessRegisterFailsWithNotImplemented) {
+    try {
+        EventManager::RegisterHandler<Ping>();
+        ADD_FAILURE() << "nothing was thrown";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "The requested feature is not implemented.");
+    }
+    EXPECT_EQ(Sent(1), Lines{});
+}
+
+WORLD_TEST_F(Bus, MissingMessageOrHandlerIsLoggedAndIgnored) {
+    EventManager::Send(std::unique_ptr<Ping>());
+    EventManager::RegisterHandler<Ping>(static_cast<Recorder*>(nullptr), &Recorder::Handle);
+    EventManager::RegisterHandler<Ping>(static_cast<void (*)(Ping&)>(nullptr));
+
+    EXPECT_EQ(Logs().Count(engine::LogType::Error), 3) << Logs().Dump();
+    EXPECT_EQ(Sent(1), Lines{});
+}
+
+WORLD_TEST_F(Bus, HandlersAndPoolsBelongToTheirThread) {
+    EventManager::RegisterHandler<Ping>(&a, &Recorder::Handle);
+    auto kept = Ping::Create(1);
+    const Ping* ours = kept.get();
+    EventManager::Send(std::move(kept));
+
+    Lines otherLog;
+    const Ping* theirs = nullptr;
+    std::thread other([&] {
+        t_log = &otherLog;
+        EventManager::Send(Ping::Create(2));
+        EventManager::RegisterHandler<Ping>(&b, &Recorder::Handle);
+        auto message = Ping::Create(3);
+        theirs = message.get();
+        EventManager::Send(std::move(message));
+        t_log = nullptr;
+    });
+    other.join();
+
+    EXPECT_EQ(otherLog, (Lines{"B:3"}));
+    EXPECT_NE(theirs, ours);
+    EXPECT_EQ(Sent(4), (Lines{"A:4"}));
+}
+
+WORLD_TEST_F(Bus, QueryIsAnsweredByTheSingleHandlerOrPooled) {
+    auto unanswered = std::make_unique<Probe>();
+    const Probe* object = unanswered.get();
+    EXPECT_EQ(EventManager::Query(std::move(unanswered)), nullptr);
+    auto pooled = EventPool<Probe>::Create();
+    EXPECT_EQ(pooled.get(), object);
+
+    EventManager::RegisterQueryHandler<Probe>([](Probe& probe) { probe.answer = 1; });
+    EventManager::RegisterQueryHandler<Probe>([](Probe& probe) { probe.answer = 2; });
+    auto answered = EventManager::Query(std::move(pooled));
+    ASSERT_NE(answered, nullptr);
+    EXPECT_EQ(answered.get(), object);
+    EXPECT_EQ(answered->answer, 2);
+    // The caller owns the answered query; the pool must not hand it out again.
+    EXPECT_NE(EventPool<Probe>::Create().get(), object);
+
+    // The one slot is cleared whatever handler is named.
+    EventManager::UnregisterQueryHandler<Probe>([](Probe&) {});
+    EXPECT_EQ(EventManager::Query(std::move(answered)), nullptr);
+}
