@@ -1,0 +1,256 @@
+#include "platform/backend/LocalBackendClient.h"
+
+#include "platform/backend/server/LocalBackend.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/World.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <type_traits>
+
+namespace backend {
+namespace {
+
+// An answer waiting in a world's queue until its frame and time have come. It holds the queue
+// weakly: a queued item that held it strongly would keep the queue alive forever.
+struct PendingAnswer {
+    std::weak_ptr<engine::MainThreadQueue> queue;
+    int32_t framesLeft = 1;
+    double dueTime = 0.0;
+    std::function<void()> answer;
+};
+
+void Queue(const std::shared_ptr<PendingAnswer>& pending);
+
+void RunWhenDue(const std::shared_ptr<PendingAnswer>& pending) {
+    --pending->framesLeft;
+    const engine::World* world = engine::World::Current();
+    const double now = world ? world->GetTime().unscaledTimeExact : pending->dueTime;
+    if (pending->framesLeft > 0 || now + 1e-9 < pending->dueTime) {
+        Queue(pending);  // an item posted while the queue runs waits for the next frame
+        return;
+    }
+    pending->answer();
+}
+
+void Queue(const std::shared_ptr<PendingAnswer>& pending) {
+    if (const auto queue = pending->queue.lock()) queue->Post([pending] { RunWhenDue(pending); });
+}
+
+}  // namespace
+
+LocalBackendClient::LocalBackendClient(std::shared_ptr<LocalBackend> server)
+    : m_server(std::move(server)), m_state(std::make_shared<State>()) {
+    if (!m_server) throw std::invalid_argument("LocalBackendClient needs a server");
+}
+
+LocalBackendClient::~LocalBackendClient() = default;
+
+bool LocalBackendClient::IsLoggedIn() const { return !m_state->ticket.empty(); }
+
+std::optional<BackendError> LocalBackendClient::TakeInjectedFailure(BackendOperation operation) {
+    const auto it = m_failures.find(operation);
+    if (it == m_failures.end() || it->second.count <= 0) return std::nullopt;
+    --it->second.count;
+    return it->second.error;
+}
+
+bool LocalBackendClient::NeverAnswers(BackendOperation operation) const {
+    return m_neverAnswerAll || m_neverAnswer.count(operation) > 0;
+}
+
+template <class T, class Serve, class OnResult>
+void LocalBackendClient::Send(BackendOperation operation, nlohmann::json arguments, Serve&& serve, OnResult onResult,
+                              ErrorCallback onError) {
+    engine::World* world = engine::World::Current();
+    if (!world) {
+        throw std::logic_error(std::string("Backend ") + ToString(operation) + " called outside a world's thread");
+    }
+    m_calls.push_back({operation, std::move(arguments)});
+    const std::string ticket = m_state->ticket;
+    std::optional<BackendError> injected = TakeInjectedFailure(operation);
+    BackendResult<T> result = injected ? BackendResult<T>(std::move(*injected)) : serve(ticket);
+    if (NeverAnswers(operation)) return;
+
+    auto pending = std::make_shared<PendingAnswer>();
+    pending->queue = world->Queue();
+    pending->framesLeft = m_latencyFrames;
+    pending->dueTime = world->GetTime().unscaledTimeExact + m_latencySeconds;
+    pending->answer = [weakState = std::weak_ptr<State>(m_state), operation, ticket, result = std::move(result),
+                       onResult = std::move(onResult), onError = std::move(onError)] {
+        const auto state = weakState.lock();
+        if (!state) return;
+        if (result) {
+            if (!onResult) return;
+            if constexpr (std::is_void_v<T>) {
+                onResult();
+            } else {
+                onResult(result.Value());
+            }
+            return;
+        }
+        BackendError error = result.Error();
+        error.Endpoint = ToString(operation);
+        // The backend no longer knows this session: the caller has to log in again.
+        if (error.Code == BackendErrorCode::NotAuthenticated && state->ticket == ticket) state->ticket.clear();
+        if (onError) onError(error);
+    };
+    Queue(pending);
+}
+
+void LocalBackendClient::LoginWithDeviceId(const DeviceLoginRequest& request, ResultCallback<LoginResult> onResult,
+                                           ErrorCallback onError) {
+    // The session becomes the client's when the answer arrives, as it would over a network.
+    auto keepSession = [weakState = std::weak_ptr<State>(m_state), onResult = std::move(onResult)](const LoginResult& r) {
+        if (const auto state = weakState.lock()) state->ticket = r.SessionTicket;
+        if (onResult) onResult(r);
+    };
+    Send<LoginResult>(
+        BackendOperation::LoginWithDeviceId, request.ToJson(),
+        [&](const std::string&) { return m_server->LoginWithDeviceId(request); }, ResultCallback<LoginResult>(keepSession),
+        std::move(onError));
+}
+
+void LocalBackendClient::GetRoomServiceAuthToken(const std::string& applicationId, ResultCallback<std::string> onResult,
+                                                 ErrorCallback onError) {
+    Send<std::string>(
+        BackendOperation::GetRoomServiceAuthToken, {{"ApplicationId", applicationId}},
+        [&](const std::string& ticket) { return m_server->GetRoomServiceAuthToken(ticket, applicationId); },
+        std::move(onResult), std::move(onError));
+}
+
+void LocalBackendClient::LinkDevice(const LinkDeviceRequest& request, DoneCallback onResult, ErrorCallback onError) {
+    Send<void>(
+        BackendOperation::LinkDevice, request.ToJson(),
+        [&](const std::string& ticket) { return m_server->LinkDevice(ticket, request); }, std::move(onResult),
+        std::move(onError));
+}
+
+void LocalBackendClient::UnlinkDevice(const std::string& deviceId, DoneCallback onResult, ErrorCallback onError) {
+    Send<void>(
+        BackendOperation::UnlinkDevice, {{"DeviceId", deviceId}},
+        [&](const std::string& ticket) { return m_server->UnlinkDevice(ticket, deviceId); }, std::move(onResult),
+        std::move(onError));
+}
+
+void LocalBackendClient::GetPlayerCombinedInfo(const PlayerCombinedInfoRequest& request,
+                                               ResultCallback<PlayerCombinedInfo> onResult, ErrorCallback onError) {
+    Send<PlayerCombinedInfo>(
+        BackendOperation::GetPlayerCombinedInfo, request.ToJson(),
+        [&](const std::string& ticket) { return m_server->GetPlayerCombinedInfo(ticket, request); },
+        std::move(onResult), std::move(onError));
+}
+
+void LocalBackendClient::GetCatalogItems(const std::string& catalogVersion,
+                                         ResultCallback<std::vector<CatalogItem>> onResult, ErrorCallback onError) {
+    Send<std::vector<CatalogItem>>(
+        BackendOperation::GetCatalogItems, {{"CatalogVersion", catalogVersion}},
+        [&](const std::string& ticket) { return m_server->GetCatalogItems(ticket, catalogVersion); },
+        std::move(onResult), std::move(onError));
+}
+
+void LocalBackendClient::GetTitleData(const std::vector<std::string>& keys,
+                                      ResultCallback<std::map<std::string, std::string>> onResult, ErrorCallback onError) {
+    Send<std::map<std::string, std::string>>(
+        BackendOperation::GetTitleData, {{"Keys", keys}},
+        [&](const std::string& ticket) { return m_server->GetTitleData(ticket, keys); }, std::move(onResult),
+        std::move(onError));
+}
+
+void LocalBackendClient::GetTitleNews(std::optional<int32_t> count, ResultCallback<std::vector<TitleNewsItem>> onResult,
+                                      ErrorCallback onError) {
+    Send<std::vector<TitleNewsItem>>(
+        BackendOperation::GetTitleNews, {{"Count", count ? nlohmann::json(*count) : nlohmann::json()}},
+        [&](const std::string& ticket) { return m_server->GetTitleNews(ticket, count); }, std::move(onResult),
+        std::move(onError));
+}
+
+void LocalBackendClient::GetServerTime(ResultCallback<std::chrono::system_clock::time_point> onResult,
+                                       ErrorCallback onError) {
+    Send<std::chrono::system_clock::time_point>(
+        BackendOperation::GetServerTime, nlohmann::json::object(),
+        [&](const std::string& ticket) { return m_server->GetServerTime(ticket); }, std::move(onResult),
+        std::move(onError));
+}
+
+void LocalBackendClient::GetUserData(const GetUserDataRequest& request, ResultCallback<UserDataResult> onResult,
+                                     ErrorCallback onError) {
+    Send<UserDataResult>(
+        BackendOperation::GetUserData, request.ToJson(),
+        [&](const std::string& ticket) { return m_server->GetUserData(ticket, request); }, std::move(onResult),
+        std::move(onError));
+}
+
+void LocalBackendClient::UpdateUserData(const UpdateUserDataRequest& request, ResultCallback<uint32_t> onResult,
+                                        ErrorCallback onError) {
+    Send<uint32_t>(
+        BackendOperation::UpdateUserData, request.ToJson(),
+        [&](const std::string& ticket) { return m_server->UpdateUserData(ticket, request); }, std::move(onResult),
+        std::move(onError));
+}
+
+void LocalBackendClient::UpdateDisplayName(const UpdateDisplayNameRequest& request, ResultCallback<std::string> onResult,
+                                           ErrorCallback onError) {
+    Send<std::string>(
+        BackendOperation::UpdateDisplayName, request.ToJson(),
+        [&](const std::string& ticket) { return m_server->UpdateDisplayName(ticket, request); }, std::move(onResult),
+        std::move(onError));
+}
+
+void LocalBackendClient::GetLeaderboard(const LeaderboardRequest& request,
+                                        ResultCallback<std::vector<LeaderboardEntry>> onResult, ErrorCallback onError) {
+    Send<std::vector<LeaderboardEntry>>(
+        BackendOperation::GetLeaderboard, request.ToJson(),
+        [&](const std::string& ticket) { return m_server->GetLeaderboard(ticket, request); }, std::move(onResult),
+        std::move(onError));
+}
+
+void LocalBackendClient::GetLeaderboardAroundPlayer(const LeaderboardAroundPlayerRequest& request,
+                                                    ResultCallback<std::vector<LeaderboardEntry>> onResult,
+                                                    ErrorCallback onError) {
+    Send<std::vector<LeaderboardEntry>>(
+        BackendOperation::GetLeaderboardAroundPlayer, request.ToJson(),
+        [&](const std::string& ticket) { return m_server->GetLeaderboardAroundPlayer(ticket, request); },
+        std::move(onResult), std::move(onError));
+}
+
+void LocalBackendClient::ExecuteCloudScript(const CloudScriptRequest& request, ResultCallback<CloudScriptResult> onResult,
+                                            ErrorCallback onError) {
+    Send<CloudScriptResult>(
+        BackendOperation::ExecuteCloudScript, request.ToJson(),
+        [&](const std::string& ticket) { return m_server->ExecuteCloudScript(ticket, request); }, std::move(onResult),
+        std::move(onError));
+}
+
+void LocalBackendClient::PurchaseItem(const PurchaseItemRequest& request, ResultCallback<std::vector<ItemInstance>> onResult,
+                                      ErrorCallback onError) {
+    Send<std::vector<ItemInstance>>(
+        BackendOperation::PurchaseItem, request.ToJson(),
+        [&](const std::string& ticket) { return m_server->PurchaseItem(ticket, request); }, std::move(onResult),
+        std::move(onError));
+}
+
+void LocalBackendClient::SetLatencyFrames(int32_t frames) { m_latencyFrames = std::max<int32_t>(1, frames); }
+
+void LocalBackendClient::SetLatencySeconds(double seconds) { m_latencySeconds = std::max(0.0, seconds); }
+
+void LocalBackendClient::FailNext(BackendOperation operation, int32_t count, BackendError error) {
+    m_failures[operation] = InjectedFailure{std::max<int32_t>(0, count), std::move(error)};
+}
+
+void LocalBackendClient::SetNeverAnswer(BackendOperation operation, bool never) {
+    if (never) {
+        m_neverAnswer.insert(operation);
+    } else {
+        m_neverAnswer.erase(operation);
+    }
+}
+
+void LocalBackendClient::SetNeverAnswerAll(bool never) { m_neverAnswerAll = never; }
+
+int32_t LocalBackendClient::CountCalls(BackendOperation operation) const {
+    return static_cast<int32_t>(
+        std::count_if(m_calls.begin(), m_calls.end(), [&](const BackendCall& c) { return c.Operation == operation; }));
+}
+
+}  // namespace backend

@@ -1,0 +1,13 @@
+#pragma once
+// The answer to a login. The ticket identifies the player in every later call; it is a secret.
+#include <string>
+
+namespace backend {
+
+struct LoginResult {
+    std::string PlayerId;  // the backend id: 16 hex characters
+    std::string SessionTicket;
+    bool NewlyCreated = false;
+};
+
+}  // namespace backend

@@ -1,0 +1,13 @@
+#pragma once
+// One player statistic.
+#include <cstdint>
+#include <string>
+
+namespace backend {
+
+struct StatisticValue {
+    std::string StatisticName;
+    int32_t Value = 0;
+};
+
+}  // namespace backend

@@ -1,0 +1,16 @@
+#pragma once
+// The answer to a user-data read.
+#include "platform/backend/UserDataRecord.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace backend {
+
+struct UserDataResult {
+    std::map<std::string, UserDataRecord> Data;
+    uint32_t DataVersion = 0;  // counts the player's user-data writes
+};
+
+}  // namespace backend

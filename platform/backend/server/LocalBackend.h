@@ -1,0 +1,149 @@
+#pragma once
+// The game backend server: accounts, device links, display names, currencies, inventories,
+// statistics, leaderboards and user data in SQLite, plus the authored catalog, title data and news.
+//
+// One instance serves every client of the process; every operation is thread-safe (one lock) and
+// runs to completion before it returns. The caller is always the account of the session ticket
+// handed out by a login: no operation takes the player to change from an argument. An unknown or
+// expired ticket is refused with NotAuthenticated. Every write is one database transaction that is
+// committed completely or not at all (WAL journal, synchronous=FULL: a committed write survives a
+// crash). A write that carries a request id is applied once: a repeat with the same id answers the
+// first result. A bad request is logged and answered with InvalidParams; a database or content
+// failure is logged and answered with InternalServerError. Tickets and tokens are never logged.
+#include "platform/backend/BackendResult.h"
+#include "platform/backend/CatalogItem.h"
+#include "platform/backend/CloudScriptRequest.h"
+#include "platform/backend/CloudScriptResult.h"
+#include "platform/backend/DeviceLoginRequest.h"
+#include "platform/backend/GetUserDataRequest.h"
+#include "platform/backend/ItemInstance.h"
+#include "platform/backend/LeaderboardAroundPlayerRequest.h"
+#include "platform/backend/LeaderboardEntry.h"
+#include "platform/backend/LeaderboardRequest.h"
+#include "platform/backend/LinkDeviceRequest.h"
+#include "platform/backend/LoginResult.h"
+#include "platform/backend/PlayerCombinedInfo.h"
+#include "platform/backend/PlayerCombinedInfoRequest.h"
+#include "platform/backend/PurchaseItemRequest.h"
+#include "platform/backend/TitleNewsItem.h"
+#include "platform/backend/UpdateDisplayNameRequest.h"
+#include "platform/backend/UpdateUserDataRequest.h"
+#include "platform/backend/UserDataResult.h"
+#include "platform/backend/server/AccountTransaction.h"
+#include "platform/backend/server/BackendContent.h"
+#include "platform/backend/server/LocalBackendOptions.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace backend {
+
+class SqliteDatabase;
+struct LeaderboardDefinition;
+
+class LocalBackend {
+public:
+    // Opens (or creates) the database and brings its schema up to date. A file that cannot be
+    // opened, is no database, or was written by a newer schema is logged and answered with an
+    // error; the file is left as it was.
+    static BackendResult<std::shared_ptr<LocalBackend>> Open(LocalBackendOptions options);
+    ~LocalBackend();
+    LocalBackend(const LocalBackend&) = delete;
+    LocalBackend& operator=(const LocalBackend&) = delete;
+
+    // Logs in the account linked to the device. Without one: AccountNotFound, or with
+    // CreateAccount a new account, provisioned from the new-account file and linked to the device.
+    // InvalidTitleId when the title id is not the configured one.
+    BackendResult<LoginResult> LoginWithDeviceId(const DeviceLoginRequest& request);
+
+    // A token with which the room service authenticates the caller (see VerifyRoomServiceToken).
+    BackendResult<std::string> GetRoomServiceAuthToken(std::string_view ticket, const std::string& applicationId);
+    // True when the token is the last one issued to that player.
+    bool VerifyRoomServiceToken(std::string_view playerId, std::string_view token) const;
+
+    // See AccountTransaction::LinkDevice and UnlinkDevice for the codes.
+    BackendResult<void> LinkDevice(std::string_view ticket, const LinkDeviceRequest& request);
+    BackendResult<void> UnlinkDevice(std::string_view ticket, const std::string& deviceId);
+
+    BackendResult<PlayerCombinedInfo> GetPlayerCombinedInfo(std::string_view ticket,
+                                                            const PlayerCombinedInfoRequest& request);
+
+    // Every item of the catalog version; InvalidParams for a version the catalog file does not hold.
+    BackendResult<std::vector<CatalogItem>> GetCatalogItems(std::string_view ticket, const std::string& catalogVersion);
+    // The requested keys that exist (every key when none is given); each value is JSON text.
+    BackendResult<std::map<std::string, std::string>> GetTitleData(std::string_view ticket,
+                                                                   const std::vector<std::string>& keys);
+    // The newest count entries (10 when none is given; 1 to 100), newest first.
+    BackendResult<std::vector<TitleNewsItem>> GetTitleNews(std::string_view ticket, std::optional<int32_t> count);
+    BackendResult<std::chrono::system_clock::time_point> GetServerTime(std::string_view ticket);
+
+    // The caller's own data (every key), or another player's Public keys only; AccountNotFound for
+    // an unknown player.
+    BackendResult<UserDataResult> GetUserData(std::string_view ticket, const GetUserDataRequest& request);
+    // Writes the caller's data; the new data version.
+    BackendResult<uint32_t> UpdateUserData(std::string_view ticket, const UpdateUserDataRequest& request);
+    // 3 to 25 characters; NameNotAvailable when another player has it (letter case ignored).
+    BackendResult<std::string> UpdateDisplayName(std::string_view ticket, const UpdateDisplayNameRequest& request);
+
+    // Rows ordered by value, highest first; equal values in the order the accounts were created.
+    BackendResult<std::vector<LeaderboardEntry>> GetLeaderboard(std::string_view ticket, const LeaderboardRequest& request);
+    // Up to MaxResultsCount rows with the player near the middle (fewer above at the top, more
+    // above at the bottom); empty when the player is not on the board.
+    BackendResult<std::vector<LeaderboardEntry>> GetLeaderboardAroundPlayer(std::string_view ticket,
+                                                                            const LeaderboardAroundPlayerRequest& request);
+
+    // Not available yet: authenticated callers get NotAvailable.
+    BackendResult<CloudScriptResult> ExecuteCloudScript(std::string_view ticket, const CloudScriptRequest& request);
+    BackendResult<std::vector<ItemInstance>> PurchaseItem(std::string_view ticket, const PurchaseItemRequest& request);
+
+    // Server-side code's way to change the caller's account: runs body inside one write transaction
+    // on the session's account and commits only when it succeeds. With a request id, a repeat of the
+    // same operation answers the stored first result without running body again; the same id with
+    // another operation is RequestIdConflict. The result must be JSON (it is what gets stored).
+    // body runs with the server's lock held: it must not call the LocalBackend itself.
+    using TransactionBody = std::function<BackendResult<nlohmann::json>(AccountTransaction&)>;
+    BackendResult<nlohmann::json> RunAccountTransaction(std::string_view ticket, std::string_view operation,
+                                                        const std::string& requestId, const TransactionBody& body);
+
+    std::chrono::system_clock::time_point Now() const;
+
+private:
+    struct Session {
+        int64_t accountId = 0;
+        std::string playerId;
+        std::chrono::system_clock::time_point expires;
+    };
+
+    explicit LocalBackend(LocalBackendOptions options);
+    void Migrate();
+    std::chrono::system_clock::time_point NowLocked() const;
+    BackendResult<Session> Authenticate(std::string_view ticket);
+    template <class T, class F>
+    BackendResult<T> Serve(const char* operation, F&& f);
+    BackendResult<nlohmann::json> RunIdempotent(const Session& session, std::string_view operation,
+                                                const std::string& requestId, const TransactionBody& body);
+    std::vector<LeaderboardEntry> ReadBoard(const LeaderboardDefinition& board, int64_t start, int64_t count);
+
+    mutable std::mutex m_mutex;
+    LocalBackendOptions m_options;
+    std::unique_ptr<SqliteDatabase> m_db;
+    BackendContent m_content;
+    std::mt19937_64 m_random;
+    std::unordered_map<std::string, Session> m_sessions;        // ticket -> session
+    std::chrono::system_clock::time_point m_nextSessionSweep;  // expired sessions are dropped then
+    std::unordered_map<std::string, std::string> m_roomTokens;  // player id -> last room-service token
+};
+
+}  // namespace backend

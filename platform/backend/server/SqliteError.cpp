@@ -1,0 +1,9 @@
+#include "platform/backend/server/SqliteError.h"
+
+#include <sqlite3.h>
+
+namespace backend {
+
+bool SqliteError::IsConstraint() const { return (m_code & 0xff) == SQLITE_CONSTRAINT; }
+
+}  // namespace backend

@@ -1,0 +1,77 @@
+#include "tests/platform_backend/BackendTestSupport.h"
+
+#include <fstream>
+
+namespace torvex::test {
+namespace {
+
+constexpr const char* kTestCatalog = R"json({
+  "CatalogVersion": "OfflineCatalog",
+  "Catalog": [
+    { "ItemId": "1", "ItemClass": "Weapon", "DisplayName": "Pistol", "Description": "Sidearm",
+      "VirtualCurrencyPrices": { "SC": 0 }, "Tags": ["Pistol"],
+      "CustomData": "{\"Total_Level_Count\":\"2\",\"Price\":\"0\"}" },
+    { "ItemId": "1_1", "ItemClass": "WeaponSkin", "DisplayName": "Pistol Gold",
+      "VirtualCurrencyPrices": { "HC": 50 }, "CustomData": { "Id": "1", "WeaponId": "1" } },
+    { "ItemId": "StandardChest", "ItemClass": "Chest", "DisplayName": "Standard Chest",
+      "VirtualCurrencyPrices": { "SC": 20000 }, "Consumable": { "UsageCount": 1 }, "IsStackable": true },
+    { "ItemId": "StandardChestx5", "ItemClass": "Store", "DisplayName": "Five Standard Chests",
+      "VirtualCurrencyPrices": { "SC": 100000 }, "Tags": ["Case"],
+      "Bundle": { "BundledItems": ["StandardChest", "StandardChest", "StandardChest", "StandardChest", "StandardChest"],
+                  "BundledVirtualCurrencies": { "HC": 5 } } }
+  ]
+})json";
+
+}  // namespace
+
+SysTime Utc(int year, unsigned month, unsigned day, int hour, int minute, int second) {
+    using namespace std::chrono;
+    return sys_days(year_month_day(std::chrono::year(year), std::chrono::month(month), std::chrono::day(day))) +
+           hours(hour) + minutes(minute) + seconds(second);
+}
+
+SysTime TestStartTime() { return Utc(2024, 6, 12, 12); }
+
+TestBackend::TestBackend(const std::string& database, std::chrono::seconds sessionLifetime)
+    : m_databasePath(database == ":memory:" ? database : (m_folder.Path() / database).string()),
+      m_sessionLifetime(sessionLifetime),
+      m_now(std::make_shared<std::atomic<int64_t>>(TestStartTime().time_since_epoch().count())) {
+    std::ofstream(m_folder.Path() / "catalog.json") << kTestCatalog;
+    auto opened = backend::LocalBackend::Open(Options());
+    if (!opened) throw std::runtime_error("TestBackend: " + opened.Error().Report());
+    m_server = opened.Value();
+}
+
+void TestBackend::Reopen() {
+    m_server.reset();
+    auto opened = backend::LocalBackend::Open(Options());
+    if (!opened) throw std::runtime_error("TestBackend: " + opened.Error().Report());
+    m_server = opened.Value();
+}
+
+backend::LocalBackendOptions TestBackend::Options() const {
+    backend::LocalBackendOptions options;
+    options.DatabasePath = m_databasePath;
+    options.CatalogFile = m_folder.Path() / "catalog.json";
+    options.SessionLifetime = m_sessionLifetime;
+    options.Clock = [now = m_now] { return SysTime(SysTime::duration(now->load())); };
+    return options;
+}
+
+backend::LoginResult TestBackend::Login(const std::string& deviceId) const {
+    auto result = m_server->LoginWithDeviceId(DeviceLogin(deviceId));
+    EXPECT_TRUE(result.Ok()) << (result.Ok() ? "" : result.Error().Report());
+    return result.Ok() ? result.Value() : backend::LoginResult{};
+}
+
+backend::DeviceLoginRequest DeviceLogin(const std::string& deviceId, bool create) {
+    backend::DeviceLoginRequest request;
+    request.DeviceId = deviceId;
+    request.DeviceModel = "TestPhone";
+    request.OS = "TestOS 1";
+    request.CreateAccount = create;
+    request.TitleId = "8461";
+    return request;
+}
+
+}  // namespace torvex::test
