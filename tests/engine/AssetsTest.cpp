@@ -1,3 +1,5 @@
+#include "tests/support/TestFiles.h"
+#include "tests/support/WorldFixture.h"
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Assets.h"
 
@@ -20,34 +22,11 @@ using engine::AnimationCurve;
 using engine::AssetError;
 using engine::Assets;
 
+using torvex::test::ReadBytes;
+using torvex::test::TempFolder;
+using torvex::test::WriteBytes;
+
 namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::random_device entropy;
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests have "/" in their names
-        m_path = fs::temp_directory_path() /
-                 ("torvex-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(entropy()));
-        fs::create_directories(m_path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 struct TestWeapon {
     std::string name;

@@ -1,3 +1,5 @@
+#include "tests/support/TestFiles.h"
+#include "tests/support/WorldFixture.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/PrefsStore.h"
@@ -24,40 +26,13 @@ using engine::LogType;
 using engine::Prefs;
 using engine::PrefsStore;
 
+using torvex::test::ReadBytes;
+using torvex::test::TempFolder;
+using torvex::test::WriteBytes;
+
 namespace {
 
 // A fresh folder for one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::random_device entropy;
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests have "/" in their names
-        m_path = fs::temp_directory_path() /
-                 ("torvex-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(entropy()));
-        fs::create_directories(m_path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> FileNames(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
