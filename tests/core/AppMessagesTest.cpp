@@ -1,3 +1,4 @@
+#include "tests/support/MessageChecks.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -48,6 +49,9 @@ using PlayerService::Local::BackendLocalLayerUpdateTypes;
 using PlayerService::Local::EventLocalLayerDataUpdate;
 using TorvexTutorial::TutorialRecorderUpdateTypes;
 
+using torvex::test::ExpectCreateRefills;
+using torvex::test::ExpectTakenFromPool;
+
 namespace {
 
 // The reference payloads are other subsystems' objects; the messages only carry the pointers.
@@ -55,29 +59,6 @@ template <class T>
 T* Stand(int index) {
     alignas(16) static thread_local unsigned char storage[8][16];
     return reinterpret_cast<T*>(storage[index]);
-}
-
-// Sends a message made by the first Create, so its object goes back to the (until then empty)
-// pool, then makes the second: it must be that same object with nothing left of the first payload.
-template <class T, class First, class Second, class Check>
-void ExpectCreateRefills(First first, Second second, Check check) {
-    std::unique_ptr<T> message = first();
-    const T* object = message.get();
-    EventManager::Send(std::move(message));
-    std::unique_ptr<T> refilled = second();
-    ASSERT_EQ(refilled.get(), object);
-    check(static_cast<const T&>(*refilled));
-}
-
-template <class... T>
-void ExpectTakenFromPool() {
-    auto one = [](auto create) {
-        auto message = create();
-        const auto* object = message.get();
-        EventManager::Send(std::move(message));
-        EXPECT_EQ(create().get(), object);
-    };
-    (one([] { return T::Create(); }), ...);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "tests/support/MessageChecks.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -46,32 +47,8 @@
 
 using PlayerService::Data::PlayerWeaponData;
 
-namespace {
-
-// Sends the first message so its object returns to the pool, then makes the second from the same
-// object: every field must come from the second Create.
-template <class T, class First, class Second, class Check>
-void ExpectCreateRefills(First first, Second second, Check check) {
-    std::unique_ptr<T> message = first();
-    const T* object = message.get();
-    EventManager::Send(std::move(message));
-    std::unique_ptr<T> refilled = second();
-    ASSERT_EQ(refilled.get(), object);
-    check(static_cast<const T&>(*refilled));
-}
-
-template <class... T>
-void ExpectPayloadlessFromPool() {
-    auto one = [](auto create) {
-        auto message = create();
-        const auto* object = message.get();
-        EventManager::Send(std::move(message));
-        EXPECT_EQ(create().get(), object);
-    };
-    (one([] { return T::Create(); }), ...);
-}
-
-}  // namespace
+using torvex::test::ExpectCreateRefills;
+using torvex::test::ExpectTakenFromPool;
 
 WORLD_TEST(MatchMessages, GameStateChangeMovesTheGlobalStateWhenCreated) {
     GameSettings::CurrentGameState = GameStates::Freeze;
@@ -286,6 +263,6 @@ WORLD_TEST(MatchMessages, RoundAndProgressMessagesAreRefilledByCreate) {
 }
 
 WORLD_TEST(MatchMessages, PayloadlessMessagesComeFromTheirPools) {
-    ExpectPayloadlessFromPool<EventBombExploded, EventPingStartWarn, EventPingStopWarn, EventStopWeaponSwitch,
+    ExpectTakenFromPool<EventBombExploded, EventPingStartWarn, EventPingStopWarn, EventStopWeaponSwitch,
                               EventTryReload, EventNewPlayerDataUpdate>();
 }
