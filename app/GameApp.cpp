@@ -1,6 +1,11 @@
 #include "app/GameApp.h"
 
-#include "platform/engine/GameObject.h"
+#include "backend/BackendLoginSettings.h"
+#include "core/SceneList.h"
+#include "platform/backend/IBackendClient.h"
+#include "platform/backend/LocalBackendClient.h"
+#include "platform/backend/server/LocalBackend.h"
+#include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 
@@ -20,14 +25,31 @@ std::optional<engine::LogType> ParseLevel(const std::string& level) {
     return std::nullopt;
 }
 
-// Until the application core brings its own scenes, the build list holds two placeholders.
-void RegisterScenes(engine::World& world) {
-    world.Scenes().AddScene("Init", [](engine::World&) { engine::GameObject::Create("Init"); });
-    world.Scenes().AddScene("Loading", [](engine::World&) { engine::GameObject::Create("Loading"); });
-    world.Scenes().AddSceneLoadedListener([](int32_t index, const std::string& name) {
-        engine::Log("Scene loaded: " + std::to_string(index) + " " + name);
-    });
+// The local game backend keeps its accounts in <data folder>/backend.db, serving the title of the
+// login settings; none (logged) when the database cannot be opened.
+std::shared_ptr<backend::LocalBackend> OpenBackend(const std::string& dataDir, const engine::Assets& assets) {
+    backend::LocalBackendOptions options;
+    options.DatabasePath = (std::filesystem::path(dataDir) / "backend.db").string();
+    if (const auto login = BackendLoginSettings::Load(assets)) options.TitleId = login->TitleId;
+    auto server = backend::LocalBackend::Open(options);
+    if (!server) {
+        engine::LogError("Cannot open the game backend on " + options.DatabasePath + ": " + server.Error().Report());
+        return nullptr;
+    }
+    return server.Value();
 }
+
+// Installs the world's backend client for the run and takes it away again.
+class BackendClientScope {
+public:
+    explicit BackendClientScope(backend::IBackendClient* client) : m_previous(backend::IBackendClient::SetCurrent(client)) {}
+    ~BackendClientScope() { backend::IBackendClient::SetCurrent(m_previous); }
+    BackendClientScope(const BackendClientScope&) = delete;
+    BackendClientScope& operator=(const BackendClientScope&) = delete;
+
+private:
+    backend::IBackendClient* m_previous;
+};
 
 }  // namespace
 
@@ -54,10 +76,15 @@ int GameApp::Run() {
     config.dataDir = m_options.dataDir;
     config.seed = m_options.seed;
     config.logger = &logger;
+    // Made before the world, so the client outlives every object that may call it.
+    const auto backendServer = OpenBackend(m_options.dataDir, engine::Assets(config.assetsDir));
+    if (!backendServer) return 1;
+    backend::LocalBackendClient backendClient(backendServer);
+    const BackendClientScope backendScope(&backendClient);
     engine::World world(config);
     if (!m_options.fast) world.SetStopwatch(std::make_unique<engine::SteadyStopwatch>());
 
-    RegisterScenes(world);
+    SceneList::RegisterScenes(world);
     engine::Log("Torvex starting: data folder " + std::filesystem::absolute(m_options.dataDir).string() + ", " +
                 (m_options.fast ? "simulated" : "real") + " time at " + std::to_string(static_cast<int>(m_options.fps)) +
                 " fps");

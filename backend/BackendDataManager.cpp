@@ -1,25 +1,74 @@
 #include "backend/BackendDataManager.h"
 
+#include <chrono>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "backend/BackendDataSettings.h"
 #include "backend/CatalogSkinData.h"
 #include "backend/CatalogWeaponData.h"
+#include "backend/CustomDataTable.h"
+#include "backend/DecimalText.h"
 #include "backend/Keys.h"
 #include "backend/PlayerBackendData.h"
 #include "backend/PlayerInventoryHelper.h"
+#include "backend/PlayerLeaderboardEntryDataContainer.h"
+#include "backend/RetryBackoff.h"
 #include "backend/StoreItemData.h"
-#include "platform/engine/Log.h"
+#include "platform/backend/GetUserDataRequest.h"
+#include "platform/backend/LeaderboardAroundPlayerRequest.h"
+#include "platform/backend/LeaderboardRequest.h"
+#include "platform/backend/UpdateDisplayNameRequest.h"
+#include "platform/backend/UpdateUserDataRequest.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
 
 namespace PlayerService::Data {
+
+namespace {
+
+std::string DelayText(float seconds) {
+    std::string text = std::to_string(seconds);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text + " s";
+}
+
+// Catalog custom data: none gives an empty table; anything but a JSON object is an authoring error.
+CustomDataTable ParseCustomData(const std::optional<std::string>& text) {
+    CustomDataTable table;
+    if (!text) return table;
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::invalid_argument(std::string("custom data is not JSON: ") + e.what());
+    }
+    if (!json.is_object()) throw std::invalid_argument("custom data is not a JSON object");
+    for (auto it = json.begin(); it != json.end(); ++it) table.emplace(it.key(), it.value());
+    return table;
+}
+
+DisplayNameResultType ToDisplayNameResult(backend::BackendErrorCode code) {
+    switch (code) {
+        case backend::BackendErrorCode::UsernameNotAvailable: return DisplayNameResultType::UsernameNotAvailable;
+        case backend::BackendErrorCode::NameNotAvailable: return DisplayNameResultType::NameNotAvailable;
+        case backend::BackendErrorCode::InvalidPartnerResponse: return DisplayNameResultType::InvalidPartnerResponse;
+        case backend::BackendErrorCode::ProfaneDisplayName: return DisplayNameResultType::ProfaneDisplayName;
+        default: return DisplayNameResultType::UndefiniedError;
+    }
+}
+
+}  // namespace
 
 BackendDataManager::BackendDataManager() = default;
 BackendDataManager::~BackendDataManager() = default;
 
 void BackendDataManager::Awake() {
     s_instance = this;
+    engine::DontDestroyOnLoad(GetGameObject());
 }
 
 void BackendDataManager::SetSettings(std::shared_ptr<BackendDataSettings> settings) {
@@ -66,6 +115,320 @@ std::shared_ptr<CatalogSkinData> BackendDataManager::FindSkin(const std::string&
         return nullptr;
     }
     return FindSkin(parts[0], parts[1]);
+}
+
+backend::IBackendClient* BackendDataManager::Client(const char* operation) {
+    backend::IBackendClient* client = backend::IBackendClient::Current();
+    if (!client) engine::LogError(std::string("No backend client is installed: ") + operation + " is not sent");
+    return client;
+}
+
+// --- catalog --------------------------------------------------------------------------------
+
+void BackendDataManager::RequestCatalog(Callback<int32_t> onResult, ErrorTextCallback onError) {
+    SendCatalogRequest({LocalPlayerBackendID, std::move(onResult), std::move(onError)}, 0);
+}
+
+void BackendDataManager::RequestCatalogData() {
+    RequestCatalog(nullptr, nullptr);
+}
+
+void BackendDataManager::SendCatalogRequest(RequestData<int32_t> record, int32_t failures) {
+    backend::IBackendClient* client = Client("the catalog request");
+    if (!client) return;
+    const engine::Ref<BackendDataManager> self(this);
+    client->GetCatalogItems(
+        CloudScript::ExecutionSettings::CatalogVersion,
+        [self, record, failures](const std::vector<backend::CatalogItem>& items) {
+            if (!self) return;
+            if (const auto problem = self->ReadCatalog(items)) {
+                engine::LogError("The catalog does not read: " + *problem);
+                self->OnCatalogFailed(record, *problem, failures);
+                return;
+            }
+            record.RaiseResult(static_cast<int32_t>(self->m_weaponCatalogItems.size()));
+        },
+        [self, record, failures](const backend::BackendError& error) {
+            if (self) self->OnCatalogFailed(record, error.Message, failures);
+        });
+}
+
+void BackendDataManager::OnCatalogFailed(const RequestData<int32_t>& record, const std::string& errorText,
+                                         int32_t failures) {
+    if (record.ErrorCallback) {
+        record.ErrorCallback(errorText);
+        return;
+    }
+    // Nobody hears of the failure, so the gateway keeps trying, with a back-off.
+    const float delay = RetryBackoff::Delay(failures + 1);
+    engine::LogError("Requesting catalog again.");
+    engine::LogWarning("The catalog request failed (" + errorText + "); the next try is in " + DelayText(delay));
+    InvokeAfter(delay, [this, record, failures] { SendCatalogRequest(record, failures + 1); });
+}
+
+std::optional<std::string> BackendDataManager::ReadCatalog(const std::vector<backend::CatalogItem>& items) {
+    // Read into new tables first: a malformed item leaves the stored tables as they were.
+    std::map<uint8_t, std::shared_ptr<CatalogWeaponData>> weapons;
+    std::map<uint8_t, std::map<uint8_t, std::shared_ptr<CatalogSkinData>>> skins;
+    std::map<std::string, std::shared_ptr<StoreItemData>> store;
+    if (!m_settings) engine::LogWarning("BackendDataManager has no BackendDataSettings: no definitions or pictures");
+    for (const backend::CatalogItem& item : items) {
+        try {
+            const CustomDataTable customData = ParseCustomData(item.CustomData);
+            if (item.ItemClass == Keys::ItemClass::Weapon) {
+                const uint8_t weaponId = DecimalText::ToByte(item.ItemId, "the weapon id");
+                auto weapon = std::make_shared<CatalogWeaponData>(
+                    item.DisplayName, m_settings ? m_settings->GetWeaponData(weaponId) : nullptr, item.Tags, customData);
+                if (!weapons.emplace(weaponId, std::move(weapon)).second) {
+                    throw std::invalid_argument("weapon id listed twice");
+                }
+            } else if (item.ItemClass == Keys::ItemClass::WeaponSkin) {
+                auto skin = std::make_shared<CatalogSkinData>(
+                    item.ItemId, item.DisplayName,
+                    Helper::PlayerInventoryHelper::GetCurrencies(item.VirtualCurrencyPrices), customData);
+                const uint8_t weaponId = skin->WeaponId;
+                const uint8_t skinIndex = skin->SkinIndex;
+                if (!skins[weaponId].emplace(skinIndex, std::move(skin)).second) {
+                    throw std::invalid_argument("skin " + std::to_string(skinIndex) + " of weapon " +
+                                                std::to_string(weaponId) + " listed twice");
+                }
+            } else if (item.ItemClass == Keys::ItemClass::Store) {
+                std::string sprite = m_settings ? m_settings->GetStoreSprite(item.ItemId) : std::string();
+                auto entry = std::make_shared<StoreItemData>(item.ItemId, item.DisplayName, item.Description,
+                                                             std::move(sprite), item.Tags, item.VirtualCurrencyPrices);
+                if (!store.emplace(item.ItemId, std::move(entry)).second) {
+                    throw std::invalid_argument("store item listed twice");
+                }
+            }
+        } catch (const std::exception& e) {
+            return "item " + item.ItemId + " (" + item.ItemClass + "): " + e.what();
+        }
+    }
+    for (const auto& [weaponId, table] : skins) {
+        if (!table.contains(0)) return "the skins of weapon " + std::to_string(weaponId) + " have no skin 0";
+    }
+    // Records already stored stay (instances may point at them); a later read only adds.
+    for (auto& [id, weapon] : weapons) m_weaponCatalogItems.emplace(id, std::move(weapon));
+    for (auto& [weaponId, table] : skins) {
+        auto& stored = m_skinCatalogItems[weaponId];
+        for (auto& [index, skin] : table) stored.emplace(index, std::move(skin));
+    }
+    for (auto& [id, entry] : store) m_storeItemDatas.emplace(id, std::move(entry));
+    return std::nullopt;
+}
+
+// --- title data and server time -------------------------------------------------------------
+
+void BackendDataManager::RequestTitleData(Callback<std::map<std::string, std::string>> onResult,
+                                          ErrorTextCallback onError) {
+    SendTitleDataRequest({LocalPlayerBackendID, std::move(onResult), std::move(onError)}, 0);
+}
+
+void BackendDataManager::SendTitleDataRequest(RequestData<std::map<std::string, std::string>> record,
+                                              int32_t failures) {
+    backend::IBackendClient* client = Client("the title-data request");
+    if (!client) return;
+    const engine::Ref<BackendDataManager> self(this);
+    client->GetTitleData(
+        {},
+        [self, record](const std::map<std::string, std::string>& data) {
+            if (!self) return;
+            self->m_isTitleDataReady = true;
+            self->m_titleData = data;
+            record.RaiseResult(self->m_titleData);
+        },
+        [self, record, failures](const backend::BackendError& error) {
+            if (!self) return;
+            record.RaiseError(error.Message);
+            const float delay = RetryBackoff::Delay(failures + 1);
+            engine::LogError("The title-data request failed (" + error.Report() + "); the next try is in " +
+                             DelayText(delay));
+            self->InvokeAfter(delay, [self, record, failures] {
+                if (self) self->SendTitleDataRequest(record, failures + 1);
+            });
+        });
+}
+
+void BackendDataManager::RequestBackendServerTime(Callback<engine::DateTime> onResult, ErrorTextCallback onError) {
+    backend::IBackendClient* client = Client("the server-time request");
+    if (!client) return;
+    const engine::Ref<BackendDataManager> self(this);
+    const RequestData<engine::DateTime> record{LocalPlayerBackendID, std::move(onResult), std::move(onError)};
+    client->GetServerTime(
+        [self, record](std::chrono::system_clock::time_point time) {
+            if (!self) return;
+            self->m_lastServerTime = engine::DateTime{time, std::chrono::minutes(0)};
+            record.RaiseResult(*self->m_lastServerTime);
+        },
+        [self, record](const backend::BackendError& error) {
+            if (self) record.RaiseError(error.Message);
+        });
+}
+
+// --- user data ------------------------------------------------------------------------------
+
+void BackendDataManager::RequestGetPlayerCustomData(const std::string& backendId, const std::string& key,
+                                                    Callback<std::optional<std::string>> onResult,
+                                                    ErrorTextCallback onError) {
+    backend::IBackendClient* client = Client("the user-data read");
+    if (!client) return;
+    const engine::Ref<BackendDataManager> self(this);
+    const RequestData<std::optional<std::string>> record{backendId, std::move(onResult), std::move(onError)};
+    client->GetUserData(
+        backend::GetUserDataRequest{backendId, {key}},
+        [self, record, key](const backend::UserDataResult& result) {
+            if (!self || !record.ResultCallback) return;
+            const auto it = result.Data.find(key);
+            record.ResultCallback(it == result.Data.end() ? std::nullopt : std::optional<std::string>(it->second.Value));
+        },
+        [self, record](const backend::BackendError& error) {
+            if (self) record.RaiseError(error.Message);
+        });
+}
+
+void BackendDataManager::RequestGetPlayerCustomDataList(const std::string& backendId,
+                                                        const std::vector<std::string>& keys,
+                                                        Callback<std::map<std::string, std::string>> onResult,
+                                                        ErrorTextCallback onError) {
+    backend::IBackendClient* client = Client("the user-data read");
+    if (!client) return;
+    const engine::Ref<BackendDataManager> self(this);
+    const RequestData<std::map<std::string, std::string>> record{backendId, std::move(onResult), std::move(onError)};
+    client->GetUserData(
+        backend::GetUserDataRequest{backendId, keys},
+        [self, record, keys](const backend::UserDataResult& result) {
+            if (!self || !record.ResultCallback) return;
+            std::map<std::string, std::string> values;
+            for (const std::string& key : keys) {
+                const auto it = result.Data.find(key);
+                if (it != result.Data.end()) values.emplace(key, it->second.Value);
+            }
+            record.ResultCallback(values);
+        },
+        [self, record](const backend::BackendError& error) {
+            if (self) record.RaiseError(error.Message);
+        });
+}
+
+void BackendDataManager::RequestUpdatePlayerCustomData(const std::map<std::string, std::string>& data,
+                                                       Callback<std::string> onResult, ErrorTextCallback onError) {
+    backend::IBackendClient* client = Client("the user-data write");
+    if (!client) return;
+    const engine::Ref<BackendDataManager> self(this);
+    const RequestData<std::string> record{LocalPlayerBackendID, std::move(onResult), std::move(onError)};
+    backend::UpdateUserDataRequest request;
+    request.Data = data;
+    client->UpdateUserData(
+        request,
+        [self, record](uint32_t dataVersion) {
+            if (self) record.RaiseResult(std::to_string(dataVersion));
+        },
+        [self, record](const backend::BackendError& error) {
+            if (self) record.RaiseError(error.Message);
+        });
+}
+
+void BackendDataManager::RequestUpdatePlayerCustomData(const std::string& key, const std::string& value,
+                                                       Callback<std::string> onResult, ErrorTextCallback onError,
+                                                       backend::UserDataPermission permission) {
+    backend::IBackendClient* client = Client("the user-data write");
+    if (!client) return;
+    const engine::Ref<BackendDataManager> self(this);
+    const RequestData<std::string> record{LocalPlayerBackendID, std::move(onResult), std::move(onError)};
+    backend::UpdateUserDataRequest request;
+    request.Data = {{key, value}};
+    request.Permission = permission;
+    client->UpdateUserData(
+        request,
+        [self, record](uint32_t dataVersion) {
+            if (self) record.RaiseResult(std::to_string(dataVersion));
+        },
+        [self, record](const backend::BackendError& error) {
+            if (self) record.RaiseError(error.Message);
+        });
+}
+
+// --- display name ---------------------------------------------------------------------------
+
+void BackendDataManager::RequestUpdateLocalPlayerDisplayName(const std::string& displayName,
+                                                             Callback<DisplayNameResultType> onResult) {
+    if (m_displayNameRequestInFlight) {
+        if (onResult) onResult(DisplayNameResultType::StillProcessing);
+        return;
+    }
+    backend::IBackendClient* client = Client("the display-name change");
+    if (!client) return;
+    m_displayNameRequestInFlight = true;
+    const engine::Ref<BackendDataManager> self(this);
+    client->UpdateDisplayName(
+        backend::UpdateDisplayNameRequest{displayName, {}},
+        [self, onResult](const std::string&) {
+            if (!self) return;
+            self->m_displayNameRequestInFlight = false;
+            if (onResult) onResult(DisplayNameResultType::Success);
+        },
+        [self, onResult](const backend::BackendError& error) {
+            if (!self) return;
+            self->m_displayNameRequestInFlight = false;
+            engine::LogError("OnErrorUpdateLocalPlayerDisplayName :" + error.Message);
+            if (onResult) onResult(ToDisplayNameResult(error.Code));
+        });
+}
+
+void BackendDataManager::RequestUpdateLocalPlayerDisplayNameRandom(Callback<DisplayNameResultType> onResult) {
+    RequestUpdateLocalPlayerDisplayName("Player-" + LocalPlayerBackendID, std::move(onResult));
+}
+
+// --- leaderboards ---------------------------------------------------------------------------
+
+void BackendDataManager::RequestLeaderBoardAroundUser(const std::string& statisticName,
+                                                      Callback<std::vector<backend::LeaderboardEntry>> onResult,
+                                                      int32_t maxCount, int32_t /*startPosition*/) {
+    SendLeaderBoardAroundUser({}, statisticName, std::move(onResult), maxCount);
+}
+
+void BackendDataManager::RequestLeaderBoardAroundUser(const std::string& backendId, const std::string& statisticName,
+                                                      Callback<std::vector<backend::LeaderboardEntry>> onResult,
+                                                      int32_t maxCount, int32_t /*startPosition*/) {
+    SendLeaderBoardAroundUser(backendId, statisticName, std::move(onResult), maxCount);
+}
+
+void BackendDataManager::SendLeaderBoardAroundUser(const std::string& backendId, const std::string& statisticName,
+                                                   Callback<std::vector<backend::LeaderboardEntry>> onResult,
+                                                   int32_t maxCount) {
+    backend::IBackendClient* client = Client("the leaderboard read");
+    if (!client) return;
+    const engine::Ref<BackendDataManager> self(this);
+    client->GetLeaderboardAroundPlayer(
+        backend::LeaderboardAroundPlayerRequest{statisticName, backendId, maxCount},
+        [self, onResult = std::move(onResult)](const std::vector<backend::LeaderboardEntry>& entries) {
+            if (self && onResult) onResult(entries);
+        },
+        [self](const backend::BackendError& error) {
+            if (self) engine::LogError("ErrorLeaderboardAroundPlayer : " + error.Report());
+        });
+}
+
+void BackendDataManager::RequestLeaderBoard(const std::string& statisticName,
+                                            Callback<PlayerLeaderboardEntryDataContainer> onResult, int32_t maxCount,
+                                            int32_t startPosition) {
+    backend::IBackendClient* client = Client("the leaderboard read");
+    if (!client) return;
+    const engine::Ref<BackendDataManager> self(this);
+    client->GetLeaderboard(
+        backend::LeaderboardRequest{statisticName, startPosition, maxCount},
+        [self, statisticName, onResult = std::move(onResult)](const std::vector<backend::LeaderboardEntry>& entries) {
+            if (self && onResult) onResult(PlayerLeaderboardEntryDataContainer(statisticName, entries));
+        },
+        nullptr);
+}
+
+// --- cloud scripts --------------------------------------------------------------------------
+
+std::optional<std::string> BackendDataManager::ScriptResultText(const backend::CloudScriptResult& result) {
+    if (result.FunctionResult.is_null()) return std::nullopt;
+    if (result.FunctionResult.is_string()) return result.FunctionResult.get<std::string>();
+    return result.FunctionResult.dump();
 }
 
 }  // namespace PlayerService::Data

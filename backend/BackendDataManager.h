@@ -1,18 +1,44 @@
 #pragma once
-// The gateway between the game and the game backend, as far as the records need it: the tables
-// that the game reads while it runs (the backend records of the players met in the room, the
-// weapon, skin and store catalog) and the skin lookup. A component of the loading scene; one
-// instance lives for the whole run. The tables are filled by the catalog read and the room code,
-// and readers get the stored objects, not copies.
+// The single gateway between the game and the game backend. Every backend request of the game
+// but the logins, links, title news and store calls goes through it: the catalog, title data and
+// server time, user data, the display name, leaderboards and the frame of every cloud-script
+// call. It also holds the tables the game reads while it runs: the backend records of the players
+// met in the room, the weapon, skin and store catalog, the last title data and server time.
+//
+// A component of the loading scene that survives every scene load; one instance lives for the
+// whole run. The requests go to backend::IBackendClient::Current() and are answered on the main
+// thread in a later frame. Each request carries its own record (RequestData<T> or one of the two
+// other records), copied when it is sent, so two requests in flight never share callbacks; an
+// absent callback is skipped. Readers of the tables get the stored objects, not copies.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "backend/CloudScript.h"
+#include "backend/DisplayNameResultType.h"
+#include "backend/RequestData.h"
+#include "core/JsonHelper.h"
+#include "platform/backend/BackendError.h"
+#include "platform/backend/CatalogItem.h"
+#include "platform/backend/CloudScriptRequest.h"
+#include "platform/backend/CloudScriptResult.h"
+#include "platform/backend/IBackendClient.h"
+#include "platform/backend/LeaderboardEntry.h"
+#include "platform/backend/UserDataPermission.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Script.h"
+#include "platform/engine/Time.h"
 
 class BackendDataSettings;
+class PlayerLeaderboardEntryDataContainer;
 
 namespace PlayerService::Data {
 
@@ -42,6 +68,13 @@ public:
     }
     std::map<std::string, std::shared_ptr<StoreItemData>>& StoreItemDatas() { return m_storeItemDatas; }
 
+    // False until the first title data has arrived.
+    bool IsTitleDataReady() const { return m_isTitleDataReady; }
+    // The last title data received: key to JSON text.
+    const std::map<std::string, std::string>& TitleData() const { return m_titleData; }
+    // The last backend server time received (UTC); none before the first.
+    const std::optional<engine::DateTime>& LastServerTime() const { return m_lastServerTime; }
+
     // The record stored under LocalPlayerBackendID; none before the room code stored it.
     std::shared_ptr<PlayerBackendData> LocalPlayerData() const;
     // Empties BackendDataList (the local player's own record too).
@@ -57,10 +90,106 @@ public:
     // By skin item id: weapon id, "_", skin index. None (logged) for an id not of that form.
     std::shared_ptr<CatalogSkinData> FindSkin(const std::string& itemId) const;
 
+    // --- catalog, title data, server time ---------------------------------------------------
+
+    // Reads the catalog "OfflineCatalog" into the weapon, skin and store tables; the result is the
+    // number of catalog weapons. The tables change only when the whole catalog reads: a malformed
+    // item (logged, naming the item) fails the read like a backend error. An error goes to the
+    // error callback; without one the gateway tries again itself, after a back-off.
+    void RequestCatalog(Callback<int32_t> onResult, ErrorTextCallback onError);
+    // RequestCatalog without callbacks.
+    void RequestCatalogData();
+    // Every title-data key. Each error reaches the error callback and the request is sent again
+    // with the same callbacks after a back-off, until it succeeds.
+    void RequestTitleData(Callback<std::map<std::string, std::string>> onResult, ErrorTextCallback onError);
+    // The backend's clock; kept as LastServerTime. Not retried.
+    void RequestBackendServerTime(Callback<engine::DateTime> onResult, ErrorTextCallback onError);
+
+    // --- user data, display name, leaderboards ---------------------------------------------
+
+    // A player's value under the key (another player's public keys only); none when absent.
+    void RequestGetPlayerCustomData(const std::string& backendId, const std::string& key,
+                                    Callback<std::optional<std::string>> onResult, ErrorTextCallback onError);
+    // The requested keys that the player has, with their values.
+    void RequestGetPlayerCustomDataList(const std::string& backendId, const std::vector<std::string>& keys,
+                                        Callback<std::map<std::string, std::string>> onResult,
+                                        ErrorTextCallback onError);
+    // Writes the local player's data in one request (private); the result is the new data version
+    // as decimal text.
+    void RequestUpdatePlayerCustomData(const std::map<std::string, std::string>& data, Callback<std::string> onResult,
+                                       ErrorTextCallback onError);
+    void RequestUpdatePlayerCustomData(const std::string& key, const std::string& value, Callback<std::string> onResult,
+                                       ErrorTextCallback onError, backend::UserDataPermission permission);
+    // Changes the local player's display name. Every outcome reaches the callback: Success, the
+    // backend's rejection code, UndefiniedError, or at once StillProcessing while a change is in
+    // flight (then nothing is sent).
+    void RequestUpdateLocalPlayerDisplayName(const std::string& displayName, Callback<DisplayNameResultType> onResult);
+    // The name "Player-" followed by LocalPlayerBackendID.
+    void RequestUpdateLocalPlayerDisplayNameRandom(Callback<DisplayNameResultType> onResult);
+    bool IsDisplayNameRequestInFlight() const { return m_displayNameRequestInFlight; }
+    // The rows around the logged-in player (or the given one); an error is only logged. The start
+    // position is not used.
+    void RequestLeaderBoardAroundUser(const std::string& statisticName,
+                                      Callback<std::vector<backend::LeaderboardEntry>> onResult, int32_t maxCount,
+                                      int32_t startPosition);
+    void RequestLeaderBoardAroundUser(const std::string& backendId, const std::string& statisticName,
+                                      Callback<std::vector<backend::LeaderboardEntry>> onResult, int32_t maxCount,
+                                      int32_t startPosition);
+    // One page from the start position, with its statistic name; an error is ignored.
+    void RequestLeaderBoard(const std::string& statisticName, Callback<PlayerLeaderboardEntryDataContainer> onResult,
+                            int32_t maxCount, int32_t startPosition);
+
+    // --- the cloud-script frame ---------------------------------------------------------------
+
+    template <class Record>
+    using ScriptResultHandler = std::function<void(const backend::CloudScriptResult& result, const Record& record)>;
+    template <class Record>
+    using ScriptErrorHandler = std::function<void(const backend::BackendError& error, const Record& record)>;
+
+    // Sends a script with revision selection Specific and revision 360, its argument (null: none)
+    // and, with setEventOption, the event option set to true (otherwise left unset). The record is
+    // copied into the request and handed back to the handler of its own answer. Without an error
+    // handler the error text goes to the record's error callback (RaiseError). A result handler
+    // that cannot read the result (a script answering in the wrong shape) is logged and the
+    // answer dropped. One gateway operation per script is built on this:
+    //
+    //   void BackendDataManager::RequestIsLevelIncreased(Callback<bool> onResult, ErrorTextCallback onError) {
+    //       ExecuteCloudScript<RequestData<bool>>(
+    //           CloudScript::FunctionNames::RequestIsLevelIncreased,
+    //           ScriptArgument(RequestIsLevelIncreasedParameter(LocalPlayerBackendID)), true,
+    //           {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
+    //           [](const backend::CloudScriptResult& result, const RequestData<bool>& record) {
+    //               if (record.ResultCallback) record.ResultCallback(result.FunctionResult.get<bool>());
+    //           });
+    //   }
+    template <class Record>
+    void ExecuteCloudScript(const std::string& functionName, nlohmann::json argument, bool setEventOption,
+                            Record record, ScriptResultHandler<Record> onResult,
+                            ScriptErrorHandler<Record> onError = nullptr);
+
+    // The JSON object of an argument record (keys are its declared member names), through the
+    // game's JSON writer.
+    template <class Argument>
+    static nlohmann::json ScriptArgument(const Argument& argument) {
+        return nlohmann::json::parse(JsonHelper::Serialize(argument));
+    }
+    // The script result as text: a JSON string as it stands, any other value as its JSON text;
+    // none when the script returned nothing.
+    static std::optional<std::string> ScriptResultText(const backend::CloudScriptResult& result);
+
 protected:
     void Awake() override;
 
 private:
+    static backend::IBackendClient* Client(const char* operation);
+    void SendCatalogRequest(RequestData<int32_t> record, int32_t failures);
+    // Builds the three tables from the items; the first authoring error as text, none when all read.
+    std::optional<std::string> ReadCatalog(const std::vector<backend::CatalogItem>& items);
+    void OnCatalogFailed(const RequestData<int32_t>& record, const std::string& errorText, int32_t failures);
+    void SendTitleDataRequest(RequestData<std::map<std::string, std::string>> record, int32_t failures);
+    void SendLeaderBoardAroundUser(const std::string& backendId, const std::string& statisticName,
+                                   Callback<std::vector<backend::LeaderboardEntry>> onResult, int32_t maxCount);
+
     static inline thread_local engine::Ref<BackendDataManager> s_instance;
 
     std::shared_ptr<BackendDataSettings> m_settings;
@@ -68,6 +197,44 @@ private:
     std::map<uint8_t, std::shared_ptr<CatalogWeaponData>> m_weaponCatalogItems;
     std::map<uint8_t, std::map<uint8_t, std::shared_ptr<CatalogSkinData>>> m_skinCatalogItems;
     std::map<std::string, std::shared_ptr<StoreItemData>> m_storeItemDatas;
+    bool m_isTitleDataReady = false;
+    std::map<std::string, std::string> m_titleData;
+    std::optional<engine::DateTime> m_lastServerTime;
+    bool m_displayNameRequestInFlight = false;
 };
+
+template <class Record>
+void BackendDataManager::ExecuteCloudScript(const std::string& functionName, nlohmann::json argument,
+                                            bool setEventOption, Record record, ScriptResultHandler<Record> onResult,
+                                            ScriptErrorHandler<Record> onError) {
+    backend::IBackendClient* client = Client(functionName.c_str());
+    if (!client) return;
+    backend::CloudScriptRequest request;
+    request.FunctionName = functionName;
+    request.FunctionParameter = std::move(argument);
+    request.Revision = CloudScript::ExecutionSettings::RevisionSelection;
+    request.SpecificRevision = CloudScript::ExecutionSettings::SpecificRevision;
+    if (setEventOption) request.GenerateEvent = true;
+    const engine::Ref<BackendDataManager> self(this);
+    client->ExecuteCloudScript(
+        request,
+        [self, functionName, record, onResult = std::move(onResult)](const backend::CloudScriptResult& result) {
+            if (!self || !onResult) return;
+            try {
+                onResult(result, record);
+            } catch (const std::exception& e) {
+                engine::LogError("Cloud script " + functionName + ": its result could not be read (" + e.what() +
+                                 "); the answer is dropped");
+            }
+        },
+        [self, record, onError = std::move(onError)](const backend::BackendError& error) {
+            if (!self) return;
+            if (onError) {
+                onError(error, record);
+            } else if constexpr (requires { record.RaiseError(error.Message); }) {
+                record.RaiseError(error.Message);
+            }
+        });
+}
 
 }  // namespace PlayerService::Data

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+// Anchor presets of a UI rectangle; 7 keeps its historical spelling.
+enum class AnchorPresets : int32_t {
+    TopLeft = 0,
+    TopCenter = 1,
+    TopRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    BottomLeft = 6,
+    BottonCenter = 7,
+    BottomRight = 8,
+    BottomStretch = 9,
+    VertStretchLeft = 10,
+    VertStretchRight = 11,
+    VertStretchCenter = 12,
+    HorStretchTop = 13,
+    HorStretchMiddle = 14,
+    HorStretchBottom = 15,
+    StretchAll = 16,
+};

@@ -1,0 +1,162 @@
+#include "core/SceneList.h"
+
+#include "backend/BackendMainMenuManager.h"
+#include "core/AppInitializer.h"
+#include "core/InitSceneChanger.h"
+#include "core/InternetConnectivityChecker.h"
+#include "core/JsonHelper.h"
+#include "core/RemoteConfigManager.h"
+#include "core/RemoteLogger.h"
+#include "core/RemoteSettingsScript.h"
+#include "core/SceneChangeHelper.h"
+#include "core/SettingsInitter.h"
+#include "core/TimeMeasurer.h"
+#include "menu/InternetProblemUI.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Widgets.h"
+#include "services/AnalyticsManager.h"
+#include "services/QualityManager.h"
+#include "services/QualityTuningManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <string>
+
+namespace {
+
+constexpr const char* kInitValues = "scenes/Init.json";
+constexpr const char* kLoadingValues = "scenes/Loading.json";
+
+// The scene's authored values, by component name; an unreadable file leaves the code's defaults.
+nlohmann::json ReadSceneValues(const char* path) {
+    try {
+        nlohmann::json values = engine::Assets::Current()->ReadJson(path);
+        if (values.is_object()) return values;
+        engine::LogError(std::string("Asset ") + path + ": expected an object of component values");
+    } catch (const engine::AssetError& e) {
+        engine::LogError(e.what());
+    }
+    return nlohmann::json::object();
+}
+
+template <class T>
+void ApplySceneValues(const nlohmann::json& values, const char* path, const char* component, T& target) {
+    const auto it = values.find(component);
+    if (it == values.end()) return;
+    try {
+        JsonHelper::FromJson(*it, target);
+    } catch (const std::exception& e) {
+        engine::LogError(std::string("Asset ") + path + ": " + component + ": " + e.what());
+    }
+}
+
+// A root object whose components get their fields before they wake; activate it when done.
+engine::GameObject* Sleeping(const char* name) { return engine::GameObject::Create(name, nullptr, false); }
+
+template <class T>
+T* CreateManager(const char* name) {
+    return engine::GameObject::Create(name)->AddComponent<T>();
+}
+
+void BuildInternetProblemUI() {
+    engine::GameObject* root = Sleeping("InternetProblemUI");
+    auto* overlay = root->AddComponent<InternetProblemUI>();
+    engine::GameObject* canvasObject = ui::Widgets::Create("Canvas", root);
+    auto* canvas = canvasObject->AddComponent<ui::Canvas>();
+    canvas->SetEnabled(false);
+    engine::GameObject* panel = ui::Widgets::Create("Panel", canvasObject);
+    panel->AddComponent<ui::Image>();
+    overlay->Canvas = canvas;
+    overlay->TryAgainButton = ui::Widgets::Create("TryAgain", panel)->AddComponent<ui::Button>();
+    overlay->WaitingImage = ui::Widgets::Create("Waiting", panel, false)->AddComponent<ui::Image>();
+    root->SetActive(true);
+}
+
+// One of the update screens, hidden, with its one button.
+engine::GameObject* BuildUpdateScreen(engine::GameObject* parent, const char* name, const char* buttonName,
+                                      RemoteSettingsScript* gate, void (RemoteSettingsScript::*click)()) {
+    engine::GameObject* screen = ui::Widgets::Create(name, parent, false);
+    screen->AddComponent<ui::Canvas>();
+    auto* button = ui::Widgets::Create(buttonName, screen)->AddComponent<ui::Button>();
+    const engine::Ref<RemoteSettingsScript> target(gate);
+    button->AddClickListener([target, click] {
+        if (target) (target.Get()->*click)();
+    });
+    return screen;
+}
+
+RemoteSettingsScript* BuildForceUpdateGate(const nlohmann::json& values) {
+    engine::GameObject* root = Sleeping("RemoteSettingsScript");
+    auto* gate = root->AddComponent<RemoteSettingsScript>();
+    ApplySceneValues(values, kLoadingValues, "RemoteSettingsScript", *gate);
+    gate->_forceUpdatePanel = BuildUpdateScreen(root, "ForceUpdatePanel", "UpdateButton", gate,
+                                                &RemoteSettingsScript::Click_GoPlayStoreOrItune);
+    gate->_forceAsianGuy = BuildUpdateScreen(root, "ForceAsianGuy", "DownloadButton", gate,
+                                             &RemoteSettingsScript::OpenAlternativeDownloadPage);
+    root->SetActive(true);
+    return gate;
+}
+
+void BuildPlaceholder(const std::string& name) { engine::GameObject::Create(name); }
+
+}  // namespace
+
+void SceneList::RegisterScenes(engine::World& world) {
+    engine::SceneManager& scenes = world.Scenes();
+    scenes.AddScene("Init", &SceneList::BuildInit);
+    scenes.AddScene("Loading", &SceneList::BuildLoading);
+    scenes.AddScene("MainMenu", &SceneList::BuildMainMenu);
+    // The match scenes come with the match rules; until then each holds one named object.
+    for (int32_t index = 3; index <= 7; ++index) {
+        const std::string name = "Match" + std::to_string(index);
+        scenes.AddScene(name, [name](engine::World&) { BuildPlaceholder(name); });
+    }
+    scenes.AddScene("Training", [](engine::World&) { BuildPlaceholder("Training"); });
+    scenes.AddSceneLoadedListener([](int32_t index, const std::string& name) {
+        engine::Log("Scene loaded: " + std::to_string(index) + " " + name);
+    });
+}
+
+void SceneList::BuildInit(engine::World& /*world*/) {
+    const nlohmann::json values = ReadSceneValues(kInitValues);
+    engine::GameObject* root = Sleeping("InitSceneChanger");
+    ApplySceneValues(values, kInitValues, "InitSceneChanger", *root->AddComponent<InitSceneChanger>());
+    root->SetActive(true);
+}
+
+void SceneList::BuildLoading(engine::World& /*world*/) {
+    const nlohmann::json values = ReadSceneValues(kLoadingValues);
+    // Every settings asset is ready before any other manager wakes.
+    engine::GameObject::Create("SettingsInitter")->AddComponent<SettingsInitter>(SettingsInitter::LoadAllSettings());
+    CreateManager<SceneChangeHelper>("SceneChangeHelper");
+    CreateManager<InternetConnectivityChecker>("InternetConnectivityChecker");
+    CreateManager<RemoteConfigManager>("RemoteConfigManager");
+    CreateManager<Ruvelle::Analytics::AnalyticsManager>("AnalyticsManager");
+    CreateManager<QualityManager>("QualityManager");
+    CreateManager<QualityTuningManager>("QualityTuningManager");
+
+    engine::GameObject* loggerObject = Sleeping("RemoteLogger");
+    ApplySceneValues(values, kLoadingValues, "RemoteLogger", *loggerObject->AddComponent<RemoteLogger>());
+    loggerObject->SetActive(true);
+
+    CreateManager<TimeMeasurer>("TimeMeasurer");
+    BuildInternetProblemUI();
+    CreateManager<BackendMainMenuManager>("BackendMainMenuManager");
+
+    RemoteSettingsScript* gate = BuildForceUpdateGate(values);
+    engine::GameObject* initializerObject = Sleeping("AppInitializer");
+    initializerObject->AddComponent<AppInitializer>()->_remoteSettingsScript = gate;
+    initializerObject->SetActive(true);
+}
+
+void SceneList::BuildMainMenu(engine::World& /*world*/) {
+    // The menus come with their own subsystem; the remote configuration is applied here already.
+    BuildPlaceholder("MainMenu");
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The game's build list of scenes: 0 the first scene, 1 the loading scene with the persistent
+// managers, 2 the main menu, 3 to 8 the match scenes (8 the training level). Each builder creates
+// its objects from code and the scene values in assets/scenes/.
+namespace engine {
+class World;
+}
+
+class SceneList {
+public:
+    SceneList() = delete;
+
+    // Adds the scenes to the world's build list, and a log line for every scene loaded.
+    static void RegisterScenes(engine::World& world);
+
+    static void BuildInit(engine::World& world);
+    static void BuildLoading(engine::World& world);
+    static void BuildMainMenu(engine::World& world);
+};

@@ -1,0 +1,203 @@
+// The device-id login against the real backend: account creation on the first launch, the same
+// account on every later launch of the data folder, a changed device id linked to it, the
+// room-service authentication, and the retries of each step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backend/BackendLogin.h"
+#include "backend/RetryBackoff.h"
+#include "core/Ruvelle_Library.h"
+#include "platform/engine/Prefs.h"
+#include "platform/ui/Text.h"
+#include "tests/backend/BackendWorld.h"
+
+namespace torvex::test {
+namespace {
+
+using backend::BackendError;
+using backend::BackendErrorCode;
+using backend::BackendOperation;
+using PlayerService::Login::RoomServiceAuthValues;
+using Prefs = Ruvelle::Ruvelle_Library::PlayerPrefs;
+
+class DeviceLogin : public BackendWorld {
+protected:
+    DeviceLogin() { PersistInDataDir = true; }
+
+    // The arguments of the last recorded call of the operation.
+    nlohmann::json LastCall(BackendOperation operation) const {
+        for (auto it = client->Calls().rbegin(); it != client->Calls().rend(); ++it) {
+            if (it->Operation == operation) return it->Arguments;
+        }
+        ADD_FAILURE() << "no " << backend::ToString(operation) << " call";
+        return {};
+    }
+
+    // The gaps between consecutive times.
+    static std::vector<double> Gaps(const std::vector<double>& times) {
+        std::vector<double> gaps;
+        for (size_t i = 1; i < times.size(); ++i) gaps.push_back(times[i] - times[i - 1]);
+        return gaps;
+    }
+
+    // Each gap is the back-off after that many failures, give or take the answer's frame.
+    static void ExpectBackoff(const std::vector<double>& gaps) {
+        for (size_t i = 0; i < gaps.size(); ++i) {
+            const double delay = RetryBackoff::Delay(static_cast<int32_t>(i) + 1);
+            EXPECT_GE(gaps[i], delay - 1e-6) << "gap " << i;
+            EXPECT_LE(gaps[i], delay + 0.1) << "gap " << i;
+        }
+    }
+};
+
+WORLD_TEST_F(DeviceLogin, TheFirstLaunchCreatesTheAccountAndLaterLaunchesLogIntoIt) {
+    SetSystemDeviceId("device-one");
+    ASSERT_TRUE(Launch()) << Logs().Dump();
+    const std::string id = BackendDataManager::LocalPlayerBackendID;
+    ASSERT_FALSE(id.empty());
+    EXPECT_TRUE(BackendLoginManager::NewCreated);
+    EXPECT_EQ(LastCall(BackendOperation::LoginWithDeviceId).at("DeviceId"), "TXdevice-one");
+    EXPECT_EQ(LastCall(BackendOperation::LoginWithDeviceId).at("CreateAccount"), true);
+    EXPECT_EQ(LastCall(BackendOperation::LoginWithDeviceId).at("TitleId"), BackendLoginManager::BACKEND_TITLE_ID());
+    EXPECT_EQ(engine::Prefs::GetString(Prefs::AndroidDeviceID), "device-one");
+    EXPECT_EQ(engine::Prefs::GetString(Prefs::UserCreatedVersion), engine::Device::Current()->appVersion);
+    EXPECT_EQ(client->CountCalls(BackendOperation::LinkDevice), 0) << "nothing to link on the first launch";
+    ASSERT_EQ(signUps.size(), 1u);
+    EXPECT_EQ(signUps[0].method, 0);
+    EXPECT_EQ(signUps[0].backendId, id);
+    EXPECT_TRUE(logins.empty());
+    // The launch goes on only after the name request has answered.
+    EXPECT_EQ(nameResult, DisplayNameResultType::Success);
+    EXPECT_EQ(ServerDisplayName(), "Player-" + id);
+
+    // The room service authenticates this player with the token the backend issued; the token
+    // stays out of the log.
+    const RoomServiceAuthValues& auth = loginManager->RoomServiceAuthentication();
+    EXPECT_EQ(auth.AuthType, RoomServiceAuthValues::AuthenticationType::Custom);
+    EXPECT_EQ(auth.Parameters.at("username"), id);
+    const std::string token = auth.Parameters.at("token");
+    EXPECT_TRUE(server->VerifyRoomServiceToken(id, token));
+    EXPECT_FALSE(Logs().Contains(token));
+
+    // Asked again while logged in, the login only reports itself.
+    auto* status = engine::GameObject::Create("Status")->AddComponent<ui::Text>();
+    loginManager->status = status;
+    launched = false;
+    loginManager->TryLoginBackend();
+    EXPECT_TRUE(launched);
+    EXPECT_NE(status->GetText().find("\nAlready logged in"), std::string::npos);
+    EXPECT_EQ(client->CountCalls(BackendOperation::LoginWithDeviceId), 1);
+    EXPECT_EQ(signUps.size(), 1u);
+    EXPECT_TRUE(logins.empty());
+
+    for (int launch = 2; launch <= 3; ++launch) {
+        RestartWorld();
+        SetSystemDeviceId("device-one");
+        ASSERT_TRUE(Launch()) << "launch " << launch << "\n" << Logs().Dump();
+        EXPECT_EQ(BackendDataManager::LocalPlayerBackendID, id) << "launch " << launch;
+        EXPECT_FALSE(BackendLoginManager::NewCreated);
+        EXPECT_TRUE(signUps.empty()) << "no new account";
+        EXPECT_EQ(logins, std::vector<int32_t>{0});
+        EXPECT_EQ(client->CountCalls(BackendOperation::LinkDevice), 0);
+        EXPECT_EQ(client->CountCalls(BackendOperation::UpdateDisplayName), 0);
+        EXPECT_TRUE(server->VerifyRoomServiceToken(id, loginManager->RoomServiceAuthentication().Parameters.at("token")));
+    }
+}
+
+WORLD_TEST_F(DeviceLogin, AChangedDeviceIdLogsInWithTheSavedOneAndLinksTheNewOne) {
+    SetSystemDeviceId("old-id");
+    ASSERT_TRUE(Launch());
+    const std::string id = BackendDataManager::LocalPlayerBackendID;
+
+    RestartWorld();
+    SetSystemDeviceId("new-id");
+    ASSERT_TRUE(Launch()) << Logs().Dump();
+    EXPECT_EQ(BackendDataManager::LocalPlayerBackendID, id);
+    EXPECT_EQ(LastCall(BackendOperation::LoginWithDeviceId).at("DeviceId"), "TXold-id");
+    const nlohmann::json link = LastCall(BackendOperation::LinkDevice);
+    EXPECT_EQ(link.at("DeviceId"), "TXnew-id");
+    EXPECT_EQ(link.at("ForceLink"), true);
+    EXPECT_EQ(link.at("DeviceModel"), engine::Device::Current()->deviceModel);
+    EXPECT_EQ(link.at("OS"), engine::Device::Current()->operatingSystem);
+    EXPECT_EQ(engine::Prefs::GetString(Prefs::AndroidDeviceID), "new-id");
+    EXPECT_EQ(logins, std::vector<int32_t>{0});
+
+    RestartWorld();
+    SetSystemDeviceId("new-id");
+    ASSERT_TRUE(Launch());
+    EXPECT_EQ(BackendDataManager::LocalPlayerBackendID, id);
+    EXPECT_EQ(LastCall(BackendOperation::LoginWithDeviceId).at("DeviceId"), "TXnew-id");
+    EXPECT_EQ(client->CountCalls(BackendOperation::LinkDevice), 0);
+}
+
+WORLD_TEST_F(DeviceLogin, AnEmptySavedDeviceIdFallsBackToTheSystemIdAndIsLinked) {
+    engine::Prefs::SetString(Prefs::AndroidDeviceID, "");
+    SetSystemDeviceId("system-id");
+    ASSERT_TRUE(Launch());
+    EXPECT_EQ(LastCall(BackendOperation::LoginWithDeviceId).at("DeviceId"), "TXsystem-id");
+    EXPECT_EQ(LastCall(BackendOperation::LinkDevice).at("DeviceId"), "TXsystem-id");
+    EXPECT_EQ(engine::Prefs::GetString(Prefs::AndroidDeviceID), "system-id");
+}
+
+WORLD_TEST_F(DeviceLogin, AFailedLinkIsTriedAgainWithABackoffAndTheLoginWaitsForIt) {
+    engine::Prefs::SetString(Prefs::AndroidDeviceID, "saved-id");
+    SetSystemDeviceId("system-id");
+    client->FailNext(BackendOperation::LinkDevice, 4, BackendError(BackendErrorCode::InternalServerError, "link down"));
+    Launch(1);
+    const std::vector<double> times = CallTimes(BackendOperation::LinkDevice, 5);
+    ASSERT_EQ(times.size(), 5u);
+    ExpectBackoff(Gaps(times));
+    EXPECT_EQ(Logs().CountContaining("OnErrorLinkAndroidDeviceID :"), 4);
+    EXPECT_FALSE(launched) << "reported before the link succeeded";
+    ASSERT_TRUE(StepUntil([this] { return launched; }, 10));
+    EXPECT_EQ(engine::Prefs::GetString(Prefs::AndroidDeviceID), "system-id");
+    EXPECT_EQ(client->CountCalls(BackendOperation::LoginWithDeviceId), 1);
+}
+
+WORLD_TEST_F(DeviceLogin, AFailedRoomServiceTokenIsAskedAgainBeforeTheLoginIsReported) {
+    client->FailNext(BackendOperation::GetRoomServiceAuthToken, 3,
+                     BackendError(BackendErrorCode::InternalServerError, "token service down"));
+    Launch(1);
+    const std::vector<double> times = CallTimes(BackendOperation::GetRoomServiceAuthToken, 4);
+    ASSERT_EQ(times.size(), 4u);
+    ExpectBackoff(Gaps(times));
+    EXPECT_FALSE(launched);
+    ASSERT_TRUE(StepUntil([this] { return launched; }, 10));
+    EXPECT_TRUE(loginManager->RoomServiceAuthentication().IsSet());
+    EXPECT_EQ(client->CountCalls(BackendOperation::LoginWithDeviceId), 1) << "the session held: no new login";
+    EXPECT_EQ(Logs().CountContaining("OnErrorLoginWithDeviceID : token service down"), 3);
+}
+
+WORLD_TEST_F(DeviceLogin, ATokenRequestThatLostItsSessionLogsInAgain) {
+    client->FailNext(BackendOperation::GetRoomServiceAuthToken, 1,
+                     BackendError(BackendErrorCode::NotAuthenticated, "session expired"));
+    ASSERT_TRUE(Launch(2000));
+    EXPECT_EQ(client->CountCalls(BackendOperation::LoginWithDeviceId), 2);
+    EXPECT_TRUE(loginManager->RoomServiceAuthentication().IsSet());
+}
+
+WORLD_TEST_F(DeviceLogin, AFailedLoginIsTriedAgainEveryFiveSeconds) {
+    client->FailNext(BackendOperation::LoginWithDeviceId, 2,
+                     BackendError(BackendErrorCode::InternalServerError, "backend down", "maintenance"));
+    Launch(1);
+    const std::vector<double> times = CallTimes(BackendOperation::LoginWithDeviceId, 3);
+    ASSERT_EQ(times.size(), 3u);
+    for (const double gap : Gaps(times)) EXPECT_NEAR(gap, BackendLoginManager::kLoginRetryDelay, 0.1);
+    for (const char* line : {"OnErrorLoginWithDeviceID : backend down", "OnErrorLoginWithDeviceID : maintenance",
+                             "OnErrorLoginWithDeviceID : InternalServerError", "STATUS : ", "CODE : 500"}) {
+        EXPECT_EQ(Logs().CountContaining(line), 2) << line;
+    }
+    ASSERT_TRUE(StepUntil([this] { return launched; }, 10));
+    EXPECT_EQ(signUps.size(), 1u);
+}
+
+TEST(RetryBackoff, DoublesFromHalfASecondToThirtySeconds) {
+    const std::vector<std::pair<int32_t, float>> table = {{1, 0.5f}, {2, 1.0f}, {3, 2.0f},  {6, 16.0f},
+                                                          {7, 30.0f}, {8, 30.0f}, {1000, 30.0f}};
+    for (const auto& [failures, delay] : table) EXPECT_EQ(RetryBackoff::Delay(failures), delay) << failures;
+}
+
+}  // namespace
+}  // namespace torvex::test

@@ -1,0 +1,74 @@
+#pragma once
+// A world with the game's build list, booted the way the app boots it, and readers for what the
+// boot did: its logged steps, the service calls and the screens.
+#include "core/SceneList.h"
+#include "platform/engine/World.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Widgets.h"
+#include "tests/support/WorldFixture.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torvex::test {
+
+// What BackendMainMenuManager logs when start-up hands over.
+inline constexpr std::string_view kHandOver = "start-up handed over";
+
+class BootWorld : public WorldFixture {
+protected:
+    void SetUpWorld() override { SceneList::RegisterScenes(World()); }
+
+    // Loads the loading scene directly, skipping the first scene's wait.
+    void LoadLoadingScene() {
+        World().Scenes().LoadScene(1);
+        StepFrames(1);
+    }
+    bool BootUntilHandOver(int maxFrames = 300) {
+        return StepUntil([this] { return HandOvers() > 0; }, maxFrames);
+    }
+
+    int HandOvers() { return Logs().CountContaining(kHandOver); }
+    int CallCount(std::string_view call) {
+        const auto& calls = services::Services::Calls();
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
+    // The service calls from the given list, in the order they were made.
+    std::vector<std::string> CallsAmong(const std::vector<std::string>& wanted) {
+        std::vector<std::string> out;
+        for (const std::string& call : services::Services::Calls()) {
+            if (std::find(wanted.begin(), wanted.end(), call) != wanted.end()) out.push_back(call);
+        }
+        return out;
+    }
+    // Logged lines containing any of the markers, each reported as its marker, in log order.
+    std::vector<std::string> StepsLogged(const std::vector<std::string>& markers) {
+        std::vector<std::string> out;
+        for (const auto& entry : Logs().Entries()) {
+            for (const std::string& marker : markers) {
+                if (entry.message.find(marker) != std::string::npos) out.push_back(marker);
+            }
+        }
+        return out;
+    }
+
+    engine::GameObject* Root(std::string_view name) {
+        for (const auto& root : World().Roots()) {
+            if (root->Name() == name && !root->IsDestroying()) return root.get();
+        }
+        return nullptr;
+    }
+    bool OverlayShown() {
+        auto* canvas = ui::FindWidget<ui::Canvas>(Root("InternetProblemUI"), "Canvas");
+        return canvas && canvas->IsShown();
+    }
+    bool WidgetActive(std::string_view root, std::string_view path) {
+        engine::GameObject* object = ui::Widgets::Find(Root(root), path);
+        return object && object->ActiveInHierarchy();
+    }
+};
+
+}  // namespace torvex::test

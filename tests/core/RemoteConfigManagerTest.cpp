@@ -1,0 +1,102 @@
+// The remote-configuration flags, applied once on the first main-menu frame.
+#include "tests/core/BootWorld.h"
+
+#include "core/RemoteConfigManager.h"
+#include "core/SceneChangeHelper.h"
+#include "platform/services/InProcessHostedAnalytics.h"
+#include "services/AnalyticsManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+using services::Services;
+using torvex::test::BootWorld;
+
+namespace {
+
+constexpr const char* kApplied = "Remote configuration applied";
+
+class RemoteFlags : public BootWorld {
+protected:
+    void ServeRemoteConfig(const char* json) { std::ofstream(DataDir() / "remote_config.json") << json; }
+
+    // Boots to the hand-over and hands the manager two mode records to unlock.
+    RemoteConfigManager& Boot() {
+        LoadLoadingScene();
+        EXPECT_TRUE(BootUntilHandOver());
+        RemoteConfigManager* manager = RemoteConfigManager::Instance();
+        EXPECT_NE(manager, nullptr);
+        for (int32_t& level : levels) {
+            manager->GameModes.push_back([&level](int32_t limit) { level = limit; });
+        }
+        return *manager;
+    }
+
+    std::vector<int32_t> levels{5, 12};
+};
+
+}  // namespace
+
+WORLD_TEST_F(RemoteFlags, AppliedOnceOnTheFirstMainMenuFrame) {
+    ServeRemoteConfig(R"({"is_allmodes_unlocked": true, "churn_predicted": true, "churn_gift": true})");
+    RemoteConfigManager& manager = Boot();
+    StepSeconds(1.0f);
+    EXPECT_EQ(Logs().CountContaining(kApplied), 0) << "not in the loading scene";
+    EXPECT_FALSE(manager.ChurnPredicted);
+
+    SceneChangeHelper::LoadScene(2);
+    StepFrames(1);  // the menu loads at the end of this frame
+    EXPECT_EQ(Logs().CountContaining(kApplied), 0);
+    StepFrames(1);
+    EXPECT_EQ(Logs().CountContaining(kApplied), 1);
+    EXPECT_EQ(levels, (std::vector<int32_t>{1, 1}));
+    EXPECT_TRUE(manager.ChurnPredicted);
+    EXPECT_TRUE(manager.ChurnGift);
+
+    // Coming back to the menu applies nothing again, even with the levels raised meanwhile.
+    levels = {5, 12};
+    SceneChangeHelper::LoadScene(3);
+    StepFrames(2);
+    SceneChangeHelper::LoadScene(2);
+    StepFrames(3);
+    EXPECT_EQ(Logs().CountContaining(kApplied), 1);
+    EXPECT_EQ(levels, (std::vector<int32_t>{5, 12}));
+}
+
+WORLD_TEST_F(RemoteFlags, TheDefaultsLeaveTheModesAsAuthored) {
+    RemoteConfigManager& manager = Boot();
+    SceneChangeHelper::LoadScene(2);
+    StepFrames(2);
+    EXPECT_EQ(Logs().CountContaining(kApplied), 1);
+    EXPECT_EQ(levels, (std::vector<int32_t>{5, 12}));
+    EXPECT_FALSE(manager.ChurnPredicted);
+    EXPECT_FALSE(manager.ChurnGift);
+}
+
+WORLD_TEST_F(RemoteFlags, WaitsInTheMenuUntilTheAnalyticsServiceIsReady) {
+    Services::LocalHostedAnalytics().SetDependencyStatus(services::DependencyStatus::Unavailable);
+    ServeRemoteConfig(R"({"churn_predicted": true})");
+    RemoteConfigManager& manager = Boot();
+    SceneChangeHelper::LoadScene(2);
+    StepSeconds(1.0f);
+    EXPECT_EQ(Logs().CountContaining(kApplied), 0);
+
+    Ruvelle::Analytics::AnalyticsManager::Instance()->SetHostedAnalyticsReady(true);
+    StepFrames(1);
+    EXPECT_EQ(Logs().CountContaining(kApplied), 1);
+    // Nothing was fetched without the service, so the flag reads its zero value.
+    EXPECT_FALSE(manager.ChurnPredicted);
+}
+
+WORLD_TEST_F(RemoteFlags, AServedValueOfTheWrongKindIsLoggedAndReadsTheDefault) {
+    ServeRemoteConfig(R"({"is_allmodes_unlocked": "soon", "churn_gift": true})");
+    RemoteConfigManager& manager = Boot();
+    SceneChangeHelper::LoadScene(2);
+    StepFrames(2);
+    EXPECT_EQ(Logs().CountContaining(kApplied), 1);
+    EXPECT_EQ(levels, (std::vector<int32_t>{5, 12}));
+    EXPECT_TRUE(manager.ChurnGift);
+    EXPECT_GE(Logs().Count(engine::LogType::Error), 1);
+}
