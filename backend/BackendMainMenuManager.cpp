@@ -1,5 +1,8 @@
 #include "backend/BackendMainMenuManager.h"
 
+#include "backend/BackendDataManager.h"
+#include "backend/BackendLoginManager.h"
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
@@ -13,5 +16,18 @@ void BackendMainMenuManager::Awake() {
 }
 
 void BackendMainMenuManager::StartReceivingData() {
-    engine::Log("BackendMainMenuManager: start-up handed over; the login and launch data sequence are not built yet");
+    using PlayerService::Login::BackendLoginManager;
+    BackendLoginManager* login = BackendLoginManager::Instance();
+    if (!login) {
+        engine::LogError("BackendMainMenuManager: no login manager in the loading scene");
+        return;
+    }
+    engine::Log("BackendMainMenuManager: start-up handed over; logging in");
+    BackendLoginManager::NotificationSlots& slots = login->Slots();
+    slots.OnNewCreatedPlayer = [] { engine::Log("BackendMainMenuManager: a new account was created"); };
+    slots.OnResultLoginBackendWithDeviceId = [] {
+        engine::Log("BackendMainMenuManager: logged in as " + PlayerService::Data::BackendDataManager::LocalPlayerBackendID +
+                    "; the launch data sequence is not built yet");
+    };
+    login->TryLoginBackend();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Runs the backend side of the launch after start-up: login and the launch data sequence. Lives in
-// the loading scene and survives every scene load. The launch sequence itself is not built yet.
+// the loading scene and survives every scene load. For now it logs in; the data sequence is not built yet.
 #include "platform/engine/Object.h"
 #include "platform/engine/Script.h"
 

@@ -1,5 +1,8 @@
 #include "core/SceneList.h"
 
+#include "backend/BackendDataManager.h"
+#include "backend/BackendDataSettings.h"
+#include "backend/BackendLoginManager.h"
 #include "backend/BackendMainMenuManager.h"
 #include "core/AppInitializer.h"
 #include "core/InitSceneChanger.h"
@@ -104,6 +107,21 @@ RemoteSettingsScript* BuildForceUpdateGate(const nlohmann::json& values) {
     return gate;
 }
 
+// The gateway resolves weapon definitions and store pictures with its settings while the catalog is read.
+void BuildBackendDataManager() {
+    engine::GameObject* object = Sleeping("BackendDataManager");
+    auto* manager = object->AddComponent<PlayerService::Data::BackendDataManager>();
+    auto settings = std::make_shared<BackendDataSettings>();
+    constexpr const char* kPath = "backend/BackendDataSettings.json";
+    try {
+        JsonHelper::FromJson(engine::Assets::Current()->ReadJson(kPath), *settings);
+    } catch (const std::exception& e) {
+        engine::LogError(std::string("Asset ") + kPath + ": " + e.what());
+    }
+    manager->SetSettings(settings);
+    object->SetActive(true);
+}
+
 void BuildPlaceholder(const std::string& name) { engine::GameObject::Create(name); }
 
 }  // namespace
@@ -148,6 +166,8 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
 
     CreateManager<TimeMeasurer>("TimeMeasurer");
     BuildInternetProblemUI();
+    BuildBackendDataManager();
+    CreateManager<PlayerService::Login::BackendLoginManager>("BackendLoginManager");
     CreateManager<BackendMainMenuManager>("BackendMainMenuManager");
 
     RemoteSettingsScript* gate = BuildForceUpdateGate(values);

@@ -6,6 +6,11 @@
 //
 // A routine can wait on game time (scaled), real time, the next frame, the end of the frame,
 // a predicate, or another routine (`co_await Child();` runs the child and resumes when it ends).
+//
+// g++ 12 destroys a lambda temporary written inside a co_await expression twice. A predicate
+// that captures anything owning memory must be named first:
+//   engine::WaitUntil ready([name] { return Loaded(name); });
+//   co_await ready;
 #include <coroutine>
 #include <cstdint>
 #include <exception>

@@ -1,7 +1,11 @@
 #pragma once
 // A world with the game's build list, booted the way the app boots it, and readers for what the
 // boot did: its logged steps, the service calls and the screens.
+#include "backend/BackendLoginSettings.h"
 #include "core/SceneList.h"
+#include "platform/backend/IBackendClient.h"
+#include "platform/backend/LocalBackendClient.h"
+#include "platform/backend/server/LocalBackend.h"
 #include "platform/engine/World.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
@@ -9,6 +13,7 @@
 #include "tests/support/WorldFixture.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +25,25 @@ inline constexpr std::string_view kHandOver = "start-up handed over";
 
 class BootWorld : public WorldFixture {
 protected:
-    void SetUpWorld() override { SceneList::RegisterScenes(World()); }
+    // The boot ends in the login, so every boot has a local backend, as the app has.
+    void SetUpWorld() override {
+        SceneList::RegisterScenes(World());
+        backend::LocalBackendOptions options;
+        options.DatabasePath = (DataDir() / "backend.db").string();
+        const auto login = BackendLoginSettings::Load(World().GetAssets());
+        ASSERT_TRUE(login) << Logs().Dump();
+        options.TitleId = login->TitleId;
+        auto opened = backend::LocalBackend::Open(options);
+        ASSERT_TRUE(opened) << opened.Error().Report();
+        m_server = opened.Value();
+        m_client = std::make_unique<backend::LocalBackendClient>(m_server);
+        backend::IBackendClient::SetCurrent(m_client.get());
+    }
+    void TearDownWorld() override {
+        backend::IBackendClient::SetCurrent(nullptr);
+        m_client.reset();
+        m_server.reset();
+    }
 
     // Loads the loading scene directly, skipping the first scene's wait.
     void LoadLoadingScene() {
@@ -69,6 +92,10 @@ protected:
         engine::GameObject* object = ui::Widgets::Find(Root(root), path);
         return object && object->ActiveInHierarchy();
     }
+
+private:
+    std::shared_ptr<backend::LocalBackend> m_server;
+    std::unique_ptr<backend::LocalBackendClient> m_client;
 };
 
 }  // namespace torvex::test

@@ -52,6 +52,12 @@ public:
         co_await engine::WaitUntil([flag] { return *flag; });
         t_log.push_back("until");
     }
+    // The named form keeps a capturing predicate alive exactly once.
+    Routine UntilNamed(std::string text, const bool* flag) {
+        engine::WaitUntil ready([text, flag] { return *flag && !text.empty(); });
+        co_await ready;
+        t_log.push_back("until:" + text);
+    }
     Routine ThrowAfterWait() {
         co_await engine::NextFrame();
         throw std::runtime_error("routine failed");
@@ -134,6 +140,17 @@ WORLD_TEST(Routines, EndOfFrameAndUntil) {
     t_log.clear();
     StepFrames(1, 0.01f);
     EXPECT_THAT(t_log, ElementsAre("update", "until", "late"));
+}
+
+WORLD_TEST(Routines, NamedPredicateOwningMemory) {
+    Host* host = MakeHost();
+    bool flag = false;
+    host->StartRoutine(host->UntilNamed(std::string(40, 'x'), &flag));
+    StepFrames(2, 0.01f);
+    flag = true;
+    t_log.clear();
+    StepFrames(1, 0.01f);
+    EXPECT_THAT(t_log, ElementsAre("update", "until:" + std::string(40, 'x'), "late"));
 }
 
 WORLD_TEST(Routines, StopWhenOwnerDeactivatedOrDestroyed) {
