@@ -13,10 +13,21 @@
 #include "backend/DecimalText.h"
 #include "backend/Keys.h"
 #include "backend/PlayerBackendData.h"
+#include "backend/PlayerExperienceLevelData.h"
 #include "backend/PlayerInventoryHelper.h"
 #include "backend/PlayerLeaderboardEntryDataContainer.h"
+#include "backend/RequestAllBackendDataRequestParameter.h"
+#include "backend/RequestBackendDataParameter.h"
+#include "backend/RequestCollectMissionRewardParameter.h"
+#include "backend/RequestEquipSkinParameter.h"
+#include "backend/RequestIsLevelIncreasedParameter.h"
+#include "backend/RequestMultiplyRewardParameter.h"
+#include "backend/RequestUpdateMatchRewardParameter.h"
+#include "backend/RequestUpdatePlayerStatisticsParameter.h"
 #include "backend/RetryBackoff.h"
 #include "backend/StoreItemData.h"
+#include "backend/WeaponCustomDataRequestData.h"
+#include "menu/RewardData.h"
 #include "platform/backend/GetUserDataRequest.h"
 #include "platform/backend/LeaderboardAroundPlayerRequest.h"
 #include "platform/backend/LeaderboardRequest.h"
@@ -49,6 +60,52 @@ CustomDataTable ParseCustomData(const std::optional<std::string>& text) {
     if (!json.is_object()) throw std::invalid_argument("custom data is not a JSON object");
     for (auto it = json.begin(); it != json.end(); ++it) table.emplace(it.key(), it.value());
     return table;
+}
+
+// The developer scripts have no constant: the game never sends them but through these operations.
+constexpr const char* kRequestUpgradeLevel = "RequestUpgradeLevel";
+constexpr const char* kRequestAddCoinGold = "RequestAddCoinGold";
+constexpr const char* kRequestResetUpgradeWeapons = "RequestResetUpgradeWeapons";
+
+// A script result of the wrong shape: the text that is logged and given to the error callback.
+std::string WrongResult(const char* script, const std::string& problem) {
+    return std::string("Cloud script ") + script + " answered a result it should not: " + problem;
+}
+
+// Converts a script result; a conversion that fails is logged and reaches the error callback, so
+// the caller's result callback never sees a half-read value.
+template <class T, class Record, class Convert>
+std::optional<T> ReadResult(const char* script, const Record& record, Convert&& convert) {
+    try {
+        return convert();
+    } catch (const std::exception& e) {
+        const std::string text = WrongResult(script, e.what());
+        engine::LogError(text);
+        record.RaiseError(text);
+        return std::nullopt;
+    }
+}
+
+std::string ValueText(const nlohmann::json& value) {
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+bool BooleanResult(const backend::CloudScriptResult& result) {
+    if (!result.FunctionResult.is_boolean()) {
+        throw std::invalid_argument("not a boolean: " + result.FunctionResult.dump());
+    }
+    return result.FunctionResult.get<bool>();
+}
+
+// The result's text form read as JSON.
+nlohmann::json JsonResult(const backend::CloudScriptResult& result) {
+    const std::optional<std::string> text = BackendDataManager::ScriptResultText(result);
+    if (!text) throw std::invalid_argument("no result");
+    try {
+        return nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::exception&) {
+        throw std::invalid_argument("not JSON: " + *text);
+    }
 }
 
 DisplayNameResultType ToDisplayNameResult(backend::BackendErrorCode code) {
@@ -429,6 +486,247 @@ std::optional<std::string> BackendDataManager::ScriptResultText(const backend::C
     if (result.FunctionResult.is_null()) return std::nullopt;
     if (result.FunctionResult.is_string()) return result.FunctionResult.get<std::string>();
     return result.FunctionResult.dump();
+}
+
+void BackendDataManager::RequestRewardCounts(Callback<RewardData> onResult, ErrorTextCallback onError) {
+    constexpr const char* script = CloudScript::FunctionNames::RequestRewardCounts;
+    ExecuteCloudScript<RequestData<RewardData>>(
+        script, nullptr, true, {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
+        [](const backend::CloudScriptResult& result, const RequestData<RewardData>& record) {
+            if (!record.ResultCallback) return;
+            const auto tables = ReadResult<RewardData>(script, record, [&] {
+                const std::optional<std::string> text = ScriptResultText(result);
+                if (!text) throw std::invalid_argument("no result");
+                const auto table = JsonHelper::Deserialize<std::map<std::string, std::vector<int32_t>>>(*text);
+                if (!table) throw std::invalid_argument("not a table of integer arrays: " + *text);
+                const auto array = [&](const char* key) {
+                    const auto it = table->find(key);
+                    if (it == table->end()) throw std::invalid_argument(std::string("no \"") + key + "\" array");
+                    return it->second;
+                };
+                return RewardData(array(Keys::RewardData::HardCurrency), array(Keys::RewardData::SoftCurrency),
+                                  array(Keys::RewardData::Experience));
+            });
+            if (tables) record.ResultCallback(*tables);
+        });
+}
+
+void BackendDataManager::RequestUpdatePlayerStatistics(const std::string& backendId, int32_t kill, int32_t death,
+                                                       int32_t round, int32_t elo, Callback<std::string> onResult,
+                                                       ErrorTextCallback onError) {
+    ExecuteCloudScript<RequestData<std::string>>(
+        CloudScript::FunctionNames::RequestUpdatePlayerStatistics,
+        ScriptArgument(RequestUpdatePlayerStatisticsParameter(backendId, kill, death, round, elo)), true,
+        {backendId, std::move(onResult), std::move(onError)},
+        [](const backend::CloudScriptResult& result, const RequestData<std::string>& record) {
+            // Nothing returned reads as empty text: the caller only learns that the call went through.
+            record.RaiseResult(ScriptResultText(result).value_or(""));
+        });
+}
+
+void BackendDataManager::RequestUpdateMatchRewardExperience(const std::string& backendId, bool isWon,
+                                                            int32_t killCount,
+                                                            Callback<PlayerExperienceLevelData> onResult,
+                                                            ErrorTextCallback onError) {
+    constexpr const char* script = CloudScript::FunctionNames::RequestUpdateMatchRewardExperience;
+    ExecuteCloudScript<RequestData<PlayerExperienceLevelData>>(
+        script, ScriptArgument(RequestUpdateMatchRewardParameter(backendId, isWon, killCount)), true,
+        {backendId, std::move(onResult), std::move(onError)},
+        [](const backend::CloudScriptResult& result, const RequestData<PlayerExperienceLevelData>& record) {
+            if (!record.ResultCallback) return;
+            const auto data = ReadResult<PlayerExperienceLevelData>(script, record, [&] {
+                const nlohmann::json json = JsonResult(result);
+                if (!json.is_object()) throw std::invalid_argument("not a JSON object: " + json.dump());
+                const auto integer = [&](const char* key) {
+                    const auto it = json.find(key);
+                    if (it == json.end()) throw std::invalid_argument(std::string("no \"") + key + "\"");
+                    return DecimalText::ToInt32(ValueText(*it), key);
+                };
+                return PlayerExperienceLevelData{record.Id, integer(CloudScript::FunctionParameters::OldLevel),
+                                                 integer(CloudScript::FunctionParameters::TargetExperience),
+                                                 integer(CloudScript::FunctionParameters::LevelIncrease)};
+            });
+            if (data) record.ResultCallback(*data);
+        });
+}
+
+void BackendDataManager::RequestUpdateMatchRewardSoftCurrency(const std::string& backendId, bool isWon,
+                                                              int32_t killCount, Callback<double> onResult,
+                                                              ErrorTextCallback onError) {
+    constexpr const char* script = CloudScript::FunctionNames::RequestUpdateMatchRewardSoftCurrency;
+    ExecuteCloudScript<RequestData<double>>(
+        script, ScriptArgument(RequestUpdateMatchRewardParameter(backendId, isWon, killCount)), true,
+        {backendId, std::move(onResult), std::move(onError)},
+        [](const backend::CloudScriptResult& result, const RequestData<double>& record) {
+            if (!record.ResultCallback) return;
+            // The amount the script paid, not the backend's execution time.
+            const auto reward = ReadResult<double>(script, record, [&] {
+                if (!result.FunctionResult.is_number()) {
+                    throw std::invalid_argument("not an amount: " + result.FunctionResult.dump());
+                }
+                return result.FunctionResult.get<double>();
+            });
+            if (reward) record.ResultCallback(*reward);
+        });
+}
+
+void BackendDataManager::RequestMultiplyReward(const std::string& historyKey, float multiplier,
+                                               Callback<bool> onResult, ErrorTextCallback onError) {
+    constexpr const char* script = CloudScript::FunctionNames::RequestMultiplyReward;
+    ExecuteCloudScript<RequestData<bool>>(
+        script, ScriptArgument(RequestMultiplyRewardParameter(historyKey, multiplier)), true,
+        {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
+        [](const backend::CloudScriptResult& result, const RequestData<bool>& record) {
+            if (!record.ResultCallback) return;
+            const auto paid = ReadResult<bool>(script, record, [&] { return BooleanResult(result); });
+            if (paid) record.ResultCallback(*paid);
+        });
+}
+
+void BackendDataManager::RequestEquipSkin(int32_t weaponId, int32_t skinIndex,
+                                          std::function<void(int32_t, const std::string&)> onResult,
+                                          std::function<void(int32_t, const std::string&)> onError) {
+    constexpr const char* script = CloudScript::FunctionNames::RequestEquipSkin;
+    ExecuteCloudScript<WeaponCustomDataRequestData>(
+        script, ScriptArgument(RequestEquipSkinParameter(weaponId, skinIndex)), true,
+        {weaponId, std::move(onResult), std::move(onError)},
+        [](const backend::CloudScriptResult& result, const WeaponCustomDataRequestData& record) {
+            if (!record.ResultCallback) return;
+            const auto code = ReadResult<std::string>(script, record, [&] {
+                std::optional<std::string> text = ScriptResultText(result);
+                if (!text) throw std::invalid_argument("no result code");
+                return std::move(*text);
+            });
+            if (code) record.ResultCallback(record.WeaponId, *code);
+        });
+}
+
+void BackendDataManager::RequestRewardedFreeChest(Callback<bool> onResult, ErrorTextCallback onError) {
+    constexpr const char* script = CloudScript::FunctionNames::RequestRewardedFreeChest;
+    ExecuteCloudScript<RequestData<bool>>(
+        script, nullptr, true, {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
+        [](const backend::CloudScriptResult& result, const RequestData<bool>& record) {
+            if (!record.ResultCallback) return;
+            // Whether the script granted the chest: it refuses a second one within the period.
+            const auto granted = ReadResult<bool>(script, record, [&] { return BooleanResult(result); });
+            if (granted) record.ResultCallback(*granted);
+        });
+}
+
+void BackendDataManager::RequestCollectMissionReward(const std::string& rewardCollectId,
+                                                     const std::string& missionType, int32_t missionStep,
+                                                     bool rewardedVideo,
+                                                     Callback<std::optional<std::string>> onResult,
+                                                     ErrorTextCallback onError) {
+    constexpr const char* script = CloudScript::FunctionNames::RequestCollectMissionReward;
+    ExecuteCloudScript<RequestData<std::optional<std::string>>>(
+        script,
+        ScriptArgument(RequestCollectMissionRewardParameter(rewardCollectId, missionType, missionStep, rewardedVideo)),
+        true, {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
+        [](const backend::CloudScriptResult& result, const RequestData<std::optional<std::string>>& record) {
+            if (!record.ResultCallback) return;
+            const auto text = ReadResult<std::optional<std::string>>(script, record, [&] {
+                if (result.FunctionResult.is_null()) return std::optional<std::string>();
+                if (!result.FunctionResult.is_string()) {
+                    throw std::invalid_argument("not text: " + result.FunctionResult.dump());
+                }
+                return std::optional<std::string>(result.FunctionResult.get<std::string>());
+            });
+            if (text) record.ResultCallback(*text);
+        });
+}
+
+void BackendDataManager::RequestBackendData(const std::string& backendId,
+                                            Callback<std::shared_ptr<PlayerBackendData>> onResult,
+                                            ErrorTextCallback onError) {
+    constexpr const char* script = CloudScript::FunctionNames::RequestPlayfabData;
+    using Record = RequestData<std::shared_ptr<PlayerBackendData>>;
+    ExecuteCloudScript<Record>(
+        script, ScriptArgument(RequestBackendDataParameter(backendId)), false,
+        {backendId, std::move(onResult), std::move(onError)},
+        [this](const backend::CloudScriptResult& result, const Record& record) {
+            // The old record goes first: a result that does not read leaves none.
+            m_backendDataList.erase(record.Id);
+            std::shared_ptr<PlayerBackendData> built;
+            std::string problem = "no player record could be built from it";
+            try {
+                built = Helper::PlayerInventoryHelper::GetPlayerBackendData(JsonResult(result));
+            } catch (const std::exception& e) {
+                problem = e.what();
+            }
+            if (!built) {
+                engine::LogError(WrongResult(script, problem) + " (player " + record.Id + ")");
+                record.RaiseError(record.Id);
+                return;
+            }
+            m_backendDataList[record.Id] = built;
+            record.RaiseResult(built);
+        },
+        [](const backend::BackendError& error, const Record& record) {
+            engine::LogError(std::string(script) + " of player " + record.Id + " failed: " + error.Report());
+            record.RaiseError(record.Id);
+        });
+}
+
+void BackendDataManager::RequestAllBackendData(const std::vector<std::string>& backendIds, Callback<int32_t> onResult,
+                                               ErrorTextCallback onError) {
+    constexpr const char* script = CloudScript::FunctionNames::RequestAllPlayfabData;
+    ExecuteCloudScript<RequestData<int32_t>>(
+        script,
+        ScriptArgument(RequestAllBackendDataRequestParameter(backendIds, static_cast<int32_t>(backendIds.size()))),
+        true, {"", std::move(onResult), std::move(onError)},
+        [this](const backend::CloudScriptResult& result, const RequestData<int32_t>& record) {
+            m_backendDataList.clear();
+            const auto count = ReadResult<int32_t>(script, record, [&] {
+                const nlohmann::json players = JsonResult(result);
+                if (!players.is_array()) throw std::invalid_argument("not a JSON array: " + players.dump());
+                for (size_t i = 0; i < players.size(); ++i) {
+                    std::shared_ptr<PlayerBackendData> built =
+                        Helper::PlayerInventoryHelper::GetPlayerBackendData(players[i]);
+                    if (!built) {
+                        throw std::invalid_argument("no player record could be built from element " +
+                                                    std::to_string(i));
+                    }
+                    m_backendDataList[built->ID()] = std::move(built);
+                }
+                return static_cast<int32_t>(players.size());
+            });
+            if (count) record.RaiseResult(*count);
+        });
+}
+
+void BackendDataManager::RequestIsLevelIncreased(Callback<bool> onResult, ErrorTextCallback onError) {
+    constexpr const char* script = CloudScript::FunctionNames::RequestIsLevelIncreased;
+    ExecuteCloudScript<RequestData<bool>>(
+        script, ScriptArgument(RequestIsLevelIncreasedParameter(LocalPlayerBackendID)), true,
+        {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
+        [](const backend::CloudScriptResult& result, const RequestData<bool>& record) {
+            if (!record.ResultCallback) return;
+            const auto increased = ReadResult<bool>(script, record, [&] { return BooleanResult(result); });
+            if (increased) record.ResultCallback(*increased);
+        });
+}
+
+void BackendDataManager::RequestUpgradeLevel() {
+    ExecuteCloudScript<RequestData<bool>>(
+        kRequestUpgradeLevel, nullptr, true, {LocalPlayerBackendID, nullptr, nullptr},
+        [](const backend::CloudScriptResult&, const RequestData<bool>&) {},
+        [](const backend::BackendError&, const RequestData<bool>&) {});
+}
+
+void BackendDataManager::RequestAddCoinGold() {
+    ExecuteCloudScript<RequestData<bool>>(
+        kRequestAddCoinGold, nullptr, true, {LocalPlayerBackendID, nullptr, nullptr},
+        [](const backend::CloudScriptResult&, const RequestData<bool>&) {},
+        [](const backend::BackendError&, const RequestData<bool>&) {});
+}
+
+void BackendDataManager::RequestResetUpgradeWeapons() {
+    engine::Log("TRYING TO RESET WEAPONS");
+    ExecuteCloudScript<RequestData<bool>>(
+        kRequestResetUpgradeWeapons, nullptr, true, {LocalPlayerBackendID, nullptr, nullptr},
+        [](const backend::CloudScriptResult&, const RequestData<bool>&) {},
+        [](const backend::BackendError& error, const RequestData<bool>&) { engine::LogError(error.Message); });
 }
 
 }  // namespace PlayerService::Data

@@ -39,6 +39,7 @@
 
 class BackendDataSettings;
 class PlayerLeaderboardEntryDataContainer;
+class RewardData;
 
 namespace PlayerService::Data {
 
@@ -46,6 +47,7 @@ class CatalogSkinData;
 class CatalogWeaponData;
 class PlayerBackendData;
 class StoreItemData;
+struct PlayerExperienceLevelData;
 
 class BackendDataManager : public engine::Script {
 public:
@@ -139,6 +141,53 @@ public:
     void RequestLeaderBoard(const std::string& statisticName, Callback<PlayerLeaderboardEntryDataContainer> onResult,
                             int32_t maxCount, int32_t startPosition);
 
+    // --- cloud scripts -----------------------------------------------------------------------
+    // A result of the wrong shape for its script is logged and reaches the error callback.
+
+    // The level reward table; read only when there is a result callback. Sent by the launch.
+    void RequestRewardCounts(Callback<RewardData> onResult, ErrorTextCallback onError);
+    // Adds one match's counts to a player's statistics and sets the Elo; the result is the
+    // script's text. Sent without callbacks by the results upload, the data load and the Elo code.
+    void RequestUpdatePlayerStatistics(const std::string& backendId, int32_t kill, int32_t death, int32_t round,
+                                       int32_t elo, Callback<std::string> onResult, ErrorTextCallback onError);
+    // The match's experience and level-ups for a player (BackendId is the given id).
+    void RequestUpdateMatchRewardExperience(const std::string& backendId, bool isWon, int32_t killCount,
+                                            Callback<PlayerExperienceLevelData> onResult, ErrorTextCallback onError);
+    // The match's soft currency for a player; the result is the amount the script paid.
+    void RequestUpdateMatchRewardSoftCurrency(const std::string& backendId, bool isWon, int32_t killCount,
+                                              Callback<double> onResult, ErrorTextCallback onError);
+    // Pays a recorded reward (a Keys::History key) again by the server's multiplier; the result
+    // is whether it paid.
+    void RequestMultiplyReward(const std::string& historyKey, float multiplier, Callback<bool> onResult,
+                               ErrorTextCallback onError);
+    // Puts a skin on a weapon; the result is a CloudScript::FunctionResultCodes code.
+    void RequestEquipSkin(int32_t weaponId, int32_t skinIndex,
+                          std::function<void(int32_t weaponId, const std::string& resultText)> onResult,
+                          std::function<void(int32_t weaponId, const std::string& errorText)> onError);
+    // The free chest after a rewarded video; the result is whether the script granted it.
+    void RequestRewardedFreeChest(Callback<bool> onResult, ErrorTextCallback onError);
+    // Claims one mission step's reward ("MissionId" is the reward-collect id, "_" and the step;
+    // missionType is the name of the mission's type); the result is the script's text, or none.
+    void RequestCollectMissionReward(const std::string& rewardCollectId, const std::string& missionType,
+                                     int32_t missionStep, bool rewardedVideo,
+                                     Callback<std::optional<std::string>> onResult, ErrorTextCallback onError);
+    // Another player's record, stored in BackendDataList under the id (replacing), and the stored
+    // record as the result. Every failure hands the error callback the requested id. Sent without
+    // the event option.
+    void RequestBackendData(const std::string& backendId, Callback<std::shared_ptr<PlayerBackendData>> onResult,
+                            ErrorTextCallback onError);
+    // Empties BackendDataList and fills it with the records of the players read; the result is
+    // their number. A record that cannot be built stops the fill there (the earlier stay).
+    void RequestAllBackendData(const std::vector<std::string>& backendIds, Callback<int32_t> onResult,
+                               ErrorTextCallback onError);
+    // Whether the local player's level went up; the script's boolean.
+    void RequestIsLevelIncreased(Callback<bool> onResult, ErrorTextCallback onError);
+    // Developer scripts; the backend refuses them. Result and error are ignored.
+    void RequestUpgradeLevel();
+    void RequestAddCoinGold();
+    // Logs "TRYING TO RESET WEAPONS" first; an error is logged.
+    void RequestResetUpgradeWeapons();
+
     // --- the cloud-script frame ---------------------------------------------------------------
 
     template <class Record>
@@ -149,8 +198,8 @@ public:
     // Sends a script with revision selection Specific and revision 360, its argument (null: none)
     // and, with setEventOption, the event option set to true (otherwise left unset). The record is
     // copied into the request and handed back to the handler of its own answer. Without an error
-    // handler the error text goes to the record's error callback (RaiseError). A result handler
-    // that cannot read the result (a script answering in the wrong shape) is logged and the
+    // handler the error text goes to the record's error callback (RaiseError). The operations
+    // above check their results themselves; a result handler that still throws is logged and the
     // answer dropped. One gateway operation per script is built on this:
     //
     //   void BackendDataManager::RequestIsLevelIncreased(Callback<bool> onResult, ErrorTextCallback onError) {

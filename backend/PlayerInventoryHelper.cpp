@@ -1,17 +1,43 @@
 #include "backend/PlayerInventoryHelper.h"
 
+#include <exception>
 #include <limits>
+#include <stdexcept>
 
+#include "backend/BackendDataManager.h"
+#include "backend/CatalogSkinData.h"
+#include "backend/ChestData.h"
 #include "backend/DecimalText.h"
 #include "backend/Keys.h"
 #include "backend/OwnerProfile.h"
+#include "backend/PlayerBackendData.h"
 #include "backend/PlayerWeaponData.h"
 #include "core/Utility.h"
+#include "network/NetworkPlayer.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 
 namespace PlayerService::Helper {
 
 using Data::Keys;
+
+namespace {
+
+thread_local PlayerInventoryHelper::NetworkPlayerFinder t_networkPlayerFinder;
+
+constexpr int32_t kOtherPlayerElo = 1200;
+
+// The text form of a JSON value: a string as it stands, anything else as its JSON text.
+std::string TextOf(const nlohmann::json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+
+const nlohmann::json& Member(const nlohmann::json& object, const char* key) {
+    if (!object.is_object()) throw std::invalid_argument(std::string("an object with \"") + key + "\" was expected");
+    const auto it = object.find(key);
+    if (it == object.end()) throw std::invalid_argument(std::string("\"") + key + "\" is missing");
+    return *it;
+}
+
+}  // namespace
 
 std::string PlayerInventoryHelper::ToKey(CurrencyTypes currencyType) {
     switch (currencyType) {
@@ -54,6 +80,141 @@ std::map<CurrencyTypes, int32_t> PlayerInventoryHelper::GetCurrencies(const std:
         }
     }
     return result;
+}
+
+void PlayerInventoryHelper::SetNetworkPlayerFinder(NetworkPlayerFinder finder) {
+    t_networkPlayerFinder = std::move(finder);
+}
+
+int16_t PlayerInventoryHelper::RoomPlayerIdOf(const std::string& backendId) {
+    if (!t_networkPlayerFinder) return -1;
+    const std::shared_ptr<NetworkPlayer> player = t_networkPlayerFinder(backendId);
+    return player ? player->PlayerID() : int16_t{-1};
+}
+
+void PlayerInventoryHelper::FillInventory(Data::PlayerBackendData& record, const std::vector<backend::ItemInstance>& items) {
+    using ItemClass = Keys::ItemClass;
+    const auto owner = std::make_shared<Data::OwnerProfile>(record.DisplayName(), record.ID(), int16_t{1});
+    Data::BackendDataManager* manager = Data::BackendDataManager::Instance();
+    for (const backend::ItemInstance& item : items) {
+        if (item.ItemClass.empty()) continue;
+        if (item.ItemClass == ItemClass::Weapon) {
+            record.AddWeaponToInventory(item.ItemId, Data::PlayerWeaponData::FromInventory(item.ItemId, 1, owner, &item.CustomData));
+        } else if (item.ItemClass == ItemClass::WeaponSkin) {
+            record.AddSkinToInventory(manager ? manager->FindSkin(item.ItemId) : nullptr);
+        } else if (item.ItemClass == ItemClass::Chest) {
+            record.AddChestToInventory(std::make_shared<Data::ChestData>(item.ItemId, item.RemainingUses));
+        }
+    }
+}
+
+void PlayerInventoryHelper::FillInventory(Data::PlayerBackendData& record, const nlohmann::json& items) {
+    using ItemClass = Keys::ItemClass;
+    if (!items.is_array()) throw std::invalid_argument("the inventory is not a list");
+    const int16_t roomPlayerId = RoomPlayerIdOf(record.ID());
+    const auto owner = std::make_shared<Data::OwnerProfile>(record.DisplayName(), record.ID(), roomPlayerId);
+    for (const nlohmann::json& item : items) {
+        if (!item.is_object()) continue;
+        const auto itemClass = item.find(ItemClass::ClassName);
+        if (itemClass == item.end() || !itemClass->is_string() || itemClass->get<std::string>() != ItemClass::Weapon) continue;
+        const std::string weaponId = TextOf(Member(item, ItemClass::ItemId));
+        Data::CustomDataTable customData;
+        const auto data = item.find(ItemClass::CustomData);
+        const bool hasData = data != item.end() && data->is_object();
+        if (hasData) {
+            for (const auto& [key, value] : data->items()) customData[key] = value;
+        }
+        record.AddWeaponToInventory(
+            weaponId, Data::PlayerWeaponData::FromInventory(weaponId, roomPlayerId, owner, hasData ? &customData : nullptr));
+    }
+}
+
+std::shared_ptr<Data::PlayerBackendData> PlayerInventoryHelper::GetPlayerBackendData(const nlohmann::json& result) {
+    std::string id;
+    try {
+        id = TextOf(Member(result, Keys::PlayFabId));
+        const nlohmann::json& payload = Member(result, Keys::InfoResultPayload);
+        const nlohmann::json& profile = Member(payload, Keys::PlayerProfile);
+        const nlohmann::json& statistics = Member(payload, Keys::PlayerStatistics);
+        if (!statistics.is_array()) throw std::invalid_argument("\"PlayerStatistics\" is not a list");
+        auto record = std::make_shared<Data::PlayerBackendData>(id);
+        uint8_t level = 0;
+        int32_t experience = 0;
+        int32_t kills = 0;
+        int32_t deaths = 0;
+        for (const nlohmann::json& entry : statistics) {
+            if (!entry.is_object() || !entry.contains(Keys::StatisticName)) continue;
+            const std::string name = TextOf(entry[Keys::StatisticName]);
+            const auto value = entry.find(Keys::Value);
+            if (value == entry.end()) continue;
+            if (name == Keys::Statistic::Level) {
+                try {
+                    level = DecimalText::ToByte(TextOf(*value), Keys::Statistic::Level);
+                } catch (const std::invalid_argument&) {
+                    level = 0;  // an unreadable level stays 0
+                }
+            } else if (name == Keys::Statistic::Experience) {
+                experience = DecimalText::ToInt32(TextOf(*value), Keys::Statistic::Experience);
+            } else if (name == Keys::Statistic::Kill) {
+                kills = DecimalText::ToInt32(TextOf(*value), Keys::Statistic::Kill);
+            } else if (name == Keys::Statistic::Death) {
+                deaths = DecimalText::ToInt32(TextOf(*value), Keys::Statistic::Death);
+            }
+        }
+        const auto displayName = profile.is_object() ? profile.find(Keys::PlayerProfileData::DisplayName) : profile.end();
+        const std::string name = displayName != profile.end() && displayName->is_string() ? displayName->get<std::string>() : "";
+        record->InitializePlayerInfo(id, "", "", name, "", level, experience, kills, deaths, 0, kOtherPlayerElo, false);
+        FillInventory(*record, Member(payload, Keys::UserInventory));
+        return record;
+    } catch (const std::exception& e) {
+        engine::LogError("The backend data of player \"" + id + "\" cannot be read: " + e.what());
+        return nullptr;
+    }
+}
+
+uint8_t PlayerInventoryHelper::BotLevel(int32_t draw) {
+    if (draw <= 49) return 1;
+    if (draw <= 69) return 2;
+    if (draw <= 79) return 3;
+    if (draw <= 89) return 4;
+    return 5;
+}
+
+void PlayerInventoryHelper::FillInventorRandom(Data::PlayerBackendData& record) {
+    FillRandom(record, RoomPlayerIdOf(record.ID()), true);
+}
+
+void PlayerInventoryHelper::FillInventorRandom(Data::PlayerBackendData& record, int16_t roomPlayerId) {
+    FillRandom(record, roomPlayerId, false);
+}
+
+void PlayerInventoryHelper::FillRandom(Data::PlayerBackendData& record, int16_t roomPlayerId, bool drawLevels) {
+    Data::BackendDataManager* manager = Data::BackendDataManager::Instance();
+    if (!manager) {
+        engine::LogError("A bot inventory needs the weapon catalog, and there is no backend data manager");
+        return;
+    }
+    engine::Random& random = *engine::Random::Current();
+    const auto owner = std::make_shared<Data::OwnerProfile>(record.DisplayName(), record.ID(), roomPlayerId);
+    const auto& skins = manager->SkinCatalogItems();
+    for (const auto& [weaponId, catalogWeapon] : manager->WeaponCatalogItems()) {
+        const auto weaponSkins = skins.find(weaponId);
+        const int32_t skinCount = weaponSkins == skins.end() ? 0 : static_cast<int32_t>(weaponSkins->second.size());
+        // Range draws nothing and gives 0 when the weapon has one skin or none.
+        const uint8_t skin = random.Range(0, 6) >= 3 ? static_cast<uint8_t>(random.Range(0, skinCount - 1)) : uint8_t{0};
+        const uint8_t level = drawLevels ? BotLevel(random.Range(0, 100)) : uint8_t{1};
+        record.AddWeaponToInventory(std::to_string(weaponId),
+                                    Data::PlayerWeaponData::Create(weaponId, 0, roomPlayerId, level, skin, owner));
+    }
+}
+
+std::map<Requirements, int32_t> PlayerInventoryHelper::GetLackRequirements(
+    const std::map<Requirements, int32_t>& requirements, int32_t playerLevel) {
+    std::map<Requirements, int32_t> lacking;
+    for (const auto& [requirement, value] : requirements) {
+        if (requirement == Requirements::PlayerLevel && playerLevel < value) lacking.emplace(requirement, value);
+    }
+    return lacking;
 }
 
 std::string PlayerInventoryHelper::LevelKey(std::string_view suffix, std::string_view levelText) {
@@ -114,6 +275,18 @@ std::vector<uint8_t> PlayerInventoryHelper::SplitToByte(std::string_view text, c
     while (true) {
         const size_t end = text.find(separator, start);
         parts.push_back(DecimalText::ToByte(text.substr(start, end - start), "A part of \"" + std::string(text) + "\""));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::vector<int32_t> PlayerInventoryHelper::SplitToInt(std::string_view text, char separator) {
+    std::vector<int32_t> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(DecimalText::ToInt32(text.substr(start, end - start), "A part of \"" + std::string(text) + "\""));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }

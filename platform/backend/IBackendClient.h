@@ -110,11 +110,13 @@ public:
                                             ResultCallback<std::vector<LeaderboardEntry>> onResult,
                                             ErrorCallback onError) = 0;
 
-    // Runs a server-side script. Not available yet: NotAvailable.
+    // Runs a server-side script by name with its JSON argument, for the session's player. An unknown
+    // or developer-only script, another revision or malformed arguments: InvalidParams.
     virtual void ExecuteCloudScript(const CloudScriptRequest& request, ResultCallback<CloudScriptResult> onResult,
                                     ErrorCallback onError) = 0;
-    // Buys a catalog item with virtual currency; the result is the items granted. Not available yet:
-    // NotAvailable.
+    // Buys a catalog item with virtual currency; the result is the items granted. The server prices
+    // the item from its catalog: another price or currency is InvalidParams, an unknown item
+    // ItemNotFound, too little currency InsufficientFunds.
     virtual void PurchaseItem(const PurchaseItemRequest& request, ResultCallback<std::vector<ItemInstance>> onResult,
                               ErrorCallback onError) = 0;
 

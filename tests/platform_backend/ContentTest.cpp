@@ -129,15 +129,15 @@ TEST_F(BackendContentTest, ServerTimeIsTheServersClock) {
     EXPECT_EQ(server->GetServerTime(ticket).Value(), TestStartTime() + std::chrono::minutes(5));
 }
 
-TEST_F(BackendContentTest, EveryReadNeedsASessionAndScriptsAreNotAvailableYet) {
+TEST_F(BackendContentTest, EveryCallNeedsASessionAndEmptyRequestsAreRefused) {
     EXPECT_EQ(server->GetCatalogItems("", "OfflineCatalog").Error().Code, BackendErrorCode::NotAuthenticated);
     EXPECT_EQ(server->GetTitleData("", {}).Error().Code, BackendErrorCode::NotAuthenticated);
     EXPECT_EQ(server->GetTitleNews("", std::nullopt).Error().Code, BackendErrorCode::NotAuthenticated);
     EXPECT_EQ(server->GetServerTime("").Error().Code, BackendErrorCode::NotAuthenticated);
     EXPECT_EQ(server->ExecuteCloudScript("", {}).Error().Code, BackendErrorCode::NotAuthenticated);
 
-    EXPECT_EQ(server->ExecuteCloudScript(ticket, {}).Error().Code, BackendErrorCode::NotAvailable);
-    EXPECT_EQ(server->PurchaseItem(ticket, {}).Error().Code, BackendErrorCode::NotAvailable);
+    EXPECT_EQ(server->ExecuteCloudScript(ticket, {}).Error().Code, BackendErrorCode::InvalidParams);
+    EXPECT_EQ(server->PurchaseItem(ticket, {}).Error().Code, BackendErrorCode::InvalidParams);
 }
 
 }  // namespace

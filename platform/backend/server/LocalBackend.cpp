@@ -1,8 +1,13 @@
 #include "platform/backend/server/LocalBackend.h"
 
+#include "platform/backend/server/CloudScriptContext.h"
+#include "platform/backend/server/CloudScriptRegistry.h"
 #include "platform/backend/server/HexId.h"
 #include "platform/backend/server/LeaderboardDefinition.h"
+#include "platform/backend/server/ScriptJson.h"
+#include "platform/backend/server/ScriptRecords.h"
 #include "platform/backend/server/SqliteDatabase.h"
+#include "platform/backend/server/StorePurchase.h"
 #include "platform/backend/server/UnixTime.h"
 #include "platform/engine/Log.h"
 
@@ -79,6 +84,31 @@ CREATE TABLE request_results (
 ) WITHOUT ROWID;
 CREATE INDEX request_results_age ON request_results(created_at);
 )sql",
+    // What the cloud scripts keep where no client call writes: rewards that may be multiplied once,
+    // one-time claims, and the collected steps of main missions.
+    R"sql(
+CREATE TABLE reward_history (
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    history_key TEXT NOT NULL,
+    currency TEXT NOT NULL,
+    amount INTEGER NOT NULL CHECK (amount >= 0),
+    multiplied INTEGER NOT NULL CHECK (multiplied IN (0, 1)),
+    recorded_at INTEGER NOT NULL,
+    PRIMARY KEY (account_id, history_key)
+) WITHOUT ROWID;
+CREATE TABLE reward_claims (
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    claim TEXT NOT NULL,
+    claimed_at INTEGER NOT NULL,
+    PRIMARY KEY (account_id, claim)
+) WITHOUT ROWID;
+CREATE TABLE mission_ladders (
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    mission TEXT NOT NULL,
+    next_step INTEGER NOT NULL CHECK (next_step >= 0),
+    PRIMARY KEY (account_id, mission)
+) WITHOUT ROWID;
+)sql",
 };
 constexpr int32_t kSchemaVersion = static_cast<int32_t>(std::size(kMigrations));
 
@@ -147,6 +177,7 @@ LocalBackend::LocalBackend(LocalBackendOptions options)
     : m_options(std::move(options)),
       m_db(std::make_unique<SqliteDatabase>(m_options.DatabasePath)),
       m_content(m_options),
+      m_scriptContent(std::filesystem::path(TORVEX_ASSETS_DIR) / "backend"),
       m_random(std::random_device{}()) {
     Migrate();
     const int64_t cutoff = ToUnixMs(NowLocked() - kRequestResultLifetime);
@@ -621,21 +652,90 @@ BackendResult<std::vector<LeaderboardEntry>> LocalBackend::GetLeaderboardAroundP
     });
 }
 
-// --- not available yet -----------------------------------------------------------
+// --- cloud scripts and purchases ---------------------------------------------------
 
-BackendResult<CloudScriptResult> LocalBackend::ExecuteCloudScript(std::string_view ticket, const CloudScriptRequest&) {
+namespace {
+
+// A name from a request, cut short for a log line.
+std::string ForLog(const std::string& text) { return text.size() > 64 ? text.substr(0, 64) + "..." : text; }
+
+}  // namespace
+
+BackendResult<CloudScriptResult> LocalBackend::ExecuteCloudScript(std::string_view ticket, const CloudScriptRequest& request) {
+    const auto started = std::chrono::steady_clock::now();
     return Serve<CloudScriptResult>("ExecuteCloudScript", [&]() -> BackendResult<CloudScriptResult> {
         auto session = Authenticate(ticket);
         if (!session) return session.Error();
-        return BackendError(BackendErrorCode::NotAvailable, "Cloud scripts are not available");
+        const std::string& name = request.FunctionName;
+        const CloudScriptRegistry::Entry* script = CloudScriptRegistry::Find(name);
+        if (!script) return Refuse("ExecuteCloudScript", "Unknown cloud script: " + ForLog(name));
+        if (script->DeveloperOnly) {
+            return Refuse("ExecuteCloudScript", "The cloud script " + name + " is for development only");
+        }
+        if (request.Revision == CloudScriptRequest::RevisionSelection::Specific &&
+            request.SpecificRevision != CloudScriptRegistry::kRevision) {
+            return Refuse("ExecuteCloudScript", "Unknown revision of the cloud script " + name);
+        }
+        if (!request.FunctionParameter.is_null() && !request.FunctionParameter.is_object()) {
+            return Refuse("ExecuteCloudScript", name + ": the arguments must be a JSON object");
+        }
+        auto rules = m_content.GetNewAccount();
+        if (!rules) return rules.Error();
+        const Session& caller = session.Value();
+        auto result = RunIdempotent(
+            caller, "ExecuteCloudScript/" + name, request.RequestId,
+            [&](AccountTransaction& account) -> BackendResult<nlohmann::json> {
+                const CloudScriptContext::Server server{*m_db,         *rules.Value(), m_content,
+                                                        m_scriptContent, m_random,    NowLocked()};
+                CloudScriptContext context(server, account, caller.accountId, script->Reach, name,
+                                           request.FunctionParameter);
+                // A refusal answers its code, but nothing the script did before it stays.
+                m_db->ExecuteScript("SAVEPOINT cloud_script");
+                BackendResult<nlohmann::json> answer = [&]() -> BackendResult<nlohmann::json> {
+                    try {
+                        return script->Run(context);
+                    } catch (const ScriptArguments::Error& e) {
+                        return Refuse("ExecuteCloudScript", e.what());
+                    }
+                }();
+                if (!answer) return answer;  // the whole request is rolled back
+                if (context.Refused()) {
+                    m_db->ResetStatements();
+                    m_db->ExecuteScript("ROLLBACK TO cloud_script");
+                }
+                m_db->ExecuteScript("RELEASE cloud_script");
+                return answer;
+            });
+        if (!result) return result.Error();
+        CloudScriptResult out;
+        out.FunctionName = name;
+        out.Revision = CloudScriptRegistry::kRevision;
+        out.FunctionResult = std::move(result.Value());
+        out.ExecutionTimeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        return out;
     });
 }
 
-BackendResult<std::vector<ItemInstance>> LocalBackend::PurchaseItem(std::string_view ticket, const PurchaseItemRequest&) {
-    return Serve<std::vector<ItemInstance>>("PurchaseItem", [&]() -> BackendResult<std::vector<ItemInstance>> {
+BackendResult<std::vector<ItemInstance>> LocalBackend::PurchaseItem(std::string_view ticket, const PurchaseItemRequest& request) {
+    using Items = std::vector<ItemInstance>;
+    return Serve<Items>("PurchaseItem", [&]() -> BackendResult<Items> {
         auto session = Authenticate(ticket);
         if (!session) return session.Error();
-        return BackendError(BackendErrorCode::NotAvailable, "Purchases are not available");
+        if (request.ItemId.empty() || request.ItemId.size() > kMaxIdLength) {
+            return Refuse("PurchaseItem", "The item id must be 1 to 128 bytes");
+        }
+        auto catalog = m_content.GetCatalog();
+        if (!catalog) return catalog.Error();
+        const Session& caller = session.Value();
+        auto result = RunIdempotent(caller, "PurchaseItem", request.RequestId,
+                                    [&](AccountTransaction& account) -> BackendResult<nlohmann::json> {
+                                        ScriptRecords records(*m_db, caller.accountId, NowLocked());
+                                        return StorePurchase::Buy(account, records, *catalog.Value(), request);
+                                    });
+        if (!result) return result.Error();
+        Items items;
+        for (const auto& item : result.Value()) items.push_back(ScriptJson::ItemFromJson(item));
+        return items;
     });
 }
 

@@ -32,6 +32,7 @@
 #include "platform/backend/server/AccountTransaction.h"
 #include "platform/backend/server/BackendContent.h"
 #include "platform/backend/server/LocalBackendOptions.h"
+#include "platform/backend/server/ScriptContent.h"
 
 #include <nlohmann/json.hpp>
 
@@ -104,8 +105,16 @@ public:
     BackendResult<std::vector<LeaderboardEntry>> GetLeaderboardAroundPlayer(std::string_view ticket,
                                                                             const LeaderboardAroundPlayerRequest& request);
 
-    // Not available yet: authenticated callers get NotAvailable.
+    // Runs a server-side script of CloudScriptRegistry on the caller's account, in one
+    // transaction (a script registered for match results may also change the players it names;
+    // one for player reads may read them). The result is the script's answer; a result code that
+    // refuses changes nothing. InvalidParams (logged) for an unknown or developer-only script, a
+    // revision other than the scripts' own, and arguments that are not the script's; with a
+    // request id, a repeat answers the first result. The scripts' content (level table, drop
+    // tables, mission rewards) comes from the shipped assets' backend folder.
     BackendResult<CloudScriptResult> ExecuteCloudScript(std::string_view ticket, const CloudScriptRequest& request);
+    // Buys a catalog item with virtual currency (see StorePurchase): the items granted. The price
+    // is the catalog's; a request with another price or currency is refused with InvalidParams.
     BackendResult<std::vector<ItemInstance>> PurchaseItem(std::string_view ticket, const PurchaseItemRequest& request);
 
     // Server-side code's way to change the caller's account: runs body inside one write transaction
@@ -140,6 +149,7 @@ private:
     LocalBackendOptions m_options;
     std::unique_ptr<SqliteDatabase> m_db;
     BackendContent m_content;
+    ScriptContent m_scriptContent;
     std::mt19937_64 m_random;
     std::unordered_map<std::string, Session> m_sessions;        // ticket -> session
     std::chrono::system_clock::time_point m_nextSessionSweep;  // expired sessions are dropped then

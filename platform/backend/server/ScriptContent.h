@@ -1,0 +1,62 @@
+#pragma once
+// What the cloud scripts read besides the catalog and the title data, from the backend's content
+// folder: the level table ("level_table.json"), the chest drop tables with the duplicate
+// compensation ("chest_drops.json") and the mission reward table ("mission_rewards.json"). Each
+// file is read and checked on first use and kept; a missing or malformed file is logged with its
+// path and problem, answered as InternalServerError, and read again on the next request. Not
+// thread-safe: the server's lock guards it.
+#include "platform/backend/BackendResult.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace backend {
+
+class ScriptContent {
+public:
+    // One entry per level: the currencies paid on reaching level k are at k - 1; the experience
+    // needed to leave level k is at k + 1.
+    struct LevelTable {
+        static constexpr int32_t kMaxLevel = 49;  // a player never goes past it
+        std::vector<int32_t> HardCurrency;
+        std::vector<int32_t> SoftCurrency;
+        std::vector<int32_t> Experience;
+    };
+    struct ChestDrops {
+        int32_t Items = 1;                                     // skins drawn per chest
+        std::vector<std::pair<std::string, int32_t>> Weights;  // rarity tag to weight, in file order
+    };
+    struct DropTables {
+        std::string CompensationCurrency;                    // paid for a skin already owned
+        std::map<std::string, int32_t> CompensationAmounts;  // by rarity tag; a missing tag pays 0
+        std::map<std::string, ChestDrops> Chests;            // by chest item id
+    };
+    struct MissionReward {
+        std::string RewardId;  // a currency code or a chest item id
+        std::vector<int32_t> RewardValues;  // by mission step
+    };
+    using MissionRewards = std::map<std::string, MissionReward>;  // by mission type name
+
+    explicit ScriptContent(std::filesystem::path folder);
+
+    BackendResult<std::shared_ptr<const LevelTable>> GetLevelTable();
+    BackendResult<std::shared_ptr<const DropTables>> GetDropTables();
+    BackendResult<std::shared_ptr<const MissionRewards>> GetMissionRewards();
+
+private:
+    template <class T, class Parse>
+    BackendResult<std::shared_ptr<const T>> Load(std::shared_ptr<const T>& cache, const char* file, const char* what,
+                                                 Parse parse);
+
+    std::filesystem::path m_folder;
+    std::shared_ptr<const LevelTable> m_levels;
+    std::shared_ptr<const DropTables> m_drops;
+    std::shared_ptr<const MissionRewards> m_missions;
+};
+
+}  // namespace backend

@@ -1,0 +1,13 @@
+#pragma once
+// A tutorial controller whose tutorial runs, for tests of what the game does during a tutorial.
+// Made in its own source file: with the gateway's header in the same file, g++ 12 fails on the
+// controller's thread_local instance ("redefinition of __tls_guard").
+#include "platform/engine/Object.h"
+#include "tutorial/TutorialController.h"
+
+namespace torvex::test {
+
+// Adds it to a new object of the world; it becomes the controller's one instance.
+engine::Ref<TorvexTutorial::TutorialController> AddRunningTutorial();
+
+}  // namespace torvex::test

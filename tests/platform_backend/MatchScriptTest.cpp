@@ -1,0 +1,131 @@
+#include "tests/platform_backend/ScriptTestSupport.h"
+
+namespace torvex::test {
+namespace {
+
+using backend::BackendErrorCode;
+using Json = nlohmann::json;
+
+// The master of a room uploads the results of another player; the shipped title data pays
+// soft currency 150 / 50 / 20 and experience 10 / 5 / 2 (win bonus, taking part, per kill), and
+// the level table needs 100 x level + 200 experience to leave a level, paying 1000 "SC" and 5
+// "HC" per new level.
+class MatchScripts : public ::testing::Test {
+protected:
+    backend::BackendResult<Json> Reward(const char* script, const std::string& playerId, bool won, int32_t kills) {
+        return server.Run(master, script, {{"PlayfabId", playerId}, {"IsWon", won}, {"KillCount", kills}});
+    }
+    backend::BackendResult<Json> Multiply(const std::string& ticket, const std::string& key = "MatchRewardSC") {
+        return server.Run(ticket, "RequestMultiplyReward", {{"HistoryKey", key}, {"Multiplier", 1.5}});
+    }
+
+    ScriptServer server;
+    std::string master = server.Login("TX-master");
+    std::string other = server.Login("TX-other");
+    std::string otherId = server.PlayerId(other);
+};
+
+TEST_F(MatchScripts, StatisticsOfAMatchAreAddedToTheNamedPlayer) {
+    const Json masterBefore = server.Snapshot(master);
+    const auto result = server.Run(master, "RequestUpdatePlayerStatistics",
+                                   {{"PlayFabId", otherId}, {"Kill", 4}, {"Death", 2}, {"Round", 1}, {"Elo", 1040}});
+    ASSERT_TRUE(result.Ok()) << result.Error().Report();
+    EXPECT_EQ(server.Statistic(other, "Kill"), 4);
+    EXPECT_EQ(server.Statistic(other, "KillWeekly"), 4);
+    EXPECT_EQ(server.Statistic(other, "Death"), 2);
+    EXPECT_EQ(server.Statistic(other, "Round"), 1);
+    EXPECT_EQ(server.Statistic(other, "Elo"), 1040);
+    EXPECT_EQ(server.Snapshot(master), masterBefore);
+}
+
+TEST_F(MatchScripts, ResultsThatNoMatchCanHaveAreRefusedAndChangeNothing) {
+    const Json before = server.Snapshot(other);
+    const Json refused[] = {
+        {{"PlayFabId", otherId}, {"Kill", 1}, {"Death", 0}, {"Round", 2}, {"Elo", 1000}},
+        {{"PlayFabId", otherId}, {"Kill", -1}, {"Death", 0}, {"Round", 1}, {"Elo", 1000}},
+        {{"PlayFabId", otherId}, {"Kill", 301}, {"Death", 0}, {"Round", 1}, {"Elo", 1000}},
+        {{"PlayFabId", otherId}, {"Kill", 1}, {"Death", 0}, {"Round", 1}, {"Elo", 99}},
+        {{"PlayFabId", otherId}, {"Kill", 1}, {"Death", 0}, {"Round", 1}, {"Elo", 2801}},
+        {{"PlayfabId", otherId}, {"Kill", 1}, {"Death", 0}, {"Round", 1}, {"Elo", 1000}},
+        {{"PlayFabId", otherId}, {"Kill", "1"}, {"Death", 0}, {"Round", 1}, {"Elo", 1000}},
+    };
+    for (const Json& arguments : refused) {
+        const engine::LogCapture logs;
+        const auto result = server.Run(master, "RequestUpdatePlayerStatistics", arguments);
+        ASSERT_FALSE(result.Ok()) << arguments.dump();
+        EXPECT_EQ(result.Error().Code, BackendErrorCode::InvalidParams) << arguments.dump();
+        EXPECT_TRUE(logs.Contains(engine::LogType::Error, "RequestUpdatePlayerStatistics")) << arguments.dump();
+    }
+    for (const char* script : {"RequestUpdateMatchRewardExperience", "RequestUpdateMatchRewardSoftCurrency"}) {
+        EXPECT_EQ(Reward(script, otherId, true, 301).Error().Code, BackendErrorCode::InvalidParams);
+        EXPECT_EQ(server.Run(master, script, {{"PlayFabId", otherId}, {"IsWon", true}, {"KillCount", 1}}).Error().Code,
+                  BackendErrorCode::InvalidParams)
+            << "this record's key is \"PlayfabId\"";
+        EXPECT_EQ(Reward(script, "0123456789ABCDEF", true, 1).Error().Code, BackendErrorCode::AccountNotFound);
+    }
+    EXPECT_EQ(server.Snapshot(other), before);
+}
+
+TEST_F(MatchScripts, MatchExperienceLevelsUpAndPaysEachNewLevel) {
+    struct Case {
+        int32_t level;
+        int32_t experience;
+        bool won;
+        int32_t kills;
+        Json answer;
+        int32_t softCurrencyPaid;
+        int32_t hardCurrencyPaid;
+    };
+    const Case cases[] = {
+        {1, 0, true, 3, {{"OldLevel", 1}, {"TargetExperience", 21}, {"LevelIncrease", 0}}, 0, 0},
+        {1, 0, false, 0, {{"OldLevel", 1}, {"TargetExperience", 5}, {"LevelIncrease", 0}}, 0, 0},
+        {1, 290, true, 3, {{"OldLevel", 1}, {"TargetExperience", 11}, {"LevelIncrease", 1}}, 1000, 5},
+        // 290 + 615: level 2 after 300, level 3 after 400 more.
+        {1, 290, true, 300, {{"OldLevel", 1}, {"TargetExperience", 205}, {"LevelIncrease", 2}}, 2000, 10},
+        // The last level keeps its experience just below its limit and pays nothing.
+        {49, 4990, true, 3, {{"OldLevel", 49}, {"TargetExperience", 4999}, {"LevelIncrease", 0}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        server.SetStatistic(other, "Level", c.level);
+        server.SetStatistic(other, "Experience", c.experience);
+        const auto before = server.Currencies(other);
+        const auto result = Reward("RequestUpdateMatchRewardExperience", otherId, c.won, c.kills);
+        ASSERT_TRUE(result.Ok()) << result.Error().Report();
+        EXPECT_EQ(result.Value(), c.answer);
+        EXPECT_EQ(server.Statistic(other, "Level"), c.answer["OldLevel"].get<int32_t>() + c.answer["LevelIncrease"].get<int32_t>());
+        EXPECT_EQ(server.Statistic(other, "Experience"), c.answer["TargetExperience"]);
+        EXPECT_EQ(server.Currencies(other).at("SC") - before.at("SC"), c.softCurrencyPaid);
+        EXPECT_EQ(server.Currencies(other).at("HC") - before.at("HC"), c.hardCurrencyPaid);
+    }
+}
+
+TEST_F(MatchScripts, TheSoftCurrencyRewardIsTheServersAndIsMultipliedOnce) {
+    const int32_t start = server.Currencies(other).at("SC");
+    EXPECT_EQ(Reward("RequestUpdateMatchRewardSoftCurrency", otherId, true, 3).Value(), Json(260));
+    EXPECT_EQ(server.Currencies(other).at("SC"), start + 260);
+
+    EXPECT_EQ(Multiply(master).Value(), Json(false)) << "the master's own account has no reward recorded";
+    EXPECT_EQ(Multiply(other).Value(), Json(true));
+    EXPECT_EQ(server.Currencies(other).at("SC"), start + 390);
+    EXPECT_EQ(Multiply(other).Value(), Json(false));
+    EXPECT_EQ(server.Currencies(other).at("SC"), start + 390) << "multiplied once";
+
+    // A new match records a new reward, which may be multiplied once again, by the server's multiplier.
+    EXPECT_EQ(Reward("RequestUpdateMatchRewardSoftCurrency", otherId, false, 0).Value(), Json(50));
+    EXPECT_EQ(server.Run(other, "RequestMultiplyReward", {{"HistoryKey", "MatchRewardSC"}, {"Multiplier", 10.0}}).Value(),
+              Json(true));
+    EXPECT_EQ(server.Currencies(other).at("SC"), start + 390 + 50 + 25);
+    EXPECT_EQ(Multiply(other, "Anything").Error().Code, BackendErrorCode::InvalidParams);
+}
+
+TEST_F(MatchScripts, TheLevelTableIsTheServers) {
+    const auto result = server.Run(master, "RequestRewardCounts");
+    ASSERT_TRUE(result.Ok());
+    ASSERT_EQ(result.Value().at("Experience").size(), 50u);
+    EXPECT_EQ(result.Value().at("Experience")[2], 300);
+    EXPECT_EQ(result.Value().at("SoftCurrency")[1], 1000);
+    EXPECT_EQ(result.Value().at("HardCurrency")[1], 5);
+}
+
+}  // namespace
+}  // namespace torvex::test

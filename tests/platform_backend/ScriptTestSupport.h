@@ -1,0 +1,67 @@
+#pragma once
+// A LocalBackend on the shipped catalog, title data and script content, with the tests' clock,
+// and helpers to run scripts and purchases, set an account up and compare what it holds.
+#include "tests/platform_backend/BackendTestSupport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace torvex::test {
+
+class ScriptServer {
+public:
+    ScriptServer();
+
+    backend::LocalBackend* operator->() const { return m_server.get(); }
+    const std::shared_ptr<backend::LocalBackend>& Server() const { return m_server; }
+
+    void SetTime(SysTime t) { m_now->store(t.time_since_epoch().count()); }
+    void Advance(std::chrono::system_clock::duration d) { m_now->fetch_add(d.count()); }
+
+    // A new account's session ticket.
+    std::string Login(const std::string& deviceId);
+    std::string PlayerId(const std::string& ticket);
+
+    // The script's answer (revision Specific 360).
+    backend::BackendResult<nlohmann::json> Run(const std::string& ticket, const std::string& script,
+                                               const nlohmann::json& arguments = nullptr,
+                                               const std::string& requestId = {});
+    backend::BackendResult<std::vector<backend::ItemInstance>> Buy(const std::string& ticket, const std::string& itemId,
+                                                                   const std::string& currency, int32_t price,
+                                                                   const std::string& requestId = {});
+
+    // Test set-up straight on the account.
+    void SetCurrency(const std::string& ticket, const std::string& code, int32_t balance);
+    void SetStatistic(const std::string& ticket, const std::string& name, int32_t value);
+    void Grant(const std::string& ticket, const std::string& itemId, const std::string& itemClass,
+               std::map<std::string, std::string> customData = {}, std::optional<int32_t> uses = std::nullopt);
+    void SetWeapon(const std::string& ticket, const std::string& weaponId, const std::string& level,
+                   const std::string& skin = "0");
+
+    std::map<std::string, int32_t> Currencies(const std::string& ticket);
+    int32_t Statistic(const std::string& ticket, const std::string& name);
+    std::vector<backend::ItemInstance> Inventory(const std::string& ticket);
+    // The custom data of the weapon item; empty when not owned.
+    std::map<std::string, std::string> Weapon(const std::string& ticket, const std::string& weaponId);
+    // Remaining uses of the chest stack; 0 when none.
+    int32_t Chests(const std::string& ticket, const std::string& chestId);
+    // Currencies, statistics, inventory (ids, classes, custom data, uses) and user data, as one
+    // value to compare before and after.
+    nlohmann::json Snapshot(const std::string& ticket);
+
+    // The shipped catalog.
+    const std::vector<backend::CatalogItem>& Catalog();
+
+private:
+    std::shared_ptr<std::atomic<int64_t>> m_now;
+    std::shared_ptr<backend::LocalBackend> m_server;
+    std::vector<backend::CatalogItem> m_catalog;
+};
+
+// The result code a script answered with; "" for an error or another answer.
+std::string CodeOf(const backend::BackendResult<nlohmann::json>& result);
+
+}  // namespace torvex::test
