@@ -1,6 +1,7 @@
 // The gateway against the real backend: each request keeps its own record and callbacks, absent
 // callbacks are skipped, user data of other players is limited to their public keys, the catalog
 // fills the tables or fails as a whole, the unlimited retries back off, and the cloud-script frame.
+#include "tests/backend/ScriptOnlyClient.h"
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -376,20 +377,8 @@ WORLD_TEST_F(CatalogRead, AMalformedItemFailsTheWholeReadAndLeavesTheTables) {
 }
 
 // A client that only takes cloud-script calls and lets the test answer them.
-class ScriptClient final : public backend::IBackendClient {
+class ScriptClient final : public torvex::test::ScriptOnlyClient {
 public:
-    struct Call {
-        backend::CloudScriptRequest request;
-        backend::ResultCallback<backend::CloudScriptResult> onResult;
-        backend::ErrorCallback onError;
-    };
-    std::vector<Call> calls;
-
-    void ExecuteCloudScript(const backend::CloudScriptRequest& request,
-                            backend::ResultCallback<backend::CloudScriptResult> onResult,
-                            backend::ErrorCallback onError) override {
-        calls.push_back({request, std::move(onResult), std::move(onError)});
-    }
     void Answer(size_t index, nlohmann::json functionResult) {
         backend::CloudScriptResult result;
         result.FunctionName = calls.at(index).request.FunctionName;
@@ -397,35 +386,6 @@ public:
         calls.at(index).onResult(result);
     }
     void Fail(size_t index, const std::string& message) { calls.at(index).onError(Failure(message)); }
-
-    bool IsLoggedIn() const override { return true; }
-    void LoginWithDeviceId(const backend::DeviceLoginRequest&, backend::ResultCallback<backend::LoginResult>,
-                           backend::ErrorCallback) override {}
-    void GetRoomServiceAuthToken(const std::string&, backend::ResultCallback<std::string>, backend::ErrorCallback) override {}
-    void LinkDevice(const backend::LinkDeviceRequest&, backend::DoneCallback, backend::ErrorCallback) override {}
-    void UnlinkDevice(const std::string&, backend::DoneCallback, backend::ErrorCallback) override {}
-    void GetPlayerCombinedInfo(const backend::PlayerCombinedInfoRequest&,
-                               backend::ResultCallback<backend::PlayerCombinedInfo>, backend::ErrorCallback) override {}
-    void GetCatalogItems(const std::string&, backend::ResultCallback<std::vector<backend::CatalogItem>>,
-                         backend::ErrorCallback) override {}
-    void GetTitleData(const std::vector<std::string>&, backend::ResultCallback<std::map<std::string, std::string>>,
-                      backend::ErrorCallback) override {}
-    void GetTitleNews(std::optional<int32_t>, backend::ResultCallback<std::vector<backend::TitleNewsItem>>,
-                      backend::ErrorCallback) override {}
-    void GetServerTime(backend::ResultCallback<std::chrono::system_clock::time_point>, backend::ErrorCallback) override {}
-    void GetUserData(const backend::GetUserDataRequest&, backend::ResultCallback<backend::UserDataResult>,
-                     backend::ErrorCallback) override {}
-    void UpdateUserData(const backend::UpdateUserDataRequest&, backend::ResultCallback<uint32_t>,
-                        backend::ErrorCallback) override {}
-    void UpdateDisplayName(const backend::UpdateDisplayNameRequest&, backend::ResultCallback<std::string>,
-                           backend::ErrorCallback) override {}
-    void GetLeaderboard(const backend::LeaderboardRequest&, backend::ResultCallback<std::vector<backend::LeaderboardEntry>>,
-                        backend::ErrorCallback) override {}
-    void GetLeaderboardAroundPlayer(const backend::LeaderboardAroundPlayerRequest&,
-                                    backend::ResultCallback<std::vector<backend::LeaderboardEntry>>,
-                                    backend::ErrorCallback) override {}
-    void PurchaseItem(const backend::PurchaseItemRequest&, backend::ResultCallback<std::vector<backend::ItemInstance>>,
-                      backend::ErrorCallback) override {}
 };
 
 struct ScriptParameter {

@@ -1,6 +1,7 @@
 // The gateway's cloud-script operations: the argument JSON each sends, the frame options, how each
 // result and error reaches the caller, other players' records, and a few calls against the real
 // backend scripts.
+#include "tests/backend/ScriptOnlyClient.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -27,19 +28,8 @@ using PlayerService::Data::PlayerBackendData;
 using PlayerService::Data::PlayerExperienceLevelData;
 
 // Takes the cloud-script calls and lets the test answer each.
-class ScriptRecorder final : public backend::IBackendClient {
+class ScriptRecorder final : public torvex::test::ScriptOnlyClient {
 public:
-    struct Call {
-        CloudScriptRequest request;
-        backend::ResultCallback<backend::CloudScriptResult> onResult;
-        backend::ErrorCallback onError;
-    };
-    std::vector<Call> calls;
-
-    void ExecuteCloudScript(const CloudScriptRequest& request, backend::ResultCallback<backend::CloudScriptResult> onResult,
-                            backend::ErrorCallback onError) override {
-        calls.push_back({request, std::move(onResult), std::move(onError)});
-    }
     void Answer(nlohmann::json functionResult) {
         backend::CloudScriptResult result;
         result.FunctionName = calls.back().request.FunctionName;
@@ -50,35 +40,6 @@ public:
     void Fail(const std::string& message) {
         calls.back().onError(backend::BackendError(backend::BackendErrorCode::InternalServerError, message));
     }
-
-    bool IsLoggedIn() const override { return true; }
-    void LoginWithDeviceId(const backend::DeviceLoginRequest&, backend::ResultCallback<backend::LoginResult>,
-                           backend::ErrorCallback) override {}
-    void GetRoomServiceAuthToken(const std::string&, backend::ResultCallback<std::string>, backend::ErrorCallback) override {}
-    void LinkDevice(const backend::LinkDeviceRequest&, backend::DoneCallback, backend::ErrorCallback) override {}
-    void UnlinkDevice(const std::string&, backend::DoneCallback, backend::ErrorCallback) override {}
-    void GetPlayerCombinedInfo(const backend::PlayerCombinedInfoRequest&,
-                               backend::ResultCallback<backend::PlayerCombinedInfo>, backend::ErrorCallback) override {}
-    void GetCatalogItems(const std::string&, backend::ResultCallback<std::vector<backend::CatalogItem>>,
-                         backend::ErrorCallback) override {}
-    void GetTitleData(const std::vector<std::string>&, backend::ResultCallback<std::map<std::string, std::string>>,
-                      backend::ErrorCallback) override {}
-    void GetTitleNews(std::optional<int32_t>, backend::ResultCallback<std::vector<backend::TitleNewsItem>>,
-                      backend::ErrorCallback) override {}
-    void GetServerTime(backend::ResultCallback<std::chrono::system_clock::time_point>, backend::ErrorCallback) override {}
-    void GetUserData(const backend::GetUserDataRequest&, backend::ResultCallback<backend::UserDataResult>,
-                     backend::ErrorCallback) override {}
-    void UpdateUserData(const backend::UpdateUserDataRequest&, backend::ResultCallback<uint32_t>,
-                        backend::ErrorCallback) override {}
-    void UpdateDisplayName(const backend::UpdateDisplayNameRequest&, backend::ResultCallback<std::string>,
-                           backend::ErrorCallback) override {}
-    void GetLeaderboard(const backend::LeaderboardRequest&, backend::ResultCallback<std::vector<backend::LeaderboardEntry>>,
-                        backend::ErrorCallback) override {}
-    void GetLeaderboardAroundPlayer(const backend::LeaderboardAroundPlayerRequest&,
-                                    backend::ResultCallback<std::vector<backend::LeaderboardEntry>>,
-                                    backend::ErrorCallback) override {}
-    void PurchaseItem(const backend::PurchaseItemRequest&, backend::ResultCallback<std::vector<backend::ItemInstance>>,
-                      backend::ErrorCallback) override {}
 };
 
 std::string Join(const std::vector<int32_t>& values) {
