@@ -369,12 +369,26 @@ void BackendDataManager::RequestGetPlayerCustomDataList(const std::string& backe
 
 void BackendDataManager::RequestUpdatePlayerCustomData(const std::map<std::string, std::string>& data,
                                                        Callback<std::string> onResult, ErrorTextCallback onError) {
+    backend::UpdateUserDataRequest request;
+    request.Data = data;
+    SendUserDataUpdate(request, std::move(onResult), std::move(onError));
+}
+
+void BackendDataManager::RequestUpdatePlayerCustomData(const std::string& key, const std::string& value,
+                                                       Callback<std::string> onResult, ErrorTextCallback onError,
+                                                       backend::UserDataPermission permission) {
+    backend::UpdateUserDataRequest request;
+    request.Data = {{key, value}};
+    request.Permission = permission;
+    SendUserDataUpdate(request, std::move(onResult), std::move(onError));
+}
+
+void BackendDataManager::SendUserDataUpdate(const backend::UpdateUserDataRequest& request, Callback<std::string> onResult,
+                                            ErrorTextCallback onError) {
     backend::IBackendClient* client = Client("the user-data write");
     if (!client) return;
     const engine::Ref<BackendDataManager> self(this);
     const RequestData<std::string> record{LocalPlayerBackendID, std::move(onResult), std::move(onError)};
-    backend::UpdateUserDataRequest request;
-    request.Data = data;
     client->UpdateUserData(
         request,
         [self, record](uint32_t dataVersion) {
@@ -385,25 +399,6 @@ void BackendDataManager::RequestUpdatePlayerCustomData(const std::map<std::strin
         });
 }
 
-void BackendDataManager::RequestUpdatePlayerCustomData(const std::string& key, const std::string& value,
-                                                       Callback<std::string> onResult, ErrorTextCallback onError,
-                                                       backend::UserDataPermission permission) {
-    backend::IBackendClient* client = Client("the user-data write");
-    if (!client) return;
-    const engine::Ref<BackendDataManager> self(this);
-    const RequestData<std::string> record{LocalPlayerBackendID, std::move(onResult), std::move(onError)};
-    backend::UpdateUserDataRequest request;
-    request.Data = {{key, value}};
-    request.Permission = permission;
-    client->UpdateUserData(
-        request,
-        [self, record](uint32_t dataVersion) {
-            if (self) record.RaiseResult(std::to_string(dataVersion));
-        },
-        [self, record](const backend::BackendError& error) {
-            if (self) record.RaiseError(error.Message);
-        });
-}
 
 // --- display name ---------------------------------------------------------------------------
 

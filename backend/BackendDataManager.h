@@ -230,6 +230,8 @@ protected:
     void Awake() override;
 
 private:
+    void SendUserDataUpdate(const backend::UpdateUserDataRequest& request, Callback<std::string> onResult,
+                            ErrorTextCallback onError);
     static backend::IBackendClient* Client(const char* operation);
     void SendCatalogRequest(RequestData<int32_t> record, int32_t failures);
     // Builds the three tables from the items; the first authoring error as text, none when all read.
