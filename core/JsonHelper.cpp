@@ -83,7 +83,10 @@ void JsonHelper::WriteString(std::string& out, std::string_view text) {
     out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void JsonHelper::WriteFloat(std::string& out, float value) {
+namespace {
+// Shortest round-trip digits; the non-finite values travel as texts.
+template <class Number>
+void WriteReal(std::string& out, Number value) {
     if (std::isnan(value)) {
         out += "\"NaN\"";
         return;
@@ -96,20 +99,11 @@ void JsonHelper::WriteFloat(std::string& out, float value) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     AppendNumber(out, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
 }
+}  // namespace
 
-void JsonHelper::WriteDouble(std::string& out, double value) {
-    if (std::isnan(value)) {
-        out += "\"NaN\"";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-        return;
-    }
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    AppendNumber(out, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
-}
+void JsonHelper::WriteFloat(std::string& out, float value) { WriteReal(out, value); }
+
+void JsonHelper::WriteDouble(std::string& out, double value) { WriteReal(out, value); }
 
 void JsonHelper::WriteSigned(std::string& out, int64_t value) { out += std::to_string(value); }
 
