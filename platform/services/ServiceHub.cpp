@@ -2,6 +2,7 @@
 
 #include "platform/services/HttpWebClient.h"
 #include "platform/services/InProcessHostedAnalytics.h"
+#include "platform/services/InProcessMobileAnalytics.h"
 #include "platform/services/InProcessQualityTuning.h"
 #include "platform/services/InProcessReachability.h"
 #include "platform/services/InProcessRemoteConfig.h"
@@ -36,6 +37,7 @@ ServiceHub::~ServiceHub() {
     m_qualityTuning.reset();
     m_remoteSettings.reset();
     m_remoteConfig.reset();
+    m_mobileAnalytics.reset();
     m_hostedAnalytics.reset();
     m_reachability.reset();
     if (t_hub == this) {
@@ -56,6 +58,7 @@ ServiceHub& ServiceHub::Current() {
 
 IReachability& ServiceHub::Reachability() { return Ensure<InProcessReachability>(m_reachability); }
 IHostedAnalytics& ServiceHub::HostedAnalytics() { return Ensure<InProcessHostedAnalytics>(m_hostedAnalytics); }
+IMobileAnalytics& ServiceHub::MobileAnalytics() { return Ensure<InProcessMobileAnalytics>(m_mobileAnalytics); }
 IRemoteConfig& ServiceHub::RemoteConfig() { return Ensure<InProcessRemoteConfig>(m_remoteConfig); }
 IRemoteSettings& ServiceHub::RemoteSettings() { return Ensure<InProcessRemoteSettings>(m_remoteSettings); }
 IQualityTuning& ServiceHub::QualityTuning() { return Ensure<InProcessQualityTuning>(m_qualityTuning); }
@@ -64,6 +67,9 @@ IWebClient& ServiceHub::WebClient() { return Ensure<HttpWebClient>(m_webClient);
 void ServiceHub::SetReachability(std::unique_ptr<IReachability> service) { Replace(m_reachability, std::move(service)); }
 void ServiceHub::SetHostedAnalytics(std::unique_ptr<IHostedAnalytics> service) {
     Replace(m_hostedAnalytics, std::move(service));
+}
+void ServiceHub::SetMobileAnalytics(std::unique_ptr<IMobileAnalytics> service) {
+    Replace(m_mobileAnalytics, std::move(service));
 }
 void ServiceHub::SetRemoteConfig(std::unique_ptr<IRemoteConfig> service) { Replace(m_remoteConfig, std::move(service)); }
 void ServiceHub::SetRemoteSettings(std::unique_ptr<IRemoteSettings> service) {

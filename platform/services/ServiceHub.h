@@ -15,6 +15,7 @@
 namespace services {
 
 class IHostedAnalytics;
+class IMobileAnalytics;
 class IQualityTuning;
 class IReachability;
 class IRemoteConfig;
@@ -34,6 +35,7 @@ public:
 
     IReachability& Reachability();
     IHostedAnalytics& HostedAnalytics();
+    IMobileAnalytics& MobileAnalytics();
     IRemoteConfig& RemoteConfig();
     IRemoteSettings& RemoteSettings();
     IQualityTuning& QualityTuning();
@@ -43,6 +45,7 @@ public:
     // dropped); nullptr goes back to a fresh in-process one on next use.
     void SetReachability(std::unique_ptr<IReachability> service);
     void SetHostedAnalytics(std::unique_ptr<IHostedAnalytics> service);
+    void SetMobileAnalytics(std::unique_ptr<IMobileAnalytics> service);
     void SetRemoteConfig(std::unique_ptr<IRemoteConfig> service);
     void SetRemoteSettings(std::unique_ptr<IRemoteSettings> service);
     void SetQualityTuning(std::unique_ptr<IQualityTuning> service);
@@ -56,6 +59,7 @@ private:
     std::vector<std::string> m_calls;
     std::unique_ptr<IReachability> m_reachability;
     std::unique_ptr<IHostedAnalytics> m_hostedAnalytics;
+    std::unique_ptr<IMobileAnalytics> m_mobileAnalytics;
     std::unique_ptr<IRemoteConfig> m_remoteConfig;
     std::unique_ptr<IRemoteSettings> m_remoteSettings;
     std::unique_ptr<IQualityTuning> m_qualityTuning;

@@ -1,6 +1,7 @@
 #include "platform/services/Services.h"
 
 #include "platform/services/InProcessHostedAnalytics.h"
+#include "platform/services/InProcessMobileAnalytics.h"
 #include "platform/services/InProcessQualityTuning.h"
 #include "platform/services/InProcessReachability.h"
 #include "platform/services/InProcessRemoteConfig.h"
@@ -24,6 +25,7 @@ Implementation& AsLocal(Interface& service, const char* name) {
 
 IReachability& Services::Reachability() { return ServiceHub::Current().Reachability(); }
 IHostedAnalytics& Services::HostedAnalytics() { return ServiceHub::Current().HostedAnalytics(); }
+IMobileAnalytics& Services::MobileAnalytics() { return ServiceHub::Current().MobileAnalytics(); }
 IRemoteConfig& Services::RemoteConfig() { return ServiceHub::Current().RemoteConfig(); }
 IRemoteSettings& Services::RemoteSettings() { return ServiceHub::Current().RemoteSettings(); }
 IQualityTuning& Services::QualityTuning() { return ServiceHub::Current().QualityTuning(); }
@@ -34,6 +36,9 @@ void Services::SetReachability(std::unique_ptr<IReachability> service) {
 }
 void Services::SetHostedAnalytics(std::unique_ptr<IHostedAnalytics> service) {
     ServiceHub::Current().SetHostedAnalytics(std::move(service));
+}
+void Services::SetMobileAnalytics(std::unique_ptr<IMobileAnalytics> service) {
+    ServiceHub::Current().SetMobileAnalytics(std::move(service));
 }
 void Services::SetRemoteConfig(std::unique_ptr<IRemoteConfig> service) {
     ServiceHub::Current().SetRemoteConfig(std::move(service));
@@ -53,6 +58,9 @@ InProcessReachability& Services::LocalReachability() {
 }
 InProcessHostedAnalytics& Services::LocalHostedAnalytics() {
     return AsLocal<InProcessHostedAnalytics>(HostedAnalytics(), "hosted analytics");
+}
+InProcessMobileAnalytics& Services::LocalMobileAnalytics() {
+    return AsLocal<InProcessMobileAnalytics>(MobileAnalytics(), "mobile analytics");
 }
 InProcessRemoteConfig& Services::LocalRemoteConfig() {
     return AsLocal<InProcessRemoteConfig>(RemoteConfig(), "remote configuration");

@@ -7,6 +7,7 @@
 // Tests reach the in-process implementations' controls through the Local... accessors, or install
 // their own implementation with Set... (nullptr goes back to the in-process one).
 #include "platform/services/IHostedAnalytics.h"
+#include "platform/services/IMobileAnalytics.h"
 #include "platform/services/IQualityTuning.h"
 #include "platform/services/IReachability.h"
 #include "platform/services/IRemoteConfig.h"
@@ -20,6 +21,7 @@
 namespace services {
 
 class InProcessHostedAnalytics;
+class InProcessMobileAnalytics;
 class InProcessQualityTuning;
 class InProcessReachability;
 class InProcessRemoteConfig;
@@ -31,6 +33,7 @@ public:
 
     static IReachability& Reachability();
     static IHostedAnalytics& HostedAnalytics();
+    static IMobileAnalytics& MobileAnalytics();
     static IRemoteConfig& RemoteConfig();
     static IRemoteSettings& RemoteSettings();
     static IQualityTuning& QualityTuning();
@@ -38,6 +41,7 @@ public:
 
     static void SetReachability(std::unique_ptr<IReachability> service);
     static void SetHostedAnalytics(std::unique_ptr<IHostedAnalytics> service);
+    static void SetMobileAnalytics(std::unique_ptr<IMobileAnalytics> service);
     static void SetRemoteConfig(std::unique_ptr<IRemoteConfig> service);
     static void SetRemoteSettings(std::unique_ptr<IRemoteSettings> service);
     static void SetQualityTuning(std::unique_ptr<IQualityTuning> service);
@@ -47,6 +51,7 @@ public:
     // std::logic_error when another implementation is installed.
     static InProcessReachability& LocalReachability();
     static InProcessHostedAnalytics& LocalHostedAnalytics();
+    static InProcessMobileAnalytics& LocalMobileAnalytics();
     static InProcessRemoteConfig& LocalRemoteConfig();
     static InProcessRemoteSettings& LocalRemoteSettings();
     static InProcessQualityTuning& LocalQualityTuning();

@@ -1,0 +1,32 @@
+#include "platform/services/InProcessMobileAnalytics.h"
+
+#include "platform/engine/Log.h"
+#include "platform/services/ServiceHub.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace services {
+
+void InProcessMobileAnalytics::ReportEvent(std::string_view name, Values values) {
+    if (name.empty()) {
+        engine::LogError("Mobile analytics: an event without a name is dropped");
+        return;
+    }
+    ServiceHub::Current().RecordCall("MobileAnalytics.ReportEvent");
+    m_events.push_back({std::string(name), std::move(values)});
+}
+
+int InProcessMobileAnalytics::Count(std::string_view name) const {
+    return static_cast<int>(
+        std::count_if(m_events.begin(), m_events.end(), [name](const auto& e) { return e.name == name; }));
+}
+
+const MobileAnalyticsEvent* InProcessMobileAnalytics::FindLastEvent(std::string_view name) const {
+    for (auto it = m_events.rbegin(); it != m_events.rend(); ++it) {
+        if (it->name == name) return &*it;
+    }
+    return nullptr;
+}
+
+}  // namespace services
