@@ -107,6 +107,15 @@ public:
     // The backend's clock; kept as LastServerTime. Not retried.
     void RequestBackendServerTime(Callback<engine::DateTime> onResult, ErrorTextCallback onError);
 
+    // --- local player data ------------------------------------------------------------------
+
+    // Everything the backend holds of the logged-in player, read into a new record that the local
+    // cache takes before the result callback gets it. Missing parts get defaults and data-integrity
+    // events; an answer without inventory, balances or recharge times (or one that cannot be read)
+    // is dropped and asked for again after a back-off, and neither callback hears of it. A backend
+    // error goes to the error callback and is not retried here.
+    void RequestLocalPlayerData(Callback<std::shared_ptr<PlayerBackendData>> onResult, ErrorTextCallback onError);
+
     // --- user data, display name, leaderboards ---------------------------------------------
 
     // A player's value under the key (another player's public keys only); none when absent.
@@ -240,6 +249,13 @@ private:
     void SendTitleDataRequest(RequestData<std::map<std::string, std::string>> record, int32_t failures);
     void SendLeaderBoardAroundUser(const std::string& backendId, const std::string& statisticName,
                                    Callback<std::vector<backend::LeaderboardEntry>> onResult, int32_t maxCount);
+    // The local player data load (BackendDataManagerLocalPlayer.cpp). failures counts the answers
+    // of this load in a row that were incomplete or could not be read; it sets the next back-off.
+    using LocalPlayerDataRecord = RequestData<std::shared_ptr<PlayerBackendData>>;
+    void SendLocalPlayerDataRequest(LocalPlayerDataRecord record, int32_t failures);
+    void OnLocalPlayerDataAnswer(const backend::PlayerCombinedInfo* payload, const LocalPlayerDataRecord& record,
+                                 int32_t failures);
+    void RetryLocalPlayerData(const LocalPlayerDataRecord& record, int32_t failures);
 
     static inline thread_local engine::Ref<BackendDataManager> s_instance;
 

@@ -83,12 +83,13 @@ public:
     BackendLogin* GetBackendLogin() const { return m_backendLogin.get(); }
     // The values for the next room-service connection (the custom type with "username" and "token").
     const RoomServiceAuthValues& RoomServiceAuthentication() const;
+    // Appends a line to the status text, when there is one.
+    void AppendStatus(const std::string& line);
 
 protected:
     void Awake() override;
 
 private:
-    void AppendStatus(const std::string& line);
     static void Raise(const LoginAction& slot);
 
     static inline thread_local engine::Ref<BackendLoginManager> s_instance;
