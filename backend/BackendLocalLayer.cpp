@@ -12,6 +12,7 @@
 #include "backend/Keys.h"
 #include "backend/PlayerBackendData.h"
 #include "backend/PlayerWeaponData.h"
+#include "backend/RealtimeHelper.h"
 #include "combat/WeaponData.h"
 #include "combat/WeaponSkinData.h"
 #include "core/EventManager.h"
@@ -49,7 +50,10 @@ BackendLocalLayer::~BackendLocalLayer() = default;
 
 void BackendLocalLayer::Awake() { InitSingleton(this, true); }
 
-void BackendLocalLayer::SetDisplayName(std::string value) { _displayName = std::move(value); }
+void BackendLocalLayer::SetDisplayName(std::string value) {
+    _displayName = std::move(value);
+    Realtime::RealtimeHelper::IsDirty = true;
+}
 
 void BackendLocalLayer::SetElo(int32_t value) {
     _elo = value;
@@ -316,6 +320,7 @@ void BackendLocalLayer::CheckLevel() {
         Experience -= needed;
         Level += 1;
         EventManager::Send(EventPlayerLevelUp::Create(Level));
+        Realtime::RealtimeHelper::IsDirty = true;
         GrantLevelRewards(Level);
     }
     if (!hasTable) return;

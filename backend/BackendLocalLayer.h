@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,9 @@ public:
     bool IsPlayerCustomDataQueue() const { return !_playerCustomDataUpdateRequestQueue.empty(); }
 
     // --- write-behind queues -----------------------------------------------------------------
+    // Pumped once per frame: each weapon's requests go one after another in the order made, the
+    // weapons side by side; user-data writes and mission claims share one slot, writes first.
+    // Nothing is retried; a refused change is undone by the next read of the player's data.
 
     void AddRequest(std::shared_ptr<WeaponCustomDataRequest> request);
     const std::deque<PlayerCustomDataUpdateRequest>& PlayerCustomDataUpdateRequests() const {
@@ -175,11 +179,34 @@ public:
     const std::deque<CollectMissionRewardRequest>& CollectMissionRewardRequests() const {
         return _collectMissionRewardRequests;
     }
+    // The request in flight of each busy weapon id.
+    const std::map<int32_t, std::shared_ptr<WeaponCustomDataRequest>>& ProcessingRequests() const {
+        return _processingRequests;
+    }
+    // A user-data write or a mission claim is in flight.
+    bool IsPlayerCustomDataUpdating() const { return _isPlayerCustomDataUpdating; }
+
+    void CheckCustomDataRequests();
+    void ProcessRequest(int32_t weaponId);
+
+    void OnResultEquipSkin(int32_t weaponId, const std::string& resultCode);
+    void OnErrorEquipSkin(int32_t weaponId, const std::string& error);
+    void OnResultUpgradeWeapon(int32_t weaponId, const std::string& resultCode);
+    void OnErrorUpgradeWeapon(int32_t weaponId, const std::string& error);
+    void OnResultPlayerCustomDataUpdate(const std::string& dataVersion);
+    void OnErrorPlayerCustomDataUpdate(const std::string& error);
+    void OnResultCollectMissionReward(const std::optional<std::string>& result);
+    void OnErrorCollectMissionReward(const std::string& error);
 
 protected:
     void Awake() override;
+    void Update() override;
 
 private:
+    void SendPlayerCustomDataUpdate();
+    void SendCollectMissionReward();
+    // A weapon change the backend refused: the player's data is read again, which undoes it here.
+    void OnWeaponChangeRefused(const char* operation, int32_t weaponId, const std::string& resultCode);
     void CheckLevel();
     void GrantLevelRewards(int32_t level);
     int32_t Balance(::CurrencyTypes currency) const;
@@ -193,8 +220,10 @@ private:
     float _lastMatchExp = 0.0f;
 
     std::deque<PlayerCustomDataUpdateRequest> _playerCustomDataUpdateRequestQueue;
+    bool _isPlayerCustomDataUpdating = false;
     std::vector<int32_t> _allRequestKeys;
     std::map<int32_t, std::deque<std::shared_ptr<WeaponCustomDataRequest>>> _allRequests;
+    std::map<int32_t, std::shared_ptr<WeaponCustomDataRequest>> _processingRequests;
     std::deque<CollectMissionRewardRequest> _collectMissionRewardRequests;
 };
 
