@@ -51,7 +51,10 @@ BackendStoreManager::~BackendStoreManager() = default;
 
 BackendStoreManager* BackendStoreManager::Instance() { return t_instance.Get(); }
 
-void BackendStoreManager::Awake() { t_instance = this; }
+void BackendStoreManager::Awake() {
+    t_instance = this;
+    engine::DontDestroyOnLoad(GetGameObject());
+}
 
 void BackendStoreManager::RequestPurchaseItem(const std::string& itemId, int32_t price, const std::string& currencyCode,
                                               Data::Callback<std::vector<backend::ItemInstance>> onResult,

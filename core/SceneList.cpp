@@ -2,8 +2,10 @@
 
 #include "backend/BackendDataManager.h"
 #include "backend/BackendDataSettings.h"
+#include "backend/BackendLocalLayer.h"
 #include "backend/BackendLoginManager.h"
 #include "backend/BackendMainMenuManager.h"
+#include "backend/BackendStoreManager.h"
 #include "core/AppInitializer.h"
 #include "core/InitSceneChanger.h"
 #include "core/InternetConnectivityChecker.h"
@@ -167,6 +169,8 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
     CreateManager<TimeMeasurer>("TimeMeasurer");
     BuildInternetProblemUI();
     BuildBackendDataManager();
+    CreateManager<PlayerService::Store::BackendStoreManager>("BackendStoreManager");
+    CreateManager<PlayerService::Local::BackendLocalLayer>("BackendLocalLayer");
     CreateManager<PlayerService::Login::BackendLoginManager>("BackendLoginManager");
     CreateManager<BackendMainMenuManager>("BackendMainMenuManager");
 

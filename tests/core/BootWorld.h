@@ -78,6 +78,9 @@ protected:
         return out;
     }
 
+    // The backend client of the world (and of every restart): its failure controls and call record.
+    backend::LocalBackendClient& Client() { return *m_client; }
+
     engine::GameObject* Root(std::string_view name) {
         for (const auto& root : World().Roots()) {
             if (root->Name() == name && !root->IsDestroying()) return root.get();
