@@ -205,8 +205,8 @@ protected:
 private:
     void SendPlayerCustomDataUpdate();
     void SendCollectMissionReward();
-    // A weapon change the backend refused: the player's data is read again, which undoes it here.
-    void OnWeaponChangeRefused(const char* operation, int32_t weaponId, const std::string& resultCode);
+    // Frees the weapon; a refusal code re-reads the player's data, which undoes the change here.
+    void OnWeaponRequestAnswered(const char* operation, int32_t weaponId, const std::string& resultCode);
     void CheckLevel();
     void GrantLevelRewards(int32_t level);
     int32_t Balance(::CurrencyTypes currency) const;

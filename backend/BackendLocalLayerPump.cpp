@@ -62,11 +62,7 @@ void BackendLocalLayer::ProcessRequest(int32_t weaponId) {
 }
 
 void BackendLocalLayer::OnResultEquipSkin(int32_t weaponId, const std::string& resultCode) {
-    Realtime::RealtimeHelper::IsDirty = true;
-    _processingRequests.erase(weaponId);
-    if (resultCode != Data::CloudScript::FunctionResultCodes::Success) {
-        OnWeaponChangeRefused("EquipSkin", weaponId, resultCode);
-    }
+    OnWeaponRequestAnswered("EquipSkin", weaponId, resultCode);
 }
 
 void BackendLocalLayer::OnErrorEquipSkin(int32_t weaponId, const std::string& error) {
@@ -75,11 +71,7 @@ void BackendLocalLayer::OnErrorEquipSkin(int32_t weaponId, const std::string& er
 }
 
 void BackendLocalLayer::OnResultUpgradeWeapon(int32_t weaponId, const std::string& resultCode) {
-    Realtime::RealtimeHelper::IsDirty = true;
-    _processingRequests.erase(weaponId);
-    if (resultCode != Data::CloudScript::FunctionResultCodes::Success) {
-        OnWeaponChangeRefused("UpgradeWeapon", weaponId, resultCode);
-    }
+    OnWeaponRequestAnswered("UpgradeWeapon", weaponId, resultCode);
 }
 
 void BackendLocalLayer::OnErrorUpgradeWeapon(int32_t weaponId, const std::string& error) {
@@ -87,7 +79,11 @@ void BackendLocalLayer::OnErrorUpgradeWeapon(int32_t weaponId, const std::string
     engine::LogError("OnErrorUpgradeWeapon : " + error);
 }
 
-void BackendLocalLayer::OnWeaponChangeRefused(const char* operation, int32_t weaponId, const std::string& resultCode) {
+void BackendLocalLayer::OnWeaponRequestAnswered(const char* operation, int32_t weaponId, const std::string& resultCode) {
+    Realtime::RealtimeHelper::IsDirty = true;
+    _processingRequests.erase(weaponId);
+    if (resultCode == Data::CloudScript::FunctionResultCodes::Success) return;
+    // A refusal: the player's data is read again, which undoes the change here.
     engine::LogError(std::string(operation) + ": the backend refused the change of weapon " + std::to_string(weaponId) +
                      " with code " + resultCode + "; reading the player's data again");
     BackendDataManager* gateway = BackendDataManager::Instance();
