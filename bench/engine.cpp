@@ -1,26 +1,12 @@
 // Cost of a frame with many scripts, and of starting a routine; heap allocations per frame.
+#include "bench/support/AllocationCounter.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/World.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
-
-namespace {
-std::atomic<int64_t> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -57,10 +43,10 @@ void BM_FrameWith1000Scripts(benchmark::State& state) {
     BenchWorld bench;
     for (int i = 0; i < 1000; ++i) engine::GameObject::Create("spinner")->AddComponent<Spinner>();
     for (int i = 0; i < 10; ++i) bench.world->Step(1.0f / 60.0f);  // past Start and first-frame growth
-    const int64_t before = g_allocations.load();
+    const int64_t before = bench::Allocations();
     for (auto _ : state) bench.world->Step(1.0f / 60.0f);
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+        benchmark::Counter(static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_FrameWith1000Scripts);
 
