@@ -17,6 +17,7 @@
 #include "platform/backend/BackendOperation.h"
 #include "platform/services/InProcessMobileAnalytics.h"
 #include "tests/core/BootWorld.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -144,6 +145,27 @@ WORLD_TEST_F(BootGameReady, AFailedPlayerDataLoadIsAskedAgainAfterThreeSeconds) 
     ASSERT_EQ(times.size(), 2u);
     EXPECT_GE(times[1] - times[0], 3.0);
     EXPECT_TRUE(Logs().Contains("Trying again for local player data. Reason : backend down"));
+}
+
+WORLD_TEST_F(BootGameReady, TitleDataAppliesWhatReadsAndKeepsTheAssetsOtherwise) {
+    // The shipped title data with a new lobby send rate, an Elo record that reads as none and no
+    // match-end rewards.
+    nlohmann::json titleData = World().GetAssets().ReadJson("backend/title_data.json");
+    titleData["NetworkLobbySettings_v5.5"]["photonSendRate"] = 25;
+    titleData["EloSettings_v5.5"] = nullptr;
+    titleData.erase("MatchEndRewards");
+    TitleDataFile = DataDir() / "title_data.json";
+    torvex::test::WriteBytes(TitleDataFile, titleData.dump());
+    RestartWorld();
+
+    BootToGameReady();
+    EXPECT_EQ(NetworkLobbySettings::Instance().Data.RealtimeSendRate(), 25);
+    EXPECT_EQ(Logs().CountContaining("Json converted data is null. Ignoring"), 1) << Logs().Dump();
+    const nlohmann::json assets = World().GetAssets().ReadJson("settings/EloSettings.json");
+    EXPECT_EQ(EloSettings::Instance().Data.StarterElo(), assets["Data"]["starterElo"].get<int32_t>());
+    const nlohmann::json matchEnd = World().GetAssets().ReadJson("settings/MatchEndSettings.json");
+    EXPECT_EQ(MatchEndSettings::Instance().MatchEndRewards.Experience.PerKill,
+              matchEnd["MatchEndRewards"]["Experience"]["PerKill"].get<int32_t>());
 }
 
 WORLD_TEST_F(BootGameReady, AReconnectRefreshKeepsTryingEveryThreeSeconds) {

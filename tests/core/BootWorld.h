@@ -13,6 +13,7 @@
 #include "tests/support/WorldFixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ inline constexpr std::string_view kHandOver = "start-up handed over";
 
 class BootWorld : public WorldFixture {
 protected:
+    // The backend's title data in place of the shipped one, from the next world on.
+    std::filesystem::path TitleDataFile;
+
     // The boot ends in the login, so every boot has a local backend, as the app has.
     void SetUpWorld() override {
         SceneList::RegisterScenes(World());
@@ -33,6 +37,7 @@ protected:
         const auto login = BackendLoginSettings::Load(World().GetAssets());
         ASSERT_TRUE(login) << Logs().Dump();
         options.TitleId = login->TitleId;
+        if (!TitleDataFile.empty()) options.TitleDataFile = TitleDataFile;
         auto opened = backend::LocalBackend::Open(options);
         ASSERT_TRUE(opened) << opened.Error().Report();
         m_server = opened.Value();
