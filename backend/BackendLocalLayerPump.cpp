@@ -3,7 +3,6 @@
 #include "backend/BackendLocalLayer.h"
 #include "backend/BackendStoreManager.h"
 #include "backend/CloudScript.h"
-#include "backend/PlayerBackendData.h"
 #include "backend/RealtimeHelper.h"
 #include "platform/engine/Log.h"
 
