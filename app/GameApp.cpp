@@ -27,11 +27,11 @@ std::optional<engine::LogType> ParseLevel(const std::string& level) {
 
 // The local game backend keeps its accounts in <data folder>/backend.db, serving the title of the
 // login settings; none (logged) when the database cannot be opened.
-std::shared_ptr<backend::LocalBackend> OpenBackend(const std::string& dataDir, const engine::Assets& assets) {
-    backend::LocalBackendOptions options;
+std::shared_ptr<platform::backend::LocalBackend> OpenBackend(const std::string& dataDir, const engine::Assets& assets) {
+    platform::backend::LocalBackendOptions options;
     options.DatabasePath = (std::filesystem::path(dataDir) / "backend.db").string();
     if (const auto login = BackendLoginSettings::Load(assets)) options.TitleId = login->TitleId;
-    auto server = backend::LocalBackend::Open(options);
+    auto server = platform::backend::LocalBackend::Open(options);
     if (!server) {
         engine::LogError("Cannot open the game backend on " + options.DatabasePath + ": " + server.Error().Report());
         return nullptr;
@@ -42,13 +42,13 @@ std::shared_ptr<backend::LocalBackend> OpenBackend(const std::string& dataDir, c
 // Installs the world's backend client for the run and takes it away again.
 class BackendClientScope {
 public:
-    explicit BackendClientScope(backend::IBackendClient* client) : m_previous(backend::IBackendClient::SetCurrent(client)) {}
-    ~BackendClientScope() { backend::IBackendClient::SetCurrent(m_previous); }
+    explicit BackendClientScope(platform::backend::IBackendClient* client) : m_previous(platform::backend::IBackendClient::SetCurrent(client)) {}
+    ~BackendClientScope() { platform::backend::IBackendClient::SetCurrent(m_previous); }
     BackendClientScope(const BackendClientScope&) = delete;
     BackendClientScope& operator=(const BackendClientScope&) = delete;
 
 private:
-    backend::IBackendClient* m_previous;
+    platform::backend::IBackendClient* m_previous;
 };
 
 }  // namespace
@@ -79,7 +79,7 @@ int GameApp::Run() {
     // Made before the world, so the client outlives every object that may call it.
     const auto backendServer = OpenBackend(m_options.dataDir, engine::Assets(config.assetsDir));
     if (!backendServer) return 1;
-    backend::LocalBackendClient backendClient(backendServer);
+    platform::backend::LocalBackendClient backendClient(backendServer);
     const BackendClientScope backendScope(&backendClient);
     engine::World world(config);
     if (!m_options.fast) world.SetStopwatch(std::make_unique<engine::SteadyStopwatch>());

@@ -90,7 +90,7 @@ std::string ValueText(const nlohmann::json& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-bool BooleanResult(const backend::CloudScriptResult& result) {
+bool BooleanResult(const platform::backend::CloudScriptResult& result) {
     if (!result.FunctionResult.is_boolean()) {
         throw std::invalid_argument("not a boolean: " + result.FunctionResult.dump());
     }
@@ -98,7 +98,7 @@ bool BooleanResult(const backend::CloudScriptResult& result) {
 }
 
 // The result's text form read as JSON.
-nlohmann::json JsonResult(const backend::CloudScriptResult& result) {
+nlohmann::json JsonResult(const platform::backend::CloudScriptResult& result) {
     const std::optional<std::string> text = BackendDataManager::ScriptResultText(result);
     if (!text) throw std::invalid_argument("no result");
     try {
@@ -108,12 +108,12 @@ nlohmann::json JsonResult(const backend::CloudScriptResult& result) {
     }
 }
 
-DisplayNameResultType ToDisplayNameResult(backend::BackendErrorCode code) {
+DisplayNameResultType ToDisplayNameResult(platform::backend::BackendErrorCode code) {
     switch (code) {
-        case backend::BackendErrorCode::UsernameNotAvailable: return DisplayNameResultType::UsernameNotAvailable;
-        case backend::BackendErrorCode::NameNotAvailable: return DisplayNameResultType::NameNotAvailable;
-        case backend::BackendErrorCode::InvalidPartnerResponse: return DisplayNameResultType::InvalidPartnerResponse;
-        case backend::BackendErrorCode::ProfaneDisplayName: return DisplayNameResultType::ProfaneDisplayName;
+        case platform::backend::BackendErrorCode::UsernameNotAvailable: return DisplayNameResultType::UsernameNotAvailable;
+        case platform::backend::BackendErrorCode::NameNotAvailable: return DisplayNameResultType::NameNotAvailable;
+        case platform::backend::BackendErrorCode::InvalidPartnerResponse: return DisplayNameResultType::InvalidPartnerResponse;
+        case platform::backend::BackendErrorCode::ProfaneDisplayName: return DisplayNameResultType::ProfaneDisplayName;
         default: return DisplayNameResultType::UndefiniedError;
     }
 }
@@ -174,8 +174,8 @@ std::shared_ptr<CatalogSkinData> BackendDataManager::FindSkin(const std::string&
     return FindSkin(parts[0], parts[1]);
 }
 
-backend::IBackendClient* BackendDataManager::Client(const char* operation) {
-    backend::IBackendClient* client = backend::IBackendClient::Current();
+platform::backend::IBackendClient* BackendDataManager::Client(const char* operation) {
+    platform::backend::IBackendClient* client = platform::backend::IBackendClient::Current();
     if (!client) engine::LogError(std::string("No backend client is installed: ") + operation + " is not sent");
     return client;
 }
@@ -191,12 +191,12 @@ void BackendDataManager::RequestCatalogData() {
 }
 
 void BackendDataManager::SendCatalogRequest(RequestData<int32_t> record, int32_t failures) {
-    backend::IBackendClient* client = Client("the catalog request");
+    platform::backend::IBackendClient* client = Client("the catalog request");
     if (!client) return;
     const engine::Ref<BackendDataManager> self(this);
     client->GetCatalogItems(
         CloudScript::ExecutionSettings::CatalogVersion,
-        [self, record, failures](const std::vector<backend::CatalogItem>& items) {
+        [self, record, failures](const std::vector<platform::backend::CatalogItem>& items) {
             if (!self) return;
             if (const auto problem = self->ReadCatalog(items)) {
                 engine::LogError("The catalog does not read: " + *problem);
@@ -205,7 +205,7 @@ void BackendDataManager::SendCatalogRequest(RequestData<int32_t> record, int32_t
             }
             record.RaiseResult(static_cast<int32_t>(self->m_weaponCatalogItems.size()));
         },
-        [self, record, failures](const backend::BackendError& error) {
+        [self, record, failures](const platform::backend::BackendError& error) {
             if (self) self->OnCatalogFailed(record, error.Message, failures);
         });
 }
@@ -223,13 +223,13 @@ void BackendDataManager::OnCatalogFailed(const RequestData<int32_t>& record, con
     InvokeAfter(delay, [this, record, failures] { SendCatalogRequest(record, failures + 1); });
 }
 
-std::optional<std::string> BackendDataManager::ReadCatalog(const std::vector<backend::CatalogItem>& items) {
+std::optional<std::string> BackendDataManager::ReadCatalog(const std::vector<platform::backend::CatalogItem>& items) {
     // Read into new tables first: a malformed item leaves the stored tables as they were.
     std::map<uint8_t, std::shared_ptr<CatalogWeaponData>> weapons;
     std::map<uint8_t, std::map<uint8_t, std::shared_ptr<CatalogSkinData>>> skins;
     std::map<std::string, std::shared_ptr<StoreItemData>> store;
     if (!m_settings) engine::LogWarning("BackendDataManager has no BackendDataSettings: no definitions or pictures");
-    for (const backend::CatalogItem& item : items) {
+    for (const platform::backend::CatalogItem& item : items) {
         try {
             const CustomDataTable customData = ParseCustomData(item.CustomData);
             if (item.ItemClass == Keys::ItemClass::Weapon) {
@@ -283,7 +283,7 @@ void BackendDataManager::RequestTitleData(Callback<std::map<std::string, std::st
 
 void BackendDataManager::SendTitleDataRequest(RequestData<std::map<std::string, std::string>> record,
                                               int32_t failures) {
-    backend::IBackendClient* client = Client("the title-data request");
+    platform::backend::IBackendClient* client = Client("the title-data request");
     if (!client) return;
     const engine::Ref<BackendDataManager> self(this);
     client->GetTitleData(
@@ -294,7 +294,7 @@ void BackendDataManager::SendTitleDataRequest(RequestData<std::map<std::string, 
             self->m_titleData = data;
             record.RaiseResult(self->m_titleData);
         },
-        [self, record, failures](const backend::BackendError& error) {
+        [self, record, failures](const platform::backend::BackendError& error) {
             if (!self) return;
             record.RaiseError(error.Message);
             const float delay = RetryBackoff::Delay(failures + 1);
@@ -307,7 +307,7 @@ void BackendDataManager::SendTitleDataRequest(RequestData<std::map<std::string, 
 }
 
 void BackendDataManager::RequestBackendServerTime(Callback<engine::DateTime> onResult, ErrorTextCallback onError) {
-    backend::IBackendClient* client = Client("the server-time request");
+    platform::backend::IBackendClient* client = Client("the server-time request");
     if (!client) return;
     const engine::Ref<BackendDataManager> self(this);
     const RequestData<engine::DateTime> record{LocalPlayerBackendID, std::move(onResult), std::move(onError)};
@@ -317,7 +317,7 @@ void BackendDataManager::RequestBackendServerTime(Callback<engine::DateTime> onR
             self->m_lastServerTime = engine::DateTime{time, std::chrono::minutes(0)};
             record.RaiseResult(*self->m_lastServerTime);
         },
-        [self, record](const backend::BackendError& error) {
+        [self, record](const platform::backend::BackendError& error) {
             if (self) record.RaiseError(error.Message);
         });
 }
@@ -327,18 +327,18 @@ void BackendDataManager::RequestBackendServerTime(Callback<engine::DateTime> onR
 void BackendDataManager::RequestGetPlayerCustomData(const std::string& backendId, const std::string& key,
                                                     Callback<std::optional<std::string>> onResult,
                                                     ErrorTextCallback onError) {
-    backend::IBackendClient* client = Client("the user-data read");
+    platform::backend::IBackendClient* client = Client("the user-data read");
     if (!client) return;
     const engine::Ref<BackendDataManager> self(this);
     const RequestData<std::optional<std::string>> record{backendId, std::move(onResult), std::move(onError)};
     client->GetUserData(
-        backend::GetUserDataRequest{backendId, {key}},
-        [self, record, key](const backend::UserDataResult& result) {
+        platform::backend::GetUserDataRequest{backendId, {key}},
+        [self, record, key](const platform::backend::UserDataResult& result) {
             if (!self || !record.ResultCallback) return;
             const auto it = result.Data.find(key);
             record.ResultCallback(it == result.Data.end() ? std::nullopt : std::optional<std::string>(it->second.Value));
         },
-        [self, record](const backend::BackendError& error) {
+        [self, record](const platform::backend::BackendError& error) {
             if (self) record.RaiseError(error.Message);
         });
 }
@@ -347,13 +347,13 @@ void BackendDataManager::RequestGetPlayerCustomDataList(const std::string& backe
                                                         const std::vector<std::string>& keys,
                                                         Callback<std::map<std::string, std::string>> onResult,
                                                         ErrorTextCallback onError) {
-    backend::IBackendClient* client = Client("the user-data read");
+    platform::backend::IBackendClient* client = Client("the user-data read");
     if (!client) return;
     const engine::Ref<BackendDataManager> self(this);
     const RequestData<std::map<std::string, std::string>> record{backendId, std::move(onResult), std::move(onError)};
     client->GetUserData(
-        backend::GetUserDataRequest{backendId, keys},
-        [self, record, keys](const backend::UserDataResult& result) {
+        platform::backend::GetUserDataRequest{backendId, keys},
+        [self, record, keys](const platform::backend::UserDataResult& result) {
             if (!self || !record.ResultCallback) return;
             std::map<std::string, std::string> values;
             for (const std::string& key : keys) {
@@ -362,30 +362,30 @@ void BackendDataManager::RequestGetPlayerCustomDataList(const std::string& backe
             }
             record.ResultCallback(values);
         },
-        [self, record](const backend::BackendError& error) {
+        [self, record](const platform::backend::BackendError& error) {
             if (self) record.RaiseError(error.Message);
         });
 }
 
 void BackendDataManager::RequestUpdatePlayerCustomData(const std::map<std::string, std::string>& data,
                                                        Callback<std::string> onResult, ErrorTextCallback onError) {
-    backend::UpdateUserDataRequest request;
+    platform::backend::UpdateUserDataRequest request;
     request.Data = data;
     SendUserDataUpdate(request, std::move(onResult), std::move(onError));
 }
 
 void BackendDataManager::RequestUpdatePlayerCustomData(const std::string& key, const std::string& value,
                                                        Callback<std::string> onResult, ErrorTextCallback onError,
-                                                       backend::UserDataPermission permission) {
-    backend::UpdateUserDataRequest request;
+                                                       platform::backend::UserDataPermission permission) {
+    platform::backend::UpdateUserDataRequest request;
     request.Data = {{key, value}};
     request.Permission = permission;
     SendUserDataUpdate(request, std::move(onResult), std::move(onError));
 }
 
-void BackendDataManager::SendUserDataUpdate(const backend::UpdateUserDataRequest& request, Callback<std::string> onResult,
+void BackendDataManager::SendUserDataUpdate(const platform::backend::UpdateUserDataRequest& request, Callback<std::string> onResult,
                                             ErrorTextCallback onError) {
-    backend::IBackendClient* client = Client("the user-data write");
+    platform::backend::IBackendClient* client = Client("the user-data write");
     if (!client) return;
     const engine::Ref<BackendDataManager> self(this);
     const RequestData<std::string> record{LocalPlayerBackendID, std::move(onResult), std::move(onError)};
@@ -394,7 +394,7 @@ void BackendDataManager::SendUserDataUpdate(const backend::UpdateUserDataRequest
         [self, record](uint32_t dataVersion) {
             if (self) record.RaiseResult(std::to_string(dataVersion));
         },
-        [self, record](const backend::BackendError& error) {
+        [self, record](const platform::backend::BackendError& error) {
             if (self) record.RaiseError(error.Message);
         });
 }
@@ -408,18 +408,18 @@ void BackendDataManager::RequestUpdateLocalPlayerDisplayName(const std::string& 
         if (onResult) onResult(DisplayNameResultType::StillProcessing);
         return;
     }
-    backend::IBackendClient* client = Client("the display-name change");
+    platform::backend::IBackendClient* client = Client("the display-name change");
     if (!client) return;
     m_displayNameRequestInFlight = true;
     const engine::Ref<BackendDataManager> self(this);
     client->UpdateDisplayName(
-        backend::UpdateDisplayNameRequest{displayName, {}},
+        platform::backend::UpdateDisplayNameRequest{displayName, {}},
         [self, onResult](const std::string&) {
             if (!self) return;
             self->m_displayNameRequestInFlight = false;
             if (onResult) onResult(DisplayNameResultType::Success);
         },
-        [self, onResult](const backend::BackendError& error) {
+        [self, onResult](const platform::backend::BackendError& error) {
             if (!self) return;
             self->m_displayNameRequestInFlight = false;
             engine::LogError("OnErrorUpdateLocalPlayerDisplayName :" + error.Message);
@@ -434,29 +434,29 @@ void BackendDataManager::RequestUpdateLocalPlayerDisplayNameRandom(Callback<Disp
 // --- leaderboards ---------------------------------------------------------------------------
 
 void BackendDataManager::RequestLeaderBoardAroundUser(const std::string& statisticName,
-                                                      Callback<std::vector<backend::LeaderboardEntry>> onResult,
+                                                      Callback<std::vector<platform::backend::LeaderboardEntry>> onResult,
                                                       int32_t maxCount, int32_t /*startPosition*/) {
     SendLeaderBoardAroundUser({}, statisticName, std::move(onResult), maxCount);
 }
 
 void BackendDataManager::RequestLeaderBoardAroundUser(const std::string& backendId, const std::string& statisticName,
-                                                      Callback<std::vector<backend::LeaderboardEntry>> onResult,
+                                                      Callback<std::vector<platform::backend::LeaderboardEntry>> onResult,
                                                       int32_t maxCount, int32_t /*startPosition*/) {
     SendLeaderBoardAroundUser(backendId, statisticName, std::move(onResult), maxCount);
 }
 
 void BackendDataManager::SendLeaderBoardAroundUser(const std::string& backendId, const std::string& statisticName,
-                                                   Callback<std::vector<backend::LeaderboardEntry>> onResult,
+                                                   Callback<std::vector<platform::backend::LeaderboardEntry>> onResult,
                                                    int32_t maxCount) {
-    backend::IBackendClient* client = Client("the leaderboard read");
+    platform::backend::IBackendClient* client = Client("the leaderboard read");
     if (!client) return;
     const engine::Ref<BackendDataManager> self(this);
     client->GetLeaderboardAroundPlayer(
-        backend::LeaderboardAroundPlayerRequest{statisticName, backendId, maxCount},
-        [self, onResult = std::move(onResult)](const std::vector<backend::LeaderboardEntry>& entries) {
+        platform::backend::LeaderboardAroundPlayerRequest{statisticName, backendId, maxCount},
+        [self, onResult = std::move(onResult)](const std::vector<platform::backend::LeaderboardEntry>& entries) {
             if (self && onResult) onResult(entries);
         },
-        [self](const backend::BackendError& error) {
+        [self](const platform::backend::BackendError& error) {
             if (self) engine::LogError("ErrorLeaderboardAroundPlayer : " + error.Report());
         });
 }
@@ -464,12 +464,12 @@ void BackendDataManager::SendLeaderBoardAroundUser(const std::string& backendId,
 void BackendDataManager::RequestLeaderBoard(const std::string& statisticName,
                                             Callback<PlayerLeaderboardEntryDataContainer> onResult, int32_t maxCount,
                                             int32_t startPosition) {
-    backend::IBackendClient* client = Client("the leaderboard read");
+    platform::backend::IBackendClient* client = Client("the leaderboard read");
     if (!client) return;
     const engine::Ref<BackendDataManager> self(this);
     client->GetLeaderboard(
-        backend::LeaderboardRequest{statisticName, startPosition, maxCount},
-        [self, statisticName, onResult = std::move(onResult)](const std::vector<backend::LeaderboardEntry>& entries) {
+        platform::backend::LeaderboardRequest{statisticName, startPosition, maxCount},
+        [self, statisticName, onResult = std::move(onResult)](const std::vector<platform::backend::LeaderboardEntry>& entries) {
             if (self && onResult) onResult(PlayerLeaderboardEntryDataContainer(statisticName, entries));
         },
         nullptr);
@@ -477,7 +477,7 @@ void BackendDataManager::RequestLeaderBoard(const std::string& statisticName,
 
 // --- cloud scripts --------------------------------------------------------------------------
 
-std::optional<std::string> BackendDataManager::ScriptResultText(const backend::CloudScriptResult& result) {
+std::optional<std::string> BackendDataManager::ScriptResultText(const platform::backend::CloudScriptResult& result) {
     if (result.FunctionResult.is_null()) return std::nullopt;
     if (result.FunctionResult.is_string()) return result.FunctionResult.get<std::string>();
     return result.FunctionResult.dump();
@@ -487,7 +487,7 @@ void BackendDataManager::RequestRewardCounts(Callback<RewardData> onResult, Erro
     constexpr const char* script = CloudScript::FunctionNames::RequestRewardCounts;
     ExecuteCloudScript<RequestData<RewardData>>(
         script, nullptr, true, {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
-        [](const backend::CloudScriptResult& result, const RequestData<RewardData>& record) {
+        [](const platform::backend::CloudScriptResult& result, const RequestData<RewardData>& record) {
             if (!record.ResultCallback) return;
             const auto tables = ReadResult<RewardData>(script, record, [&] {
                 const std::optional<std::string> text = ScriptResultText(result);
@@ -513,7 +513,7 @@ void BackendDataManager::RequestUpdatePlayerStatistics(const std::string& backen
         CloudScript::FunctionNames::RequestUpdatePlayerStatistics,
         ScriptArgument(RequestUpdatePlayerStatisticsParameter(backendId, kill, death, round, elo)), true,
         {backendId, std::move(onResult), std::move(onError)},
-        [](const backend::CloudScriptResult& result, const RequestData<std::string>& record) {
+        [](const platform::backend::CloudScriptResult& result, const RequestData<std::string>& record) {
             // Nothing returned reads as empty text: the caller only learns that the call went through.
             record.RaiseResult(ScriptResultText(result).value_or(""));
         });
@@ -527,7 +527,7 @@ void BackendDataManager::RequestUpdateMatchRewardExperience(const std::string& b
     ExecuteCloudScript<RequestData<PlayerExperienceLevelData>>(
         script, ScriptArgument(RequestUpdateMatchRewardParameter(backendId, isWon, killCount)), true,
         {backendId, std::move(onResult), std::move(onError)},
-        [](const backend::CloudScriptResult& result, const RequestData<PlayerExperienceLevelData>& record) {
+        [](const platform::backend::CloudScriptResult& result, const RequestData<PlayerExperienceLevelData>& record) {
             if (!record.ResultCallback) return;
             const auto data = ReadResult<PlayerExperienceLevelData>(script, record, [&] {
                 const nlohmann::json json = JsonResult(result);
@@ -552,7 +552,7 @@ void BackendDataManager::RequestUpdateMatchRewardSoftCurrency(const std::string&
     ExecuteCloudScript<RequestData<double>>(
         script, ScriptArgument(RequestUpdateMatchRewardParameter(backendId, isWon, killCount)), true,
         {backendId, std::move(onResult), std::move(onError)},
-        [](const backend::CloudScriptResult& result, const RequestData<double>& record) {
+        [](const platform::backend::CloudScriptResult& result, const RequestData<double>& record) {
             if (!record.ResultCallback) return;
             // The amount the script paid, not the backend's execution time.
             const auto reward = ReadResult<double>(script, record, [&] {
@@ -571,7 +571,7 @@ void BackendDataManager::RequestMultiplyReward(const std::string& historyKey, fl
     ExecuteCloudScript<RequestData<bool>>(
         script, ScriptArgument(RequestMultiplyRewardParameter(historyKey, multiplier)), true,
         {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
-        [](const backend::CloudScriptResult& result, const RequestData<bool>& record) {
+        [](const platform::backend::CloudScriptResult& result, const RequestData<bool>& record) {
             if (!record.ResultCallback) return;
             const auto paid = ReadResult<bool>(script, record, [&] { return BooleanResult(result); });
             if (paid) record.ResultCallback(*paid);
@@ -585,7 +585,7 @@ void BackendDataManager::RequestEquipSkin(int32_t weaponId, int32_t skinIndex,
     ExecuteCloudScript<WeaponCustomDataRequestData>(
         script, ScriptArgument(RequestEquipSkinParameter(weaponId, skinIndex)), true,
         {weaponId, std::move(onResult), std::move(onError)},
-        [](const backend::CloudScriptResult& result, const WeaponCustomDataRequestData& record) {
+        [](const platform::backend::CloudScriptResult& result, const WeaponCustomDataRequestData& record) {
             if (!record.ResultCallback) return;
             const auto code = ReadResult<std::string>(script, record, [&] {
                 std::optional<std::string> text = ScriptResultText(result);
@@ -600,7 +600,7 @@ void BackendDataManager::RequestRewardedFreeChest(Callback<bool> onResult, Error
     constexpr const char* script = CloudScript::FunctionNames::RequestRewardedFreeChest;
     ExecuteCloudScript<RequestData<bool>>(
         script, nullptr, true, {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
-        [](const backend::CloudScriptResult& result, const RequestData<bool>& record) {
+        [](const platform::backend::CloudScriptResult& result, const RequestData<bool>& record) {
             if (!record.ResultCallback) return;
             // Whether the script granted the chest: it refuses a second one within the period.
             const auto granted = ReadResult<bool>(script, record, [&] { return BooleanResult(result); });
@@ -618,7 +618,7 @@ void BackendDataManager::RequestCollectMissionReward(const std::string& rewardCo
         script,
         ScriptArgument(RequestCollectMissionRewardParameter(rewardCollectId, missionType, missionStep, rewardedVideo)),
         true, {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
-        [](const backend::CloudScriptResult& result, const RequestData<std::optional<std::string>>& record) {
+        [](const platform::backend::CloudScriptResult& result, const RequestData<std::optional<std::string>>& record) {
             if (!record.ResultCallback) return;
             const auto text = ReadResult<std::optional<std::string>>(script, record, [&] {
                 if (result.FunctionResult.is_null()) return std::optional<std::string>();
@@ -639,7 +639,7 @@ void BackendDataManager::RequestBackendData(const std::string& backendId,
     ExecuteCloudScript<Record>(
         script, ScriptArgument(RequestBackendDataParameter(backendId)), false,
         {backendId, std::move(onResult), std::move(onError)},
-        [this](const backend::CloudScriptResult& result, const Record& record) {
+        [this](const platform::backend::CloudScriptResult& result, const Record& record) {
             // The old record goes first: a result that does not read leaves none.
             m_backendDataList.erase(record.Id);
             std::shared_ptr<PlayerBackendData> built;
@@ -657,7 +657,7 @@ void BackendDataManager::RequestBackendData(const std::string& backendId,
             m_backendDataList[record.Id] = built;
             record.RaiseResult(built);
         },
-        [](const backend::BackendError& error, const Record& record) {
+        [](const platform::backend::BackendError& error, const Record& record) {
             engine::LogError(std::string(script) + " of player " + record.Id + " failed: " + error.Report());
             record.RaiseError(record.Id);
         });
@@ -670,7 +670,7 @@ void BackendDataManager::RequestAllBackendData(const std::vector<std::string>& b
         script,
         ScriptArgument(RequestAllBackendDataRequestParameter(backendIds, static_cast<int32_t>(backendIds.size()))),
         true, {"", std::move(onResult), std::move(onError)},
-        [this](const backend::CloudScriptResult& result, const RequestData<int32_t>& record) {
+        [this](const platform::backend::CloudScriptResult& result, const RequestData<int32_t>& record) {
             m_backendDataList.clear();
             const auto count = ReadResult<int32_t>(script, record, [&] {
                 const nlohmann::json players = JsonResult(result);
@@ -695,7 +695,7 @@ void BackendDataManager::RequestIsLevelIncreased(Callback<bool> onResult, ErrorT
     ExecuteCloudScript<RequestData<bool>>(
         script, ScriptArgument(RequestIsLevelIncreasedParameter(LocalPlayerBackendID)), true,
         {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
-        [](const backend::CloudScriptResult& result, const RequestData<bool>& record) {
+        [](const platform::backend::CloudScriptResult& result, const RequestData<bool>& record) {
             if (!record.ResultCallback) return;
             const auto increased = ReadResult<bool>(script, record, [&] { return BooleanResult(result); });
             if (increased) record.ResultCallback(*increased);
@@ -705,23 +705,23 @@ void BackendDataManager::RequestIsLevelIncreased(Callback<bool> onResult, ErrorT
 void BackendDataManager::RequestUpgradeLevel() {
     ExecuteCloudScript<RequestData<bool>>(
         kRequestUpgradeLevel, nullptr, true, {LocalPlayerBackendID, nullptr, nullptr},
-        [](const backend::CloudScriptResult&, const RequestData<bool>&) {},
-        [](const backend::BackendError&, const RequestData<bool>&) {});
+        [](const platform::backend::CloudScriptResult&, const RequestData<bool>&) {},
+        [](const platform::backend::BackendError&, const RequestData<bool>&) {});
 }
 
 void BackendDataManager::RequestAddCoinGold() {
     ExecuteCloudScript<RequestData<bool>>(
         kRequestAddCoinGold, nullptr, true, {LocalPlayerBackendID, nullptr, nullptr},
-        [](const backend::CloudScriptResult&, const RequestData<bool>&) {},
-        [](const backend::BackendError&, const RequestData<bool>&) {});
+        [](const platform::backend::CloudScriptResult&, const RequestData<bool>&) {},
+        [](const platform::backend::BackendError&, const RequestData<bool>&) {});
 }
 
 void BackendDataManager::RequestResetUpgradeWeapons() {
     engine::Log("TRYING TO RESET WEAPONS");
     ExecuteCloudScript<RequestData<bool>>(
         kRequestResetUpgradeWeapons, nullptr, true, {LocalPlayerBackendID, nullptr, nullptr},
-        [](const backend::CloudScriptResult&, const RequestData<bool>&) {},
-        [](const backend::BackendError& error, const RequestData<bool>&) { engine::LogError(error.Message); });
+        [](const platform::backend::CloudScriptResult&, const RequestData<bool>&) {},
+        [](const platform::backend::BackendError& error, const RequestData<bool>&) { engine::LogError(error.Message); });
 }
 
 }  // namespace PlayerService::Data

@@ -6,7 +6,7 @@
 // met in the room, the weapon, skin and store catalog, the last title data and server time.
 //
 // A component of the loading scene that survives every scene load; one instance lives for the
-// whole run. The requests go to backend::IBackendClient::Current() and are answered on the main
+// whole run. The requests go to platform::backend::IBackendClient::Current() and are answered on the main
 // thread in a later frame. Each request carries its own record (RequestData<T> or one of the two
 // other records), copied when it is sent, so two requests in flight never share callbacks; an
 // absent callback is skipped. Readers of the tables get the stored objects, not copies.
@@ -130,7 +130,7 @@ public:
     void RequestUpdatePlayerCustomData(const std::map<std::string, std::string>& data, Callback<std::string> onResult,
                                        ErrorTextCallback onError);
     void RequestUpdatePlayerCustomData(const std::string& key, const std::string& value, Callback<std::string> onResult,
-                                       ErrorTextCallback onError, backend::UserDataPermission permission);
+                                       ErrorTextCallback onError, platform::backend::UserDataPermission permission);
     // Changes the local player's display name. Every outcome reaches the callback: Success, the
     // backend's rejection code, UndefiniedError, or at once StillProcessing while a change is in
     // flight (then nothing is sent).
@@ -141,10 +141,10 @@ public:
     // The rows around the logged-in player (or the given one); an error is only logged. The start
     // position is not used.
     void RequestLeaderBoardAroundUser(const std::string& statisticName,
-                                      Callback<std::vector<backend::LeaderboardEntry>> onResult, int32_t maxCount,
+                                      Callback<std::vector<platform::backend::LeaderboardEntry>> onResult, int32_t maxCount,
                                       int32_t startPosition);
     void RequestLeaderBoardAroundUser(const std::string& backendId, const std::string& statisticName,
-                                      Callback<std::vector<backend::LeaderboardEntry>> onResult, int32_t maxCount,
+                                      Callback<std::vector<platform::backend::LeaderboardEntry>> onResult, int32_t maxCount,
                                       int32_t startPosition);
     // One page from the start position, with its statistic name; an error is ignored.
     void RequestLeaderBoard(const std::string& statisticName, Callback<PlayerLeaderboardEntryDataContainer> onResult,
@@ -200,9 +200,9 @@ public:
     // --- the cloud-script frame ---------------------------------------------------------------
 
     template <class Record>
-    using ScriptResultHandler = std::function<void(const backend::CloudScriptResult& result, const Record& record)>;
+    using ScriptResultHandler = std::function<void(const platform::backend::CloudScriptResult& result, const Record& record)>;
     template <class Record>
-    using ScriptErrorHandler = std::function<void(const backend::BackendError& error, const Record& record)>;
+    using ScriptErrorHandler = std::function<void(const platform::backend::BackendError& error, const Record& record)>;
 
     // Sends a script with revision selection Specific and revision 360, its argument (null: none)
     // and, with setEventOption, the event option set to true (otherwise left unset). The record is
@@ -216,7 +216,7 @@ public:
     //           CloudScript::FunctionNames::RequestIsLevelIncreased,
     //           ScriptArgument(RequestIsLevelIncreasedParameter(LocalPlayerBackendID)), true,
     //           {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
-    //           [](const backend::CloudScriptResult& result, const RequestData<bool>& record) {
+    //           [](const platform::backend::CloudScriptResult& result, const RequestData<bool>& record) {
     //               if (record.ResultCallback) record.ResultCallback(result.FunctionResult.get<bool>());
     //           });
     //   }
@@ -233,27 +233,27 @@ public:
     }
     // The script result as text: a JSON string as it stands, any other value as its JSON text;
     // none when the script returned nothing.
-    static std::optional<std::string> ScriptResultText(const backend::CloudScriptResult& result);
+    static std::optional<std::string> ScriptResultText(const platform::backend::CloudScriptResult& result);
 
 protected:
     void Awake() override;
 
 private:
-    void SendUserDataUpdate(const backend::UpdateUserDataRequest& request, Callback<std::string> onResult,
+    void SendUserDataUpdate(const platform::backend::UpdateUserDataRequest& request, Callback<std::string> onResult,
                             ErrorTextCallback onError);
-    static backend::IBackendClient* Client(const char* operation);
+    static platform::backend::IBackendClient* Client(const char* operation);
     void SendCatalogRequest(RequestData<int32_t> record, int32_t failures);
     // Builds the three tables from the items; the first authoring error as text, none when all read.
-    std::optional<std::string> ReadCatalog(const std::vector<backend::CatalogItem>& items);
+    std::optional<std::string> ReadCatalog(const std::vector<platform::backend::CatalogItem>& items);
     void OnCatalogFailed(const RequestData<int32_t>& record, const std::string& errorText, int32_t failures);
     void SendTitleDataRequest(RequestData<std::map<std::string, std::string>> record, int32_t failures);
     void SendLeaderBoardAroundUser(const std::string& backendId, const std::string& statisticName,
-                                   Callback<std::vector<backend::LeaderboardEntry>> onResult, int32_t maxCount);
+                                   Callback<std::vector<platform::backend::LeaderboardEntry>> onResult, int32_t maxCount);
     // The local player data load (BackendDataManagerLocalPlayer.cpp). failures counts the answers
     // of this load in a row that were incomplete or could not be read; it sets the next back-off.
     using LocalPlayerDataRecord = RequestData<std::shared_ptr<PlayerBackendData>>;
     void SendLocalPlayerDataRequest(LocalPlayerDataRecord record, int32_t failures);
-    void OnLocalPlayerDataAnswer(const backend::PlayerCombinedInfo* payload, const LocalPlayerDataRecord& record,
+    void OnLocalPlayerDataAnswer(const platform::backend::PlayerCombinedInfo* payload, const LocalPlayerDataRecord& record,
                                  int32_t failures);
     void RetryLocalPlayerData(const LocalPlayerDataRecord& record, int32_t failures);
 
@@ -274,9 +274,9 @@ template <class Record>
 void BackendDataManager::ExecuteCloudScript(const std::string& functionName, nlohmann::json argument,
                                             bool setEventOption, Record record, ScriptResultHandler<Record> onResult,
                                             ScriptErrorHandler<Record> onError) {
-    backend::IBackendClient* client = Client(functionName.c_str());
+    platform::backend::IBackendClient* client = Client(functionName.c_str());
     if (!client) return;
-    backend::CloudScriptRequest request;
+    platform::backend::CloudScriptRequest request;
     request.FunctionName = functionName;
     request.FunctionParameter = std::move(argument);
     request.Revision = CloudScript::ExecutionSettings::RevisionSelection;
@@ -285,7 +285,7 @@ void BackendDataManager::ExecuteCloudScript(const std::string& functionName, nlo
     const engine::Ref<BackendDataManager> self(this);
     client->ExecuteCloudScript(
         request,
-        [self, functionName, record, onResult = std::move(onResult)](const backend::CloudScriptResult& result) {
+        [self, functionName, record, onResult = std::move(onResult)](const platform::backend::CloudScriptResult& result) {
             if (!self || !onResult) return;
             try {
                 onResult(result, record);
@@ -294,7 +294,7 @@ void BackendDataManager::ExecuteCloudScript(const std::string& functionName, nlo
                                  "); the answer is dropped");
             }
         },
-        [self, record, onError = std::move(onError)](const backend::BackendError& error) {
+        [self, record, onError = std::move(onError)](const platform::backend::BackendError& error) {
             if (!self) return;
             if (onError) {
                 onError(error, record);

@@ -65,19 +65,19 @@ constexpr const char* kStackTrace = " at BackendDataManager::RequestLocalPlayerD
 
 void ReportWarning(const char* event) {
     engine::LogWarning(std::string("WARNING: ") + event);
-    services::Services::MobileAnalytics().ReportEvent(event);
+    platform::services::Services::MobileAnalytics().ReportEvent(event);
 }
 
 void ReportError(const char* event) {
     engine::LogError(std::string("ERROR: ") + event);
-    services::Services::MobileAnalytics().ReportEvent(event);
+    platform::services::Services::MobileAnalytics().ReportEvent(event);
 }
 
 // The first statistic of that exact name.
-const backend::StatisticValue* FindStatistic(const std::vector<backend::StatisticValue>& statistics,
+const platform::backend::StatisticValue* FindStatistic(const std::vector<platform::backend::StatisticValue>& statistics,
                                              const char* name) {
     const auto it = std::find_if(statistics.begin(), statistics.end(),
-                                 [name](const backend::StatisticValue& s) { return s.StatisticName == name; });
+                                 [name](const platform::backend::StatisticValue& s) { return s.StatisticName == name; });
     return it == statistics.end() ? nullptr : &*it;
 }
 
@@ -110,7 +110,7 @@ struct AnswerRead {
 };
 
 // Reads the answer into a new record and refreshes the cache with it. Throws when it cannot be read.
-AnswerRead ReadAnswer(BackendDataManager& gateway, const backend::PlayerCombinedInfo* payload) {
+AnswerRead ReadAnswer(BackendDataManager& gateway, const platform::backend::PlayerCombinedInfo* payload) {
     const std::string& id = BackendDataManager::LocalPlayerBackendID;
     auto record = std::make_shared<PlayerBackendData>(id);
     engine::Log("Reading the local player data of " + id);
@@ -136,7 +136,7 @@ AnswerRead ReadAnswer(BackendDataManager& gateway, const backend::PlayerCombined
         if (!payload->PlayerStatistics) {
             ReportWarning(Events::StatisticsNull);
         } else {
-            const std::vector<backend::StatisticValue>& statistics = *payload->PlayerStatistics;
+            const std::vector<platform::backend::StatisticValue>& statistics = *payload->PlayerStatistics;
             if (const auto* statistic = FindStatistic(statistics, Keys::Statistic::Level)) {
                 // The low byte; levels 50 and above read as 49.
                 level = static_cast<uint8_t>(static_cast<uint32_t>(statistic->Value) & 0xFFu);
@@ -238,9 +238,9 @@ void BackendDataManager::RequestLocalPlayerData(Callback<std::shared_ptr<PlayerB
 }
 
 void BackendDataManager::SendLocalPlayerDataRequest(LocalPlayerDataRecord record, int32_t failures) {
-    backend::IBackendClient* client = Client("the local player data request");
+    platform::backend::IBackendClient* client = Client("the local player data request");
     if (!client) return;
-    backend::PlayerCombinedInfoRequest request;
+    platform::backend::PlayerCombinedInfoRequest request;
     request.GetUserAccountInfo = true;
     request.GetUserInventory = true;
     request.GetUserVirtualCurrency = true;
@@ -256,10 +256,10 @@ void BackendDataManager::SendLocalPlayerDataRequest(LocalPlayerDataRecord record
     const engine::Ref<BackendDataManager> self(this);
     client->GetPlayerCombinedInfo(
         request,
-        [self, record, failures](const backend::PlayerCombinedInfo& info) {
+        [self, record, failures](const platform::backend::PlayerCombinedInfo& info) {
             if (self) self->OnLocalPlayerDataAnswer(&info, record, failures);
         },
-        [self, record](const backend::BackendError& error) {
+        [self, record](const platform::backend::BackendError& error) {
             if (!self) return;
             // The callers retry a backend error (the launch after 3 s), not the gateway.
             record.RaiseError(error.Message);
@@ -267,7 +267,7 @@ void BackendDataManager::SendLocalPlayerDataRequest(LocalPlayerDataRecord record
         });
 }
 
-void BackendDataManager::OnLocalPlayerDataAnswer(const backend::PlayerCombinedInfo* payload,
+void BackendDataManager::OnLocalPlayerDataAnswer(const platform::backend::PlayerCombinedInfo* payload,
                                                  const LocalPlayerDataRecord& record, int32_t failures) {
     AnswerRead read;
     std::optional<std::string> failure;
@@ -281,7 +281,7 @@ void BackendDataManager::OnLocalPlayerDataAnswer(const backend::PlayerCombinedIn
     if (failure) {
         engine::LogError("ERROR: " + *failure + "." + kStackTrace);
         RetryLocalPlayerData(record, failures + 1);
-        services::Services::MobileAnalytics().ReportEvent(Events::DataException,
+        platform::services::Services::MobileAnalytics().ReportEvent(Events::DataException,
                                                           {{"Message", *failure}, {"StackTrace", kStackTrace}});
         return;  // NewCreated keeps its value
     }

@@ -38,8 +38,8 @@ public:
     using CatalogSkinData = ::PlayerService::Data::CatalogSkinData;
     using ChestData = ::PlayerService::Data::ChestData;
     using SkinTable = std::map<uint8_t, std::shared_ptr<CatalogSkinData>>;
-    using UserData = std::map<std::string, backend::UserDataRecord>;
-    using RechargeTimes = std::map<std::string, backend::VirtualCurrencyRechargeTime>;
+    using UserData = std::map<std::string, platform::backend::UserDataRecord>;
+    using RechargeTimes = std::map<std::string, platform::backend::VirtualCurrencyRechargeTime>;
 
     enum class WeaponCustomDataRequestType : int32_t {
         UpgradeRequest = 0,

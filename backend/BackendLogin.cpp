@@ -19,8 +19,8 @@ using Ruvelle::Ruvelle_Library;
 
 namespace {
 
-backend::IBackendClient* Client() {
-    backend::IBackendClient* client = backend::IBackendClient::Current();
+platform::backend::IBackendClient* Client() {
+    platform::backend::IBackendClient* client = platform::backend::IBackendClient::Current();
     if (!client) engine::LogError("No backend client is installed: the device login is not sent");
     return client;
 }
@@ -59,10 +59,10 @@ void BackendLogin::RunLater(float seconds, std::function<void()> action) {
 }
 
 void BackendLogin::TryLogin() {
-    backend::IBackendClient* client = Client();
+    platform::backend::IBackendClient* client = Client();
     if (!client) return;
     engine::Log("log with android device id");
-    backend::DeviceLoginRequest request;
+    platform::backend::DeviceLoginRequest request;
     request.DeviceModel = engine::Device::Current()->deviceModel;
     request.DeviceId = Ruvelle_Library::DeviceUniqueIdentifier();
     request.CreateAccount = true;
@@ -70,22 +70,22 @@ void BackendLogin::TryLogin() {
     const std::weak_ptr<BackendLogin> weak = weak_from_this();
     client->LoginWithDeviceId(
         request,
-        [weak](const backend::LoginResult& result) {
+        [weak](const platform::backend::LoginResult& result) {
             if (const auto self = weak.lock()) self->OnResultLoginRequest(result);
         },
-        [weak](const backend::BackendError& error) {
+        [weak](const platform::backend::BackendError& error) {
             if (const auto self = weak.lock()) self->OnErrorLoginWithDeviceID(error);
         });
 }
 
-void BackendLogin::OnResultLoginRequest(const backend::LoginResult& result) {
+void BackendLogin::OnResultLoginRequest(const platform::backend::LoginResult& result) {
     m_lastLoginResult = StoredLoginResult{result.PlayerId, result.NewlyCreated};
     m_cachedBackendId = result.PlayerId;
     RequestRoomServiceToken(0);
 }
 
 void BackendLogin::RequestRoomServiceToken(int32_t failures) {
-    backend::IBackendClient* client = Client();
+    platform::backend::IBackendClient* client = Client();
     if (!client) return;
     const std::weak_ptr<BackendLogin> weak = weak_from_this();
     client->GetRoomServiceAuthToken(
@@ -93,7 +93,7 @@ void BackendLogin::RequestRoomServiceToken(int32_t failures) {
         [weak](const std::string& token) {
             if (const auto self = weak.lock()) self->OnResultRoomServiceToken(token);
         },
-        [weak, failures](const backend::BackendError& error) {
+        [weak, failures](const platform::backend::BackendError& error) {
             if (const auto self = weak.lock()) self->OnErrorRoomServiceToken(error, failures);
         });
 }
@@ -105,8 +105,8 @@ void BackendLogin::OnResultRoomServiceToken(const std::string& token) {
     OnResultLoginWithDeviceID(0);
 }
 
-void BackendLogin::OnErrorRoomServiceToken(const backend::BackendError& error, int32_t failures) {
-    backend::IBackendClient* client = backend::IBackendClient::Current();
+void BackendLogin::OnErrorRoomServiceToken(const platform::backend::BackendError& error, int32_t failures) {
+    platform::backend::IBackendClient* client = platform::backend::IBackendClient::Current();
     // Without a session the token can never come: the login itself has to be made again.
     if (!client || !client->IsLoggedIn()) {
         OnErrorLoginWithDeviceID(error);
@@ -135,9 +135,9 @@ void BackendLogin::OnResultLoginWithDeviceID(int32_t linkFailures) {
         ReportLogin(result);
         return;
     }
-    backend::IBackendClient* client = Client();
+    platform::backend::IBackendClient* client = Client();
     if (!client) return;
-    backend::LinkDeviceRequest request;
+    platform::backend::LinkDeviceRequest request;
     request.DeviceModel = device.deviceModel;
     request.DeviceId = "TX" + device.deviceUniqueIdentifier;
     request.ForceLink = true;
@@ -153,12 +153,12 @@ void BackendLogin::OnResultLoginWithDeviceID(int32_t linkFailures) {
             engine::Prefs::Save();
             self->ReportLogin(result);
         },
-        [weak, linkFailures](const backend::BackendError& error) {
+        [weak, linkFailures](const platform::backend::BackendError& error) {
             if (const auto self = weak.lock()) self->OnErrorLinkAndroidDeviceID(error, linkFailures);
         });
 }
 
-void BackendLogin::OnErrorLinkAndroidDeviceID(const backend::BackendError& error, int32_t linkFailures) {
+void BackendLogin::OnErrorLinkAndroidDeviceID(const platform::backend::BackendError& error, int32_t linkFailures) {
     engine::LogError("OnErrorLinkAndroidDeviceID :" + error.Report());
     if (!m_lastLoginResult) return;
     const float delay = RetryBackoff::Delay(linkFailures + 1);
@@ -173,7 +173,7 @@ void BackendLogin::ReportLogin(const StoredLoginResult& result) const {
     if (m_onLoginResultCallBack) m_onLoginResultCallBack(result.PlayerId, result.NewlyCreated);
 }
 
-void BackendLogin::LogLoginError(const backend::BackendError& error) {
+void BackendLogin::LogLoginError(const platform::backend::BackendError& error) {
     engine::LogError("OnErrorLoginWithDeviceID : " + error.Message);
     engine::LogError("OnErrorLoginWithDeviceID : " + error.Details);
     engine::LogError(std::string("OnErrorLoginWithDeviceID : ") + error.CodeName());
@@ -182,7 +182,7 @@ void BackendLogin::LogLoginError(const backend::BackendError& error) {
     engine::LogError("CODE : " + std::to_string(error.HttpStatus()));
 }
 
-void BackendLogin::OnErrorLoginWithDeviceID(const backend::BackendError& error) const {
+void BackendLogin::OnErrorLoginWithDeviceID(const platform::backend::BackendError& error) const {
     LogLoginError(error);
     if (!m_onLoginErrorCallback) return;
     m_onLoginErrorCallback(error.Message + "\n" + error.Details + "\n" + error.CodeName() + "\n" +

@@ -63,16 +63,16 @@ private:
         bool NewlyCreated = false;
     };
 
-    void OnResultLoginRequest(const backend::LoginResult& result);
+    void OnResultLoginRequest(const platform::backend::LoginResult& result);
     void RequestRoomServiceToken(int32_t failures);
     void OnResultRoomServiceToken(const std::string& token);
-    void OnErrorRoomServiceToken(const backend::BackendError& error, int32_t failures);
+    void OnErrorRoomServiceToken(const platform::backend::BackendError& error, int32_t failures);
     // The result step: link a changed device id, then report the stored login.
     void OnResultLoginWithDeviceID(int32_t linkFailures);
-    void OnErrorLinkAndroidDeviceID(const backend::BackendError& error, int32_t linkFailures);
+    void OnErrorLinkAndroidDeviceID(const platform::backend::BackendError& error, int32_t linkFailures);
     void ReportLogin(const StoredLoginResult& result) const;
-    void OnErrorLoginWithDeviceID(const backend::BackendError& error) const;
-    static void LogLoginError(const backend::BackendError& error);
+    void OnErrorLoginWithDeviceID(const platform::backend::BackendError& error) const;
+    static void LogLoginError(const platform::backend::BackendError& error);
     void RunLater(float seconds, std::function<void()> action);
 
     engine::Ref<engine::Script> m_owner;

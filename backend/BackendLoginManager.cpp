@@ -56,7 +56,7 @@ void BackendLoginManager::Raise(const LoginAction& slot) {
 }
 
 bool BackendLoginManager::IsLoggedIn() const {
-    const backend::IBackendClient* client = backend::IBackendClient::Current();
+    const platform::backend::IBackendClient* client = platform::backend::IBackendClient::Current();
     return client && client->IsLoggedIn();
 }
 

@@ -173,7 +173,7 @@ void BackendMainMenuManager::OnResultRewardData(const RewardData& rewards) {
 
 void BackendMainMenuManager::OnErrorRewardData(const std::string& error) {
     LevelSystem::SetRewardData(RewardData::Defaults());
-    services::Services::MobileAnalytics().ReportEvent("OnResultRewardData_Error", {{"ErrorMessage", error}});
+    platform::services::Services::MobileAnalytics().ReportEvent("OnResultRewardData_Error", {{"ErrorMessage", error}});
     RequestLocalPlayerData();
     engine::LogError("ERROR WHILE OBTAINING REWARD DATA : " + error);
 }

@@ -57,26 +57,26 @@ void BackendStoreManager::Awake() {
 }
 
 void BackendStoreManager::RequestPurchaseItem(const std::string& itemId, int32_t price, const std::string& currencyCode,
-                                              Data::Callback<std::vector<backend::ItemInstance>> onResult,
+                                              Data::Callback<std::vector<platform::backend::ItemInstance>> onResult,
                                               Data::ErrorTextCallback onError) {
-    backend::IBackendClient* client = backend::IBackendClient::Current();
+    platform::backend::IBackendClient* client = platform::backend::IBackendClient::Current();
     if (!client) {
         engine::LogError("No backend client is installed: the purchase of " + itemId + " is not sent");
         return;
     }
-    backend::PurchaseItemRequest request;
+    platform::backend::PurchaseItemRequest request;
     request.ItemId = itemId;
     request.Price = price;
     request.VirtualCurrency = currencyCode;
-    const Data::RequestData<std::vector<backend::ItemInstance>> record{BackendDataManager::LocalPlayerBackendID,
+    const Data::RequestData<std::vector<platform::backend::ItemInstance>> record{BackendDataManager::LocalPlayerBackendID,
                                                                       std::move(onResult), std::move(onError)};
     const engine::Ref<BackendStoreManager> self(this);
     client->PurchaseItem(
         request,
-        [self, record](const std::vector<backend::ItemInstance>& items) {
+        [self, record](const std::vector<platform::backend::ItemInstance>& items) {
             if (self) record.RaiseResult(items);
         },
-        [self, record](const backend::BackendError& error) {
+        [self, record](const platform::backend::BackendError& error) {
             if (!self) return;
             engine::LogError("Error : " + error.Message);
             record.RaiseError(error.Message);
@@ -84,7 +84,7 @@ void BackendStoreManager::RequestPurchaseItem(const std::string& itemId, int32_t
 }
 
 void BackendStoreManager::RequestPurchaseItem(const Data::StoreItemData& item,
-                                              Data::Callback<std::vector<backend::ItemInstance>> onResult,
+                                              Data::Callback<std::vector<platform::backend::ItemInstance>> onResult,
                                               Data::ErrorTextCallback onError) {
     RequestPurchaseItem(item.Id, item.GetPrice(), item.GetCurrencyType(), std::move(onResult), std::move(onError));
 }
@@ -97,10 +97,10 @@ void BackendStoreManager::RequestUpgradeWeapon(int32_t weaponId, CurrencyTypes c
     gateway->ExecuteCloudScript<Data::WeaponCustomDataRequestData>(
         script, BackendDataManager::ScriptArgument(Data::RequestUpgradeParameter(weaponId, currencyType)), true,
         {weaponId, std::move(onResult), std::move(onError)},
-        [](const backend::CloudScriptResult& result, const Data::WeaponCustomDataRequestData& record) {
+        [](const platform::backend::CloudScriptResult& result, const Data::WeaponCustomDataRequestData& record) {
             record.RaiseResult(BackendDataManager::ScriptResultText(result).value_or(""));
         },
-        [](const backend::BackendError& error, const Data::WeaponCustomDataRequestData& record) {
+        [](const platform::backend::BackendError& error, const Data::WeaponCustomDataRequestData& record) {
             engine::LogError(error.Message);
             record.RaiseError(error.Message);
         });
@@ -113,7 +113,7 @@ void BackendStoreManager::RequestUnlockChest(const std::string& chestId, UnlockC
     gateway->ExecuteCloudScript<Data::UnlockChestCustomRequestData>(
         script, BackendDataManager::ScriptArgument(Data::RequestUnlockChestParameter(chestId, IsTutorialChest(chestId))),
         true, {chestId, std::move(onResult), std::move(onError)},
-        [](const backend::CloudScriptResult& result, const Data::UnlockChestCustomRequestData& record) {
+        [](const platform::backend::CloudScriptResult& result, const Data::UnlockChestCustomRequestData& record) {
             const std::optional<std::string> text = BackendDataManager::ScriptResultText(result);
             if (text && *text == CloudScript::FunctionResultCodes::PlayerDontHaveChestButAttemptedToOpen) {
                 if (record.ResultCallback) record.ResultCallback(Unlocked(record.ChestName, UnlockChestResult(*text)));
@@ -130,7 +130,7 @@ void BackendStoreManager::RequestUnlockChest(const std::string& chestId, UnlockC
             engine::LogError("Cloud script RequestUnlockChest of " + record.ChestName + " answered " + problem);
             if (record.ErrorCallback) record.ErrorCallback(Unlocked(record.ChestName, UnlockChestResult(problem)));
         },
-        [](const backend::BackendError& error, const Data::UnlockChestCustomRequestData& record) {
+        [](const platform::backend::BackendError& error, const Data::UnlockChestCustomRequestData& record) {
             if (record.ErrorCallback) record.ErrorCallback(Unlocked(record.ChestName, UnlockChestResult(error.Message)));
         });
 }

@@ -39,9 +39,9 @@ public:
     // the item instances the backend granted, as it lists them. An error is logged as "Error : "
     // and the error text, then given to the error callback.
     void RequestPurchaseItem(const std::string& itemId, int32_t price, const std::string& currencyCode,
-                             Data::Callback<std::vector<backend::ItemInstance>> onResult, Data::ErrorTextCallback onError);
+                             Data::Callback<std::vector<platform::backend::ItemInstance>> onResult, Data::ErrorTextCallback onError);
     // At the item's price: its "HC" price when it has one, else its "SC" price.
-    void RequestPurchaseItem(const Data::StoreItemData& item, Data::Callback<std::vector<backend::ItemInstance>> onResult,
+    void RequestPurchaseItem(const Data::StoreItemData& item, Data::Callback<std::vector<platform::backend::ItemInstance>> onResult,
                              Data::ErrorTextCallback onError);
     // "RequestUpgradeWeapon" in the currency; the result callback gets the weapon id and the
     // script's result code ("5" when upgraded). An error is logged, then given with the weapon id.

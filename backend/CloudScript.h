@@ -11,15 +11,15 @@ namespace PlayerService::Data {
 struct CloudScript {
     struct ExecutionSettings {
         static constexpr const char* CatalogVersion = "OfflineCatalog";
-        static constexpr backend::CloudScriptRequest::RevisionSelection RevisionSelection =
-            backend::CloudScriptRequest::RevisionSelection::Specific;
+        static constexpr platform::backend::CloudScriptRequest::RevisionSelection RevisionSelection =
+            platform::backend::CloudScriptRequest::RevisionSelection::Specific;
         static constexpr int32_t SpecificRevision = 360;
         // The revision option's name ("Specific").
         static constexpr const char* RevisionSelectionName() {
             switch (RevisionSelection) {
-                case backend::CloudScriptRequest::RevisionSelection::Live: return "Live";
-                case backend::CloudScriptRequest::RevisionSelection::Latest: return "Latest";
-                case backend::CloudScriptRequest::RevisionSelection::Specific: return "Specific";
+                case platform::backend::CloudScriptRequest::RevisionSelection::Live: return "Live";
+                case platform::backend::CloudScriptRequest::RevisionSelection::Latest: return "Latest";
+                case platform::backend::CloudScriptRequest::RevisionSelection::Specific: return "Specific";
             }
             return "Specific";
         }

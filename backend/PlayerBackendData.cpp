@@ -50,7 +50,7 @@ std::string CutToUtf16Units(const std::string& text, size_t maxUnits) {
     return text.substr(0, at);
 }
 
-const std::string* ValueOf(const std::map<std::string, backend::UserDataRecord>& table, const char* key) {
+const std::string* ValueOf(const std::map<std::string, platform::backend::UserDataRecord>& table, const char* key) {
     const auto it = table.find(key);
     return it == table.end() ? nullptr : &it->second.Value;
 }
@@ -98,7 +98,7 @@ void PlayerBackendData::InitializePlayerCurrencyData(const std::map<std::string,
     m_spinTicket = spin;
 }
 
-void PlayerBackendData::InitializePlayerCustomData(const std::map<std::string, backend::UserDataRecord>* customData) {
+void PlayerBackendData::InitializePlayerCustomData(const std::map<std::string, platform::backend::UserDataRecord>* customData) {
     if (!customData) return;
     using CustomKeys = Keys::PlayerCustomData;
     const std::string* tutorials = ValueOf(*customData, CustomKeys::IsTutorialsFinished);

@@ -93,16 +93,16 @@ public:
     void SetHad2400Elo(bool value) { m_had2400Elo = value; }
     bool IsTutorialsFinished() const { return m_isTutorialsFinished; }
     void SetIsTutorialsFinished(bool value) { m_isTutorialsFinished = value; }
-    const std::map<std::string, backend::UserDataRecord>& PlayerCustomData() const { return m_playerCustomData; }
-    std::map<std::string, backend::UserDataRecord>& PlayerCustomData() { return m_playerCustomData; }
-    void SetPlayerCustomData(std::map<std::string, backend::UserDataRecord> value) { m_playerCustomData = std::move(value); }
+    const std::map<std::string, platform::backend::UserDataRecord>& PlayerCustomData() const { return m_playerCustomData; }
+    std::map<std::string, platform::backend::UserDataRecord>& PlayerCustomData() { return m_playerCustomData; }
+    void SetPlayerCustomData(std::map<std::string, platform::backend::UserDataRecord> value) { m_playerCustomData = std::move(value); }
     int32_t TotalValueToDateInUSD() const { return m_totalValueToDateInUSD; }
     void SetTotalValueToDateInUSD(int32_t value) { m_totalValueToDateInUSD = value; }
     const std::vector<std::shared_ptr<PlayerWeaponData>>& PlayerWeaponDataList() const { return m_playerWeaponDataList; }
     void SetPlayerWeaponDataList(std::vector<std::shared_ptr<PlayerWeaponData>> value) {
         m_playerWeaponDataList = std::move(value);
     }
-    const std::map<std::string, backend::VirtualCurrencyRechargeTime>& VirtualCurrencyRechargeTime() const {
+    const std::map<std::string, platform::backend::VirtualCurrencyRechargeTime>& VirtualCurrencyRechargeTime() const {
         return m_virtualCurrencyRechargeTime;
     }
     const std::map<uint8_t, std::map<uint8_t, std::shared_ptr<CatalogSkinData>>>& WeaponSkins() const {
@@ -114,7 +114,7 @@ public:
     // changes. "IsTutorialsFinished" is true only for the integer 1; "CustomFlag" replaces the
     // country (a number outside the list is logged and ignored). A value that is not an integer
     // throws std::invalid_argument before anything changes.
-    void InitializePlayerCustomData(const std::map<std::string, backend::UserDataRecord>* customData);
+    void InitializePlayerCustomData(const std::map<std::string, platform::backend::UserDataRecord>* customData);
     // Replaces the weapons of another room member with the given instances, each getting a new
     // owner (this record's name and id, the room player id). Two instances of one weapon id throw
     // std::invalid_argument before anything changes; the list becomes the given list.
@@ -130,7 +130,7 @@ public:
     // Without the cut of InitializePlayerInfo.
     void UpdateDisplayName(std::string displayName) { m_displayName = std::move(displayName); }
     void UpdateTotalValueToDateInUSD(int32_t value) { m_totalValueToDateInUSD = value; }
-    void InitializePlayerCurrencyRechargeData(std::map<std::string, backend::VirtualCurrencyRechargeTime> value) {
+    void InitializePlayerCurrencyRechargeData(std::map<std::string, platform::backend::VirtualCurrencyRechargeTime> value) {
         m_virtualCurrencyRechargeTime = std::move(value);
     }
 
@@ -154,10 +154,10 @@ private:
     int32_t m_elo = 0;
     bool m_had2400Elo = false;
     bool m_isTutorialsFinished = false;
-    std::map<std::string, backend::UserDataRecord> m_playerCustomData;
+    std::map<std::string, platform::backend::UserDataRecord> m_playerCustomData;
     int32_t m_totalValueToDateInUSD = 0;
     std::vector<std::shared_ptr<PlayerWeaponData>> m_playerWeaponDataList;
-    std::map<std::string, backend::VirtualCurrencyRechargeTime> m_virtualCurrencyRechargeTime;
+    std::map<std::string, platform::backend::VirtualCurrencyRechargeTime> m_virtualCurrencyRechargeTime;
     std::map<uint8_t, std::shared_ptr<PlayerWeaponData>> _weapons;
     std::map<uint8_t, std::map<uint8_t, std::shared_ptr<CatalogSkinData>>> _weaponSkins;
     std::map<std::string, std::shared_ptr<ChestData>> _chests;

@@ -92,11 +92,11 @@ int16_t PlayerInventoryHelper::RoomPlayerIdOf(const std::string& backendId) {
     return player ? player->PlayerID() : int16_t{-1};
 }
 
-void PlayerInventoryHelper::FillInventory(Data::PlayerBackendData& record, const std::vector<backend::ItemInstance>& items) {
+void PlayerInventoryHelper::FillInventory(Data::PlayerBackendData& record, const std::vector<platform::backend::ItemInstance>& items) {
     using ItemClass = Keys::ItemClass;
     const auto owner = std::make_shared<Data::OwnerProfile>(record.DisplayName(), record.ID(), int16_t{1});
     Data::BackendDataManager* manager = Data::BackendDataManager::Instance();
-    for (const backend::ItemInstance& item : items) {
+    for (const platform::backend::ItemInstance& item : items) {
         if (item.ItemClass.empty()) continue;
         if (item.ItemClass == ItemClass::Weapon) {
             record.AddWeaponToInventory(item.ItemId, Data::PlayerWeaponData::FromInventory(item.ItemId, 1, owner, &item.CustomData));

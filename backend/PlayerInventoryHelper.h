@@ -56,7 +56,7 @@ public:
     // The local player's inventory: weapons (wielder and room player id 1, owned by one shared
     // profile of the record's name and id, with their "Level" and "Skin"), skins by their catalog
     // entry (an unknown one is logged), chests with their remaining uses; other classes are skipped.
-    static void FillInventory(Data::PlayerBackendData& record, const std::vector<backend::ItemInstance>& items);
+    static void FillInventory(Data::PlayerBackendData& record, const std::vector<platform::backend::ItemInstance>& items);
     // Another player's inventory as JSON item objects: only items of class "Weapon", wielded and
     // owned by the member's room player id (-1 when the member is not known).
     static void FillInventory(Data::PlayerBackendData& record, const nlohmann::json& items);

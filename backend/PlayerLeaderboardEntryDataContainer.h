@@ -9,9 +9,9 @@
 
 class PlayerLeaderboardEntryDataContainer {
 public:
-    PlayerLeaderboardEntryDataContainer(std::string leaderboard, std::vector<backend::LeaderboardEntry> entries)
+    PlayerLeaderboardEntryDataContainer(std::string leaderboard, std::vector<platform::backend::LeaderboardEntry> entries)
         : Leaderboard(std::move(leaderboard)), PlayerLeaderboardEntries(std::move(entries)) {}
 
     std::string Leaderboard;
-    std::vector<backend::LeaderboardEntry> PlayerLeaderboardEntries;
+    std::vector<platform::backend::LeaderboardEntry> PlayerLeaderboardEntries;
 };

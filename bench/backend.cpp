@@ -17,9 +17,9 @@ struct BenchBackend {
         : folder(std::filesystem::temp_directory_path() / ("torvex-bench-backend-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        backend::LocalBackendOptions options;
+        platform::backend::LocalBackendOptions options;
         options.DatabasePath = (folder / "backend.db").string();
-        auto opened = backend::LocalBackend::Open(options);
+        auto opened = platform::backend::LocalBackend::Open(options);
         if (!opened) throw std::runtime_error(opened.Error().Report());
         server = opened.Value();
     }
@@ -28,8 +28,8 @@ struct BenchBackend {
         std::filesystem::remove_all(folder);
     }
 
-    backend::LoginResult Login(const std::string& device) {
-        backend::DeviceLoginRequest request;
+    platform::backend::LoginResult Login(const std::string& device) {
+        platform::backend::DeviceLoginRequest request;
         request.DeviceId = device;
         request.DeviceModel = "BenchPhone";
         request.CreateAccount = true;
@@ -40,7 +40,7 @@ struct BenchBackend {
     }
 
     std::filesystem::path folder;
-    std::shared_ptr<backend::LocalBackend> server;
+    std::shared_ptr<platform::backend::LocalBackend> server;
 };
 
 // Other players in the database, so lookups do not run on an empty file.
@@ -67,10 +67,10 @@ void BM_CombinedInfoRead(benchmark::State& state) {
     BenchBackend b;
     AddPlayers(b, 200);
     const std::string ticket = b.Login("TX-bench").SessionTicket;
-    backend::UpdateUserDataRequest data;
+    platform::backend::UpdateUserDataRequest data;
     data.Data = {{"DailyMissions", std::string(400, 'd')}, {"MainMissions", std::string(400, 'm')}, {"CustomFlag", "90"}};
     b.server->UpdateUserData(ticket, data);
-    backend::PlayerCombinedInfoRequest request;
+    platform::backend::PlayerCombinedInfoRequest request;
     request.GetUserAccountInfo = request.GetUserInventory = request.GetUserVirtualCurrency = true;
     request.GetPlayerProfile = request.GetPlayerStatistics = request.GetUserData = true;
     request.ProfileConstraints.ShowDisplayName = request.ProfileConstraints.ShowCreated = true;

@@ -29,7 +29,7 @@ void BM_IdlePump(benchmark::State& state) {
         engine::World world(config);
         // Holds every request: the weapons stay busy, as with a slow backend.
         torvex::test::ScriptOnlyClient client;
-        backend::IBackendClient::SetCurrent(&client);
+        platform::backend::IBackendClient::SetCurrent(&client);
         engine::GameObject::Create("BackendDataManager")->AddComponent<PlayerService::Data::BackendDataManager>();
         engine::GameObject::Create("BackendStoreManager")->AddComponent<PlayerService::Store::BackendStoreManager>();
         auto* layer = engine::GameObject::Create("BackendLocalLayer")->AddComponent<BackendLocalLayer>();
@@ -43,7 +43,7 @@ void BM_IdlePump(benchmark::State& state) {
         for (auto _ : state) layer->CheckCustomDataRequests();
         state.counters["allocs_per_run"] = benchmark::Counter(
             static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations()));
-        backend::IBackendClient::SetCurrent(nullptr);
+        platform::backend::IBackendClient::SetCurrent(nullptr);
     }
     std::filesystem::remove_all(folder);
 }

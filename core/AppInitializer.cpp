@@ -55,21 +55,21 @@ void AppInitializer::CheckInitialInternetConnection() {
 void AppInitializer::CheckHostedAnalytics() {
     engine::Log("Start-up: checking the hosted analytics dependencies");
     const engine::Ref<AppInitializer> self(this);
-    services::Services::HostedAnalytics().CheckDependencies([self](services::DependencyStatus status) {
+    platform::services::Services::HostedAnalytics().CheckDependencies([self](platform::services::DependencyStatus status) {
         if (self) self->OnDependencyCheck(status);
     });
 }
 
-void AppInitializer::OnDependencyCheck(services::DependencyStatus status) {
+void AppInitializer::OnDependencyCheck(platform::services::DependencyStatus status) {
     AnalyticsManager* analytics = AnalyticsManager::Instance();
     if (!analytics) engine::LogError("Start-up: there is no analytics manager");
-    const bool available = status == services::DependencyStatus::Available;
+    const bool available = status == platform::services::DependencyStatus::Available;
     if (analytics) analytics->SetHostedAnalyticsReady(available);
     if (available) engine::Log("Start-up: hosted analytics ready");
     CheckRemoteSettings();
     if (!available) {
         engine::Log(std::string("Start-up: hosted analytics not used; dependency status ") +
-                    services::ToString(status));
+                    platform::services::ToString(status));
     }
 }
 
@@ -89,7 +89,7 @@ void AppInitializer::CheckRemoteSettings() {
 void AppInitializer::SetRemoteConfigDefaultSettings() {
     using Keys = Ruvelle::Ruvelle_Library::RemoteConfig;
     engine::Log("Start-up: registering the remote-configuration defaults");
-    std::vector<std::pair<std::string, services::ConfigValue>> defaults;
+    std::vector<std::pair<std::string, platform::services::ConfigValue>> defaults;
     defaults.emplace_back(Keys::ChurnPredicted, false);
     defaults.emplace_back(Keys::ChurnGift, false);
     defaults.emplace_back(Keys::ChurnMatchMakingAI, false);
@@ -101,27 +101,27 @@ void AppInitializer::SetRemoteConfigDefaultSettings() {
     defaults.emplace_back(Keys::AI_EnemyDamageKDATarget, std::string("5,4,3,2,2"));
     defaults.emplace_back(Keys::AI_FriendDamageKDATarget, std::string("5,4,3,2,2"));
     defaults.emplace_back(Keys::IsAllModesUnlocked, false);
-    services::Services::RemoteConfig().SetDefaults(std::move(defaults));
+    platform::services::Services::RemoteConfig().SetDefaults(std::move(defaults));
     FetchRemoteConfigDataAsync();
 }
 
 void AppInitializer::FetchRemoteConfigDataAsync() {
     engine::Log("Start-up: fetching the remote configuration");
-    services::Services::RemoteConfig().Fetch(&AppInitializer::RemoteConfigFetchComplete);
+    platform::services::Services::RemoteConfig().Fetch(&AppInitializer::RemoteConfigFetchComplete);
 }
 
 void AppInitializer::RemoteConfigFetchComplete() {
-    services::IRemoteConfig& config = services::Services::RemoteConfig();
+    platform::services::IRemoteConfig& config = platform::services::Services::RemoteConfig();
     switch (config.LastFetchStatus()) {
-        case services::FetchStatus::Success:
+        case platform::services::FetchStatus::Success:
             config.Activate();
             engine::Log("Remote configuration fetched and activated");
             break;
-        case services::FetchStatus::Failure:
+        case platform::services::FetchStatus::Failure:
             engine::Log(std::string("Remote configuration fetch failed: ") +
-                        services::ToString(config.LastFetchFailureReason()));
+                        platform::services::ToString(config.LastFetchFailureReason()));
             break;
-        case services::FetchStatus::Pending:
+        case platform::services::FetchStatus::Pending:
             engine::Log("Remote configuration fetch still pending");
             break;
     }

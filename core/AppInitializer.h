@@ -39,7 +39,7 @@ protected:
 
 private:
     engine::Routine LateInitialStart();
-    void OnDependencyCheck(services::DependencyStatus status);
+    void OnDependencyCheck(platform::services::DependencyStatus status);
     static bool IsInternetConnectionAvailable();
     static void ShowInternetProblem();
 

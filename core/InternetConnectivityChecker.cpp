@@ -12,25 +12,25 @@ InternetConnectivityChecker::~InternetConnectivityChecker() = default;
 void InternetConnectivityChecker::Awake() {
     InitSingleton(this, true);
     if (Instance() != this) return;
-    services::IReachability& verifier = services::Services::Reachability();
+    platform::services::IReachability& verifier = platform::services::Services::Reachability();
     _internetReachabilityVerifier = &verifier;
     m_listenerId =
-        verifier.AddStatusChangedListener([this](services::ReachabilityStatus status) { NetworkStatusChange(status); });
+        verifier.AddStatusChangedListener([this](platform::services::ReachabilityStatus status) { NetworkStatusChange(status); });
 }
 
 void InternetConnectivityChecker::OnDestroy() {
     // The listener calls back into this object, so it must not outlive it.
     if (m_listenerId == 0) return;
-    services::IReachability& verifier = services::Services::Reachability();
+    platform::services::IReachability& verifier = platform::services::Services::Reachability();
     if (&verifier == _internetReachabilityVerifier) verifier.RemoveStatusChangedListener(m_listenerId);
     m_listenerId = 0;
 }
 
 bool InternetConnectivityChecker::IsInternetConnectionAvailable() const {
-    return services::Services::Reachability().IsNetVerified();
+    return platform::services::Services::Reachability().IsNetVerified();
 }
 
-void InternetConnectivityChecker::NetworkStatusChange(services::ReachabilityStatus status) {
-    engine::Log(std::string("Internet reachability: ") + services::ToString(status));
+void InternetConnectivityChecker::NetworkStatusChange(platform::services::ReachabilityStatus status) {
+    engine::Log(std::string("Internet reachability: ") + platform::services::ToString(status));
     EventManager::Send(EventNetworkStatusChange::Create(static_cast<ReachabilityStatus>(status)));
 }

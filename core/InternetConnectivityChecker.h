@@ -12,7 +12,7 @@ public:
     // True exactly when the verifier's current status is NetVerified.
     bool IsInternetConnectionAvailable() const;
     // Sends EventNetworkStatusChange for every change the verifier reports.
-    void NetworkStatusChange(services::ReachabilityStatus status);
+    void NetworkStatusChange(platform::services::ReachabilityStatus status);
 
 protected:
     void Awake() override;
@@ -20,6 +20,6 @@ protected:
 
 private:
     // The verifier listened to; compared only, since a test may replace the service.
-    const services::IReachability* _internetReachabilityVerifier = nullptr;
+    const platform::services::IReachability* _internetReachabilityVerifier = nullptr;
     int m_listenerId = 0;
 };

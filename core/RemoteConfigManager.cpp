@@ -26,7 +26,7 @@ void RemoteConfigManager::Update() {
 void RemoteConfigManager::ApplyRemoteConfigs() {
     using Keys = Ruvelle::Ruvelle_Library::RemoteConfig;
     try {
-        const services::IRemoteConfig& config = services::Services::RemoteConfig();
+        const platform::services::IRemoteConfig& config = platform::services::Services::RemoteConfig();
         _allGameModeUnlock = config.GetBoolean(Keys::IsAllModesUnlocked);
         if (_allGameModeUnlock) {
             for (const LevelLimitSetter& setLevelLimit : GameModes) {

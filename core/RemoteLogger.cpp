@@ -119,7 +119,7 @@ void RemoteLogger::OnDestroy() {
 }
 
 bool RemoteLogger::HasUsableEndpoint() const {
-    return !googleScriptUrl.empty() && services::WebUrl::Parse(googleScriptUrl + deviceId).has_value();
+    return !googleScriptUrl.empty() && platform::services::WebUrl::Parse(googleScriptUrl + deviceId).has_value();
 }
 
 void RemoteLogger::Enable() {
@@ -222,7 +222,7 @@ engine::Routine RemoteLogger::SendLogs() {
             engine::LogWarning("Remote Logger - " + std::to_string(dropped) + " lines dropped, the queue was full");
         }
         auto done = std::make_shared<bool>(false);
-        services::Services::WebClient().Get(std::move(url),
+        platform::services::Services::WebClient().Get(std::move(url),
                                             [done](int32_t, const std::string&, const std::string&) { *done = true; });
         // A named awaiter: GCC 12 destroys lambda temporaries of a co_await expression twice.
         engine::WaitUntil answered([done] { return *done; });

@@ -33,7 +33,7 @@ public:
     // Lines kept while waiting to be sent.
     static constexpr size_t kMaxQueuedLines = 1000;
     // The longest address a request may have; a longer line is cut to fit.
-    static constexpr size_t kMaxUrlLength = services::WebUrl::kMaxLength;
+    static constexpr size_t kMaxUrlLength = platform::services::WebUrl::kMaxLength;
 
     std::string googleScriptUrl;  // the endpoint, an "http://" address; set in the scene
 

@@ -29,7 +29,7 @@ RemoteSettingsScript::~RemoteSettingsScript() = default;
 
 bool RemoteSettingsScript::CheckInitialRemoteSettings() {
     if (engine::Device::Current()->platform == engine::RuntimePlatform::Android) {
-        const services::IRemoteSettings& remote = services::Services::RemoteSettings();
+        const platform::services::IRemoteSettings& remote = platform::services::Services::RemoteSettings();
         if (remote.HasKey(kForceToUpdateBool)) forceToUpdate = remote.GetBool(kForceToUpdateBool, forceToUpdate);
         if (remote.HasKey(kForceToUpdateVersion)) updateVersion = remote.GetFloat(kForceToUpdateVersion, updateVersion);
     }

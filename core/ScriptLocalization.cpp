@@ -6,7 +6,7 @@
 namespace {
 
 std::string Get(const char* termKey) {
-    return services::Localization::Translate(termKey);
+    return platform::services::Localization::Translate(termKey);
 }
 
 }  // namespace

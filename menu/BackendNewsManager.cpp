@@ -13,7 +13,7 @@
 
 void BackendNewsManager::RequestTitleNews() {
     engine::Log("News requested");
-    backend::IBackendClient* client = backend::IBackendClient::Current();
+    platform::backend::IBackendClient* client = platform::backend::IBackendClient::Current();
     if (!client) {
         engine::LogError("BackendNewsManager: no backend client to ask for the title news");
         return;
@@ -21,7 +21,7 @@ void BackendNewsManager::RequestTitleNews() {
     client->GetTitleNews(std::nullopt, &BackendNewsManager::OnResultTitleNews, &BackendNewsManager::OnErrorTitleNews);
 }
 
-void BackendNewsManager::OnResultTitleNews(const std::vector<backend::TitleNewsItem>& result) {
+void BackendNewsManager::OnResultTitleNews(const std::vector<platform::backend::TitleNewsItem>& result) {
     if (!NewsSettings::IsLoaded()) {
         engine::LogError("BackendNewsManager: NewsSettings is not loaded; the title news are dropped");
         return;
@@ -37,4 +37,4 @@ void BackendNewsManager::OnResultTitleNews(const std::vector<backend::TitleNewsI
     EventManager::Send(EventNewsResult::Create());
 }
 
-void BackendNewsManager::OnErrorTitleNews(const backend::BackendError& error) { engine::LogError(error.Report()); }
+void BackendNewsManager::OnErrorTitleNews(const platform::backend::BackendError& error) { engine::LogError(error.Report()); }

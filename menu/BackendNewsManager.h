@@ -14,7 +14,7 @@ public:
 
     // Keeps the list in NewsSettings, counts the entries before the last read one (all of them
     // when nothing was read yet) and announces it with EventNewsResult.
-    static void OnResultTitleNews(const std::vector<backend::TitleNewsItem>& result);
+    static void OnResultTitleNews(const std::vector<platform::backend::TitleNewsItem>& result);
     // A failed request is only logged: the news stay as they were.
-    static void OnErrorTitleNews(const backend::BackendError& error);
+    static void OnErrorTitleNews(const platform::backend::BackendError& error);
 };

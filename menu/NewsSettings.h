@@ -54,7 +54,7 @@ public:
     glm::vec4 NewsButtonNotAvaibleColor{1.0f, 1.0f, 1.0f, 1.0f};
 
     // Run time. The received list in its order; missing until the first result of the run.
-    std::optional<std::vector<backend::TitleNewsItem>> News;
+    std::optional<std::vector<platform::backend::TitleNewsItem>> News;
     int32_t AvaibleNewsCount = 0;
     // Position of the last read entry in News.
     int32_t LastReadNewsIndex = 0;

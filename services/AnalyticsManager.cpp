@@ -13,7 +13,7 @@ void AnalyticsManager::Awake() { InitSingleton(this, true); }
 void AnalyticsManager::SetHostedAnalyticsReady(bool isReady) {
     m_isHostedAnalyticsInitialized = isReady;
     if (isReady)
-        services::Services::HostedAnalytics().SetUserProperty("version", engine::Device::Current()->appVersion);
+        platform::services::Services::HostedAnalytics().SetUserProperty("version", engine::Device::Current()->appVersion);
 }
 
 }  // namespace Ruvelle::Analytics

@@ -18,7 +18,7 @@ void QualityTuningManager::InitTuningSettings(std::function<void()> callback) {
     TunedQuality = QualityManager::GetLocalTunableQuality(Qualities::High);
     _initResult = std::move(callback);
     const engine::Ref<QualityTuningManager> self(this);
-    services::Services::QualityTuning().Init(
+    platform::services::Services::QualityTuning().Init(
         engine::Device::Current()->appVersion, JsonHelper::Serialize(*TunedQuality),
         [self](const std::string& settingsJson, bool isBaseline, const std::string& segmentName) {
             if (self) self->TuningCallback(settingsJson, isBaseline, segmentName);
@@ -50,11 +50,11 @@ void QualityTuningManager::TuningCallback(const std::string& settingsJson, bool 
 }
 
 void QualityTuningManager::SetPlayerOverride(bool overridden) {
-    services::Services::QualityTuning().SetPlayerOverride(overridden);
+    platform::services::Services::QualityTuning().SetPlayerOverride(overridden);
 }
 
 void QualityTuningManager::SetTargetFrameRate(int32_t frameRate) {
-    services::Services::QualityTuning().SetTargetFrameRate(frameRate);
+    platform::services::Services::QualityTuning().SetTargetFrameRate(frameRate);
 }
 
 void QualityTuningManager::ChangeResolution(float scale) { QualityManager::ChangeResolution(scale); }

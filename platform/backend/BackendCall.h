@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-namespace backend {
+namespace platform::backend {
 
 struct BackendCall {
     BackendOperation Operation = BackendOperation::LoginWithDeviceId;
     nlohmann::json Arguments;  // an object; keys are the request's field names
 };
 
-}  // namespace backend
+}  // namespace platform::backend

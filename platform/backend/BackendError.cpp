@@ -1,6 +1,6 @@
 #include "platform/backend/BackendError.h"
 
-namespace backend {
+namespace platform::backend {
 
 std::string BackendError::Report() const {
     std::string out = Endpoint.empty() ? std::string("Backend") : Endpoint;
@@ -20,4 +20,4 @@ std::string BackendError::Report() const {
     return out;
 }
 
-}  // namespace backend
+}  // namespace platform::backend

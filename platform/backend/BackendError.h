@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace backend {
+namespace platform::backend {
 
 struct BackendError {
     BackendErrorCode Code = BackendErrorCode::InternalServerError;
@@ -26,4 +26,4 @@ struct BackendError {
     std::string Report() const;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -1,6 +1,6 @@
 #include "platform/backend/BackendErrorCode.h"
 
-namespace backend {
+namespace platform::backend {
 
 const char* ToString(BackendErrorCode code) {
     switch (code) {
@@ -49,4 +49,4 @@ const char* HttpStatusTextOf(int32_t status) {
     }
 }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -3,7 +3,7 @@
 // (the game compares some of them, e.g. the display-name and device-link codes).
 #include <cstdint>
 
-namespace backend {
+namespace platform::backend {
 
 enum class BackendErrorCode : int32_t {
     InvalidParams = 1000,
@@ -31,4 +31,4 @@ const char* ToString(BackendErrorCode code);
 int32_t HttpStatusOf(BackendErrorCode code);
 const char* HttpStatusTextOf(int32_t status);
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -1,6 +1,6 @@
 #include "platform/backend/BackendOperation.h"
 
-namespace backend {
+namespace platform::backend {
 
 const char* ToString(BackendOperation operation) {
     switch (operation) {
@@ -24,4 +24,4 @@ const char* ToString(BackendOperation operation) {
     return "Unknown";
 }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -2,7 +2,7 @@
 // The operations of the backend client, by name: what the test controls and the call record refer to.
 #include <cstdint>
 
-namespace backend {
+namespace platform::backend {
 
 enum class BackendOperation : int32_t {
     LoginWithDeviceId = 0,
@@ -26,4 +26,4 @@ enum class BackendOperation : int32_t {
 // The enumerator's name, e.g. "LoginWithDeviceId".
 const char* ToString(BackendOperation operation);
 
-}  // namespace backend
+}  // namespace platform::backend

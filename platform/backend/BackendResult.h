@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-namespace backend {
+namespace platform::backend {
 
 template <class T>
 class BackendResult {
@@ -60,4 +60,4 @@ private:
     bool m_failed = false;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

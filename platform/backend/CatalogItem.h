@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 
 struct CatalogItem {
     struct ConsumableData {
@@ -30,4 +30,4 @@ struct CatalogItem {
     bool IsStackable = false;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct CloudScriptRequest {
     enum class RevisionSelection : int32_t { Live = 0, Latest = 1, Specific = 2 };
@@ -28,4 +28,4 @@ struct CloudScriptRequest {
     }
 };
 
-}  // namespace backend
+}  // namespace platform::backend

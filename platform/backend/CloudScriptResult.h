@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct CloudScriptResult {
     std::string FunctionName;
@@ -14,4 +14,4 @@ struct CloudScriptResult {
     double ExecutionTimeSeconds = 0.0;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct DeviceLoginRequest {
     std::string DeviceId;
@@ -19,4 +19,4 @@ struct DeviceLoginRequest {
     }
 };
 
-}  // namespace backend
+}  // namespace platform::backend

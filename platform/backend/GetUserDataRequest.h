@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 
 struct GetUserDataRequest {
     std::string PlayerId;           // empty: the caller
@@ -14,4 +14,4 @@ struct GetUserDataRequest {
     nlohmann::json ToJson() const { return {{"PlayerId", PlayerId}, {"Keys", Keys}}; }
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -1,6 +1,6 @@
 #include "platform/backend/IBackendClient.h"
 
-namespace backend {
+namespace platform::backend {
 namespace {
 
 thread_local IBackendClient* t_current = nullptr;
@@ -15,4 +15,4 @@ IBackendClient* IBackendClient::SetCurrent(IBackendClient* client) {
     return previous;
 }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 
 template <class T>
 using ResultCallback = std::function<void(const T&)>;
@@ -126,4 +126,4 @@ public:
     static IBackendClient* SetCurrent(IBackendClient* client);
 };
 
-}  // namespace backend
+}  // namespace platform::backend

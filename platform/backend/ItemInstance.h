@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct ItemInstance {
     std::string ItemId;
@@ -18,4 +18,4 @@ struct ItemInstance {
     std::chrono::system_clock::time_point PurchaseDate;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct LeaderboardAroundPlayerRequest {
     std::string StatisticName;
@@ -17,4 +17,4 @@ struct LeaderboardAroundPlayerRequest {
     }
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct LeaderboardEntry {
     int32_t Position = 0;  // counted from 0
@@ -12,4 +12,4 @@ struct LeaderboardEntry {
     int32_t StatValue = 0;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct LeaderboardRequest {
     std::string StatisticName;  // "Kill", "KillWeekly" or "KillMonthly"
@@ -17,4 +17,4 @@ struct LeaderboardRequest {
     }
 };
 
-}  // namespace backend
+}  // namespace platform::backend

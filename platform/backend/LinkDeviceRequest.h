@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct LinkDeviceRequest {
     std::string DeviceId;
@@ -19,4 +19,4 @@ struct LinkDeviceRequest {
     }
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-namespace backend {
+namespace platform::backend {
 namespace {
 
 // An answer waiting in a world's queue until its frame and time have come. It holds the queue
@@ -253,4 +253,4 @@ int32_t LocalBackendClient::CountCalls(BackendOperation operation) const {
         std::count_if(m_calls.begin(), m_calls.end(), [&](const BackendCall& c) { return c.Operation == operation; }));
 }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 
 class LocalBackend;
 
@@ -104,4 +104,4 @@ private:
     std::vector<BackendCall> m_calls;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -2,7 +2,7 @@
 // The answer to a login. The ticket identifies the player in every later call; it is a secret.
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct LoginResult {
     std::string PlayerId;  // the backend id: 16 hex characters
@@ -10,4 +10,4 @@ struct LoginResult {
     bool NewlyCreated = false;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

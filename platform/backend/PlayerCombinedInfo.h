@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 
 struct PlayerCombinedInfo {
     struct TitleInfo {
@@ -52,4 +52,4 @@ struct PlayerCombinedInfo {
     uint32_t UserDataVersion = 0;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

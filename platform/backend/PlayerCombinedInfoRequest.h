@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 
 struct PlayerCombinedInfoRequest {
     struct ProfileOptions {
@@ -47,4 +47,4 @@ struct PlayerCombinedInfoRequest {
     }
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct PurchaseItemRequest {
     std::string ItemId;
@@ -20,4 +20,4 @@ struct PurchaseItemRequest {
     }
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct StatisticValue {
     std::string StatisticName;
     int32_t Value = 0;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

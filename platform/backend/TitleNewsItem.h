@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct TitleNewsItem {
     std::string NewsId;
@@ -12,4 +12,4 @@ struct TitleNewsItem {
     std::string Body;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct UpdateDisplayNameRequest {
     std::string DisplayName;
@@ -13,4 +13,4 @@ struct UpdateDisplayNameRequest {
     nlohmann::json ToJson() const { return {{"DisplayName", DisplayName}, {"RequestId", RequestId}}; }
 };
 
-}  // namespace backend
+}  // namespace platform::backend

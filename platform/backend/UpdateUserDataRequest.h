@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 
 struct UpdateUserDataRequest {
     std::map<std::string, std::string> Data;
@@ -25,4 +25,4 @@ struct UpdateUserDataRequest {
     }
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -2,7 +2,7 @@
 // Who may read a user-data key: the owner only, or every player.
 #include <cstdint>
 
-namespace backend {
+namespace platform::backend {
 
 enum class UserDataPermission : int32_t {
     Private = 0,
@@ -13,4 +13,4 @@ inline const char* ToString(UserDataPermission permission) {
     return permission == UserDataPermission::Public ? "Public" : "Private";
 }
 
-}  // namespace backend
+}  // namespace platform::backend

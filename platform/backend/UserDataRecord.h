@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct UserDataRecord {
     std::string Value;
@@ -13,4 +13,4 @@ struct UserDataRecord {
     UserDataPermission Permission = UserDataPermission::Private;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

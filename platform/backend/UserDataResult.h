@@ -6,11 +6,11 @@
 #include <map>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct UserDataResult {
     std::map<std::string, UserDataRecord> Data;
     uint32_t DataVersion = 0;  // counts the player's user-data writes
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace backend {
+namespace platform::backend {
 
 struct VirtualCurrencyRechargeTime {
     int32_t SecondsToRecharge = 0;  // until the next unit; 0 when the balance is at the maximum
@@ -11,4 +11,4 @@ struct VirtualCurrencyRechargeTime {
     int32_t RechargeMax = 0;  // recharging stops at this balance
 };
 
-}  // namespace backend
+}  // namespace platform::backend

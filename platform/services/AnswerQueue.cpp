@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace services {
+namespace platform::services {
 
 AnswerQueue::AnswerQueue() : m_alive(std::make_shared<char>(0)) {}
 
@@ -25,4 +25,4 @@ void AnswerQueue::Post(std::function<void()> answer) {
     });
 }
 
-}  // namespace services
+}  // namespace platform::services

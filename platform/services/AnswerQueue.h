@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-namespace services {
+namespace platform::services {
 
 class AnswerQueue {
 public:
@@ -22,4 +22,4 @@ private:
     std::shared_ptr<char> m_alive;  // answers hold it weakly
 };
 
-}  // namespace services
+}  // namespace platform::services

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <utility>
 
-namespace services {
+namespace platform::services {
 
 struct HttpWebClient::Callbacks {
     std::unordered_map<uint64_t, Done> byId;
@@ -162,4 +162,4 @@ void HttpWebClient::Get(std::string url, Done done) {
     m_worker->wake.notify_one();
 }
 
-}  // namespace services
+}  // namespace platform::services

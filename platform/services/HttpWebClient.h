@@ -15,7 +15,7 @@
 #include <thread>
 #include <unordered_map>
 
-namespace services {
+namespace platform::services {
 
 struct HttpWebClientSettings {
     int32_t connectTimeoutSeconds = 5;
@@ -45,4 +45,4 @@ private:
     uint64_t m_nextId = 1;
 };
 
-}  // namespace services
+}  // namespace platform::services

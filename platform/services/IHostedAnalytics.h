@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-namespace services {
+namespace platform::services {
 
 enum class DependencyStatus : int32_t { Available = 0, Unavailable = 1 };
 
@@ -46,4 +46,4 @@ public:
     virtual void SetUserProperty(std::string_view name, std::string_view value) = 0;
 };
 
-}  // namespace services
+}  // namespace platform::services

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace services {
+namespace platform::services {
 
 class IMobileAnalytics {
 public:
@@ -21,4 +21,4 @@ public:
     virtual void ReportEvent(std::string_view name, Values values = {}) = 0;
 };
 
-}  // namespace services
+}  // namespace platform::services

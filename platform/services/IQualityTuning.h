@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace services {
+namespace platform::services {
 
 class IQualityTuning {
 public:
@@ -35,4 +35,4 @@ public:
     virtual void SetTargetFrameRate(int32_t framesPerSecond) = 0;
 };
 
-}  // namespace services
+}  // namespace platform::services

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-namespace services {
+namespace platform::services {
 
 class IReachability {
 public:
@@ -29,4 +29,4 @@ public:
     virtual void RemoveStatusChangedListener(int id) = 0;
 };
 
-}  // namespace services
+}  // namespace platform::services

@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-namespace services {
+namespace platform::services {
 
 using ConfigValue = std::variant<bool, int64_t, double, std::string>;
 
@@ -66,4 +66,4 @@ public:
     virtual std::string GetString(std::string_view key) const = 0;
 };
 
-}  // namespace services
+}  // namespace platform::services

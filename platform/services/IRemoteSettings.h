@@ -8,7 +8,7 @@
 // - Main thread only.
 #include <string_view>
 
-namespace services {
+namespace platform::services {
 
 class IRemoteSettings {
 public:
@@ -19,4 +19,4 @@ public:
     virtual float GetFloat(std::string_view key, float defaultValue) const = 0;
 };
 
-}  // namespace services
+}  // namespace platform::services

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-namespace services {
+namespace platform::services {
 
 class IWebClient {
 public:
@@ -25,4 +25,4 @@ public:
     virtual void Get(std::string url, Done done) = 0;
 };
 
-}  // namespace services
+}  // namespace platform::services

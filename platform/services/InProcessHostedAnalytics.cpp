@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace services {
+namespace platform::services {
 
 InProcessHostedAnalytics::InProcessHostedAnalytics(HostedAnalyticsSettings settings) : m_settings(settings) {}
 
@@ -50,4 +50,4 @@ std::optional<std::string> InProcessHostedAnalytics::UserProperty(std::string_vi
     return it->second;
 }
 
-}  // namespace services
+}  // namespace platform::services

@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-namespace services {
+namespace platform::services {
 
 struct HostedAnalyticsSettings {
     DependencyStatus dependencyStatus = DependencyStatus::Available;
@@ -43,4 +43,4 @@ private:
     AnswerQueue m_answers;
 };
 
-}  // namespace services
+}  // namespace platform::services

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace services {
+namespace platform::services {
 
 void InProcessMobileAnalytics::ReportEvent(std::string_view name, Values values) {
     if (name.empty()) {
@@ -29,4 +29,4 @@ const MobileAnalyticsEvent* InProcessMobileAnalytics::FindLastEvent(std::string_
     return nullptr;
 }
 
-}  // namespace services
+}  // namespace platform::services

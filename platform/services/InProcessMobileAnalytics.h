@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace services {
+namespace platform::services {
 
 struct MobileAnalyticsEvent {
     std::string name;
@@ -25,4 +25,4 @@ private:
     std::vector<MobileAnalyticsEvent> m_events;
 };
 
-}  // namespace services
+}  // namespace platform::services

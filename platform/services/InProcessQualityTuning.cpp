@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace services {
+namespace platform::services {
 
 InProcessQualityTuning::InProcessQualityTuning(QualityTuningSettings settings) : m_settings(std::move(settings)) {}
 
@@ -65,4 +65,4 @@ std::optional<std::string> InProcessQualityTuning::RunningSnapshot() const {
     return m_snapshots.back().name;
 }
 
-}  // namespace services
+}  // namespace platform::services

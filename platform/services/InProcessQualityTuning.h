@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace services {
+namespace platform::services {
 
 struct TunedSettings {
     std::string settingsJson;  // empty: nothing tuned for this device
@@ -61,4 +61,4 @@ private:
     AnswerQueue m_answers;
 };
 
-}  // namespace services
+}  // namespace platform::services

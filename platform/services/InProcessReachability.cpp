@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace services {
+namespace platform::services {
 
 InProcessReachability::InProcessReachability(ReachabilitySettings settings)
     : m_status(settings.initialStatus), m_networkStatus(settings.networkStatus) {
@@ -35,4 +35,4 @@ void InProcessReachability::CompleteVerification() {
     m_listeners.Invoke(m_status);  // last: a listener may replace this verifier
 }
 
-}  // namespace services
+}  // namespace platform::services

@@ -9,7 +9,7 @@
 #include "platform/services/IReachability.h"
 #include "platform/services/ListenerList.h"
 
-namespace services {
+namespace platform::services {
 
 struct ReachabilitySettings {
     ReachabilityStatus initialStatus = ReachabilityStatus::PendingVerification;
@@ -41,4 +41,4 @@ private:
     AnswerQueue m_answers;  // last, so answers are dropped before the state above goes
 };
 
-}  // namespace services
+}  // namespace platform::services

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-namespace services {
+namespace platform::services {
 namespace {
 
 const char* KindOf(const ConfigValue& value) {
@@ -218,4 +218,4 @@ int64_t InProcessRemoteConfig::GetLong(std::string_view key) const { return Read
 double InProcessRemoteConfig::GetDouble(std::string_view key) const { return Read<double>(key, "a double"); }
 std::string InProcessRemoteConfig::GetString(std::string_view key) const { return Read<std::string>(key, "a text"); }
 
-}  // namespace services
+}  // namespace platform::services

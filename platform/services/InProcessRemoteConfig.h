@@ -10,7 +10,7 @@
 #include <map>
 #include <optional>
 
-namespace services {
+namespace platform::services {
 
 enum class FetchOutcome : int32_t {
     Success = 0,  // answers with the served values
@@ -70,4 +70,4 @@ private:
     AnswerQueue m_answers;
 };
 
-}  // namespace services
+}  // namespace platform::services

@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-namespace services {
+namespace platform::services {
 
 InProcessRemoteSettings::InProcessRemoteSettings(RemoteSettingsSettings settings) : m_settings(std::move(settings)) {
     Load();
@@ -75,4 +75,4 @@ void InProcessRemoteSettings::RemoveKey(std::string_view key) {
     if (it != m_values.end()) m_values.erase(it);
 }
 
-}  // namespace services
+}  // namespace platform::services

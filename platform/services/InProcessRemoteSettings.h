@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-namespace services {
+namespace platform::services {
 
 struct RemoteSettingsSettings {
     std::string fileName = "remote_settings.json";  // in the data folder
@@ -37,4 +37,4 @@ private:
     std::map<std::string, Value, std::less<>> m_values;
 };
 
-}  // namespace services
+}  // namespace platform::services

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace services {
+namespace platform::services {
 
 template <class... Args>
 class ListenerList {
@@ -65,4 +65,4 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-}  // namespace services
+}  // namespace platform::services

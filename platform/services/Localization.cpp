@@ -11,7 +11,7 @@
 
 #include "platform/engine/Log.h"
 
-namespace services {
+namespace platform::services {
 
 namespace {
 
@@ -185,4 +185,4 @@ void Localization::RemoveLanguageChangedListener(int id) {
     std::erase_if(t_state.listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
-}  // namespace services
+}  // namespace platform::services

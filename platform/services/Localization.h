@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace services {
+namespace platform::services {
 
 class Localization {
 public:
@@ -44,4 +44,4 @@ public:
     static void RemoveLanguageChangedListener(int id);
 };
 
-}  // namespace services
+}  // namespace platform::services

@@ -2,7 +2,7 @@
 // What the internet-reachability verifier found. Only NetVerified means the internet is reachable.
 #include <cstdint>
 
-namespace services {
+namespace platform::services {
 
 enum class ReachabilityStatus : int32_t {
     Offline = 0,              // no network
@@ -24,4 +24,4 @@ inline const char* ToString(ReachabilityStatus status) {
     return "Unknown";
 }
 
-}  // namespace services
+}  // namespace platform::services

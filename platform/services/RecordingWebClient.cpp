@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace services {
+namespace platform::services {
 
 RecordingWebClient::RecordingWebClient() = default;
 
@@ -33,4 +33,4 @@ void RecordingWebClient::Answer(Done done) {
     });
 }
 
-}  // namespace services
+}  // namespace platform::services

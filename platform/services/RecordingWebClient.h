@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-namespace services {
+namespace platform::services {
 
 struct WebAnswer {
     int32_t status = 200;
@@ -40,4 +40,4 @@ private:
     AnswerQueue m_answers;
 };
 
-}  // namespace services
+}  // namespace platform::services

@@ -10,7 +10,7 @@
 
 #include <utility>
 
-namespace services {
+namespace platform::services {
 namespace {
 
 thread_local ServiceHub* t_hub = nullptr;
@@ -78,4 +78,4 @@ void ServiceHub::SetRemoteSettings(std::unique_ptr<IRemoteSettings> service) {
 void ServiceHub::SetQualityTuning(std::unique_ptr<IQualityTuning> service) { Replace(m_qualityTuning, std::move(service)); }
 void ServiceHub::SetWebClient(std::unique_ptr<IWebClient> service) { Replace(m_webClient, std::move(service)); }
 
-}  // namespace services
+}  // namespace platform::services

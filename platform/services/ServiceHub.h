@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace services {
+namespace platform::services {
 
 class IHostedAnalytics;
 class IMobileAnalytics;
@@ -66,4 +66,4 @@ private:
     std::unique_ptr<IWebClient> m_webClient;
 };
 
-}  // namespace services
+}  // namespace platform::services

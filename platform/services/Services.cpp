@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace services {
+namespace platform::services {
 namespace {
 
 template <class Implementation, class Interface>
@@ -74,4 +74,4 @@ InProcessQualityTuning& Services::LocalQualityTuning() {
 
 const std::vector<std::string>& Services::Calls() { return ServiceHub::Current().Calls(); }
 
-}  // namespace services
+}  // namespace platform::services

@@ -2,7 +2,7 @@
 // How game code reaches the outside services: one accessor per service, for the calling thread's
 // world (see ServiceHub). Each throws std::logic_error when no world runs on the thread.
 //
-//   services::Services::Reachability().IsNetVerified()
+//   platform::services::Services::Reachability().IsNetVerified()
 //
 // Tests reach the in-process implementations' controls through the Local... accessors, or install
 // their own implementation with Set... (nullptr goes back to the in-process one).
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace services {
+namespace platform::services {
 
 class InProcessHostedAnalytics;
 class InProcessMobileAnalytics;
@@ -60,4 +60,4 @@ public:
     static const std::vector<std::string>& Calls();
 };
 
-}  // namespace services
+}  // namespace platform::services

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <system_error>
 
-namespace services {
+namespace platform::services {
 namespace {
 
 bool IsHostChar(char c) {
@@ -77,4 +77,4 @@ std::optional<WebUrl> WebUrl::Parse(std::string_view url, std::string* error) {
 
 std::string WebUrl::Origin() const { return host + ":" + std::to_string(port); }
 
-}  // namespace services
+}  // namespace platform::services

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace services {
+namespace platform::services {
 
 struct WebUrl {
     static constexpr size_t kMaxLength = 8192;
@@ -26,4 +26,4 @@ struct WebUrl {
     std::string Origin() const;
 };
 
-}  // namespace services
+}  // namespace platform::services

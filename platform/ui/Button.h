@@ -32,7 +32,7 @@ public:
     virtual bool Click();
 
 private:
-    services::ListenerList<> m_listeners;
+    platform::services::ListenerList<> m_listeners;
     bool m_interactable = true;
 };
 

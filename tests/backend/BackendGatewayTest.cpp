@@ -26,9 +26,9 @@
 namespace torvex::test {
 namespace {
 
-using backend::BackendError;
-using backend::BackendErrorCode;
-using backend::BackendOperation;
+using platform::backend::BackendError;
+using platform::backend::BackendErrorCode;
+using platform::backend::BackendOperation;
 using PlayerService::Data::RequestData;
 using PlayerService::Data::WeaponCustomDataRequestData;
 
@@ -46,23 +46,23 @@ protected:
     }
 
     // Another account on the same server, with its own client.
-    std::unique_ptr<backend::LocalBackendClient> OtherPlayer(const std::string& deviceId, std::string& otherId) {
-        auto other = std::make_unique<backend::LocalBackendClient>(server);
-        backend::DeviceLoginRequest request;
+    std::unique_ptr<platform::backend::LocalBackendClient> OtherPlayer(const std::string& deviceId, std::string& otherId) {
+        auto other = std::make_unique<platform::backend::LocalBackendClient>(server);
+        platform::backend::DeviceLoginRequest request;
         request.DeviceId = deviceId;
         request.CreateAccount = true;
         request.TitleId = BackendLoginManager::BACKEND_TITLE_ID();
-        other->LoginWithDeviceId(request, [&](const backend::LoginResult& r) { otherId = r.PlayerId; }, nullptr);
+        other->LoginWithDeviceId(request, [&](const platform::backend::LoginResult& r) { otherId = r.PlayerId; }, nullptr);
         EXPECT_TRUE(StepUntil([&] { return !otherId.empty(); }));
         return other;
     }
 
     // Runs body with the other client as the world's backend client, until its answers are in.
-    void As(backend::LocalBackendClient& other, const std::function<void()>& body) {
-        backend::IBackendClient::SetCurrent(&other);
+    void As(platform::backend::LocalBackendClient& other, const std::function<void()>& body) {
+        platform::backend::IBackendClient::SetCurrent(&other);
         body();
         StepFrames(2);
-        backend::IBackendClient::SetCurrent(client.get());
+        platform::backend::IBackendClient::SetCurrent(client.get());
     }
 
     std::string id;
@@ -75,7 +75,7 @@ WORLD_TEST_F(GatewayRequests, TwoRequestsInFlightKeepTheirOwnRecordsAndCallbacks
     ASSERT_TRUE(StepUntil([&] { return version.has_value(); }));
     EXPECT_EQ(client->CountCalls(BackendOperation::UpdateUserData), 1) << "two keys, one request";
     std::optional<uint32_t> serverVersion;
-    client->GetUserData({}, [&](const backend::UserDataResult& r) { serverVersion = r.DataVersion; }, nullptr);
+    client->GetUserData({}, [&](const platform::backend::UserDataResult& r) { serverVersion = r.DataVersion; }, nullptr);
     ASSERT_TRUE(StepUntil([&] { return serverVersion.has_value(); }));
     EXPECT_EQ(version, std::to_string(*serverVersion));
 
@@ -98,7 +98,7 @@ WORLD_TEST_F(GatewayRequests, AbsentCallbacksAreSkipped) {
     Gateway().RequestCatalog(nullptr, nullptr);
     Gateway().RequestTitleData(nullptr, nullptr);
     Gateway().RequestBackendServerTime(nullptr, nullptr);
-    Gateway().RequestUpdatePlayerCustomData("T:Intro", "1", nullptr, nullptr, backend::UserDataPermission::Private);
+    Gateway().RequestUpdatePlayerCustomData("T:Intro", "1", nullptr, nullptr, platform::backend::UserDataPermission::Private);
     Gateway().RequestUpdateLocalPlayerDisplayName("Quiet One", nullptr);
     Gateway().RequestGetPlayerCustomData(id, "T:Intro", nullptr, nullptr);
     Gateway().RequestGetPlayerCustomDataList(id, {"T:Intro"}, nullptr, nullptr);
@@ -129,7 +129,7 @@ WORLD_TEST_F(GatewayRequests, AnotherPlayersPublicDataIsReadableAndTheirPrivateD
     auto other = OtherPlayer("TXother", otherId);
     As(*other, [&] {
         Gateway().RequestUpdatePlayerCustomData("ProfileData", "{\"kills\":3}", nullptr, nullptr,
-                                                backend::UserDataPermission::Public);
+                                                platform::backend::UserDataPermission::Public);
         Gateway().RequestUpdatePlayerCustomData({{"CustomFlag", "227"}}, nullptr, nullptr);
     });
 
@@ -201,7 +201,7 @@ WORLD_TEST_F(GatewayRequests, DisplayNameChangesReportEveryOutcome) {
 WORLD_TEST_F(GatewayRequests, LeaderboardPagesCarryTheirStatistic) {
     std::optional<PlayerLeaderboardEntryDataContainer> page;
     Gateway().RequestLeaderBoard("KillWeekly", [&](const PlayerLeaderboardEntryDataContainer& p) { page = p; }, 5, 0);
-    std::optional<std::vector<backend::LeaderboardEntry>> around;
+    std::optional<std::vector<platform::backend::LeaderboardEntry>> around;
     Gateway().RequestLeaderBoardAroundUser("Kill", [&](const auto& entries) { around = entries; }, 5, 99);
     StepFrames(2);
     ASSERT_TRUE(page && around);
@@ -346,27 +346,27 @@ WORLD_TEST_F(CatalogRead, AMalformedItemFailsTheWholeReadAndLeavesTheTables) {
         catalog["Catalog"].push_back(item);
         const std::filesystem::path path = DataDir() / ("catalog-" + std::to_string(file++) + ".json");
         std::ofstream(path) << catalog.dump();
-        backend::LocalBackendOptions options;
+        platform::backend::LocalBackendOptions options;
         options.CatalogFile = path;
         options.TitleId = BackendLoginManager::BACKEND_TITLE_ID();
-        auto broken = backend::LocalBackend::Open(options);
+        auto broken = platform::backend::LocalBackend::Open(options);
         ASSERT_TRUE(broken);
-        backend::LocalBackendClient brokenClient(broken.Value());
+        platform::backend::LocalBackendClient brokenClient(broken.Value());
         bool loggedIn = false;
-        backend::DeviceLoginRequest login;
+        platform::backend::DeviceLoginRequest login;
         login.DeviceId = "TXcatalog";
         login.CreateAccount = true;
         login.TitleId = options.TitleId;
         brokenClient.LoginWithDeviceId(login, [&](const auto&) { loggedIn = true; }, nullptr);
         ASSERT_TRUE(StepUntil([&] { return loggedIn; }));
 
-        backend::IBackendClient::SetCurrent(&brokenClient);
+        platform::backend::IBackendClient::SetCurrent(&brokenClient);
         Logs().Clear();
         std::optional<std::string> error;
         Gateway().RequestCatalog([](const int32_t&) { ADD_FAILURE() << "no result expected"; },
                                  [&](const std::string& e) { error = e; });
         StepFrames(2);
-        backend::IBackendClient::SetCurrent(client.get());
+        platform::backend::IBackendClient::SetCurrent(client.get());
         ASSERT_TRUE(error.has_value()) << named;
         EXPECT_NE(error->find(named), std::string::npos) << *error;
         EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "The catalog does not read")) << named;
@@ -380,7 +380,7 @@ WORLD_TEST_F(CatalogRead, AMalformedItemFailsTheWholeReadAndLeavesTheTables) {
 class ScriptClient final : public torvex::test::ScriptOnlyClient {
 public:
     void Answer(size_t index, nlohmann::json functionResult) {
-        backend::CloudScriptResult result;
+        platform::backend::CloudScriptResult result;
         result.FunctionName = calls.at(index).request.FunctionName;
         result.FunctionResult = std::move(functionResult);
         calls.at(index).onResult(result);
@@ -406,10 +406,10 @@ struct ScriptParameter {
 
 WORLD_TEST_F(GatewayRequests, TheCloudScriptFrameSendsTheRevisionAndHandsEachAnswerItsOwnRecord) {
     ScriptClient scripts;
-    backend::IBackendClient::SetCurrent(&scripts);
+    platform::backend::IBackendClient::SetCurrent(&scripts);
     using Data = RequestData<bool>;
     std::vector<std::string> events;
-    const auto readBool = [](const backend::CloudScriptResult& result, const Data& record) {
+    const auto readBool = [](const platform::backend::CloudScriptResult& result, const Data& record) {
         if (record.ResultCallback) record.ResultCallback(result.FunctionResult.get<bool>());
     };
     const auto send = [&](const std::string& name, bool eventOption) {
@@ -423,9 +423,9 @@ WORLD_TEST_F(GatewayRequests, TheCloudScriptFrameSendsTheRevisionAndHandsEachAns
     send("first", true);
     send("second", false);
     ASSERT_EQ(scripts.calls.size(), 2u);
-    const backend::CloudScriptRequest& request = scripts.calls[0].request;
+    const platform::backend::CloudScriptRequest& request = scripts.calls[0].request;
     EXPECT_EQ(request.FunctionName, "RequestMultiplyReward");
-    EXPECT_EQ(request.Revision, backend::CloudScriptRequest::RevisionSelection::Specific);
+    EXPECT_EQ(request.Revision, platform::backend::CloudScriptRequest::RevisionSelection::Specific);
     EXPECT_EQ(request.SpecificRevision, 360);
     EXPECT_EQ(request.GenerateEvent, true);
     EXPECT_EQ(scripts.calls[1].request.GenerateEvent, std::nullopt);
@@ -445,13 +445,13 @@ WORLD_TEST_F(GatewayRequests, TheCloudScriptFrameSendsTheRevisionAndHandsEachAns
         "RequestEquipSkin", nullptr, true,
         WeaponCustomDataRequestData{7, [&](int32_t w, const std::string& r) { events.push_back(std::to_string(w) + ":" + r); },
                                     [&](int32_t w, const std::string& e) { events.push_back(std::to_string(w) + "!" + e); }},
-        [](const backend::CloudScriptResult& result, const WeaponCustomDataRequestData& record) {
+        [](const platform::backend::CloudScriptResult& result, const WeaponCustomDataRequestData& record) {
             record.RaiseResult(BackendDataManager::ScriptResultText(result).value_or(""));
         });
     EXPECT_TRUE(scripts.calls[3].request.FunctionParameter.is_null()) << "no arguments";
     scripts.Answer(3, "5");
     EXPECT_EQ(events.back(), "7:5");
-    backend::IBackendClient::SetCurrent(client.get());
+    platform::backend::IBackendClient::SetCurrent(client.get());
 
     // The real backend's refusal of a script it does not have reaches the record's error callback.
     std::optional<std::string> error;

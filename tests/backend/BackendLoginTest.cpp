@@ -16,9 +16,9 @@
 namespace torvex::test {
 namespace {
 
-using backend::BackendError;
-using backend::BackendErrorCode;
-using backend::BackendOperation;
+using platform::backend::BackendError;
+using platform::backend::BackendErrorCode;
+using platform::backend::BackendOperation;
 using PlayerService::Login::RoomServiceAuthValues;
 using Prefs = Ruvelle::Ruvelle_Library::PlayerPrefs;
 
@@ -31,7 +31,7 @@ protected:
         for (auto it = client->Calls().rbegin(); it != client->Calls().rend(); ++it) {
             if (it->Operation == operation) return it->Arguments;
         }
-        ADD_FAILURE() << "no " << backend::ToString(operation) << " call";
+        ADD_FAILURE() << "no " << platform::backend::ToString(operation) << " call";
         return {};
     }
 

@@ -43,16 +43,16 @@ protected:
     bool PersistInDataDir = false;
 
     void SetUpWorld() override {
-        backend::LocalBackendOptions options;
+        platform::backend::LocalBackendOptions options;
         options.DatabasePath = PersistInDataDir ? (DataDir() / "backend.db").string() : ":memory:";
         const auto login = BackendLoginSettings::Load(World().GetAssets());
         ASSERT_TRUE(login) << Logs().Dump();
         options.TitleId = login->TitleId;
-        auto opened = backend::LocalBackend::Open(options);
+        auto opened = platform::backend::LocalBackend::Open(options);
         ASSERT_TRUE(opened) << opened.Error().Report();
         server = opened.Value();
-        client = std::make_unique<backend::LocalBackendClient>(server);
-        backend::IBackendClient::SetCurrent(client.get());
+        client = std::make_unique<platform::backend::LocalBackendClient>(server);
+        platform::backend::IBackendClient::SetCurrent(client.get());
         gateway = engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>();
         signUps.clear();
         logins.clear();
@@ -63,7 +63,7 @@ protected:
     void TearDownWorld() override {
         EventManager::UnregisterHandler<EventPlayerSignUp>(this, &BackendWorld::OnSignUp);
         EventManager::UnregisterHandler<EventPlayerLogin>(this, &BackendWorld::OnLogin);
-        backend::IBackendClient::SetCurrent(nullptr);
+        platform::backend::IBackendClient::SetCurrent(nullptr);
         client.reset();
         server.reset();  // the only owner: the database is closed, as at the end of the app
     }
@@ -89,7 +89,7 @@ protected:
     }
 
     // Steps until the operation has been called count times in all; the world's times of the calls.
-    std::vector<double> CallTimes(backend::BackendOperation operation, int count, int maxFrames = 6000) {
+    std::vector<double> CallTimes(platform::backend::BackendOperation operation, int count, int maxFrames = 6000) {
         std::vector<double> times;
         int seen = client->CountCalls(operation);
         for (int i = 0; i < seen; ++i) times.push_back(World().GetTime().unscaledTimeExact);
@@ -102,18 +102,18 @@ protected:
 
     // The display name the backend holds for the logged-in player.
     std::string ServerDisplayName() {
-        backend::PlayerCombinedInfoRequest request;
+        platform::backend::PlayerCombinedInfoRequest request;
         request.GetPlayerProfile = true;
         request.ProfileConstraints.ShowDisplayName = true;
         std::optional<std::string> name;
         client->GetPlayerCombinedInfo(
-            request, [&](const backend::PlayerCombinedInfo& info) { name = info.PlayerProfile->DisplayName; }, nullptr);
+            request, [&](const platform::backend::PlayerCombinedInfo& info) { name = info.PlayerProfile->DisplayName; }, nullptr);
         EXPECT_TRUE(StepUntil([&] { return name.has_value(); }));
         return name.value_or("");
     }
 
-    std::shared_ptr<backend::LocalBackend> server;
-    std::unique_ptr<backend::LocalBackendClient> client;
+    std::shared_ptr<platform::backend::LocalBackend> server;
+    std::unique_ptr<platform::backend::LocalBackendClient> client;
     engine::Ref<BackendDataManager> gateway;
     engine::Ref<BackendLoginManager> loginManager;
     bool launched = false;

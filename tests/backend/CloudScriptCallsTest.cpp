@@ -23,7 +23,7 @@
 namespace torvex::test {
 namespace {
 
-using backend::CloudScriptRequest;
+using platform::backend::CloudScriptRequest;
 using PlayerService::Data::PlayerBackendData;
 using PlayerService::Data::PlayerExperienceLevelData;
 
@@ -31,14 +31,14 @@ using PlayerService::Data::PlayerExperienceLevelData;
 class ScriptRecorder final : public torvex::test::ScriptOnlyClient {
 public:
     void Answer(nlohmann::json functionResult) {
-        backend::CloudScriptResult result;
+        platform::backend::CloudScriptResult result;
         result.FunctionName = calls.back().request.FunctionName;
         result.FunctionResult = std::move(functionResult);
         result.ExecutionTimeSeconds = 0.25;  // must never be taken for a result value
         calls.back().onResult(result);
     }
     void Fail(const std::string& message) {
-        calls.back().onError(backend::BackendError(backend::BackendErrorCode::InternalServerError, message));
+        calls.back().onError(platform::backend::BackendError(platform::backend::BackendErrorCode::InternalServerError, message));
     }
 };
 
@@ -171,7 +171,7 @@ protected:
     void SetUpWorld() override {
         BackendWorld::SetUpWorld();
         BackendDataManager::LocalPlayerBackendID = "LOCAL1";
-        backend::IBackendClient::SetCurrent(&scripts);
+        platform::backend::IBackendClient::SetCurrent(&scripts);
     }
 
     // Sends the script with callbacks, answers it and returns what the callbacks got.
@@ -409,7 +409,7 @@ WORLD_TEST_F(ScriptCalls, TwoCallsInFlightEachGetTheirOwnAnswer) {
     }
     ASSERT_EQ(scripts.calls.size(), 2u);
     const auto answer = [&](size_t index, int oldLevel) {
-        backend::CloudScriptResult result;
+        platform::backend::CloudScriptResult result;
         result.FunctionResult = {{"OldLevel", oldLevel}, {"TargetExperience", 0}, {"LevelIncrease", 0}};
         scripts.calls[index].onResult(result);
     };
@@ -477,7 +477,7 @@ WORLD_TEST_F(ScriptsOnServer, TheRewardTablesTheFreeChestAndTheMatchRewardReadAs
     // The client recorded the arguments as sent.
     const auto& calls = client->Calls();
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back().Operation, backend::BackendOperation::ExecuteCloudScript);
+    EXPECT_EQ(calls.back().Operation, platform::backend::BackendOperation::ExecuteCloudScript);
     EXPECT_EQ(calls.back().Arguments.at("FunctionParameter").dump(),
               R"({"IsWon":true,"KillCount":4,"PlayfabId":")" + id + R"("})");
 }

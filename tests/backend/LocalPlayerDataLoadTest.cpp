@@ -34,10 +34,10 @@
 namespace torvex::test {
 namespace {
 
-using backend::BackendError;
-using backend::BackendErrorCode;
-using backend::BackendOperation;
-using backend::PlayerCombinedInfo;
+using platform::backend::BackendError;
+using platform::backend::BackendErrorCode;
+using platform::backend::BackendOperation;
+using platform::backend::PlayerCombinedInfo;
 using PlayerService::Data::CountryCode;
 using PlayerService::Data::LinkedAccounts;
 using PlayerService::Data::PlayerBackendData;
@@ -47,18 +47,18 @@ constexpr const char* kResetLine = "ERROR: Since the info payload is null we nee
 constexpr const char* kStatisticsScript = "RequestUpdatePlayerStatistics";
 
 // Forwards every call to the inner client; the answers of GetPlayerCombinedInfo pass through Edit.
-class ShapingClient final : public backend::IBackendClient {
+class ShapingClient final : public platform::backend::IBackendClient {
 public:
     using Edit = std::function<void(PlayerCombinedInfo&)>;
 
-    explicit ShapingClient(backend::IBackendClient& inner) : m_inner(inner) {}
+    explicit ShapingClient(platform::backend::IBackendClient& inner) : m_inner(inner) {}
 
     // Applied to every combined-information answer; none: the answer passes unchanged.
     Edit edit;
 
-    void GetPlayerCombinedInfo(const backend::PlayerCombinedInfoRequest& request,
-                               backend::ResultCallback<PlayerCombinedInfo> onResult,
-                               backend::ErrorCallback onError) override {
+    void GetPlayerCombinedInfo(const platform::backend::PlayerCombinedInfoRequest& request,
+                               platform::backend::ResultCallback<PlayerCombinedInfo> onResult,
+                               platform::backend::ErrorCallback onError) override {
         m_inner.GetPlayerCombinedInfo(
             request,
             [this, onResult = std::move(onResult)](const PlayerCombinedInfo& info) {
@@ -70,72 +70,72 @@ public:
     }
 
     bool IsLoggedIn() const override { return m_inner.IsLoggedIn(); }
-    void LoginWithDeviceId(const backend::DeviceLoginRequest& request,
-                           backend::ResultCallback<backend::LoginResult> r, backend::ErrorCallback e) override {
+    void LoginWithDeviceId(const platform::backend::DeviceLoginRequest& request,
+                           platform::backend::ResultCallback<platform::backend::LoginResult> r, platform::backend::ErrorCallback e) override {
         m_inner.LoginWithDeviceId(request, std::move(r), std::move(e));
     }
-    void GetRoomServiceAuthToken(const std::string& applicationId, backend::ResultCallback<std::string> r,
-                                 backend::ErrorCallback e) override {
+    void GetRoomServiceAuthToken(const std::string& applicationId, platform::backend::ResultCallback<std::string> r,
+                                 platform::backend::ErrorCallback e) override {
         m_inner.GetRoomServiceAuthToken(applicationId, std::move(r), std::move(e));
     }
-    void LinkDevice(const backend::LinkDeviceRequest& request, backend::DoneCallback r,
-                    backend::ErrorCallback e) override {
+    void LinkDevice(const platform::backend::LinkDeviceRequest& request, platform::backend::DoneCallback r,
+                    platform::backend::ErrorCallback e) override {
         m_inner.LinkDevice(request, std::move(r), std::move(e));
     }
-    void UnlinkDevice(const std::string& deviceId, backend::DoneCallback r, backend::ErrorCallback e) override {
+    void UnlinkDevice(const std::string& deviceId, platform::backend::DoneCallback r, platform::backend::ErrorCallback e) override {
         m_inner.UnlinkDevice(deviceId, std::move(r), std::move(e));
     }
-    void GetCatalogItems(const std::string& version, backend::ResultCallback<std::vector<backend::CatalogItem>> r,
-                         backend::ErrorCallback e) override {
+    void GetCatalogItems(const std::string& version, platform::backend::ResultCallback<std::vector<platform::backend::CatalogItem>> r,
+                         platform::backend::ErrorCallback e) override {
         m_inner.GetCatalogItems(version, std::move(r), std::move(e));
     }
     void GetTitleData(const std::vector<std::string>& keys,
-                      backend::ResultCallback<std::map<std::string, std::string>> r,
-                      backend::ErrorCallback e) override {
+                      platform::backend::ResultCallback<std::map<std::string, std::string>> r,
+                      platform::backend::ErrorCallback e) override {
         m_inner.GetTitleData(keys, std::move(r), std::move(e));
     }
-    void GetTitleNews(std::optional<int32_t> count, backend::ResultCallback<std::vector<backend::TitleNewsItem>> r,
-                      backend::ErrorCallback e) override {
+    void GetTitleNews(std::optional<int32_t> count, platform::backend::ResultCallback<std::vector<platform::backend::TitleNewsItem>> r,
+                      platform::backend::ErrorCallback e) override {
         m_inner.GetTitleNews(count, std::move(r), std::move(e));
     }
-    void GetServerTime(backend::ResultCallback<std::chrono::system_clock::time_point> r,
-                       backend::ErrorCallback e) override {
+    void GetServerTime(platform::backend::ResultCallback<std::chrono::system_clock::time_point> r,
+                       platform::backend::ErrorCallback e) override {
         m_inner.GetServerTime(std::move(r), std::move(e));
     }
-    void GetUserData(const backend::GetUserDataRequest& request, backend::ResultCallback<backend::UserDataResult> r,
-                     backend::ErrorCallback e) override {
+    void GetUserData(const platform::backend::GetUserDataRequest& request, platform::backend::ResultCallback<platform::backend::UserDataResult> r,
+                     platform::backend::ErrorCallback e) override {
         m_inner.GetUserData(request, std::move(r), std::move(e));
     }
-    void UpdateUserData(const backend::UpdateUserDataRequest& request, backend::ResultCallback<uint32_t> r,
-                        backend::ErrorCallback e) override {
+    void UpdateUserData(const platform::backend::UpdateUserDataRequest& request, platform::backend::ResultCallback<uint32_t> r,
+                        platform::backend::ErrorCallback e) override {
         m_inner.UpdateUserData(request, std::move(r), std::move(e));
     }
-    void UpdateDisplayName(const backend::UpdateDisplayNameRequest& request, backend::ResultCallback<std::string> r,
-                           backend::ErrorCallback e) override {
+    void UpdateDisplayName(const platform::backend::UpdateDisplayNameRequest& request, platform::backend::ResultCallback<std::string> r,
+                           platform::backend::ErrorCallback e) override {
         m_inner.UpdateDisplayName(request, std::move(r), std::move(e));
     }
-    void GetLeaderboard(const backend::LeaderboardRequest& request,
-                        backend::ResultCallback<std::vector<backend::LeaderboardEntry>> r,
-                        backend::ErrorCallback e) override {
+    void GetLeaderboard(const platform::backend::LeaderboardRequest& request,
+                        platform::backend::ResultCallback<std::vector<platform::backend::LeaderboardEntry>> r,
+                        platform::backend::ErrorCallback e) override {
         m_inner.GetLeaderboard(request, std::move(r), std::move(e));
     }
-    void GetLeaderboardAroundPlayer(const backend::LeaderboardAroundPlayerRequest& request,
-                                    backend::ResultCallback<std::vector<backend::LeaderboardEntry>> r,
-                                    backend::ErrorCallback e) override {
+    void GetLeaderboardAroundPlayer(const platform::backend::LeaderboardAroundPlayerRequest& request,
+                                    platform::backend::ResultCallback<std::vector<platform::backend::LeaderboardEntry>> r,
+                                    platform::backend::ErrorCallback e) override {
         m_inner.GetLeaderboardAroundPlayer(request, std::move(r), std::move(e));
     }
-    void ExecuteCloudScript(const backend::CloudScriptRequest& request,
-                            backend::ResultCallback<backend::CloudScriptResult> r, backend::ErrorCallback e) override {
+    void ExecuteCloudScript(const platform::backend::CloudScriptRequest& request,
+                            platform::backend::ResultCallback<platform::backend::CloudScriptResult> r, platform::backend::ErrorCallback e) override {
         m_inner.ExecuteCloudScript(request, std::move(r), std::move(e));
     }
-    void PurchaseItem(const backend::PurchaseItemRequest& request,
-                      backend::ResultCallback<std::vector<backend::ItemInstance>> r,
-                      backend::ErrorCallback e) override {
+    void PurchaseItem(const platform::backend::PurchaseItemRequest& request,
+                      platform::backend::ResultCallback<std::vector<platform::backend::ItemInstance>> r,
+                      platform::backend::ErrorCallback e) override {
         m_inner.PurchaseItem(request, std::move(r), std::move(e));
     }
 
 private:
-    backend::IBackendClient& m_inner;
+    platform::backend::IBackendClient& m_inner;
 };
 
 // Sets (or adds) a statistic of the answer's statistics list.
@@ -152,10 +152,10 @@ void SetStatistic(PlayerCombinedInfo& info, const std::string& name, int32_t val
 
 void RemoveStatistic(PlayerCombinedInfo& info, const std::string& name) {
     ASSERT_TRUE(info.PlayerStatistics.has_value());
-    std::erase_if(*info.PlayerStatistics, [&](const backend::StatisticValue& s) { return s.StatisticName == name; });
+    std::erase_if(*info.PlayerStatistics, [&](const platform::backend::StatisticValue& s) { return s.StatisticName == name; });
 }
 
-services::InProcessMobileAnalytics& Analytics() { return services::Services::LocalMobileAnalytics(); }
+platform::services::InProcessMobileAnalytics& Analytics() { return platform::services::Services::LocalMobileAnalytics(); }
 
 class LocalPlayerLoad : public BackendWorld {
 protected:
@@ -185,13 +185,13 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return catalogWeapons.has_value(); })) << Logs().Dump();
 
         shaping = std::make_unique<ShapingClient>(*client);
-        backend::IBackendClient::SetCurrent(shaping.get());
+        platform::backend::IBackendClient::SetCurrent(shaping.get());
         client->ClearCalls();
         Logs().Clear();
     }
 
     void TearDownWorld() override {
-        backend::IBackendClient::SetCurrent(nullptr);
+        platform::backend::IBackendClient::SetCurrent(nullptr);
         BackendWorld::TearDownWorld();
         PlayerService::Data::PlayerWeaponData::DeleteAllData();
     }
@@ -216,7 +216,7 @@ protected:
     // The Elo writes sent: each script call's argument.
     std::vector<nlohmann::json> EloWrites() const {
         std::vector<nlohmann::json> writes;
-        for (const backend::BackendCall& call : client->Calls()) {
+        for (const platform::backend::BackendCall& call : client->Calls()) {
             if (call.Operation == BackendOperation::ExecuteCloudScript &&
                 call.Arguments.at("FunctionName") == kStatisticsScript) {
                 writes.push_back(call.Arguments.at("FunctionParameter"));
@@ -494,7 +494,7 @@ WORLD_TEST_F(LocalPlayerLoad, AnAnswerThatCannotBeReadIsReportedAndAskedForAgain
     StartLoad();
     const double sent = World().GetTime().unscaledTimeExact;
     ASSERT_TRUE(StepUntil([&] { return answers == 1; }));
-    const services::MobileAnalyticsEvent* event = Analytics().FindLastEvent("OnResultDataException");
+    const platform::services::MobileAnalyticsEvent* event = Analytics().FindLastEvent("OnResultDataException");
     ASSERT_NE(event, nullptr);
     ASSERT_TRUE(event->values.contains("Message"));
     ASSERT_TRUE(event->values.contains("StackTrace"));

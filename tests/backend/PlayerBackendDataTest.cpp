@@ -24,8 +24,8 @@ using PlayerService::Data::PlayerWeaponData;
 
 namespace {
 
-std::map<std::string, backend::UserDataRecord> UserData(std::map<std::string, std::string> values) {
-    std::map<std::string, backend::UserDataRecord> table;
+std::map<std::string, platform::backend::UserDataRecord> UserData(std::map<std::string, std::string> values) {
+    std::map<std::string, platform::backend::UserDataRecord> table;
     for (auto& [key, value] : values) table[key].Value = value;
     return table;
 }

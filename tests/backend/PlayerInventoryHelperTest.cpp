@@ -25,9 +25,9 @@ using Json = nlohmann::json;
 namespace torvex::test {
 namespace {
 
-backend::ItemInstance Item(const std::string& id, const std::string& itemClass, std::map<std::string, std::string> data = {},
+platform::backend::ItemInstance Item(const std::string& id, const std::string& itemClass, std::map<std::string, std::string> data = {},
                            std::optional<int32_t> uses = std::nullopt) {
-    backend::ItemInstance item;
+    platform::backend::ItemInstance item;
     item.ItemId = id;
     item.ItemClass = itemClass;
     item.CustomData = std::move(data);
@@ -64,7 +64,7 @@ WORLD_TEST_F(InventoryFill, TheLocalInventoryFillsWeaponsSkinsAndChests) {
     PlayerBackendData record("LOCAL");
     record.SetDisplayName("Me");
     PlayerInventoryHelper::FillInventory(
-        record, std::vector<backend::ItemInstance>{Item("7", "Weapon", {{"Level", "2"}, {"Skin", "1"}}),
+        record, std::vector<platform::backend::ItemInstance>{Item("7", "Weapon", {{"Level", "2"}, {"Skin", "1"}}),
                                                    Item("9", "Weapon", {{"Level", "1"}, {"Skin", "0"}}),
                                                    Item("9", "Weapon", {{"Level", "1"}, {"Skin", "0"}}),
                                                    Item("7_2", "WeaponSkin"), Item("99_1", "WeaponSkin"),
@@ -90,9 +90,9 @@ WORLD_TEST_F(InventoryFill, TheLocalInventoryFillsWeaponsSkinsAndChests) {
     EXPECT_EQ(record.Chests().at("PremiumChest")->RemainingUses, 3);
 
     PlayerBackendData broken("LOCAL");
-    EXPECT_THROW(PlayerInventoryHelper::FillInventory(broken, std::vector<backend::ItemInstance>{Item("300", "Weapon")}),
+    EXPECT_THROW(PlayerInventoryHelper::FillInventory(broken, std::vector<platform::backend::ItemInstance>{Item("300", "Weapon")}),
                  std::invalid_argument);
-    EXPECT_THROW(PlayerInventoryHelper::FillInventory(broken, std::vector<backend::ItemInstance>{Item("8", "Weapon")}),
+    EXPECT_THROW(PlayerInventoryHelper::FillInventory(broken, std::vector<platform::backend::ItemInstance>{Item("8", "Weapon")}),
                  std::out_of_range)
         << "weapon 8 is not in the catalog";
 }

@@ -6,49 +6,49 @@
 
 namespace torvex::test {
 
-class ScriptOnlyClient : public backend::IBackendClient {
+class ScriptOnlyClient : public platform::backend::IBackendClient {
 public:
     struct Call {
-        backend::CloudScriptRequest request;
-        backend::ResultCallback<backend::CloudScriptResult> onResult;
-        backend::ErrorCallback onError;
+        platform::backend::CloudScriptRequest request;
+        platform::backend::ResultCallback<platform::backend::CloudScriptResult> onResult;
+        platform::backend::ErrorCallback onError;
     };
     std::vector<Call> calls;
 
-    void ExecuteCloudScript(const backend::CloudScriptRequest& request,
-                            backend::ResultCallback<backend::CloudScriptResult> onResult,
-                            backend::ErrorCallback onError) override {
+    void ExecuteCloudScript(const platform::backend::CloudScriptRequest& request,
+                            platform::backend::ResultCallback<platform::backend::CloudScriptResult> onResult,
+                            platform::backend::ErrorCallback onError) override {
         calls.push_back({request, std::move(onResult), std::move(onError)});
     }
 
     bool IsLoggedIn() const override { return true; }
-    void LoginWithDeviceId(const backend::DeviceLoginRequest&, backend::ResultCallback<backend::LoginResult>,
-                           backend::ErrorCallback) override {}
-    void GetRoomServiceAuthToken(const std::string&, backend::ResultCallback<std::string>, backend::ErrorCallback) override {}
-    void LinkDevice(const backend::LinkDeviceRequest&, backend::DoneCallback, backend::ErrorCallback) override {}
-    void UnlinkDevice(const std::string&, backend::DoneCallback, backend::ErrorCallback) override {}
-    void GetPlayerCombinedInfo(const backend::PlayerCombinedInfoRequest&,
-                               backend::ResultCallback<backend::PlayerCombinedInfo>, backend::ErrorCallback) override {}
-    void GetCatalogItems(const std::string&, backend::ResultCallback<std::vector<backend::CatalogItem>>,
-                         backend::ErrorCallback) override {}
-    void GetTitleData(const std::vector<std::string>&, backend::ResultCallback<std::map<std::string, std::string>>,
-                      backend::ErrorCallback) override {}
-    void GetTitleNews(std::optional<int32_t>, backend::ResultCallback<std::vector<backend::TitleNewsItem>>,
-                      backend::ErrorCallback) override {}
-    void GetServerTime(backend::ResultCallback<std::chrono::system_clock::time_point>, backend::ErrorCallback) override {}
-    void GetUserData(const backend::GetUserDataRequest&, backend::ResultCallback<backend::UserDataResult>,
-                     backend::ErrorCallback) override {}
-    void UpdateUserData(const backend::UpdateUserDataRequest&, backend::ResultCallback<uint32_t>,
-                        backend::ErrorCallback) override {}
-    void UpdateDisplayName(const backend::UpdateDisplayNameRequest&, backend::ResultCallback<std::string>,
-                           backend::ErrorCallback) override {}
-    void GetLeaderboard(const backend::LeaderboardRequest&, backend::ResultCallback<std::vector<backend::LeaderboardEntry>>,
-                        backend::ErrorCallback) override {}
-    void GetLeaderboardAroundPlayer(const backend::LeaderboardAroundPlayerRequest&,
-                                    backend::ResultCallback<std::vector<backend::LeaderboardEntry>>,
-                                    backend::ErrorCallback) override {}
-    void PurchaseItem(const backend::PurchaseItemRequest&, backend::ResultCallback<std::vector<backend::ItemInstance>>,
-                      backend::ErrorCallback) override {}
+    void LoginWithDeviceId(const platform::backend::DeviceLoginRequest&, platform::backend::ResultCallback<platform::backend::LoginResult>,
+                           platform::backend::ErrorCallback) override {}
+    void GetRoomServiceAuthToken(const std::string&, platform::backend::ResultCallback<std::string>, platform::backend::ErrorCallback) override {}
+    void LinkDevice(const platform::backend::LinkDeviceRequest&, platform::backend::DoneCallback, platform::backend::ErrorCallback) override {}
+    void UnlinkDevice(const std::string&, platform::backend::DoneCallback, platform::backend::ErrorCallback) override {}
+    void GetPlayerCombinedInfo(const platform::backend::PlayerCombinedInfoRequest&,
+                               platform::backend::ResultCallback<platform::backend::PlayerCombinedInfo>, platform::backend::ErrorCallback) override {}
+    void GetCatalogItems(const std::string&, platform::backend::ResultCallback<std::vector<platform::backend::CatalogItem>>,
+                         platform::backend::ErrorCallback) override {}
+    void GetTitleData(const std::vector<std::string>&, platform::backend::ResultCallback<std::map<std::string, std::string>>,
+                      platform::backend::ErrorCallback) override {}
+    void GetTitleNews(std::optional<int32_t>, platform::backend::ResultCallback<std::vector<platform::backend::TitleNewsItem>>,
+                      platform::backend::ErrorCallback) override {}
+    void GetServerTime(platform::backend::ResultCallback<std::chrono::system_clock::time_point>, platform::backend::ErrorCallback) override {}
+    void GetUserData(const platform::backend::GetUserDataRequest&, platform::backend::ResultCallback<platform::backend::UserDataResult>,
+                     platform::backend::ErrorCallback) override {}
+    void UpdateUserData(const platform::backend::UpdateUserDataRequest&, platform::backend::ResultCallback<uint32_t>,
+                        platform::backend::ErrorCallback) override {}
+    void UpdateDisplayName(const platform::backend::UpdateDisplayNameRequest&, platform::backend::ResultCallback<std::string>,
+                           platform::backend::ErrorCallback) override {}
+    void GetLeaderboard(const platform::backend::LeaderboardRequest&, platform::backend::ResultCallback<std::vector<platform::backend::LeaderboardEntry>>,
+                        platform::backend::ErrorCallback) override {}
+    void GetLeaderboardAroundPlayer(const platform::backend::LeaderboardAroundPlayerRequest&,
+                                    platform::backend::ResultCallback<std::vector<platform::backend::LeaderboardEntry>>,
+                                    platform::backend::ErrorCallback) override {}
+    void PurchaseItem(const platform::backend::PurchaseItemRequest&, platform::backend::ResultCallback<std::vector<platform::backend::ItemInstance>>,
+                      platform::backend::ErrorCallback) override {}
 };
 
 }  // namespace torvex::test

@@ -19,7 +19,7 @@
 namespace torvex::test {
 namespace {
 
-using backend::BackendOperation;
+using platform::backend::BackendOperation;
 using PlayerService::Store::BackendStoreManager;
 using Json = nlohmann::json;
 
@@ -35,13 +35,13 @@ protected:
     BackendStoreManager& Store() { return *store.Get(); }
     const Json& LastArguments() { return client->Calls().back().Arguments; }
 
-    std::optional<std::vector<backend::ItemInstance>> Buy(const std::string& item, int32_t price, const std::string& code,
+    std::optional<std::vector<platform::backend::ItemInstance>> Buy(const std::string& item, int32_t price, const std::string& code,
                                                          std::optional<std::string>* error = nullptr) {
-        std::optional<std::vector<backend::ItemInstance>> items;
+        std::optional<std::vector<platform::backend::ItemInstance>> items;
         bool answered = false;
         Store().RequestPurchaseItem(
             item, price, code,
-            [&](const std::vector<backend::ItemInstance>& r) {
+            [&](const std::vector<platform::backend::ItemInstance>& r) {
                 items = r;
                 answered = true;
             },
@@ -113,7 +113,7 @@ WORLD_TEST_F(StoreCalls, AnUpgradeSendsItsRecordAndGetsTheResultCodeWithTheWeapo
     EXPECT_EQ(results.back(), (std::pair<int32_t, std::string>{1, "0"}));
 
     client->FailNext(BackendOperation::ExecuteCloudScript, 1,
-                     backend::BackendError(backend::BackendErrorCode::InternalServerError, "the script failed"));
+                     platform::backend::BackendError(platform::backend::BackendErrorCode::InternalServerError, "the script failed"));
     Store().RequestUpgradeWeapon(8, CurrencyTypes::SoftCurrency, keep(results), keep(errors));
     ASSERT_TRUE(StepUntil([&] { return !errors.empty(); }));
     EXPECT_EQ(errors.front(), (std::pair<int32_t, std::string>{8, "the script failed"}));
@@ -144,7 +144,7 @@ WORLD_TEST_F(StoreCalls, AnUnlockGetsTheItemsOrCodeEightAndAnyOtherAnswerIsAnErr
     EXPECT_FALSE(invalid.error->UnlockedItems.has_value());
 
     client->FailNext(BackendOperation::ExecuteCloudScript, 1,
-                     backend::BackendError(backend::BackendErrorCode::InternalServerError, "no connection"));
+                     platform::backend::BackendError(platform::backend::BackendErrorCode::InternalServerError, "no connection"));
     const Unlock failed = UnlockChest("StandardChest");
     ASSERT_TRUE(failed.error);
     EXPECT_EQ(failed.error->ChestName, "StandardChest");

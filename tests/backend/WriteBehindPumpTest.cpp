@@ -26,49 +26,49 @@ class HeldClient : public ScriptOnlyClient {
 public:
     struct Write {
         std::map<std::string, std::string> data;
-        backend::ResultCallback<uint32_t> onResult;
-        backend::ErrorCallback onError;
+        platform::backend::ResultCallback<uint32_t> onResult;
+        platform::backend::ErrorCallback onError;
     };
     std::vector<Write> writes;
     int playerDataReads = 0;
     // Every request in the order sent: the script name, or "UserData".
     std::vector<std::string> sent;
 
-    void ExecuteCloudScript(const backend::CloudScriptRequest& request,
-                            backend::ResultCallback<backend::CloudScriptResult> onResult,
-                            backend::ErrorCallback onError) override {
+    void ExecuteCloudScript(const platform::backend::CloudScriptRequest& request,
+                            platform::backend::ResultCallback<platform::backend::CloudScriptResult> onResult,
+                            platform::backend::ErrorCallback onError) override {
         sent.push_back(request.FunctionName);
         ScriptOnlyClient::ExecuteCloudScript(request, std::move(onResult), std::move(onError));
     }
-    void UpdateUserData(const backend::UpdateUserDataRequest& request, backend::ResultCallback<uint32_t> onResult,
-                        backend::ErrorCallback onError) override {
+    void UpdateUserData(const platform::backend::UpdateUserDataRequest& request, platform::backend::ResultCallback<uint32_t> onResult,
+                        platform::backend::ErrorCallback onError) override {
         sent.push_back("UserData");
         writes.push_back({request.Data, std::move(onResult), std::move(onError)});
     }
-    void GetPlayerCombinedInfo(const backend::PlayerCombinedInfoRequest&,
-                               backend::ResultCallback<backend::PlayerCombinedInfo>, backend::ErrorCallback) override {
+    void GetPlayerCombinedInfo(const platform::backend::PlayerCombinedInfoRequest&,
+                               platform::backend::ResultCallback<platform::backend::PlayerCombinedInfo>, platform::backend::ErrorCallback) override {
         ++playerDataReads;
     }
 };
 
-backend::CloudScriptResult Code(const char* code) {
-    backend::CloudScriptResult result;
+platform::backend::CloudScriptResult Code(const char* code) {
+    platform::backend::CloudScriptResult result;
     result.FunctionResult = code;
     return result;
 }
 
-const backend::BackendError kError(backend::BackendErrorCode::InternalServerError, "backend down");
+const platform::backend::BackendError kError(platform::backend::BackendErrorCode::InternalServerError, "backend down");
 
 class PumpWorld : public CatalogWorld {
 protected:
     void SetUpWorld() override {
         CatalogWorld::SetUpWorld();
-        backend::IBackendClient::SetCurrent(&client);
+        platform::backend::IBackendClient::SetCurrent(&client);
         engine::GameObject::Create("BackendStoreManager")->AddComponent<PlayerService::Store::BackendStoreManager>();
         m_layer = engine::GameObject::Create("BackendLocalLayer")->AddComponent<BackendLocalLayer>();
     }
     void TearDownWorld() override {
-        backend::IBackendClient::SetCurrent(nullptr);
+        platform::backend::IBackendClient::SetCurrent(nullptr);
         CatalogWorld::TearDownWorld();
     }
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-using backend::BackendOperation;
+using platform::backend::BackendOperation;
 using PlayerService::Local::BackendLocalLayer;
 using torvex::test::BootWorld;
 
@@ -51,7 +51,7 @@ protected:
     static BackendLocalLayer& Cache() { return *BackendLocalLayer::Instance(); }
 };
 
-const backend::BackendError kDown(backend::BackendErrorCode::InternalServerError, "backend down");
+const platform::backend::BackendError kDown(platform::backend::BackendErrorCode::InternalServerError, "backend down");
 
 WORLD_TEST_F(BootGameReady, ANewAccountBootsToOneGameReadyWithTheBackendsData) {
     BootToGameReady();
@@ -124,7 +124,7 @@ WORLD_TEST_F(BootGameReady, AFailedRewardTableScriptUsesTheBuiltInTables) {
     EXPECT_EQ(tables.SoftCurrencyLevelData, std::vector<int32_t>(50, 1000));
     EXPECT_EQ(tables.HardCurrencyLevelData, std::vector<int32_t>(50, 5));
     EXPECT_TRUE(Logs().Contains("ERROR WHILE OBTAINING REWARD DATA : backend down"));
-    const auto* event = services::Services::LocalMobileAnalytics().FindLastEvent("OnResultRewardData_Error");
+    const auto* event = platform::services::Services::LocalMobileAnalytics().FindLastEvent("OnResultRewardData_Error");
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->values.at("ErrorMessage"), "backend down");
 }

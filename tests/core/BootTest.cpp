@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-using Net = services::ReachabilityStatus;
-using services::Services;
+using Net = platform::services::ReachabilityStatus;
+using platform::services::Services;
 using torvex::test::BootWorld;
 
 namespace {
@@ -54,7 +54,7 @@ WORLD_TEST_F(BootWorld, BootsFromTheFirstSceneThroughStartUpInOrder) {
               (std::vector<std::string>{kCheck, kDefaults, kFetch, kTuning}));
 
     // The defaults, typed and in order.
-    using services::ConfigValue;
+    using platform::services::ConfigValue;
     const std::vector<std::pair<std::string, ConfigValue>> expected = {
         {"churn_predicted", false},
         {"churn_gift", false},
@@ -112,9 +112,9 @@ WORLD_TEST_F(BootWorld, WithoutInternetNothingRunsUntilVerifiedThenStartUpResume
 }
 
 WORLD_TEST_F(BootWorld, InternetLostBeforeTheTunedSettingsHandsOverOnceWhenVerified) {
-    services::QualityTuningSettings tuning;
+    platform::services::QualityTuningSettings tuning;
     tuning.answerInit = false;
-    Services::SetQualityTuning(std::make_unique<services::InProcessQualityTuning>(tuning));
+    Services::SetQualityTuning(std::make_unique<platform::services::InProcessQualityTuning>(tuning));
     auto& network = Services::LocalReachability();
     LoadLoadingScene();
     ASSERT_TRUE(StepUntil([this] { return CallCount(kTuning) == 1; }));
@@ -148,7 +148,7 @@ WORLD_TEST_F(BootWorld, InternetLostBeforeTheTunedSettingsHandsOverOnceWhenVerif
 }
 
 WORLD_TEST_F(BootWorld, AnalyticsUnavailableSkipsRemoteConfigurationButNotTheGateOrTuning) {
-    Services::LocalHostedAnalytics().SetDependencyStatus(services::DependencyStatus::Unavailable);
+    Services::LocalHostedAnalytics().SetDependencyStatus(platform::services::DependencyStatus::Unavailable);
     LoadLoadingScene();
     ASSERT_TRUE(BootUntilHandOver());
     EXPECT_EQ(CallCount(kDefaults), 0);
@@ -163,8 +163,8 @@ WORLD_TEST_F(BootWorld, AnalyticsUnavailableSkipsRemoteConfigurationButNotTheGat
 }
 
 WORLD_TEST_F(BootWorld, FetchFailuresAreLoggedAndStartUpGoesOn) {
-    Services::LocalRemoteConfig().SetFetchOutcome(services::FetchOutcome::Failure,
-                                                  services::FetchFailureReason::Throttled);
+    Services::LocalRemoteConfig().SetFetchOutcome(platform::services::FetchOutcome::Failure,
+                                                  platform::services::FetchFailureReason::Throttled);
     LoadLoadingScene();
     ASSERT_TRUE(BootUntilHandOver());
     StepFrames(2);
@@ -173,7 +173,7 @@ WORLD_TEST_F(BootWorld, FetchFailuresAreLoggedAndStartUpGoesOn) {
 }
 
 WORLD_TEST_F(BootWorld, AFetchThatNeverAnswersDoesNotHoldUpStartUp) {
-    Services::LocalRemoteConfig().SetFetchOutcome(services::FetchOutcome::Never);
+    Services::LocalRemoteConfig().SetFetchOutcome(platform::services::FetchOutcome::Never);
     LoadLoadingScene();
     EXPECT_TRUE(BootUntilHandOver());
 }

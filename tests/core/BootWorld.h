@@ -32,20 +32,20 @@ protected:
     // The boot ends in the login, so every boot has a local backend, as the app has.
     void SetUpWorld() override {
         SceneList::RegisterScenes(World());
-        backend::LocalBackendOptions options;
+        platform::backend::LocalBackendOptions options;
         options.DatabasePath = (DataDir() / "backend.db").string();
         const auto login = BackendLoginSettings::Load(World().GetAssets());
         ASSERT_TRUE(login) << Logs().Dump();
         options.TitleId = login->TitleId;
         if (!TitleDataFile.empty()) options.TitleDataFile = TitleDataFile;
-        auto opened = backend::LocalBackend::Open(options);
+        auto opened = platform::backend::LocalBackend::Open(options);
         ASSERT_TRUE(opened) << opened.Error().Report();
         m_server = opened.Value();
-        m_client = std::make_unique<backend::LocalBackendClient>(m_server);
-        backend::IBackendClient::SetCurrent(m_client.get());
+        m_client = std::make_unique<platform::backend::LocalBackendClient>(m_server);
+        platform::backend::IBackendClient::SetCurrent(m_client.get());
     }
     void TearDownWorld() override {
-        backend::IBackendClient::SetCurrent(nullptr);
+        platform::backend::IBackendClient::SetCurrent(nullptr);
         m_client.reset();
         m_server.reset();
     }
@@ -61,13 +61,13 @@ protected:
 
     int HandOvers() { return Logs().CountContaining(kHandOver); }
     int CallCount(std::string_view call) {
-        const auto& calls = services::Services::Calls();
+        const auto& calls = platform::services::Services::Calls();
         return static_cast<int>(std::count(calls.begin(), calls.end(), call));
     }
     // The service calls from the given list, in the order they were made.
     std::vector<std::string> CallsAmong(const std::vector<std::string>& wanted) {
         std::vector<std::string> out;
-        for (const std::string& call : services::Services::Calls()) {
+        for (const std::string& call : platform::services::Services::Calls()) {
             if (std::find(wanted.begin(), wanted.end(), call) != wanted.end()) out.push_back(call);
         }
         return out;
@@ -84,7 +84,7 @@ protected:
     }
 
     // The backend client of the world (and of every restart): its failure controls and call record.
-    backend::LocalBackendClient& Client() { return *m_client; }
+    platform::backend::LocalBackendClient& Client() { return *m_client; }
 
     engine::GameObject* Root(std::string_view name) {
         for (const auto& root : World().Roots()) {
@@ -102,8 +102,8 @@ protected:
     }
 
 private:
-    std::shared_ptr<backend::LocalBackend> m_server;
-    std::unique_ptr<backend::LocalBackendClient> m_client;
+    std::shared_ptr<platform::backend::LocalBackend> m_server;
+    std::unique_ptr<platform::backend::LocalBackendClient> m_client;
 };
 
 }  // namespace torvex::test

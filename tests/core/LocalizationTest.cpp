@@ -12,7 +12,7 @@
 
 namespace {
 
-using services::Localization;
+using platform::services::Localization;
 
 const std::string kAuthoredFolder = TORVEX_ASSETS_DIR "/localization";
 

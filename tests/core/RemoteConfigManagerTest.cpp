@@ -11,7 +11,7 @@
 #include <fstream>
 #include <vector>
 
-using services::Services;
+using platform::services::Services;
 using torvex::test::BootWorld;
 
 namespace {
@@ -76,7 +76,7 @@ WORLD_TEST_F(RemoteFlags, TheDefaultsLeaveTheModesAsAuthored) {
 }
 
 WORLD_TEST_F(RemoteFlags, WaitsInTheMenuUntilTheAnalyticsServiceIsReady) {
-    Services::LocalHostedAnalytics().SetDependencyStatus(services::DependencyStatus::Unavailable);
+    Services::LocalHostedAnalytics().SetDependencyStatus(platform::services::DependencyStatus::Unavailable);
     ServeRemoteConfig(R"({"churn_predicted": true})");
     RemoteConfigManager& manager = Boot();
     SceneChangeHelper::LoadScene(2);

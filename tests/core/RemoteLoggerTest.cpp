@@ -22,9 +22,9 @@ constexpr const char* kEndpoint = "http://logs.example/exec";
 class Forwarding : public torvex::test::WorldFixture {
 protected:
     void SetUpWorld() override {
-        auto web = std::make_unique<services::RecordingWebClient>();
+        auto web = std::make_unique<platform::services::RecordingWebClient>();
         m_web = web.get();
-        services::Services::SetWebClient(std::move(web));
+        platform::services::Services::SetWebClient(std::move(web));
     }
 
     RemoteLogger* MakeLogger(const std::string& endpoint = kEndpoint) {
@@ -35,12 +35,12 @@ protected:
         return logger;
     }
     const std::vector<std::string>& Urls() const { return m_web->Urls(); }
-    services::RecordingWebClient& Web() { return *m_web; }
+    platform::services::RecordingWebClient& Web() { return *m_web; }
 
     static std::string Query(const std::string& url) { return url.substr(url.find('?')); }
 
 private:
-    services::RecordingWebClient* m_web = nullptr;
+    platform::services::RecordingWebClient* m_web = nullptr;
 };
 
 }  // namespace
@@ -146,8 +146,8 @@ WORLD_TEST_F(Forwarding, AVeryLongLineIsCutToARequestTheWebClientTakes) {
     engine::Log("after");
     StepFrames(1);
     ASSERT_EQ(Urls().size(), 1u);
-    EXPECT_LE(Urls()[0].size(), services::WebUrl::kMaxLength);
-    EXPECT_TRUE(services::WebUrl::Parse(Urls()[0]).has_value());
+    EXPECT_LE(Urls()[0].size(), platform::services::WebUrl::kMaxLength);
+    EXPECT_TRUE(platform::services::WebUrl::Parse(Urls()[0]).has_value());
     EXPECT_EQ(Urls()[0].find("&p1="), std::string::npos) << "the next line waits for its own request";
     StepFrames(3);
     ASSERT_EQ(Urls().size(), 2u);

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-using Net = services::ReachabilityStatus;
-using services::Services;
+using Net = platform::services::ReachabilityStatus;
+using platform::services::Services;
 using torvex::test::BootWorld;
 
 WORLD_TEST_F(BootWorld, TheTryAgainButtonWaitsOfflineAndTheOverlayHidesOnAVerifiedStatus) {

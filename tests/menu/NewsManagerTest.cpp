@@ -34,20 +34,20 @@ class NewsWorld : public WorldFixture {
 protected:
     void SetUpWorld() override {
         WriteNewsFile();
-        backend::LocalBackendOptions options;
+        platform::backend::LocalBackendOptions options;
         options.NewsFile = DataDir() / "news.json";
-        auto opened = backend::LocalBackend::Open(options);
+        auto opened = platform::backend::LocalBackend::Open(options);
         ASSERT_TRUE(opened) << opened.Error().Report();
         server = opened.Value();
-        client = std::make_unique<backend::LocalBackendClient>(server);
-        backend::IBackendClient::SetCurrent(client.get());
+        client = std::make_unique<platform::backend::LocalBackendClient>(server);
+        platform::backend::IBackendClient::SetCurrent(client.get());
 
-        backend::DeviceLoginRequest login;
+        platform::backend::DeviceLoginRequest login;
         login.DeviceId = "news-device";
         login.CreateAccount = true;
         login.TitleId = options.TitleId;
         bool loggedIn = false;
-        client->LoginWithDeviceId(login, [&](const backend::LoginResult&) { loggedIn = true; }, nullptr);
+        client->LoginWithDeviceId(login, [&](const platform::backend::LoginResult&) { loggedIn = true; }, nullptr);
         ASSERT_TRUE(StepUntil([&] { return loggedIn; })) << Logs().Dump();
         client->ClearCalls();
 
@@ -60,7 +60,7 @@ protected:
 
     void TearDownWorld() override {
         EventManager::UnregisterHandler<EventNewsResult>(this, &NewsWorld::OnNewsResult);
-        backend::IBackendClient::SetCurrent(nullptr);
+        platform::backend::IBackendClient::SetCurrent(nullptr);
         client.reset();
         server.reset();
     }
@@ -82,8 +82,8 @@ protected:
         return ids;
     }
 
-    std::shared_ptr<backend::LocalBackend> server;
-    std::unique_ptr<backend::LocalBackendClient> client;
+    std::shared_ptr<platform::backend::LocalBackend> server;
+    std::unique_ptr<platform::backend::LocalBackendClient> client;
     int results = 0;
 
 private:
@@ -126,7 +126,7 @@ WORLD_TEST_F(NewsWorld, CountsTheEntriesBeforeTheLastReadOne) {
 
         RequestAndWait();
         EXPECT_TRUE(Logs().Contains(engine::LogType::Log, "News requested"));
-        ASSERT_EQ(client->CountCalls(backend::BackendOperation::GetTitleNews), 1);
+        ASSERT_EQ(client->CountCalls(platform::backend::BackendOperation::GetTitleNews), 1);
         EXPECT_TRUE(client->Calls().back().Arguments.at("Count").is_null()) << "the backend's default count applies";
         EXPECT_EQ(ReceivedIds(), kIds);
         EXPECT_EQ(News().AvaibleNewsCount, c.unread);
@@ -162,8 +162,8 @@ WORLD_TEST_F(NewsWorld, EveryResultIsAnnouncedAndTheReadIdOutlivesTheRun) {
 }
 
 WORLD_TEST_F(NewsWorld, AFailedRequestIsOnlyLogged) {
-    client->FailNext(backend::BackendOperation::GetTitleNews, 1,
-                     backend::BackendError(backend::BackendErrorCode::InternalServerError, "news store down"));
+    client->FailNext(platform::backend::BackendOperation::GetTitleNews, 1,
+                     platform::backend::BackendError(platform::backend::BackendErrorCode::InternalServerError, "news store down"));
     BackendNewsManager::RequestTitleNews();
     StepFrames(5);
     EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "GetTitleNews: news store down (InternalServerError 1500"))
@@ -177,18 +177,18 @@ WORLD_TEST_F(NewsWorld, AFailedRequestIsOnlyLogged) {
 }
 
 WORLD_TEST_F(NewsWorld, WithoutAClientOrSettingsNothingChanges) {
-    backend::IBackendClient::SetCurrent(nullptr);
+    platform::backend::IBackendClient::SetCurrent(nullptr);
     BackendNewsManager::RequestTitleNews();
     StepFrames(3);
     EXPECT_EQ(Logs().Count(engine::LogType::Error), 1) << Logs().Dump();
-    EXPECT_EQ(client->CountCalls(backend::BackendOperation::GetTitleNews), 0);
+    EXPECT_EQ(client->CountCalls(platform::backend::BackendOperation::GetTitleNews), 0);
 
     // An answer that arrives once the settings are gone is dropped, not applied to a fresh copy.
-    backend::IBackendClient::SetCurrent(client.get());
+    platform::backend::IBackendClient::SetCurrent(client.get());
     BackendNewsManager::RequestTitleNews();
     Settings<NewsSettings>::DestroyInstance();
     StepFrames(3);
-    EXPECT_EQ(client->CountCalls(backend::BackendOperation::GetTitleNews), 1);
+    EXPECT_EQ(client->CountCalls(platform::backend::BackendOperation::GetTitleNews), 1);
     EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "NewsSettings is not loaded")) << Logs().Dump();
     EXPECT_FALSE(NewsSettings::IsLoaded());
     EXPECT_EQ(results, 0);

@@ -14,7 +14,7 @@
 
 #include <string>
 
-using services::Services;
+using platform::services::Services;
 
 namespace {
 
@@ -26,9 +26,9 @@ protected:
     }
     // Starts the tuning service and lets it deliver `json` in the next frame.
     void StartTuning(const std::string& json) {
-        services::QualityTuningSettings settings;
+        platform::services::QualityTuningSettings settings;
         settings.initialSettings.settingsJson = json;
-        Services::SetQualityTuning(std::make_unique<services::InProcessQualityTuning>(settings));
+        Services::SetQualityTuning(std::make_unique<platform::services::InProcessQualityTuning>(settings));
         tuning->InitTuningSettings([this] {
             ++startUpCalls;
             qualityAtStartUp = quality->CurrentQuality();

@@ -11,7 +11,7 @@
 #include <limits>
 #include <set>
 
-namespace backend {
+namespace platform::backend {
 namespace {
 
 constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
@@ -405,4 +405,4 @@ uint32_t AccountTransaction::UpdateUserData(const std::map<std::string, std::str
     return DataVersion();
 }
 
-}  // namespace backend
+}  // namespace platform::backend

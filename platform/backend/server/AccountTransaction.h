@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 
 class SqliteDatabase;
 
@@ -109,4 +109,4 @@ private:
     std::mt19937_64& m_random;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

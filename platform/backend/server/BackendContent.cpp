@@ -10,7 +10,7 @@
 #include <set>
 #include <stdexcept>
 
-namespace backend {
+namespace platform::backend {
 namespace {
 
 using nlohmann::json;
@@ -272,4 +272,4 @@ BackendResult<std::shared_ptr<const std::vector<TitleNewsItem>>> BackendContent:
     return Load(m_news, m_options.NewsFile, "news", ParseNews);
 }
 
-}  // namespace backend
+}  // namespace platform::backend

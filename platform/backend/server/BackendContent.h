@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 
 class BackendContent {
 public:
@@ -66,4 +66,4 @@ private:
     std::shared_ptr<const std::vector<TitleNewsItem>> m_news;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-namespace backend {
+namespace platform::backend {
 
 const CatalogItem* CatalogReader::Find(const BackendContent::Catalog& catalog, std::string_view itemId) {
     for (const auto& item : catalog.Items) {
@@ -35,4 +35,4 @@ std::optional<int64_t> CatalogReader::WholeNumber(std::string_view text) {
     return number;
 }
 
-}  // namespace backend
+}  // namespace platform::backend

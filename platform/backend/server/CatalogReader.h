@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace backend {
+namespace platform::backend {
 
 class CatalogReader {
 public:
@@ -24,4 +24,4 @@ public:
     static std::optional<int64_t> WholeNumber(std::string_view text);
 };
 
-}  // namespace backend
+}  // namespace platform::backend

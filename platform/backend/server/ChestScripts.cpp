@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 namespace {
 
 using nlohmann::json;
@@ -146,4 +146,4 @@ BackendResult<json> ChestScripts::RequestRewardedFreeChest(CloudScriptContext& c
     return json(true);
 }
 
-}  // namespace backend
+}  // namespace platform::backend

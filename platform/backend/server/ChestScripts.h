@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace backend {
+namespace platform::backend {
 
 class ChestScripts {
 public:
@@ -26,4 +26,4 @@ public:
     static BackendResult<nlohmann::json> RequestRewardedFreeChest(CloudScriptContext& context);
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace backend {
+namespace platform::backend {
 
 BackendResult<ItemInstance> ChestStacks::Add(AccountTransaction& account, const std::string& itemId,
                                              const std::string& itemClass, int32_t count) {
@@ -33,4 +33,4 @@ BackendResult<bool> ChestStacks::TakeOne(AccountTransaction& account, const std:
     return false;
 }
 
-}  // namespace backend
+}  // namespace platform::backend

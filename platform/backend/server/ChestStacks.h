@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 class ChestStacks {
 public:
@@ -22,4 +22,4 @@ public:
     static BackendResult<bool> TakeOne(AccountTransaction& account, const std::string& itemId);
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -3,7 +3,7 @@
 #include "platform/backend/server/SqliteDatabase.h"
 #include "platform/engine/Log.h"
 
-namespace backend {
+namespace platform::backend {
 
 CloudScriptContext::CloudScriptContext(const Server& server, AccountTransaction& caller, int64_t callerAccountId,
                                        Reach reach, const std::string& script, const nlohmann::json& arguments)
@@ -54,4 +54,4 @@ BackendError CloudScriptContext::Fault(const std::string& problem) const {
     return BackendError(BackendErrorCode::InternalServerError, "Internal server error");
 }
 
-}  // namespace backend
+}  // namespace platform::backend

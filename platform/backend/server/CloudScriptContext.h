@@ -23,7 +23,7 @@
 #include <random>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 class SqliteDatabase;
 
@@ -93,4 +93,4 @@ private:
     bool m_refused = false;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

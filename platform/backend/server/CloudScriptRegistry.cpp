@@ -6,7 +6,7 @@
 #include "platform/backend/server/PlayerDataScripts.h"
 #include "platform/backend/server/WeaponScripts.h"
 
-namespace backend {
+namespace platform::backend {
 namespace {
 
 using Reach = CloudScriptContext::Reach;
@@ -41,4 +41,4 @@ const CloudScriptRegistry::Entry* CloudScriptRegistry::Find(std::string_view nam
 
 std::span<const CloudScriptRegistry::Entry> CloudScriptRegistry::All() { return kScripts; }
 
-}  // namespace backend
+}  // namespace platform::backend

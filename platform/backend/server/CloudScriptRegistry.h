@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-namespace backend {
+namespace platform::backend {
 
 class CloudScriptRegistry {
 public:
@@ -33,4 +33,4 @@ public:
     static std::span<const Entry> All();
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 inline std::string RandomHexId(std::mt19937_64& random) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -14,4 +14,4 @@ inline std::string RandomHexId(std::mt19937_64& random) {
     return id;
 }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -1,6 +1,6 @@
 #include "platform/backend/server/LeaderboardDefinition.h"
 
-namespace backend {
+namespace platform::backend {
 
 const LeaderboardDefinition LeaderboardDefinition::kAll[3] = {
     {"Kill", "Kill", Reset::Never},
@@ -38,4 +38,4 @@ bool LeaderboardDefinition::IsDerived(std::string_view statistic) {
     return board && board->Period != Reset::Never;
 }
 
-}  // namespace backend
+}  // namespace platform::backend

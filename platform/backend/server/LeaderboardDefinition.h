@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace backend {
+namespace platform::backend {
 
 struct LeaderboardDefinition {
     enum class Reset : int32_t { Never = 0, Weekly = 1, Monthly = 2 };
@@ -36,4 +36,4 @@ void LeaderboardDefinition::ForEachFedBy(std::string_view source, F&& f) {
     }
 }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -15,7 +15,7 @@
 #include <set>
 #include <stdexcept>
 
-namespace backend {
+namespace platform::backend {
 namespace {
 
 using Clock = std::chrono::system_clock;
@@ -739,4 +739,4 @@ BackendResult<std::vector<ItemInstance>> LocalBackend::PurchaseItem(std::string_
     });
 }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -49,7 +49,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 
 class SqliteDatabase;
 struct LeaderboardDefinition;
@@ -156,4 +156,4 @@ private:
     std::unordered_map<std::string, std::string> m_roomTokens;  // player id -> last room-service token
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 struct LocalBackendOptions {
     // The SQLite file (the app uses <data folder>/backend.db), or ":memory:".
@@ -27,4 +27,4 @@ struct LocalBackendOptions {
     std::function<std::chrono::system_clock::time_point()> Clock;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

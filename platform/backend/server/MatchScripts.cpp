@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-namespace backend {
+namespace platform::backend {
 namespace {
 
 using nlohmann::json;
@@ -182,4 +182,4 @@ BackendResult<json> MatchScripts::RequestMultiplyReward(CloudScriptContext& cont
     return json(true);
 }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace backend {
+namespace platform::backend {
 
 class MatchScripts {
 public:
@@ -42,4 +42,4 @@ public:
     static BackendResult<nlohmann::json> RequestMultiplyReward(CloudScriptContext& context);
 };
 
-}  // namespace backend
+}  // namespace platform::backend

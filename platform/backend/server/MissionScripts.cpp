@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 namespace {
 
 using nlohmann::json;
@@ -71,4 +71,4 @@ BackendResult<json> MissionScripts::RequestCollectMissionReward(CloudScriptConte
     return json(ToText(ScriptResultCode::Success));
 }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace backend {
+namespace platform::backend {
 
 class MissionScripts {
 public:
@@ -22,4 +22,4 @@ public:
     static BackendResult<nlohmann::json> RequestCollectMissionReward(CloudScriptContext& context);
 };
 
-}  // namespace backend
+}  // namespace platform::backend

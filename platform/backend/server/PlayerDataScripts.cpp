@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 namespace {
 
 using nlohmann::json;
@@ -57,4 +57,4 @@ BackendResult<json> PlayerDataScripts::RequestAllPlayfabData(CloudScriptContext&
     return forms;
 }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -13,7 +13,7 @@
 
 #include <cstddef>
 
-namespace backend {
+namespace platform::backend {
 
 class PlayerDataScripts {
 public:
@@ -29,4 +29,4 @@ public:
     static BackendResult<nlohmann::json> RequestAllPlayfabData(CloudScriptContext& context);
 };
 
-}  // namespace backend
+}  // namespace platform::backend

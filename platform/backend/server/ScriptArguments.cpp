@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace backend {
+namespace platform::backend {
 
 ScriptArguments::ScriptArguments(std::string script, const nlohmann::json& arguments)
     : m_script(std::move(script)), m_arguments(arguments.is_null() ? nlohmann::json::object() : arguments) {}
@@ -70,4 +70,4 @@ std::vector<std::string> ScriptArguments::Texts(const char* key, size_t maxCount
     return out;
 }
 
-}  // namespace backend
+}  // namespace platform::backend

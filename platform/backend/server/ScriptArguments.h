@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 
 class ScriptArguments {
 public:
@@ -43,4 +43,4 @@ private:
     nlohmann::json m_arguments;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

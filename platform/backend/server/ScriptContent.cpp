@@ -8,7 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace backend {
+namespace platform::backend {
 namespace {
 
 using nlohmann::json;
@@ -140,4 +140,4 @@ BackendResult<std::shared_ptr<const ScriptContent::MissionRewards>> ScriptConten
     return Load(m_missions, "mission_rewards.json", "mission reward table", ParseMissions);
 }
 
-}  // namespace backend
+}  // namespace platform::backend

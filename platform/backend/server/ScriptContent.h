@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 
 class ScriptContent {
 public:
@@ -59,4 +59,4 @@ private:
     std::shared_ptr<const MissionRewards> m_missions;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

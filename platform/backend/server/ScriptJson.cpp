@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace backend {
+namespace platform::backend {
 
 std::string ScriptJson::TimeText(std::chrono::system_clock::time_point t) {
     using namespace std::chrono;
@@ -60,4 +60,4 @@ ItemInstance ScriptJson::ItemFromJson(const nlohmann::json& json) {
     return item;
 }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace backend {
+namespace platform::backend {
 
 class ScriptJson {
 public:
@@ -25,4 +25,4 @@ public:
     static ItemInstance ItemFromJson(const nlohmann::json& json);
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -3,7 +3,7 @@
 #include "platform/backend/server/SqliteDatabase.h"
 #include "platform/backend/server/UnixTime.h"
 
-namespace backend {
+namespace platform::backend {
 
 ScriptRecords::ScriptRecords(SqliteDatabase& db, int64_t accountId, std::chrono::system_clock::time_point now)
     : m_db(db), m_accountId(accountId), m_nowMs(ToUnixMs(now)) {}
@@ -69,4 +69,4 @@ void ScriptRecords::SetNextMissionStep(const std::string& mission, int32_t step)
         .Run();
 }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 class SqliteDatabase;
 
@@ -41,4 +41,4 @@ private:
     int64_t m_nowMs;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 enum class ScriptResultCode : int32_t {
     InsufficentLevel = 0,
@@ -21,4 +21,4 @@ enum class ScriptResultCode : int32_t {
 
 inline std::string ToText(ScriptResultCode code) { return std::to_string(static_cast<int32_t>(code)); }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-namespace backend {
+namespace platform::backend {
 
 SqliteDatabase::SqliteDatabase(const std::string& path) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -82,4 +82,4 @@ void SqliteDatabase::Transaction::Commit() {
     m_open = false;
 }
 
-}  // namespace backend
+}  // namespace platform::backend

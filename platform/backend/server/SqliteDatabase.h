@@ -11,7 +11,7 @@
 
 struct sqlite3;
 
-namespace backend {
+namespace platform::backend {
 
 class SqliteDatabase {
 public:
@@ -55,4 +55,4 @@ private:
     std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> m_statements;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

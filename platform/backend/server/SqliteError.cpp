@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-namespace backend {
+namespace platform::backend {
 
 bool SqliteError::IsConstraint() const { return (m_code & 0xff) == SQLITE_CONSTRAINT; }
 
-}  // namespace backend
+}  // namespace platform::backend

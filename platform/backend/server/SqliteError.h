@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 
 class SqliteError : public std::runtime_error {
 public:
@@ -16,4 +16,4 @@ private:
     int m_code;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

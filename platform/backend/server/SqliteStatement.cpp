@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-namespace backend {
+namespace platform::backend {
 
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : m_db(db) {
     const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
@@ -63,4 +63,4 @@ std::string SqliteStatement::Text(int column) const {
     return std::string(text, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
 }
 
-}  // namespace backend
+}  // namespace platform::backend

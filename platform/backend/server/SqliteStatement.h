@@ -12,7 +12,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace backend {
+namespace platform::backend {
 
 class SqliteStatement {
 public:
@@ -49,4 +49,4 @@ private:
     int m_nextParam = 1;
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace backend {
+namespace platform::backend {
 namespace {
 
 using nlohmann::json;
@@ -102,4 +102,4 @@ BackendResult<json> StorePurchase::Buy(AccountTransaction& account, ScriptRecord
     return granted;
 }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace backend {
+namespace platform::backend {
 
 class StorePurchase {
 public:
@@ -26,4 +26,4 @@ public:
                                              const BackendContent::Catalog& catalog, const PurchaseItemRequest& request);
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace backend {
+namespace platform::backend {
 
 inline int64_t ToUnixMs(std::chrono::system_clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
@@ -14,4 +14,4 @@ inline std::chrono::system_clock::time_point FromUnixMs(int64_t ms) {
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::milliseconds(ms)));
 }
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace backend {
+namespace platform::backend {
 namespace {
 
 using nlohmann::json;
@@ -90,4 +90,4 @@ BackendResult<json> WeaponScripts::RequestUpgradeWeapon(CloudScriptContext& cont
     return json(ToText(ScriptResultCode::Success));
 }
 
-}  // namespace backend
+}  // namespace platform::backend

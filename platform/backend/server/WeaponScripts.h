@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace backend {
+namespace platform::backend {
 
 class WeaponScripts {
 public:
@@ -24,4 +24,4 @@ public:
     static BackendResult<nlohmann::json> RequestUpgradeWeapon(CloudScriptContext& context);
 };
 
-}  // namespace backend
+}  // namespace platform::backend

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-using services::InProcessQualityTuning;
-using services::QualityTuningSettings;
-using services::Services;
-using services::TunedSettings;
+using platform::services::InProcessQualityTuning;
+using platform::services::QualityTuningSettings;
+using platform::services::Services;
+using platform::services::TunedSettings;
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Delivery {
     bool onMainThread;
 };
 
-services::IQualityTuning::SettingsCallback Record(std::vector<Delivery>& out) {
+platform::services::IQualityTuning::SettingsCallback Record(std::vector<Delivery>& out) {
     const std::thread::id mainThread = std::this_thread::get_id();
     return [&out, mainThread](const std::string& json, bool isBaseline, const std::string& segment) {
         out.push_back({json, isBaseline, segment, engine::World::Get().GetTime().frameCount,

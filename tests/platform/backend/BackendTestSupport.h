@@ -27,31 +27,31 @@ public:
     explicit TestBackend(const std::string& database = ":memory:",
                          std::chrono::seconds sessionLifetime = std::chrono::hours(24));
 
-    backend::LocalBackend* operator->() const { return m_server.get(); }
-    backend::LocalBackend& operator*() const { return *m_server; }
-    const std::shared_ptr<backend::LocalBackend>& Server() const { return m_server; }
+    platform::backend::LocalBackend* operator->() const { return m_server.get(); }
+    platform::backend::LocalBackend& operator*() const { return *m_server; }
+    const std::shared_ptr<platform::backend::LocalBackend>& Server() const { return m_server; }
 
     const std::filesystem::path& Folder() const { return m_folder.Path(); }
     std::string DatabasePath() const { return m_databasePath; }
     // Closes the server (as a clean shutdown would) and opens a new one on the same files.
     void Reopen();
     // Options for another server on the same files and clock.
-    backend::LocalBackendOptions Options() const;
+    platform::backend::LocalBackendOptions Options() const;
 
     void SetTime(SysTime t) { m_now->store(t.time_since_epoch().count()); }
     void Advance(std::chrono::system_clock::duration d) { m_now->fetch_add(d.count()); }
 
     // A login with account creation; fails the test when refused.
-    backend::LoginResult Login(const std::string& deviceId) const;
+    platform::backend::LoginResult Login(const std::string& deviceId) const;
 
 private:
     TempFolder m_folder{"torvex-backend"};
     std::string m_databasePath;
     std::chrono::seconds m_sessionLifetime;
     std::shared_ptr<std::atomic<int64_t>> m_now;
-    std::shared_ptr<backend::LocalBackend> m_server;
+    std::shared_ptr<platform::backend::LocalBackend> m_server;
 };
 
-backend::DeviceLoginRequest DeviceLogin(const std::string& deviceId, bool create = true);
+platform::backend::DeviceLoginRequest DeviceLogin(const std::string& deviceId, bool create = true);
 
 }  // namespace torvex::test

@@ -1,16 +1,16 @@
-#include "tests/platform_backend/ScriptTestSupport.h"
+#include "tests/platform/backend/ScriptTestSupport.h"
 
 namespace torvex::test {
 
-using backend::AccountTransaction;
-using backend::BackendResult;
+using platform::backend::AccountTransaction;
+using platform::backend::BackendResult;
 using Json = nlohmann::json;
 
 ScriptServer::ScriptServer() : m_now(std::make_shared<std::atomic<int64_t>>(TestStartTime().time_since_epoch().count())) {
-    backend::LocalBackendOptions options;
+    platform::backend::LocalBackendOptions options;
     options.SessionLifetime = std::chrono::hours(24 * 365);
     options.Clock = [now = m_now] { return SysTime(SysTime::duration(now->load())); };
-    auto opened = backend::LocalBackend::Open(options);
+    auto opened = platform::backend::LocalBackend::Open(options);
     if (!opened) throw std::runtime_error("ScriptServer: " + opened.Error().Report());
     m_server = opened.Value();
 }
@@ -27,10 +27,10 @@ std::string ScriptServer::PlayerId(const std::string& ticket) {
 
 BackendResult<Json> ScriptServer::Run(const std::string& ticket, const std::string& script, const Json& arguments,
                                       const std::string& requestId) {
-    backend::CloudScriptRequest request;
+    platform::backend::CloudScriptRequest request;
     request.FunctionName = script;
     request.FunctionParameter = arguments;
-    request.Revision = backend::CloudScriptRequest::RevisionSelection::Specific;
+    request.Revision = platform::backend::CloudScriptRequest::RevisionSelection::Specific;
     request.SpecificRevision = 360;
     request.GenerateEvent = true;
     request.RequestId = requestId;
@@ -39,10 +39,10 @@ BackendResult<Json> ScriptServer::Run(const std::string& ticket, const std::stri
     return result.Value().FunctionResult;
 }
 
-BackendResult<std::vector<backend::ItemInstance>> ScriptServer::Buy(const std::string& ticket, const std::string& itemId,
+BackendResult<std::vector<platform::backend::ItemInstance>> ScriptServer::Buy(const std::string& ticket, const std::string& itemId,
                                                                     const std::string& currency, int32_t price,
                                                                     const std::string& requestId) {
-    backend::PurchaseItemRequest request;
+    platform::backend::PurchaseItemRequest request;
     request.ItemId = itemId;
     request.VirtualCurrency = currency;
     request.Price = price;
@@ -52,7 +52,7 @@ BackendResult<std::vector<backend::ItemInstance>> ScriptServer::Buy(const std::s
 
 namespace {
 
-void Apply(backend::LocalBackend& server, const std::string& ticket,
+void Apply(platform::backend::LocalBackend& server, const std::string& ticket,
            const std::function<BackendResult<void>(AccountTransaction&)>& change) {
     auto result = server.RunAccountTransaction(ticket, "TestSetUp", {}, [&](AccountTransaction& t) -> BackendResult<Json> {
         auto r = change(t);
@@ -103,13 +103,13 @@ void ScriptServer::SetWeapon(const std::string& ticket, const std::string& weapo
 }
 
 std::map<std::string, int32_t> ScriptServer::Currencies(const std::string& ticket) {
-    backend::PlayerCombinedInfoRequest r;
+    platform::backend::PlayerCombinedInfoRequest r;
     r.GetUserVirtualCurrency = true;
     return *m_server->GetPlayerCombinedInfo(ticket, r).Value().UserVirtualCurrency;
 }
 
 int32_t ScriptServer::Statistic(const std::string& ticket, const std::string& name) {
-    backend::PlayerCombinedInfoRequest r;
+    platform::backend::PlayerCombinedInfoRequest r;
     r.GetPlayerStatistics = true;
     const auto info = m_server->GetPlayerCombinedInfo(ticket, r).Value();
     for (const auto& s : *info.PlayerStatistics) {
@@ -118,8 +118,8 @@ int32_t ScriptServer::Statistic(const std::string& ticket, const std::string& na
     return 0;
 }
 
-std::vector<backend::ItemInstance> ScriptServer::Inventory(const std::string& ticket) {
-    backend::PlayerCombinedInfoRequest r;
+std::vector<platform::backend::ItemInstance> ScriptServer::Inventory(const std::string& ticket) {
+    platform::backend::PlayerCombinedInfoRequest r;
     r.GetUserInventory = true;
     return *m_server->GetPlayerCombinedInfo(ticket, r).Value().UserInventory;
 }
@@ -140,7 +140,7 @@ int32_t ScriptServer::Chests(const std::string& ticket, const std::string& chest
 }
 
 Json ScriptServer::Snapshot(const std::string& ticket) {
-    backend::PlayerCombinedInfoRequest r;
+    platform::backend::PlayerCombinedInfoRequest r;
     r.GetUserVirtualCurrency = true;
     r.GetUserInventory = true;
     r.GetPlayerStatistics = true;
@@ -158,7 +158,7 @@ Json ScriptServer::Snapshot(const std::string& ticket) {
     return out;
 }
 
-const std::vector<backend::CatalogItem>& ScriptServer::Catalog() {
+const std::vector<platform::backend::CatalogItem>& ScriptServer::Catalog() {
     if (m_catalog.empty()) {
         const std::string ticket = Login("TX-catalog-reader");
         m_catalog = m_server->GetCatalogItems(ticket, "OfflineCatalog").Value();

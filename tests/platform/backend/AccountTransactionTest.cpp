@@ -1,11 +1,11 @@
-#include "tests/platform_backend/BackendTestSupport.h"
+#include "tests/platform/backend/BackendTestSupport.h"
 
 namespace torvex::test {
 namespace {
 
-using backend::AccountTransaction;
-using backend::BackendErrorCode;
-using backend::BackendResult;
+using platform::backend::AccountTransaction;
+using platform::backend::BackendErrorCode;
+using platform::backend::BackendResult;
 using Json = nlohmann::json;
 
 class BackendTransaction : public ::testing::Test {
@@ -32,25 +32,25 @@ protected:
     }
 
     std::map<std::string, int32_t> Balances() {
-        backend::PlayerCombinedInfoRequest r;
+        platform::backend::PlayerCombinedInfoRequest r;
         r.GetUserVirtualCurrency = true;
         return *server->GetPlayerCombinedInfo(player.SessionTicket, r).Value().UserVirtualCurrency;
     }
 
-    backend::VirtualCurrencyRechargeTime SpinTicket() {
-        backend::PlayerCombinedInfoRequest r;
+    platform::backend::VirtualCurrencyRechargeTime SpinTicket() {
+        platform::backend::PlayerCombinedInfoRequest r;
         r.GetUserVirtualCurrency = true;
         return server->GetPlayerCombinedInfo(player.SessionTicket, r).Value().UserVirtualCurrencyRechargeTimes->at("ST");
     }
 
     size_t InventorySize() {
-        backend::PlayerCombinedInfoRequest r;
+        platform::backend::PlayerCombinedInfoRequest r;
         r.GetUserInventory = true;
         return server->GetPlayerCombinedInfo(player.SessionTicket, r).Value().UserInventory->size();
     }
 
     TestBackend server{":memory:", std::chrono::hours(24 * 365)};
-    backend::LoginResult player = server.Login("TX-player");
+    platform::backend::LoginResult player = server.Login("TX-player");
     int bodyRuns = 0;
 };
 
@@ -155,7 +155,7 @@ TEST_F(BackendTransaction, ItemsAreUsedUpAndBelongToTheirOwner) {
 }
 
 TEST_F(BackendTransaction, ItemCustomDataIsMerged) {
-    backend::PlayerCombinedInfoRequest r;
+    platform::backend::PlayerCombinedInfoRequest r;
     r.GetUserInventory = true;
     const std::string weapon = server->GetPlayerCombinedInfo(player.SessionTicket, r).Value().UserInventory->front().ItemInstanceId;
     auto updated = server->RunAccountTransaction(player.SessionTicket, "Upgrade", {}, [&](AccountTransaction& t) -> BackendResult<Json> {

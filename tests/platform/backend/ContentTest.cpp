@@ -1,4 +1,4 @@
-#include "tests/platform_backend/BackendTestSupport.h"
+#include "tests/platform/backend/BackendTestSupport.h"
 
 #include "platform/engine/Log.h"
 
@@ -7,7 +7,7 @@
 namespace torvex::test {
 namespace {
 
-using backend::BackendErrorCode;
+using platform::backend::BackendErrorCode;
 using Json = nlohmann::json;
 
 class BackendContentTest : public ::testing::Test {
@@ -67,9 +67,9 @@ TEST_F(BackendContentTest, AMalformedCatalogIsLoggedAndAnsweredUntilItIsMended) 
 }
 
 TEST(BackendShippedContent, EveryStartingItemIsInTheShippedCatalog) {
-    const backend::LocalBackendOptions shipped;
+    const platform::backend::LocalBackendOptions shipped;
     if (!std::filesystem::exists(shipped.CatalogFile)) GTEST_SKIP() << "no catalog authored yet: " << shipped.CatalogFile;
-    auto server = backend::LocalBackend::Open(shipped);
+    auto server = platform::backend::LocalBackend::Open(shipped);
     ASSERT_TRUE(server.Ok());
     auto login = server.Value()->LoginWithDeviceId(DeviceLogin("TX-shipped"));
     ASSERT_TRUE(login.Ok()) << login.Error().Report();
@@ -77,7 +77,7 @@ TEST(BackendShippedContent, EveryStartingItemIsInTheShippedCatalog) {
     ASSERT_TRUE(catalog.Ok()) << catalog.Error().Report();
     std::map<std::string, std::string> classOf;
     for (const auto& item : catalog.Value()) classOf[item.ItemId] = item.ItemClass;
-    backend::PlayerCombinedInfoRequest request;
+    platform::backend::PlayerCombinedInfoRequest request;
     request.GetUserInventory = true;
     auto info = server.Value()->GetPlayerCombinedInfo(login.Value().SessionTicket, request);
     ASSERT_TRUE(info.Ok());

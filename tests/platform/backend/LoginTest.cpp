@@ -1,4 +1,4 @@
-#include "tests/platform_backend/BackendTestSupport.h"
+#include "tests/platform/backend/BackendTestSupport.h"
 
 #include "platform/engine/Log.h"
 
@@ -11,10 +11,10 @@
 namespace torvex::test {
 namespace {
 
-using backend::BackendErrorCode;
+using platform::backend::BackendErrorCode;
 
-backend::PlayerCombinedInfoRequest Everything() {
-    backend::PlayerCombinedInfoRequest r;
+platform::backend::PlayerCombinedInfoRequest Everything() {
+    platform::backend::PlayerCombinedInfoRequest r;
     r.GetUserAccountInfo = r.GetUserInventory = r.GetUserVirtualCurrency = r.GetPlayerProfile = true;
     r.GetPlayerStatistics = r.GetUserData = true;
     r.ProfileConstraints.ShowDisplayName = r.ProfileConstraints.ShowCreated = r.ProfileConstraints.ShowStatistics = true;
@@ -109,11 +109,11 @@ TEST(BackendLogin, NewAccountIsProvisionedFromTheNewAccountFile) {
 TEST(BackendLogin, CombinedInfoHoldsOnlyTheRequestedParts) {
     TestBackend server;
     const auto login = server.Login("TX-a");
-    backend::UpdateDisplayNameRequest name;
+    platform::backend::UpdateDisplayNameRequest name;
     name.DisplayName = "Ranger";
     ASSERT_TRUE(server->UpdateDisplayName(login.SessionTicket, name).Ok());
 
-    backend::PlayerCombinedInfoRequest request;
+    platform::backend::PlayerCombinedInfoRequest request;
     request.GetPlayerProfile = true;  // without ShowDisplayName
     auto info = server->GetPlayerCombinedInfo(login.SessionTicket, request);
     ASSERT_TRUE(info.Ok());
@@ -132,7 +132,7 @@ TEST(BackendLogin, TheTicketIdentifiesTheCallerAndExpires) {
     TestBackend server;
     const auto a = server.Login("TX-a");
     const auto b = server.Login("TX-b");
-    backend::UpdateUserDataRequest write;
+    platform::backend::UpdateUserDataRequest write;
     write.Data = {{"CustomFlag", "90"}};
     ASSERT_TRUE(server->UpdateUserData(a.SessionTicket, write).Ok());
 
@@ -175,8 +175,8 @@ TEST(BackendLogin, DeviceLinksFollowTheirErrorCodes) {
     TestBackend server;
     const auto a = server.Login("TX-old");
     const auto b = server.Login("TX-other");
-    auto link = [&](const backend::LoginResult& who, const std::string& device, bool force) {
-        backend::LinkDeviceRequest r;
+    auto link = [&](const platform::backend::LoginResult& who, const std::string& device, bool force) {
+        platform::backend::LinkDeviceRequest r;
         r.DeviceId = device;
         r.ForceLink = force;
         return server->LinkDevice(who.SessionTicket, r);

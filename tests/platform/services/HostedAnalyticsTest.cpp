@@ -7,9 +7,9 @@
 #include <optional>
 #include <thread>
 
-using services::AnalyticsParameter;
-using services::DependencyStatus;
-using services::Services;
+using platform::services::AnalyticsParameter;
+using platform::services::DependencyStatus;
+using platform::services::Services;
 
 WORLD_TEST(HostedAnalytics, DependencyCheckAnswersOnTheMainThreadInALaterFrame) {
     for (const DependencyStatus expected : {DependencyStatus::Available, DependencyStatus::Unavailable}) {

@@ -1,4 +1,4 @@
-#include "tests/platform_backend/ScriptTestSupport.h"
+#include "tests/platform/backend/ScriptTestSupport.h"
 
 #include "platform/backend/server/ScriptContent.h"
 
@@ -7,14 +7,14 @@
 namespace torvex::test {
 namespace {
 
-using backend::BackendErrorCode;
-using backend::ScriptContent;
+using platform::backend::BackendErrorCode;
+using platform::backend::ScriptContent;
 
 TEST(ScriptContentFiles, TheShippedFilesFitTheShippedCatalog) {
     ScriptContent content(std::filesystem::path(TORVEX_ASSETS_DIR) / "backend");
     ScriptServer server;
     const auto& catalog = server.Catalog();
-    const auto find = [&](const std::string& id) -> const backend::CatalogItem* {
+    const auto find = [&](const std::string& id) -> const platform::backend::CatalogItem* {
         for (const auto& item : catalog) {
             if (item.ItemId == id) return &item;
         }

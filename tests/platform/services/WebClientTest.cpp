@@ -14,10 +14,10 @@
 #include <optional>
 #include <thread>
 
-using services::HttpWebClient;
-using services::RecordingWebClient;
-using services::Services;
-using services::WebAnswer;
+using platform::services::HttpWebClient;
+using platform::services::RecordingWebClient;
+using platform::services::Services;
+using platform::services::WebAnswer;
 
 namespace {
 
@@ -88,7 +88,7 @@ private:
 
 class WebClient : public torvex::test::WorldFixture {
 protected:
-    services::IWebClient::Done Into(std::optional<Reply>& reply) {
+    platform::services::IWebClient::Done Into(std::optional<Reply>& reply) {
         return [&reply](int32_t status, const std::string& body, const std::string& error) {
             reply = Reply{status, body, error, engine::World::Get().GetTime().frameCount, std::this_thread::get_id()};
         };
@@ -131,7 +131,7 @@ WORLD_TEST_F(WebClient, RealRequestsAnswerOnTheMainThreadInALaterFrame) {
 
 WORLD_TEST_F(WebClient, FailuresAnswerWithStatusZeroAndAnError) {
     LoopbackServer server;
-    services::HttpWebClientSettings settings;
+    platform::services::HttpWebClientSettings settings;
     settings.maxBodyBytes = 1000;
     Services::SetWebClient(std::make_unique<HttpWebClient>(settings));
 

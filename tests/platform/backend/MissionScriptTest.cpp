@@ -1,9 +1,9 @@
-#include "tests/platform_backend/ScriptTestSupport.h"
+#include "tests/platform/backend/ScriptTestSupport.h"
 
 namespace torvex::test {
 namespace {
 
-using backend::BackendErrorCode;
+using platform::backend::BackendErrorCode;
 using Json = nlohmann::json;
 
 Json Claim(const std::string& rewardId, const std::string& type, int32_t step, bool video = false,
@@ -17,7 +17,7 @@ Json Claim(const std::string& rewardId, const std::string& type, int32_t step, b
 
 class MissionScripts : public ::testing::Test {
 protected:
-    backend::BackendResult<Json> Collect(const Json& claim) {
+    platform::backend::BackendResult<Json> Collect(const Json& claim) {
         return server.Run(player, "RequestCollectMissionReward", claim);
     }
     int32_t HardCurrency() { return server.Currencies(player).at("HC"); }
@@ -32,7 +32,7 @@ TEST_F(MissionScripts, ADailyRewardIsPaidOncePerDayWhateverTheClientWrites) {
     EXPECT_EQ(HardCurrency(), start + 5);
 
     // The client's own record of claims is no longer what decides.
-    backend::UpdateUserDataRequest reset;
+    platform::backend::UpdateUserDataRequest reset;
     reset.Data = {{"MissionRewardRecords", "[]"}};
     ASSERT_TRUE(server->UpdateUserData(player, reset).Ok());
     const Json before = server.Snapshot(player);

@@ -11,13 +11,13 @@
 #include <stdexcept>
 #include <thread>
 
-using services::Services;
+using platform::services::Services;
 
 namespace {
 
-class FixedReachability final : public services::IReachability {
+class FixedReachability final : public platform::services::IReachability {
 public:
-    services::ReachabilityStatus Status() const override { return services::ReachabilityStatus::Mismatch; }
+    platform::services::ReachabilityStatus Status() const override { return platform::services::ReachabilityStatus::Mismatch; }
     int AddStatusChangedListener(StatusChanged) override { return 1; }
     void RemoveStatusChangedListener(int) override {}
 };
@@ -25,18 +25,18 @@ public:
 }  // namespace
 
 WORLD_TEST(ServiceHub, OneInstancePerWorldThatTestsCanReplace) {
-    services::IReachability* first = &Services::Reachability();
+    platform::services::IReachability* first = &Services::Reachability();
     EXPECT_EQ(&Services::Reachability(), first);
     EXPECT_EQ(&Services::LocalReachability(), first);
-    EXPECT_EQ(World().GetSystem<services::ServiceHub>(), &services::ServiceHub::Current());
+    EXPECT_EQ(World().GetSystem<platform::services::ServiceHub>(), &platform::services::ServiceHub::Current());
 
     Services::SetReachability(std::make_unique<FixedReachability>());
-    EXPECT_EQ(Services::Reachability().Status(), services::ReachabilityStatus::Mismatch);
+    EXPECT_EQ(Services::Reachability().Status(), platform::services::ReachabilityStatus::Mismatch);
     EXPECT_THROW(Services::LocalReachability(), std::logic_error);
 
     Services::SetReachability(nullptr);
     EXPECT_NO_THROW(Services::LocalReachability());
-    EXPECT_EQ(Services::Reachability().Status(), services::ReachabilityStatus::PendingVerification);
+    EXPECT_EQ(Services::Reachability().Status(), platform::services::ReachabilityStatus::PendingVerification);
 }
 
 WORLD_TEST(ServiceHub, ANewWorldHasFreshServices) {

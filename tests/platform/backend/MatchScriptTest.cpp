@@ -1,9 +1,9 @@
-#include "tests/platform_backend/ScriptTestSupport.h"
+#include "tests/platform/backend/ScriptTestSupport.h"
 
 namespace torvex::test {
 namespace {
 
-using backend::BackendErrorCode;
+using platform::backend::BackendErrorCode;
 using Json = nlohmann::json;
 
 // The master of a room uploads the results of another player; the shipped title data pays
@@ -12,10 +12,10 @@ using Json = nlohmann::json;
 // "HC" per new level.
 class MatchScripts : public ::testing::Test {
 protected:
-    backend::BackendResult<Json> Reward(const char* script, const std::string& playerId, bool won, int32_t kills) {
+    platform::backend::BackendResult<Json> Reward(const char* script, const std::string& playerId, bool won, int32_t kills) {
         return server.Run(master, script, {{"PlayfabId", playerId}, {"IsWon", won}, {"KillCount", kills}});
     }
-    backend::BackendResult<Json> Multiply(const std::string& ticket, const std::string& key = "MatchRewardSC") {
+    platform::backend::BackendResult<Json> Multiply(const std::string& ticket, const std::string& key = "MatchRewardSC") {
         return server.Run(ticket, "RequestMultiplyReward", {{"HistoryKey", key}, {"Multiplier", 1.5}});
     }
 

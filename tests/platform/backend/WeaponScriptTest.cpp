@@ -1,4 +1,4 @@
-#include "tests/platform_backend/ScriptTestSupport.h"
+#include "tests/platform/backend/ScriptTestSupport.h"
 
 namespace torvex::test {
 namespace {
@@ -7,7 +7,7 @@ using Json = nlohmann::json;
 
 class WeaponScripts : public ::testing::Test {
 protected:
-    backend::BackendResult<Json> Upgrade(int32_t weaponId, const std::string& currency,
+    platform::backend::BackendResult<Json> Upgrade(int32_t weaponId, const std::string& currency,
                                          const std::string& catalog = "OfflineCatalog") {
         return server.Run(player, "RequestUpgradeWeapon",
                           {{"WeaponId", weaponId}, {"CurrencyType", currency}, {"CatalogVersion", catalog}});

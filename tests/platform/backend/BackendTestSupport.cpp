@@ -1,4 +1,4 @@
-#include "tests/platform_backend/BackendTestSupport.h"
+#include "tests/platform/backend/BackendTestSupport.h"
 
 #include <fstream>
 
@@ -37,20 +37,20 @@ TestBackend::TestBackend(const std::string& database, std::chrono::seconds sessi
       m_sessionLifetime(sessionLifetime),
       m_now(std::make_shared<std::atomic<int64_t>>(TestStartTime().time_since_epoch().count())) {
     std::ofstream(m_folder.Path() / "catalog.json") << kTestCatalog;
-    auto opened = backend::LocalBackend::Open(Options());
+    auto opened = platform::backend::LocalBackend::Open(Options());
     if (!opened) throw std::runtime_error("TestBackend: " + opened.Error().Report());
     m_server = opened.Value();
 }
 
 void TestBackend::Reopen() {
     m_server.reset();
-    auto opened = backend::LocalBackend::Open(Options());
+    auto opened = platform::backend::LocalBackend::Open(Options());
     if (!opened) throw std::runtime_error("TestBackend: " + opened.Error().Report());
     m_server = opened.Value();
 }
 
-backend::LocalBackendOptions TestBackend::Options() const {
-    backend::LocalBackendOptions options;
+platform::backend::LocalBackendOptions TestBackend::Options() const {
+    platform::backend::LocalBackendOptions options;
     options.DatabasePath = m_databasePath;
     options.CatalogFile = m_folder.Path() / "catalog.json";
     options.SessionLifetime = m_sessionLifetime;
@@ -58,14 +58,14 @@ backend::LocalBackendOptions TestBackend::Options() const {
     return options;
 }
 
-backend::LoginResult TestBackend::Login(const std::string& deviceId) const {
+platform::backend::LoginResult TestBackend::Login(const std::string& deviceId) const {
     auto result = m_server->LoginWithDeviceId(DeviceLogin(deviceId));
     EXPECT_TRUE(result.Ok()) << (result.Ok() ? "" : result.Error().Report());
-    return result.Ok() ? result.Value() : backend::LoginResult{};
+    return result.Ok() ? result.Value() : platform::backend::LoginResult{};
 }
 
-backend::DeviceLoginRequest DeviceLogin(const std::string& deviceId, bool create) {
-    backend::DeviceLoginRequest request;
+platform::backend::DeviceLoginRequest DeviceLogin(const std::string& deviceId, bool create) {
+    platform::backend::DeviceLoginRequest request;
     request.DeviceId = deviceId;
     request.DeviceModel = "TestPhone";
     request.OS = "TestOS 1";

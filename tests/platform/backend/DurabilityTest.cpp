@@ -1,4 +1,4 @@
-#include "tests/platform_backend/BackendTestSupport.h"
+#include "tests/platform/backend/BackendTestSupport.h"
 
 #include "platform/backend/server/SqliteDatabase.h"
 #include "platform/engine/FileUtil.h"
@@ -13,17 +13,17 @@
 namespace torvex::test {
 namespace {
 
-using backend::AccountTransaction;
-using backend::BackendResult;
+using platform::backend::AccountTransaction;
+using platform::backend::BackendResult;
 using Json = nlohmann::json;
 
-backend::PlayerCombinedInfoRequest CurrencyAndStatistics() {
-    backend::PlayerCombinedInfoRequest r;
+platform::backend::PlayerCombinedInfoRequest CurrencyAndStatistics() {
+    platform::backend::PlayerCombinedInfoRequest r;
     r.GetUserVirtualCurrency = r.GetPlayerStatistics = r.GetUserAccountInfo = true;
     return r;
 }
 
-int32_t Statistic(const backend::PlayerCombinedInfo& info, const std::string& name) {
+int32_t Statistic(const platform::backend::PlayerCombinedInfo& info, const std::string& name) {
     for (const auto& s : *info.PlayerStatistics) {
         if (s.StatisticName == name) return s.Value;
     }
@@ -31,17 +31,17 @@ int32_t Statistic(const backend::PlayerCombinedInfo& info, const std::string& na
 }
 
 // The writer: a second connection to the file in another process, killed right after its commits.
-[[noreturn]] void WriteAndDie(const backend::LocalBackendOptions& options) {
-    auto opened = backend::LocalBackend::Open(options);
+[[noreturn]] void WriteAndDie(const platform::backend::LocalBackendOptions& options) {
+    auto opened = platform::backend::LocalBackend::Open(options);
     if (!opened) _exit(2);
-    backend::LocalBackend& server = *opened.Value();
+    platform::backend::LocalBackend& server = *opened.Value();
     auto login = server.LoginWithDeviceId(DeviceLogin("TX-durable"));
     if (!login) _exit(3);
     const std::string ticket = login.Value().SessionTicket;
-    backend::UpdateUserDataRequest data;
+    platform::backend::UpdateUserDataRequest data;
     data.Data = {{"ProfileData", "{\"Wins\":3}"}};
-    data.Permission = backend::UserDataPermission::Public;
-    backend::LinkDeviceRequest link;
+    data.Permission = platform::backend::UserDataPermission::Public;
+    platform::backend::LinkDeviceRequest link;
     link.DeviceId = "TX-durable-new";
     link.ForceLink = true;
     const bool ok =
@@ -81,13 +81,13 @@ TEST(BackendDurability, EveryCommittedWriteSurvivesAKilledWriter) {
         EXPECT_EQ(Statistic(info.Value(), "KillWeekly"), 7);
         auto data = reader->GetUserData(ticket, {});
         EXPECT_EQ(data.Value().Data.at("ProfileData").Value, "{\"Wins\":3}");
-        EXPECT_EQ(data.Value().Data.at("ProfileData").Permission, backend::UserDataPermission::Public);
+        EXPECT_EQ(data.Value().Data.at("ProfileData").Permission, platform::backend::UserDataPermission::Public);
         // The stored request result survived too: the repeat is not applied again.
         auto repeat = reader->RunAccountTransaction(ticket, "Spend", "spend-1",
                                                     [](AccountTransaction&) -> BackendResult<Json> { return Json("ran again"); });
         EXPECT_EQ(repeat.Value(), Json::object());
     }
-    backend::SqliteDatabase raw(reader.DatabasePath());
+    platform::backend::SqliteDatabase raw(reader.DatabasePath());
     EXPECT_EQ(raw.JournalMode(), "wal");
 }
 
@@ -98,7 +98,7 @@ TEST(BackendDurability, TheSameDeviceFindsItsAccountAfterARestart) {
     const auto second = server.Login("TX-restart");
     EXPECT_FALSE(second.NewlyCreated);
     EXPECT_EQ(second.PlayerId, first.PlayerId);
-    EXPECT_EQ(server->GetServerTime(first.SessionTicket).Error().Code, backend::BackendErrorCode::NotAuthenticated)
+    EXPECT_EQ(server->GetServerTime(first.SessionTicket).Error().Code, platform::backend::BackendErrorCode::NotAuthenticated)
         << "sessions end with the server";
 }
 
@@ -110,16 +110,16 @@ TEST(BackendDurability, FilesItCannotUseAreLeftUntouched) {
 
     const auto newerPath = folder.Path() / "newer.db";
     {
-        backend::SqliteDatabase db(newerPath.string());
+        platform::backend::SqliteDatabase db(newerPath.string());
         db.ExecuteScript("CREATE TABLE schema_version (version INTEGER NOT NULL); INSERT INTO schema_version VALUES (99);");
     }
 
     for (const auto& path : {garbagePath, newerPath}) {
         const auto before = engine::ReadFile(path);
         const engine::LogCapture logs;
-        backend::LocalBackendOptions options;
+        platform::backend::LocalBackendOptions options;
         options.DatabasePath = path.string();
-        auto opened = backend::LocalBackend::Open(options);
+        auto opened = platform::backend::LocalBackend::Open(options);
         ASSERT_FALSE(opened.Ok()) << path;
         EXPECT_EQ(opened.Error().Message, "The backend database cannot be opened");
         EXPECT_TRUE(logs.Contains(engine::LogType::Error, path.string())) << logs.Dump();

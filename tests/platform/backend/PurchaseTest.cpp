@@ -1,14 +1,14 @@
-#include "tests/platform_backend/ScriptTestSupport.h"
+#include "tests/platform/backend/ScriptTestSupport.h"
 
 namespace torvex::test {
 namespace {
 
-using backend::BackendErrorCode;
+using platform::backend::BackendErrorCode;
 using Json = nlohmann::json;
 
 class Purchases : public ::testing::Test {
 protected:
-    std::vector<std::string> Ids(const std::vector<backend::ItemInstance>& items) {
+    std::vector<std::string> Ids(const std::vector<platform::backend::ItemInstance>& items) {
         std::vector<std::string> out;
         for (const auto& item : items) out.push_back(item.ItemId);
         return out;

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-using services::Services;
+using platform::services::Services;
 
 namespace {
 

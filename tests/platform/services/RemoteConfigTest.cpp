@@ -8,12 +8,12 @@
 #include <memory>
 #include <thread>
 
-using services::ConfigValue;
-using services::FetchFailureReason;
-using services::FetchOutcome;
-using services::FetchStatus;
-using services::InProcessRemoteConfig;
-using services::Services;
+using platform::services::ConfigValue;
+using platform::services::FetchFailureReason;
+using platform::services::FetchOutcome;
+using platform::services::FetchStatus;
+using platform::services::InProcessRemoteConfig;
+using platform::services::Services;
 
 namespace {
 

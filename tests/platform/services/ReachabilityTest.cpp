@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-using services::InProcessReachability;
-using services::ReachabilitySettings;
-using services::ReachabilityStatus;
-using services::Services;
+using platform::services::InProcessReachability;
+using platform::services::ReachabilitySettings;
+using platform::services::ReachabilityStatus;
+using platform::services::Services;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/platform_backend/ScriptTestSupport.h"
+#include "tests/platform/backend/ScriptTestSupport.h"
 
 #include "platform/backend/LocalBackendClient.h"
 
@@ -7,7 +7,7 @@
 namespace torvex::test {
 namespace {
 
-using backend::BackendErrorCode;
+using platform::backend::BackendErrorCode;
 using Json = nlohmann::json;
 
 class CloudScripts : public ::testing::Test {
@@ -45,12 +45,12 @@ TEST_F(CloudScripts, BadCallsAreAnsweredWithAClearErrorAndALogLineAndChangeNothi
     }
     EXPECT_EQ(server.Snapshot(player), before);
 
-    backend::CloudScriptRequest otherRevision;
+    platform::backend::CloudScriptRequest otherRevision;
     otherRevision.FunctionName = "RequestRewardCounts";
-    otherRevision.Revision = backend::CloudScriptRequest::RevisionSelection::Specific;
+    otherRevision.Revision = platform::backend::CloudScriptRequest::RevisionSelection::Specific;
     otherRevision.SpecificRevision = 359;
     EXPECT_EQ(server->ExecuteCloudScript(player, otherRevision).Error().Code, BackendErrorCode::InvalidParams);
-    otherRevision.Revision = backend::CloudScriptRequest::RevisionSelection::Live;
+    otherRevision.Revision = platform::backend::CloudScriptRequest::RevisionSelection::Live;
     const auto live = server->ExecuteCloudScript(player, otherRevision);
     ASSERT_TRUE(live.Ok());
     EXPECT_EQ(live.Value().Revision, 360);
@@ -83,12 +83,12 @@ TEST_F(CloudScripts, OtherPlayersAreReadWithTheirPublicDataOnly) {
     const std::string other = server.Login("TX-other");
     const std::string otherId = server.PlayerId(other);
     ASSERT_TRUE(server->UpdateDisplayName(other, {"Rival", {}}).Ok());
-    backend::UpdateUserDataRequest write;
+    platform::backend::UpdateUserDataRequest write;
     write.Data = {{"ProfileData", "{}"}};
-    write.Permission = backend::UserDataPermission::Public;
+    write.Permission = platform::backend::UserDataPermission::Public;
     ASSERT_TRUE(server->UpdateUserData(other, write).Ok());
     write.Data = {{"MainMissions", "[]"}};
-    write.Permission = backend::UserDataPermission::Private;
+    write.Permission = platform::backend::UserDataPermission::Private;
     ASSERT_TRUE(server->UpdateUserData(other, write).Ok());
     server.Grant(other, "1_2", "WeaponSkin");
     server.Grant(other, "PremiumChest", "Chest", {}, 2);
@@ -130,40 +130,40 @@ TEST_F(CloudScripts, OtherPlayersAreReadWithTheirPublicDataOnly) {
 
 class CloudScriptClient : public WorldFixture {
 protected:
-    void SetUpWorld() override { client = std::make_unique<backend::LocalBackendClient>(server.Server()); }
+    void SetUpWorld() override { client = std::make_unique<platform::backend::LocalBackendClient>(server.Server()); }
 
     ScriptServer server;
-    std::unique_ptr<backend::LocalBackendClient> client;
+    std::unique_ptr<platform::backend::LocalBackendClient> client;
 };
 
 WORLD_TEST_F(CloudScriptClient, ScriptsAndPurchasesAreAnsweredThroughTheClientInALaterFrame) {
     bool loggedIn = false;
-    client->LoginWithDeviceId(DeviceLogin("TX-client"), [&](const backend::LoginResult&) { loggedIn = true; }, nullptr);
+    client->LoginWithDeviceId(DeviceLogin("TX-client"), [&](const platform::backend::LoginResult&) { loggedIn = true; }, nullptr);
     ASSERT_TRUE(StepUntil([&] { return loggedIn; }));
 
-    backend::CloudScriptRequest request;
+    platform::backend::CloudScriptRequest request;
     request.FunctionName = "RequestRewardedFreeChest";
-    request.Revision = backend::CloudScriptRequest::RevisionSelection::Specific;
+    request.Revision = platform::backend::CloudScriptRequest::RevisionSelection::Specific;
     request.SpecificRevision = 360;
-    std::optional<backend::CloudScriptResult> script;
-    client->ExecuteCloudScript(request, [&](const backend::CloudScriptResult& r) { script = r; }, nullptr);
+    std::optional<platform::backend::CloudScriptResult> script;
+    client->ExecuteCloudScript(request, [&](const platform::backend::CloudScriptResult& r) { script = r; }, nullptr);
     EXPECT_FALSE(script.has_value());
     ASSERT_TRUE(StepUntil([&] { return script.has_value(); }));
     EXPECT_EQ(script->FunctionResult, Json(true));
 
-    backend::PurchaseItemRequest purchase;
+    platform::backend::PurchaseItemRequest purchase;
     purchase.ItemId = "DailyChest";
     purchase.VirtualCurrency = "RC";
     purchase.Price = 1;
-    std::optional<std::vector<backend::ItemInstance>> items;
-    client->PurchaseItem(purchase, [&](const std::vector<backend::ItemInstance>& r) { items = r; }, nullptr);
+    std::optional<std::vector<platform::backend::ItemInstance>> items;
+    client->PurchaseItem(purchase, [&](const std::vector<platform::backend::ItemInstance>& r) { items = r; }, nullptr);
     ASSERT_TRUE(StepUntil([&] { return items.has_value(); }));
     ASSERT_EQ(items->size(), 1u);
     EXPECT_EQ(items->front().ItemId, "DailyChest");
 
-    std::optional<backend::BackendError> refused;
+    std::optional<platform::backend::BackendError> refused;
     purchase.Price = 0;
-    client->PurchaseItem(purchase, nullptr, [&](const backend::BackendError& e) { refused = e; });
+    client->PurchaseItem(purchase, nullptr, [&](const platform::backend::BackendError& e) { refused = e; });
     ASSERT_TRUE(StepUntil([&] { return refused.has_value(); }));
     EXPECT_EQ(refused->Code, BackendErrorCode::InvalidParams);
     EXPECT_EQ(refused->Endpoint, "PurchaseItem");

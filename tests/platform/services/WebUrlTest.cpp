@@ -4,7 +4,7 @@
 
 #include <string>
 
-using services::WebUrl;
+using platform::services::WebUrl;
 
 TEST(WebUrl, AcceptsHttpUrlsToAHostAndPort) {
     struct Case {

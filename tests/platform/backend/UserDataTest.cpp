@@ -1,22 +1,22 @@
-#include "tests/platform_backend/BackendTestSupport.h"
+#include "tests/platform/backend/BackendTestSupport.h"
 
 namespace torvex::test {
 namespace {
 
-using backend::BackendErrorCode;
-using backend::UserDataPermission;
+using platform::backend::BackendErrorCode;
+using platform::backend::UserDataPermission;
 
-backend::UpdateUserDataRequest Write(std::map<std::string, std::string> data,
+platform::backend::UpdateUserDataRequest Write(std::map<std::string, std::string> data,
                                      std::optional<UserDataPermission> permission = std::nullopt,
                                      std::string requestId = {}) {
-    backend::UpdateUserDataRequest r;
+    platform::backend::UpdateUserDataRequest r;
     r.Data = std::move(data);
     r.Permission = permission;
     r.RequestId = std::move(requestId);
     return r;
 }
 
-std::set<std::string> Keys(const backend::UserDataResult& result) {
+std::set<std::string> Keys(const platform::backend::UserDataResult& result) {
     std::set<std::string> keys;
     for (const auto& [key, record] : result.Data) keys.insert(key);
     return keys;
@@ -25,8 +25,8 @@ std::set<std::string> Keys(const backend::UserDataResult& result) {
 class BackendUserData : public ::testing::Test {
 protected:
     TestBackend server;
-    backend::LoginResult a = server.Login("TX-a");
-    backend::LoginResult b = server.Login("TX-b");
+    platform::backend::LoginResult a = server.Login("TX-a");
+    platform::backend::LoginResult b = server.Login("TX-b");
 };
 
 TEST_F(BackendUserData, AnotherPlayerReadsOnlyPublicKeys) {
@@ -65,7 +65,7 @@ TEST_F(BackendUserData, EachWriteCountsOneDataVersion) {
     EXPECT_EQ(server->UpdateUserData(a.SessionTicket, Write({{"ProfileData", "{\"k\":1}"}})).Value(), 3u);
     EXPECT_TRUE(server->GetUserData(b.SessionTicket, {a.PlayerId, {}}).Value().Data.empty());
 
-    backend::UpdateUserDataRequest remove;
+    platform::backend::UpdateUserDataRequest remove;
     remove.KeysToRemove = {"DailyMissions", "NeverWritten"};
     EXPECT_EQ(server->UpdateUserData(a.SessionTicket, remove).Value(), 4u);
     EXPECT_EQ(Keys(server->GetUserData(a.SessionTicket, {}).Value()), (std::set<std::string>{"MainMissions", "ProfileData"}));
@@ -73,9 +73,9 @@ TEST_F(BackendUserData, EachWriteCountsOneDataVersion) {
 }
 
 TEST_F(BackendUserData, BadWritesAreRefusedAndChangeNothing) {
-    backend::UpdateUserDataRequest both = Write({{"k", "v"}});
+    platform::backend::UpdateUserDataRequest both = Write({{"k", "v"}});
     both.KeysToRemove = {"k"};
-    for (const auto& request : {backend::UpdateUserDataRequest{}, Write({{"", "v"}}), Write({{std::string(129, 'k'), "v"}}), both}) {
+    for (const auto& request : {platform::backend::UpdateUserDataRequest{}, Write({{"", "v"}}), Write({{std::string(129, 'k'), "v"}}), both}) {
         auto r = server->UpdateUserData(a.SessionTicket, request);
         ASSERT_FALSE(r.Ok());
         EXPECT_EQ(r.Error().Code, BackendErrorCode::InvalidParams);
@@ -93,13 +93,13 @@ TEST_F(BackendUserData, ARepeatedRequestIdIsAnsweredFromTheFirstResult) {
     EXPECT_EQ(server->UpdateUserData(b.SessionTicket, Write({{"k", "b"}}, std::nullopt, "req-1")).Value(), 1u)
         << "request ids are per player";
 
-    backend::UpdateDisplayNameRequest rename{"Ranger", "req-1"};
+    platform::backend::UpdateDisplayNameRequest rename{"Ranger", "req-1"};
     EXPECT_EQ(server->UpdateDisplayName(a.SessionTicket, rename).Error().Code, BackendErrorCode::RequestIdConflict);
 }
 
 TEST_F(BackendUserData, DisplayNamesAreUniqueWithoutLetterCase) {
     struct Case {
-        const backend::LoginResult* who;
+        const platform::backend::LoginResult* who;
         std::string name;
         std::optional<BackendErrorCode> error;
     };
@@ -126,7 +126,7 @@ TEST_F(BackendUserData, DisplayNamesAreUniqueWithoutLetterCase) {
         }
     }
     EXPECT_EQ(static_cast<int32_t>(BackendErrorCode::NameNotAvailable), 1058);
-    backend::PlayerCombinedInfoRequest info;
+    platform::backend::PlayerCombinedInfoRequest info;
     info.GetUserAccountInfo = true;
     EXPECT_EQ(server->GetPlayerCombinedInfo(b.SessionTicket, info).Value().AccountInfo->Title->DisplayName, "RANGER");
 }

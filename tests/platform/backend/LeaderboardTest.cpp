@@ -1,9 +1,9 @@
-#include "tests/platform_backend/BackendTestSupport.h"
+#include "tests/platform/backend/BackendTestSupport.h"
 
 namespace torvex::test {
 namespace {
 
-using backend::BackendErrorCode;
+using platform::backend::BackendErrorCode;
 
 class BackendLeaderboard : public ::testing::Test {
 protected:
@@ -19,7 +19,7 @@ protected:
 
     void AddKills(int player, int32_t kills) {
         auto r = server->RunAccountTransaction(players[static_cast<size_t>(player)].SessionTicket, "TestKills", {},
-                                               [&](backend::AccountTransaction& t) -> backend::BackendResult<nlohmann::json> {
+                                               [&](platform::backend::AccountTransaction& t) -> platform::backend::BackendResult<nlohmann::json> {
                                                    auto v = t.AddToStatistic("Kill", kills);
                                                    if (!v) return v.Error();
                                                    return nlohmann::json(v.Value());
@@ -28,7 +28,7 @@ protected:
     }
 
     // "p<i>:<value>@<position>" for each row.
-    std::vector<std::string> Rows(const std::vector<backend::LeaderboardEntry>& rows) const {
+    std::vector<std::string> Rows(const std::vector<platform::backend::LeaderboardEntry>& rows) const {
         std::vector<std::string> out;
         for (const auto& row : rows) {
             int index = -1;
@@ -56,7 +56,7 @@ protected:
     }
 
     TestBackend server{":memory:", std::chrono::hours(24 * 365)};
-    std::vector<backend::LoginResult> players;
+    std::vector<platform::backend::LoginResult> players;
 };
 
 using Strings = std::vector<std::string>;
@@ -103,7 +103,7 @@ TEST_F(BackendLeaderboard, WeeklyAndMonthlyBoardsRestartAtTheirPeriod) {
 
 TEST_F(BackendLeaderboard, PeriodicStatisticsFollowOnlyTheirSource) {
     auto r = server->RunAccountTransaction(players[0].SessionTicket, "TestWrite", {},
-                                           [](backend::AccountTransaction& t) -> backend::BackendResult<nlohmann::json> {
+                                           [](platform::backend::AccountTransaction& t) -> platform::backend::BackendResult<nlohmann::json> {
                                                auto set = t.SetStatistic("KillWeekly", 99);
                                                if (!set) return set.Error();
                                                return nlohmann::json();
@@ -114,9 +114,9 @@ TEST_F(BackendLeaderboard, PeriodicStatisticsFollowOnlyTheirSource) {
 
 TEST_F(BackendLeaderboard, BadPageRequestsAreRefused) {
     const std::string ticket = players[0].SessionTicket;
-    for (const backend::LeaderboardRequest& request :
-         {backend::LeaderboardRequest{"Elo", 0, 10}, backend::LeaderboardRequest{"Kill", 0, 0},
-          backend::LeaderboardRequest{"Kill", 0, 101}, backend::LeaderboardRequest{"Kill", -1, 10}}) {
+    for (const platform::backend::LeaderboardRequest& request :
+         {platform::backend::LeaderboardRequest{"Elo", 0, 10}, platform::backend::LeaderboardRequest{"Kill", 0, 0},
+          platform::backend::LeaderboardRequest{"Kill", 0, 101}, platform::backend::LeaderboardRequest{"Kill", -1, 10}}) {
         auto r = server->GetLeaderboard(ticket, request);
         ASSERT_FALSE(r.Ok()) << request.ToJson().dump();
         EXPECT_EQ(r.Error().Code, BackendErrorCode::InvalidParams);

@@ -1,7 +1,7 @@
 #pragma once
 // A LocalBackend on the shipped catalog, title data and script content, with the tests' clock,
 // and helpers to run scripts and purchases, set an account up and compare what it holds.
-#include "tests/platform_backend/BackendTestSupport.h"
+#include "tests/platform/backend/BackendTestSupport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,8 +15,8 @@ class ScriptServer {
 public:
     ScriptServer();
 
-    backend::LocalBackend* operator->() const { return m_server.get(); }
-    const std::shared_ptr<backend::LocalBackend>& Server() const { return m_server; }
+    platform::backend::LocalBackend* operator->() const { return m_server.get(); }
+    const std::shared_ptr<platform::backend::LocalBackend>& Server() const { return m_server; }
 
     void SetTime(SysTime t) { m_now->store(t.time_since_epoch().count()); }
     void Advance(std::chrono::system_clock::duration d) { m_now->fetch_add(d.count()); }
@@ -26,10 +26,10 @@ public:
     std::string PlayerId(const std::string& ticket);
 
     // The script's answer (revision Specific 360).
-    backend::BackendResult<nlohmann::json> Run(const std::string& ticket, const std::string& script,
+    platform::backend::BackendResult<nlohmann::json> Run(const std::string& ticket, const std::string& script,
                                                const nlohmann::json& arguments = nullptr,
                                                const std::string& requestId = {});
-    backend::BackendResult<std::vector<backend::ItemInstance>> Buy(const std::string& ticket, const std::string& itemId,
+    platform::backend::BackendResult<std::vector<platform::backend::ItemInstance>> Buy(const std::string& ticket, const std::string& itemId,
                                                                    const std::string& currency, int32_t price,
                                                                    const std::string& requestId = {});
 
@@ -43,7 +43,7 @@ public:
 
     std::map<std::string, int32_t> Currencies(const std::string& ticket);
     int32_t Statistic(const std::string& ticket, const std::string& name);
-    std::vector<backend::ItemInstance> Inventory(const std::string& ticket);
+    std::vector<platform::backend::ItemInstance> Inventory(const std::string& ticket);
     // The custom data of the weapon item; empty when not owned.
     std::map<std::string, std::string> Weapon(const std::string& ticket, const std::string& weaponId);
     // Remaining uses of the chest stack; 0 when none.
@@ -53,15 +53,15 @@ public:
     nlohmann::json Snapshot(const std::string& ticket);
 
     // The shipped catalog.
-    const std::vector<backend::CatalogItem>& Catalog();
+    const std::vector<platform::backend::CatalogItem>& Catalog();
 
 private:
     std::shared_ptr<std::atomic<int64_t>> m_now;
-    std::shared_ptr<backend::LocalBackend> m_server;
-    std::vector<backend::CatalogItem> m_catalog;
+    std::shared_ptr<platform::backend::LocalBackend> m_server;
+    std::vector<platform::backend::CatalogItem> m_catalog;
 };
 
 // The result code a script answered with; "" for an error or another answer.
-std::string CodeOf(const backend::BackendResult<nlohmann::json>& result);
+std::string CodeOf(const platform::backend::BackendResult<nlohmann::json>& result);
 
 }  // namespace torvex::test

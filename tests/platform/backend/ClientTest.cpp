@@ -1,4 +1,4 @@
-#include "tests/platform_backend/BackendTestSupport.h"
+#include "tests/platform/backend/BackendTestSupport.h"
 
 #include "platform/backend/IBackendClient.h"
 #include "platform/backend/LocalBackendClient.h"
@@ -9,27 +9,27 @@
 namespace torvex::test {
 namespace {
 
-using backend::BackendError;
-using backend::BackendErrorCode;
-using backend::BackendOperation;
+using platform::backend::BackendError;
+using platform::backend::BackendErrorCode;
+using platform::backend::BackendOperation;
 
 class BackendClient : public WorldFixture {
 protected:
     void SetUpWorld() override {
         if (!server) server = std::make_unique<TestBackend>();
-        if (!client) client = std::make_unique<backend::LocalBackendClient>(server->Server());
+        if (!client) client = std::make_unique<platform::backend::LocalBackendClient>(server->Server());
     }
 
     // Logs in through the client and steps until the answer is in.
-    backend::LoginResult LogIn(const std::string& device = "TX-client") {
-        std::optional<backend::LoginResult> result;
-        client->LoginWithDeviceId(DeviceLogin(device), [&](const backend::LoginResult& r) { result = r; }, nullptr);
+    platform::backend::LoginResult LogIn(const std::string& device = "TX-client") {
+        std::optional<platform::backend::LoginResult> result;
+        client->LoginWithDeviceId(DeviceLogin(device), [&](const platform::backend::LoginResult& r) { result = r; }, nullptr);
         EXPECT_TRUE(StepUntil([&] { return result.has_value(); }));
-        return result.value_or(backend::LoginResult{});
+        return result.value_or(platform::backend::LoginResult{});
     }
 
-    backend::UpdateUserDataRequest Write(const std::string& key, const std::string& value) {
-        backend::UpdateUserDataRequest r;
+    platform::backend::UpdateUserDataRequest Write(const std::string& key, const std::string& value) {
+        platform::backend::UpdateUserDataRequest r;
         r.Data = {{key, value}};
         return r;
     }
@@ -37,7 +37,7 @@ protected:
     uint32_t ServerDataVersion(const std::string& ticket) { return (*server)->GetUserData(ticket, {}).Value().DataVersion; }
 
     std::unique_ptr<TestBackend> server;
-    std::unique_ptr<backend::LocalBackendClient> client;
+    std::unique_ptr<platform::backend::LocalBackendClient> client;
 };
 
 WORLD_TEST_F(BackendClient, AnswersArriveInALaterFrameOnTheWorldsThread) {
@@ -45,7 +45,7 @@ WORLD_TEST_F(BackendClient, AnswersArriveInALaterFrameOnTheWorldsThread) {
     std::thread::id answeredOn;
     client->LoginWithDeviceId(
         DeviceLogin("TX-a"),
-        [&](const backend::LoginResult&) {
+        [&](const platform::backend::LoginResult&) {
             answeredOn = std::this_thread::get_id();
             events.push_back("login@" + std::to_string(World().GetTime().frameCount));
             // A call made while answers are delivered is answered in a later frame too.
@@ -182,9 +182,9 @@ WORLD_TEST_F(BackendClient, RequestsInFlightKeepTheirOwnCallbacks) {
     ASSERT_TRUE((*server)->UpdateUserData(login.SessionTicket, Write("MainMissions", "m")).Ok());
     std::string first;
     std::string second;
-    client->GetUserData({{}, {"DailyMissions"}}, [&](const backend::UserDataResult& r) { first = r.Data.begin()->second.Value; },
+    client->GetUserData({{}, {"DailyMissions"}}, [&](const platform::backend::UserDataResult& r) { first = r.Data.begin()->second.Value; },
                         nullptr);
-    client->GetUserData({{}, {"MainMissions"}}, [&](const backend::UserDataResult& r) { second = r.Data.begin()->second.Value; },
+    client->GetUserData({{}, {"MainMissions"}}, [&](const platform::backend::UserDataResult& r) { second = r.Data.begin()->second.Value; },
                         nullptr);
     client->GetUserData({{}, {"MainMissions"}}, nullptr, nullptr);  // absent callbacks are skipped
     client->GetUserData({"FFFFFFFFFFFFFFFF", {}}, nullptr, nullptr);
@@ -209,12 +209,12 @@ WORLD_TEST_F(BackendClient, AnswersForAGoneClientOrWorldAreDropped) {
 }
 
 WORLD_TEST_F(BackendClient, TheGameReachesTheClientOfItsThread) {
-    EXPECT_EQ(backend::IBackendClient::Current(), nullptr);
-    backend::IBackendClient::SetCurrent(client.get());
-    EXPECT_EQ(backend::IBackendClient::Current(), client.get());
-    std::thread other([] { EXPECT_EQ(backend::IBackendClient::Current(), nullptr); });
+    EXPECT_EQ(platform::backend::IBackendClient::Current(), nullptr);
+    platform::backend::IBackendClient::SetCurrent(client.get());
+    EXPECT_EQ(platform::backend::IBackendClient::Current(), client.get());
+    std::thread other([] { EXPECT_EQ(platform::backend::IBackendClient::Current(), nullptr); });
     other.join();
-    EXPECT_EQ(backend::IBackendClient::SetCurrent(nullptr), client.get());
+    EXPECT_EQ(platform::backend::IBackendClient::SetCurrent(nullptr), client.get());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tests/platform_backend/ScriptTestSupport.h"
+#include "tests/platform/backend/ScriptTestSupport.h"
 
 #include <set>
 
@@ -9,7 +9,7 @@ using Json = nlohmann::json;
 
 class ChestScripts : public ::testing::Test {
 protected:
-    backend::BackendResult<Json> Unlock(const std::string& chest, bool tutorial = false, const std::string& requestId = {},
+    platform::backend::BackendResult<Json> Unlock(const std::string& chest, bool tutorial = false, const std::string& requestId = {},
                                         const std::string& catalog = "OfflineCatalog") {
         return server.Run(player, "RequestUnlockChest",
                           {{"ChestId", chest}, {"IsTutorialChest", tutorial}, {"CatalogVersion", catalog}}, requestId);
