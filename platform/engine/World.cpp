@@ -10,6 +10,9 @@
 #include "platform/engine/Script.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <stdexcept>
 
 namespace engine {
@@ -62,6 +65,7 @@ World::~World() {
     }
     m_pendingDestroys.clear();
     m_systems.clear();
+    m_locals.Clear();
     m_prefs->Save();
 
     Assets::SetCurrent(nullptr);
@@ -74,6 +78,24 @@ World::~World() {
 }
 
 World* World::Current() { return t_world; }
+
+namespace detail {
+
+std::size_t NextWorldLocalSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+WorldLocals* CurrentWorldLocals() { return t_world ? &t_world->Locals() : nullptr; }
+
+void ThrowNoWorldForLocal(const char* typeName) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(typeName, nullptr, nullptr, &status), std::free);
+    throw std::logic_error(std::string("No world runs on this thread, so there is no ") +
+                           (status == 0 && readable ? readable.get() : typeName) + " to use");
+}
+
+}  // namespace detail
 
 World& World::Get() {
     if (!t_world) throw std::logic_error("No world runs on this thread");

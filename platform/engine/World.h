@@ -7,6 +7,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Prefab.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/WorldLocal.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -110,6 +111,8 @@ public:
     Assets& GetAssets() { return *m_assets; }
     const std::shared_ptr<MainThreadQueue>& Queue() const { return m_queue; }
     const WorldConfig& Config() const { return m_config; }
+    // Class-wide state of this client (see WorldLocal.h); destroyed after the objects.
+    WorldLocals& Locals() { return m_locals; }
 
     IWallClock& WallClock() { return *m_wallClock; }
     void SetWallClock(std::unique_ptr<IWallClock> clock);
@@ -180,6 +183,7 @@ private:
     std::vector<PendingDestroy> m_pendingDestroys;
     std::vector<std::unique_ptr<WorldSystem>> m_systems;
 
+    WorldLocals m_locals;
     RoutineScheduler m_routines;
     SceneManager m_scenes;
     Prefabs m_prefabs;

@@ -1,0 +1,112 @@
+#pragma once
+// Per-world state: the one home of a game client's class-wide mutable state.
+//
+// A game client is one world on one thread, and several clients share a process. So state that
+// belongs to "the game" (bus handler lists, settings instances, singletons, registries, counters)
+// is never a static or a thread_local: it is a WorldLocal, made in the current world on first use
+// and destroyed with that world, after its objects, in reverse order of creation. A restarted world
+// starts fresh, like a relaunched app, and two worlds never see each other's state. Without a
+// current world Get() throws std::logic_error: there is no silent default.
+//
+// Key it by a type of your own (a private nested struct), so two owners never share a slot:
+//     struct State { int32_t count = 0; };
+//     ++engine::WorldLocal<State>::Get().count;
+#include <cstddef>
+#include <memory>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class WorldLocals;
+
+namespace detail {
+// Process-wide numbering of the WorldLocal types; a slot number is a constant, not client state.
+std::size_t NextWorldLocalSlot();
+[[noreturn]] void ThrowNoWorldForLocal(const char* typeName);
+// The current world's values; null without a world.
+WorldLocals* CurrentWorldLocals();
+}  // namespace detail
+
+// The world-local values of one world; owned by the world.
+class WorldLocals {
+public:
+    WorldLocals() = default;
+    WorldLocals(const WorldLocals&) = delete;
+    WorldLocals& operator=(const WorldLocals&) = delete;
+    ~WorldLocals() { Clear(); }
+
+    template <class T>
+    T& Get(std::size_t slot) {
+        if (slot < m_bySlot.size() && m_bySlot[slot]) return *static_cast<T*>(m_bySlot[slot]);
+        return Make<T>(slot);
+    }
+
+    template <class T>
+    T* Find(std::size_t slot) const {
+        return slot < m_bySlot.size() ? static_cast<T*>(m_bySlot[slot]) : nullptr;
+    }
+
+    // Destroys every value, newest first; values made while this runs are destroyed too.
+    void Clear() {
+        while (!m_created.empty()) {
+            Entry entry = std::move(m_created.back());
+            m_created.pop_back();
+            m_bySlot[entry.slot] = nullptr;
+            entry.value.reset();
+        }
+    }
+
+private:
+    struct Entry {
+        std::size_t slot;
+        std::unique_ptr<void, void (*)(void*)> value;
+    };
+
+    template <class T>
+    T& Make(std::size_t slot) {
+        if (slot >= m_bySlot.size()) m_bySlot.resize(slot + 1, nullptr);
+        auto owned = std::make_unique<T>();
+        T* value = owned.get();
+        m_created.push_back({slot, std::unique_ptr<void, void (*)(void*)>(
+                                       owned.release(), [](void* p) { delete static_cast<T*>(p); })});
+        m_bySlot[slot] = value;
+        return *value;
+    }
+
+    std::vector<void*> m_bySlot;
+    std::vector<Entry> m_created;  // in creation order
+};
+
+template <class T>
+class WorldLocal {
+public:
+    WorldLocal() = delete;
+
+    // The current world's T, made on first use. Throws std::logic_error without a current world.
+    static T& Get();
+    // The current world's T if it was made; null otherwise or without a world.
+    static T* Find();
+
+private:
+    static std::size_t Slot() {
+        static const std::size_t slot = detail::NextWorldLocalSlot();
+        return slot;
+    }
+};
+
+template <class T>
+T& WorldLocal<T>::Get() {
+    WorldLocals* locals = detail::CurrentWorldLocals();
+    if (!locals) detail::ThrowNoWorldForLocal(typeid(T).name());
+    return locals->template Get<T>(Slot());
+}
+
+template <class T>
+T* WorldLocal<T>::Find() {
+    WorldLocals* locals = detail::CurrentWorldLocals();
+    return locals ? locals->template Find<T>(Slot()) : nullptr;
+}
+
+}  // namespace engine
