@@ -42,6 +42,7 @@ public:
         ScriptContent& Scripts;
         std::mt19937_64& Random;
         std::chrono::system_clock::time_point Now;
+        std::chrono::seconds MatchRewardInterval;  // see LocalBackendOptions
     };
     struct Player {
         AccountTransaction& Account;
@@ -68,6 +69,7 @@ public:
     const BackendContent::NewAccount& Rules() const { return m_server.Rules; }
     std::mt19937_64& Random() { return m_server.Random; }
     std::chrono::system_clock::time_point Now() const { return m_server.Now; }
+    std::chrono::seconds MatchRewardInterval() const { return m_server.MatchRewardInterval; }
     const std::string& Script() const { return m_script; }
 
     // The answer for a refusal: the code's text. Every change the script made is discarded.

@@ -685,8 +685,9 @@ BackendResult<CloudScriptResult> LocalBackend::ExecuteCloudScript(std::string_vi
         auto result = RunIdempotent(
             caller, "ExecuteCloudScript/" + name, request.RequestId,
             [&](AccountTransaction& account) -> BackendResult<nlohmann::json> {
-                const CloudScriptContext::Server server{*m_db,         *rules.Value(), m_content,
-                                                        m_scriptContent, m_random,    NowLocked()};
+                const CloudScriptContext::Server server{*m_db,           *rules.Value(), m_content,
+                                                        m_scriptContent, m_random,       NowLocked(),
+                                                        m_options.MatchRewardInterval};
                 CloudScriptContext context(server, account, caller.accountId, script->Reach, name,
                                            request.FunctionParameter);
                 // A refusal answers its code, but nothing the script did before it stays.

@@ -76,6 +76,20 @@ MatchArguments ReadMatchArguments(const ScriptArguments& args) {
     return out;
 }
 
+// Until the room server reports matches, the server cannot tell a real match from a replayed
+// call: a named player is paid by each reward script at most once per interval, whatever request
+// id the call carries. Refuses (nothing changes) or notes the payment now.
+void AllowOnePaymentPerInterval(CloudScriptContext& context, ScriptRecords& records, const std::string& claim) {
+    const auto last = records.ClaimedAt(claim);
+    const auto interval = context.MatchRewardInterval();
+    // A clock set back counts as within the interval: the server never pays twice for one span.
+    if (last && context.Now() - *last < interval) {
+        context.Arguments().Reject("the player was already paid for a match in the last " +
+                                   std::to_string(interval.count()) + " s");
+    }
+    records.Claim(claim);
+}
+
 }  // namespace
 
 BackendResult<json> MatchScripts::RequestRewardCounts(CloudScriptContext& context) {
@@ -126,6 +140,7 @@ BackendResult<json> MatchScripts::RequestUpdateMatchRewardExperience(CloudScript
     auto player = context.FindPlayer(match.playerId);
     if (!player) return player.Error();
     AccountTransaction& account = player.Value().Account;
+    AllowOnePaymentPerInterval(context, player.Value().Records, "MatchPaid/" + context.Script());
 
     const int32_t oldLevel = std::clamp(StatisticOf(account, "Level", 1), 1, ScriptContent::LevelTable::kMaxLevel);
     int64_t experience = std::max(0, StatisticOf(account, "Experience", 0)) + rewards.Value().experience.For(match.won, match.kills);
@@ -159,6 +174,7 @@ BackendResult<json> MatchScripts::RequestUpdateMatchRewardSoftCurrency(CloudScri
     if (!rewards) return rewards.Error();
     auto player = context.FindPlayer(match.playerId);
     if (!player) return player.Error();
+    AllowOnePaymentPerInterval(context, player.Value().Records, "MatchPaid/" + context.Script());
     const int32_t amount = Clamp32(rewards.Value().softCurrency.For(match.won, match.kills));
     if (auto r = player.Value().Account.AddVirtualCurrency("SC", amount); !r) return r.Error();
     player.Value().Records.RecordReward(kMatchRewardSC, "SC", amount);

@@ -3,7 +3,9 @@
 // match, its experience (with level-ups) and soft-currency rewards, and the one-time
 // multiplication of a recorded reward. The statistics and the two rewards may name any player
 // (the room's master uploads them for everyone); the amounts are the server's, computed from the
-// title data "MatchEndRewards" and the level table, never taken from the caller.
+// title data "MatchEndRewards" and the level table, never taken from the caller. Each of the two
+// reward scripts pays a player for at most one match per LocalBackendOptions::MatchRewardInterval
+// (server clock); a call within it is refused with InvalidParams and changes nothing.
 #include "platform/backend/BackendResult.h"
 #include "platform/backend/server/CloudScriptContext.h"
 
@@ -33,8 +35,8 @@ public:
     // allows (up to level 49) paying each new level's currencies; {"OldLevel", "TargetExperience",
     // "LevelIncrease"}.
     static BackendResult<nlohmann::json> RequestUpdateMatchRewardExperience(CloudScriptContext& context);
-    // The same arguments: pays the match's soft currency and records it under "MatchRewardSC";
-    // the amount paid.
+    // The same arguments: pays the match's soft currency and records it under "MatchRewardSC"
+    // (a reward not yet multiplied); the amount paid.
     static BackendResult<nlohmann::json> RequestUpdateMatchRewardSoftCurrency(CloudScriptContext& context);
     // {"HistoryKey", "Multiplier"}: the caller's reward recorded under the key ("MatchRewardSC",
     // "LevelUpRewardSC", "LevelUpRewardHC") paid again by the server's multiplier, once per

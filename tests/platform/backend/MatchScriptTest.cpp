@@ -86,6 +86,7 @@ TEST_F(MatchScripts, MatchExperienceLevelsUpAndPaysEachNewLevel) {
         {49, 4990, true, 3, {{"OldLevel", 49}, {"TargetExperience", 4999}, {"LevelIncrease", 0}}, 0, 0},
     };
     for (const Case& c : cases) {
+        server.Advance(std::chrono::minutes(1));  // each case is a match of its own
         server.SetStatistic(other, "Level", c.level);
         server.SetStatistic(other, "Experience", c.experience);
         const auto before = server.Currencies(other);
@@ -111,11 +112,76 @@ TEST_F(MatchScripts, TheSoftCurrencyRewardIsTheServersAndIsMultipliedOnce) {
     EXPECT_EQ(server.Currencies(other).at("SC"), start + 390) << "multiplied once";
 
     // A new match records a new reward, which may be multiplied once again, by the server's multiplier.
+    server.Advance(std::chrono::minutes(1));
     EXPECT_EQ(Reward("RequestUpdateMatchRewardSoftCurrency", otherId, false, 0).Value(), Json(50));
     EXPECT_EQ(server.Run(other, "RequestMultiplyReward", {{"HistoryKey", "MatchRewardSC"}, {"Multiplier", 10.0}}).Value(),
               Json(true));
     EXPECT_EQ(server.Currencies(other).at("SC"), start + 390 + 50 + 25);
     EXPECT_EQ(Multiply(other, "Anything").Error().Code, BackendErrorCode::InvalidParams);
+}
+
+// A client that pays itself: the game's own call for its own id, replayed with fresh request ids
+// and with none. Each reward script pays a player for one match per minute of the server's clock.
+TEST_F(MatchScripts, AReplayedMatchRewardIsRefusedWhateverItsRequestIdUntilTheIntervalHasPassed) {
+    const std::string third = server.Login("TX-third");
+    const std::string thirdId = server.PlayerId(third);
+    const std::string masterId = server.PlayerId(master);
+    for (const char* script : {"RequestUpdateMatchRewardSoftCurrency", "RequestUpdateMatchRewardExperience"}) {
+        SCOPED_TRACE(script);
+        // The master uploads the whole room's rewards at once: every player is paid.
+        for (const std::string& id : {masterId, otherId, thirdId}) {
+            const auto paid = Reward(script, id, true, 3);
+            EXPECT_TRUE(paid.Ok()) << paid.Error().Report();
+        }
+        const Json paid = server.Snapshot(other);
+        for (int call = 0; call < 50; ++call) {
+            const std::string requestId = call % 2 == 0 ? "" : "fresh-" + std::to_string(call);
+            const engine::LogCapture logs;
+            const auto replay = server.Run(other, script, {{"PlayfabId", otherId}, {"IsWon", true}, {"KillCount", 300}},
+                                           requestId);
+            ASSERT_FALSE(replay.Ok()) << "call " << call;
+            EXPECT_EQ(replay.Error().Code, BackendErrorCode::InvalidParams);
+            EXPECT_TRUE(logs.Contains(engine::LogType::Error, "already paid for a match")) << "call " << call;
+        }
+        EXPECT_FALSE(Reward(script, otherId, true, 3).Ok()) << "the master cannot pay the player twice either";
+        EXPECT_EQ(server.Snapshot(other), paid);
+
+        server.Advance(std::chrono::seconds(59));
+        EXPECT_FALSE(Reward(script, otherId, true, 3).Ok());
+        server.Advance(std::chrono::seconds(1));
+        EXPECT_TRUE(Reward(script, otherId, true, 3).Ok()) << "the next match is paid";
+        EXPECT_NE(server.Snapshot(other), paid);
+        server.SetTime(TestStartTime());
+        EXPECT_FALSE(Reward(script, otherId, true, 3).Ok()) << "a clock set back pays nothing twice";
+        server.Advance(std::chrono::minutes(2));
+    }
+}
+
+TEST_F(MatchScripts, ARecordedRewardIsMultipliedOnceWhateverTheRequestIdsAndReplays) {
+    const int32_t start = server.Currencies(other).at("SC");
+    ASSERT_EQ(Reward("RequestUpdateMatchRewardSoftCurrency", otherId, true, 3).Value(), Json(260));
+    const auto multiply = [&](const std::string& requestId) {
+        return server.Run(other, "RequestMultiplyReward", {{"HistoryKey", "MatchRewardSC"}, {"Multiplier", 1.5}}, requestId);
+    };
+    EXPECT_EQ(multiply("multiply-1").Value(), Json(true));
+    EXPECT_EQ(multiply("multiply-1").Value(), Json(true)) << "the repeat answers the first result";
+    EXPECT_EQ(multiply("multiply-2").Value(), Json(false));
+    EXPECT_EQ(multiply("").Value(), Json(false));
+    // A refused replay of the payment records nothing that could be multiplied again.
+    EXPECT_FALSE(Reward("RequestUpdateMatchRewardSoftCurrency", otherId, true, 3).Ok());
+    EXPECT_EQ(multiply("multiply-3").Value(), Json(false));
+    EXPECT_EQ(server.Currencies(other).at("SC"), start + 260 + 130);
+}
+
+TEST(MatchRewardInterval, IsTheServersSetting) {
+    ScriptServer server([](platform::backend::LocalBackendOptions& o) { o.MatchRewardInterval = std::chrono::minutes(10); });
+    const std::string player = server.Login("TX-interval");
+    const Json reward = {{"PlayfabId", server.PlayerId(player)}, {"IsWon", false}, {"KillCount", 0}};
+    ASSERT_TRUE(server.Run(player, "RequestUpdateMatchRewardSoftCurrency", reward).Ok());
+    server.Advance(std::chrono::minutes(9));
+    EXPECT_FALSE(server.Run(player, "RequestUpdateMatchRewardSoftCurrency", reward).Ok());
+    server.Advance(std::chrono::minutes(1));
+    EXPECT_TRUE(server.Run(player, "RequestUpdateMatchRewardSoftCurrency", reward).Ok());
 }
 
 TEST_F(MatchScripts, TheLevelTableIsTheServers) {

@@ -6,9 +6,11 @@ using platform::backend::AccountTransaction;
 using platform::backend::BackendResult;
 using Json = nlohmann::json;
 
-ScriptServer::ScriptServer() : m_now(std::make_shared<std::atomic<int64_t>>(TestStartTime().time_since_epoch().count())) {
+ScriptServer::ScriptServer(const std::function<void(platform::backend::LocalBackendOptions&)>& configure)
+    : m_now(std::make_shared<std::atomic<int64_t>>(TestStartTime().time_since_epoch().count())) {
     platform::backend::LocalBackendOptions options;
     options.SessionLifetime = std::chrono::hours(24 * 365);
+    if (configure) configure(options);
     options.Clock = [now = m_now] { return SysTime(SysTime::duration(now->load())); };
     auto opened = platform::backend::LocalBackend::Open(options);
     if (!opened) throw std::runtime_error("ScriptServer: " + opened.Error().Report());

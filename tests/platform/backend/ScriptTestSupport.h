@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@ namespace torvex::test {
 
 class ScriptServer {
 public:
-    ScriptServer();
+    // configure may change the server's options before it opens (its clock stays the tests').
+    explicit ScriptServer(const std::function<void(platform::backend::LocalBackendOptions&)>& configure = {});
 
     platform::backend::LocalBackend* operator->() const { return m_server.get(); }
     const std::shared_ptr<platform::backend::LocalBackend>& Server() const { return m_server; }
