@@ -109,6 +109,12 @@ CREATE TABLE mission_ladders (
     PRIMARY KEY (account_id, mission)
 ) WITHOUT ROWID;
 )sql",
+    // Mission claims are kept by the server's own mission ids: the records keyed by the client's
+    // free text name nothing that can be claimed any more.
+    R"sql(
+DELETE FROM reward_claims WHERE claim LIKE 'Daily/%/%';
+DELETE FROM mission_ladders WHERE mission NOT LIKE 'Main/%';
+)sql",
 };
 constexpr int32_t kSchemaVersion = static_cast<int32_t>(std::size(kMigrations));
 

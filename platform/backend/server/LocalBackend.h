@@ -111,7 +111,7 @@ public:
     // refuses changes nothing. InvalidParams (logged) for an unknown or developer-only script, a
     // revision other than the scripts' own, and arguments that are not the script's; with a
     // request id, a repeat answers the first result. The scripts' content (level table, drop
-    // tables, mission rewards) comes from the shipped assets' backend folder.
+    // tables, the missions with their rewards) comes from the shipped assets' backend folder.
     BackendResult<CloudScriptResult> ExecuteCloudScript(std::string_view ticket, const CloudScriptRequest& request);
     // Buys a catalog item with virtual currency (see StorePurchase): the items granted. The price
     // is the catalog's; a request with another price or currency is refused with InvalidParams.

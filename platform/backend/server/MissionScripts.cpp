@@ -11,8 +11,12 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kDailyType = "Daily";
 constexpr int64_t kDayMs = 24LL * 60 * 60 * 1000;
+
+int64_t UtcDay(std::chrono::system_clock::time_point t) {
+    const int64_t ms = ToUnixMs(t);
+    return ms >= 0 ? ms / kDayMs : (ms - kDayMs + 1) / kDayMs;
+}
 
 }  // namespace
 
@@ -26,30 +30,38 @@ BackendResult<json> MissionScripts::RequestCollectMissionReward(CloudScriptConte
     auto catalog = context.Catalog();
     if (!catalog) return catalog.Error();
     if (catalogVersion != catalog.Value()->CatalogVersion) args.Reject("\"CatalogVersion\" is not the catalog's");
-    auto table = context.Scripts().GetMissionRewards();
+    auto table = context.Scripts().GetMissionTable();
     if (!table) return table.Error();
-    const auto reward = table.Value()->find(type);
-    if (reward == table.Value()->end()) args.Reject("\"MissionType\" is not a mission type");
+    const ScriptContent::MissionTable& missions = *table.Value();
+    const auto reward = missions.Rewards.find(type);
+    if (reward == missions.Rewards.end()) args.Reject("\"MissionType\" is not a mission type");
     const std::vector<int32_t>& values = reward->second.RewardValues;
     if (step < 0 || static_cast<size_t>(step) >= values.size()) args.Reject("\"MissionStep\" is outside the reward table");
-    const std::string suffix = "_" + std::to_string(step);
-    if (missionId.size() <= suffix.size() || missionId.compare(missionId.size() - suffix.size(), suffix.size(), suffix) != 0) {
-        args.Reject("\"MissionId\" must be the mission's reward id, \"_\" and the step");
+    // The claim names a step of one of the server's missions; the client's text decides nothing else.
+    const auto claimed = missions.Claims.find(missionId);
+    if (claimed == missions.Claims.end()) args.Reject("\"MissionId\" is not a mission step the server knows");
+    const ScriptContent::Mission& mission = missions.Missions[claimed->second.MissionIndex];
+    if (mission.Type != type || claimed->second.Step != step) {
+        args.Reject("\"MissionId\" is not a mission of this type at this step");
     }
-    const std::string ladder = type + "/" + missionId.substr(0, missionId.size() - suffix.size());
 
     CloudScriptContext::Player caller = context.Caller();
-    if (type == kDailyType) {
-        const std::string claim = "Daily/" + missionId + "/" + std::to_string(ToUnixMs(context.Now()) / kDayMs);
-        if (caller.Records.ClaimedAt(claim)) args.Reject("the reward was already collected today");
+    if (mission.IsDaily()) {
+        // Once per mission and UTC day; a clock set back never pays the same day twice.
+        const std::string claim = "Daily/" + mission.Id;
+        const auto last = caller.Records.ClaimedAt(claim);
+        if (last && UtcDay(*last) >= UtcDay(context.Now())) args.Reject("the reward was already collected today");
         caller.Records.Claim(claim);
     } else {
+        // The server keeps where the ladder stands: each step once per cycle and in order, and a
+        // repeatable ladder starts its next cycle only after its last step.
+        const std::string ladder = "Main/" + mission.Id;
         const int32_t next = caller.Records.NextMissionStep(ladder);
-        // A repeatable ladder starts over at step 0; any other step at or below the last paid one
-        // was paid already.
-        const bool startsOver = step == 0 && next >= 2;
-        if (step < next && !startsOver) args.Reject("the reward of this step was already collected");
-        caller.Records.SetNextMissionStep(ladder, step + 1);
+        if (next >= mission.Steps) args.Reject("every step of the mission was collected");
+        if (step < next) args.Reject("the reward of this step was already collected");
+        if (step > next) args.Reject("step " + std::to_string(next) + " comes first");
+        const int32_t after = step + 1 == mission.Steps && mission.Repeatable ? 0 : step + 1;
+        caller.Records.SetNextMissionStep(ladder, after);
     }
 
     const int64_t value = values[static_cast<size_t>(step)];

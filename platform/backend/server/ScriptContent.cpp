@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+#include <initializer_list>
 #include <limits>
 #include <stdexcept>
 
@@ -94,16 +96,119 @@ ScriptContent::DropTables ParseDrops(const json& j) {
     return tables;
 }
 
-ScriptContent::MissionRewards ParseMissions(const json& j) {
-    if (!j.is_object() || j.empty()) Bad("the file must hold an object of mission type to reward");
-    ScriptContent::MissionRewards rewards;
-    for (const auto& [type, reward] : j.items()) {
-        if (!reward.is_object()) Bad(type + " must be an object");
-        const json& id = Member(reward, "RewardId", type);
-        if (!id.is_string() || id.get<std::string>().empty()) Bad(type + "/RewardId must be a currency code or chest id");
-        rewards[type] = {id.get<std::string>(), Amounts(Member(reward, "RewardValues", type), type + "/RewardValues")};
+// The game's mission classes and the type each claims as.
+struct MissionKind {
+    const char* Kind;
+    const char* Type;
+};
+constexpr MissionKind kMissionKinds[] = {
+    {"KillEnemiesDailyMission", "Daily"},   {"PlayGameModeDailyMission", "Daily"},
+    {"KillEnemiesMainMission", "Weapon"},   {"WinBattlesMainMission", "Battle"},
+    {"UpgradeWeaponMainMission", "Upgrade"}, {"OpenChestMainMission", "Chest"},
+    {"ReachLevelMainMission", "Level"},     {"SocialMainMission", "Social"},
+    {"MakePaymentMainMission", "Payment"},
+};
+
+// Claim ids are built from mission ids and read back in log lines: plain characters only.
+std::string MissionIdText(const json& j, const std::string& where) {
+    if (!j.is_string()) Bad(where + " must be a text");
+    const std::string id = j.get<std::string>();
+    if (id.empty() || id.size() > 100) Bad(where + " must be 1 to 100 characters");
+    for (const char c : id) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.') {
+            Bad(where + " may hold letters, digits, '_', '-' and '.' only");
+        }
     }
-    return rewards;
+    return id;
+}
+
+void OnlyMembers(const json& j, std::initializer_list<const char*> allowed, const std::string& where) {
+    for (const auto& [key, value] : j.items()) {
+        bool known = false;
+        for (const char* name : allowed) known = known || key == name;
+        if (!known) Bad(where + ": \"" + key + "\" is not a member of this kind of mission");
+    }
+}
+
+ScriptContent::Mission ParseMission(const json& j, const std::string& where,
+                                    const std::map<std::string, ScriptContent::MissionReward>& rewards,
+                                    std::vector<std::string>& stepIds) {
+    if (!j.is_object()) Bad(where + " must be an object");
+    ScriptContent::Mission mission;
+    mission.Id = MissionIdText(Member(j, "Id", where), where + "/Id");
+    const std::string at = "Missions/" + mission.Id;
+    const json& kind = Member(j, "Kind", at);
+    if (!kind.is_string()) Bad(at + "/Kind must be a text");
+    mission.Kind = kind.get<std::string>();
+    for (const MissionKind& known : kMissionKinds) {
+        if (mission.Kind == known.Kind) mission.Type = known.Type;
+    }
+    if (mission.Type.empty()) Bad(at + "/Kind \"" + mission.Kind + "\" is not a mission kind");
+    const auto row = rewards.find(mission.Type);
+    if (row == rewards.end()) Bad(at + ": the reward table has no row \"" + mission.Type + "\"");
+    const int64_t rowLength = static_cast<int64_t>(row->second.RewardValues.size());
+    if (mission.IsDaily()) {
+        OnlyMembers(j, {"Id", "Kind", "Step"}, at);
+        mission.Step = Count(Member(j, "Step", at), at + "/Step", 0, rowLength - 1);
+        return mission;
+    }
+    OnlyMembers(j, {"Id", "Kind", "Steps", "Repeatable", "StepIds"}, at);
+    mission.Steps = Count(Member(j, "Steps", at), at + "/Steps", 1, rowLength);
+    if (const auto repeatable = j.find("Repeatable"); repeatable != j.end()) {
+        if (!repeatable->is_boolean()) Bad(at + "/Repeatable must be true or false");
+        mission.Repeatable = repeatable->get<bool>();
+    }
+    if (const auto ids = j.find("StepIds"); ids != j.end()) {
+        if (!ids->is_array() || ids->size() != static_cast<size_t>(mission.Steps)) {
+            Bad(at + "/StepIds must hold one id per step");
+        }
+        for (size_t k = 0; k < ids->size(); ++k) {
+            stepIds.push_back(MissionIdText((*ids)[k], at + "/StepIds[" + std::to_string(k) + "]"));
+        }
+    }
+    return mission;
+}
+
+ScriptContent::MissionTable ParseMissions(const json& j) {
+    if (!j.is_object()) Bad("the file must hold an object");
+    OnlyMembers(j, {"Rewards", "Missions"}, "top level");
+    ScriptContent::MissionTable table;
+    const json& rewards = Member(j, "Rewards", "top level");
+    if (!rewards.is_object() || rewards.empty()) Bad("\"Rewards\" must be an object of mission type to reward");
+    for (const auto& [type, reward] : rewards.items()) {
+        const std::string where = "Rewards/" + type;
+        if (!reward.is_object()) Bad(where + " must be an object");
+        const json& id = Member(reward, "RewardId", where);
+        if (!id.is_string() || id.get<std::string>().empty()) Bad(where + "/RewardId must be a currency code or chest id");
+        table.Rewards[type] = {id.get<std::string>(), Amounts(Member(reward, "RewardValues", where), where + "/RewardValues")};
+    }
+    const json& missions = Member(j, "Missions", "top level");
+    if (!missions.is_array() || missions.empty()) Bad("\"Missions\" must be a non-empty array of missions");
+    const auto addClaim = [&](const std::string& claim, size_t index, int32_t step) {
+        if (!table.Claims.emplace(claim, ScriptContent::MissionStep{index, step}).second) {
+            Bad("Missions: the claim \"" + claim + "\" belongs to two missions");
+        }
+    };
+    for (size_t i = 0; i < missions.size(); ++i) {
+        std::vector<std::string> stepIds;
+        ScriptContent::Mission mission =
+            ParseMission(missions[i], "Missions[" + std::to_string(i) + "]", table.Rewards, stepIds);
+        for (const auto& other : table.Missions) {
+            if (other.Id == mission.Id) Bad("Missions: the id \"" + mission.Id + "\" is used twice");
+        }
+        if (mission.IsDaily()) {
+            addClaim(mission.Id + "_" + std::to_string(mission.Step), i, mission.Step);
+        } else {
+            for (int32_t step = 0; step < mission.Steps; ++step) {
+                addClaim(mission.Id + "_" + std::to_string(step), i, step);
+                if (!stepIds.empty() && stepIds[static_cast<size_t>(step)] != mission.Id) {
+                    addClaim(stepIds[static_cast<size_t>(step)] + "_" + std::to_string(step), i, step);
+                }
+            }
+        }
+        table.Missions.push_back(std::move(mission));
+    }
+    return table;
 }
 
 }  // namespace
@@ -136,8 +241,8 @@ BackendResult<std::shared_ptr<const ScriptContent::DropTables>> ScriptContent::G
     return Load(m_drops, "chest_drops.json", "chest drop table", ParseDrops);
 }
 
-BackendResult<std::shared_ptr<const ScriptContent::MissionRewards>> ScriptContent::GetMissionRewards() {
-    return Load(m_missions, "mission_rewards.json", "mission reward table", ParseMissions);
+BackendResult<std::shared_ptr<const ScriptContent::MissionTable>> ScriptContent::GetMissionTable() {
+    return Load(m_missions, "mission_rewards.json", "mission table", ParseMissions);
 }
 
 }  // namespace platform::backend

@@ -1,9 +1,9 @@
 #pragma once
 // What the cloud scripts read besides the catalog and the title data, from the backend's content
 // folder: the level table ("level_table.json"), the chest drop tables with the duplicate
-// compensation ("chest_drops.json") and the mission reward table ("mission_rewards.json"). Each
-// file is read and checked on first use and kept; a missing or malformed file is logged with its
-// path and problem, answered as InternalServerError, and read again on the next request. Not
+// compensation ("chest_drops.json") and the missions with their rewards ("mission_rewards.json").
+// Each file is read and checked on first use and kept; a missing or malformed file is logged with
+// its path and problem, answered as InternalServerError, and read again on the next request. Not
 // thread-safe: the server's lock guards it.
 #include "platform/backend/BackendResult.h"
 
@@ -40,13 +40,35 @@ public:
         std::string RewardId;  // a currency code or a chest item id
         std::vector<int32_t> RewardValues;  // by mission step
     };
-    using MissionRewards = std::map<std::string, MissionReward>;  // by mission type name
+    // A mission the game ships. A daily mission sits at one position of its day, which is the step
+    // it is claimed at; a main mission is a ladder of steps claimed in order, started over after
+    // its last step when it is repeatable.
+    struct Mission {
+        std::string Id;
+        std::string Kind;         // the game's mission class, e.g. "OpenChestMainMission"
+        std::string Type;         // the type name the game sends: "Daily" or a main mission's
+        int32_t Step = 0;         // daily: its position in its day
+        int32_t Steps = 1;        // main: the ladder's length
+        bool Repeatable = false;  // main
+        bool IsDaily() const { return Type == "Daily"; }
+    };
+    struct MissionStep {
+        size_t MissionIndex = 0;  // into MissionTable::Missions
+        int32_t Step = 0;
+    };
+    struct MissionTable {
+        std::map<std::string, MissionReward> Rewards;  // by mission type name
+        std::vector<Mission> Missions;
+        // Every "MissionId" text a claim may carry (a mission's id or one of its step ids, "_" and
+        // the step), with the mission and step it claims.
+        std::map<std::string, MissionStep> Claims;
+    };
 
     explicit ScriptContent(std::filesystem::path folder);
 
     BackendResult<std::shared_ptr<const LevelTable>> GetLevelTable();
     BackendResult<std::shared_ptr<const DropTables>> GetDropTables();
-    BackendResult<std::shared_ptr<const MissionRewards>> GetMissionRewards();
+    BackendResult<std::shared_ptr<const MissionTable>> GetMissionTable();
 
 private:
     template <class T, class Parse>
@@ -56,7 +78,7 @@ private:
     std::filesystem::path m_folder;
     std::shared_ptr<const LevelTable> m_levels;
     std::shared_ptr<const DropTables> m_drops;
-    std::shared_ptr<const MissionRewards> m_missions;
+    std::shared_ptr<const MissionTable> m_missions;
 };
 
 }  // namespace platform::backend

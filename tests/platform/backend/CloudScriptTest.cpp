@@ -169,5 +169,46 @@ WORLD_TEST_F(CloudScriptClient, ScriptsAndPurchasesAreAnsweredThroughTheClientIn
     EXPECT_EQ(refused->Endpoint, "PurchaseItem");
 }
 
+// A hostile client through the game's own client: fresh request ids buy nothing more.
+WORLD_TEST_F(CloudScriptClient, ReplayedPaymentsAndMadeUpClaimsAreAnsweredWithAnErrorAndPayNothing) {
+    std::string playerId;
+    client->LoginWithDeviceId(DeviceLogin("TX-hostile"), [&](const platform::backend::LoginResult& r) { playerId = r.PlayerId; },
+                              nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !playerId.empty(); }));
+    const auto run = [&](const std::string& script, const Json& arguments, const std::string& requestId) {
+        platform::backend::CloudScriptRequest request;
+        request.FunctionName = script;
+        request.FunctionParameter = arguments;
+        request.Revision = platform::backend::CloudScriptRequest::RevisionSelection::Specific;
+        request.SpecificRevision = 360;
+        request.RequestId = requestId;
+        std::optional<Json> answer;
+        std::optional<platform::backend::BackendError> error;
+        client->ExecuteCloudScript(
+            request, [&](const platform::backend::CloudScriptResult& r) { answer = r.FunctionResult; },
+            [&](const platform::backend::BackendError& e) { error = e; });
+        EXPECT_TRUE(StepUntil([&] { return answer || error; }));
+        return std::make_pair(answer, error);
+    };
+    const Json reward = {{"PlayfabId", playerId}, {"IsWon", true}, {"KillCount", 300}};
+    const auto first = run("RequestUpdateMatchRewardSoftCurrency", reward, "match-1");
+    ASSERT_TRUE(first.first.has_value());
+    const Json paid = first.first.value();
+    for (const char* requestId : {"match-2", "match-3", ""}) {
+        const auto replay = run("RequestUpdateMatchRewardSoftCurrency", reward, requestId);
+        ASSERT_TRUE(replay.second.has_value()) << requestId;
+        EXPECT_EQ(replay.second->Code, BackendErrorCode::InvalidParams);
+        EXPECT_NE(replay.second->Message.find("already paid for a match"), std::string::npos) << replay.second->Message;
+    }
+    EXPECT_EQ(run("RequestUpdateMatchRewardSoftCurrency", reward, "match-1").first, paid) << "the first answer, once";
+
+    const Json madeUp = {{"MissionId", "freeGems_0"},  {"MissionType", "Daily"},
+                         {"MissionStep", 0},           {"RewardedVideo", true},
+                         {"CatalogVersion", "OfflineCatalog"}};
+    const auto claim = run("RequestCollectMissionReward", madeUp, "claim-1");
+    ASSERT_TRUE(claim.second.has_value());
+    EXPECT_EQ(claim.second->Code, BackendErrorCode::InvalidParams);
+}
+
 }  // namespace
 }  // namespace torvex::test

@@ -15,6 +15,7 @@ namespace {
 
 using platform::backend::AccountTransaction;
 using platform::backend::BackendResult;
+using platform::backend::SqliteStatement;
 using Json = nlohmann::json;
 
 platform::backend::PlayerCombinedInfoRequest CurrencyAndStatistics() {
@@ -125,6 +126,33 @@ TEST(BackendDurability, FilesItCannotUseAreLeftUntouched) {
         EXPECT_TRUE(logs.Contains(engine::LogType::Error, path.string())) << logs.Dump();
         EXPECT_EQ(engine::ReadFile(path), before) << path;
     }
+}
+
+TEST(BackendDurability, AnUpgradeDropsOnlyTheMissionRecordsKeyedByClientText) {
+    TestBackend server("backend.db");
+    server.Login("TX-upgraded");
+    const auto rows = [&] {
+        platform::backend::SqliteDatabase db(server.DatabasePath());
+        std::vector<std::string> out;
+        SqliteStatement& claims = db.Prepare("SELECT claim FROM reward_claims ORDER BY claim");
+        while (claims.Step()) out.push_back(claims.Text(0));
+        claims.Reset();
+        SqliteStatement& ladders = db.Prepare("SELECT mission FROM mission_ladders ORDER BY mission");
+        while (ladders.Step()) out.push_back(ladders.Text(0));
+        return out;
+    };
+    {
+        // The records an older server kept, beside the ones kept now.
+        platform::backend::SqliteDatabase db(server.DatabasePath());
+        db.ExecuteScript(
+            "INSERT INTO reward_claims VALUES (1, 'Daily/dailyKills_1/19886', 0), (1, 'Daily/DailyKillEnemies', 0),"
+            " (1, 'MatchPaid/RequestUpdateMatchRewardSoftCurrency', 0);"
+            "INSERT INTO mission_ladders VALUES (1, 'Chest/openChests', 2), (1, 'Main/OpenChests', 3);"
+            "UPDATE schema_version SET version = 2;");
+    }
+    server.Reopen();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Daily/DailyKillEnemies", "MatchPaid/RequestUpdateMatchRewardSoftCurrency",
+                                                "Main/OpenChests"}));
 }
 
 TEST(BackendDurability, ConcurrentClientsLoseNoUpdate) {

@@ -3,6 +3,8 @@
 #include "platform/backend/server/ScriptContent.h"
 
 #include <fstream>
+#include <map>
+#include <set>
 
 namespace torvex::test {
 namespace {
@@ -36,17 +38,62 @@ TEST(ScriptContentFiles, TheShippedFilesFitTheShippedCatalog) {
                                                       {"Legendary", 150}, {"Special", 0}, {"Premium", 0}};
     EXPECT_EQ(drops.Value()->CompensationAmounts, compensation);
 
-    auto missions = content.GetMissionRewards();
+    auto missions = content.GetMissionTable();
     ASSERT_TRUE(missions.Ok()) << missions.Error().Report();
-    EXPECT_EQ(missions.Value()->size(), 8u);
-    for (const auto& [type, reward] : *missions.Value()) {
+    EXPECT_EQ(missions.Value()->Rewards.size(), 8u);
+    for (const auto& [type, reward] : missions.Value()->Rewards) {
         const auto* chest = find(reward.RewardId);
         EXPECT_TRUE(reward.RewardId == "HC" || (chest && chest->ItemClass == "Chest")) << type;
     }
+    // A day holds up to three daily missions, one per position; every main mission type has a ladder.
+    std::set<std::string> mainTypes;
+    std::map<int32_t, int32_t> dailyPositions;
+    for (const auto& mission : missions.Value()->Missions) {
+        if (mission.IsDaily()) {
+            ++dailyPositions[mission.Step];
+        } else {
+            mainTypes.insert(mission.Type);
+        }
+    }
+    EXPECT_EQ(mainTypes, (std::set<std::string>{"Weapon", "Battle", "Upgrade", "Chest", "Level", "Social", "Payment"}));
+    EXPECT_EQ(dailyPositions.size(), 3u);
 
     auto levels = content.GetLevelTable();
     ASSERT_TRUE(levels.Ok()) << levels.Error().Report();
     EXPECT_EQ(levels.Value()->Experience.size(), 50u);
+}
+
+TEST(ScriptContentFiles, AMissionTableThatCouldPayTheWrongClaimIsRefusedNamingTheField) {
+    const std::string rewards = R"("Rewards": {"Daily": {"RewardId": "HC", "RewardValues": [1, 5, 10]},
+                                              "Chest": {"RewardId": "HC", "RewardValues": [50, 100]}})";
+    const struct {
+        const char* missions;
+        const char* problem;
+    } cases[] = {
+        {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 2}, {"Id": "A", "Kind": "KillEnemiesDailyMission", "Step": 0}])",
+         "\"A\" is used twice"},
+        {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 2, "StepIds": ["B", "C"]},
+             {"Id": "B", "Kind": "KillEnemiesDailyMission", "Step": 0}])",
+         "the claim \"B_0\" belongs to two missions"},
+        {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 3}])", "Missions/A/Steps must be from 1 to 2"},
+        {R"([{"Id": "A", "Kind": "KillEnemiesDailyMission", "Step": 3}])", "Missions/A/Step must be from 0 to 2"},
+        {R"([{"Id": "A", "Kind": "WinBattlesMainMission", "Steps": 1}])", "the reward table has no row \"Battle\""},
+        {R"([{"Id": "A", "Kind": "QuestMission", "Steps": 1}])", "\"QuestMission\" is not a mission kind"},
+        {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 2, "Repeatible": true}])", "\"Repeatible\" is not a member"},
+        {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 2, "StepIds": ["B"]}])", "one id per step"},
+        {R"([{"Id": "A/B", "Kind": "OpenChestMainMission", "Steps": 2}])", "Missions[0]/Id may hold letters"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder("torvex-mission-table");
+        std::ofstream(folder.Path() / "mission_rewards.json") << "{" << rewards << R"(, "Missions": )" << c.missions << "}";
+        ScriptContent content(folder.Path());
+        const engine::LogCapture logs;
+        const auto table = content.GetMissionTable();
+        ASSERT_FALSE(table.Ok()) << c.missions;
+        EXPECT_EQ(table.Error().Code, BackendErrorCode::InternalServerError);
+        EXPECT_NE(table.Error().Details.find(c.problem), std::string::npos) << table.Error().Details;
+        EXPECT_TRUE(logs.Contains(engine::LogType::Error, "mission_rewards.json")) << c.missions;
+    }
 }
 
 TEST(ScriptContentFiles, ABrokenFileIsAnErrorUntilItIsMended) {
