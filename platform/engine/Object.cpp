@@ -1,12 +1,14 @@
 #include "platform/engine/Object.h"
 
-namespace engine {
-namespace {
-thread_local int32_t t_nextInstanceId = 1;
-}
+#include "platform/engine/World.h"
 
+namespace engine {
+
+// Ids come from the current world, so a restarted world numbers its objects as a fresh app does.
 Object::Object(std::string name)
-    : m_name(std::move(name)), m_instanceId(t_nextInstanceId++), m_control(std::make_shared<ObjectControl>()) {
+    : m_name(std::move(name)),
+      m_instanceId(World::Require("instance id for the new object '" + m_name + "'").NextInstanceId()),
+      m_control(std::make_shared<ObjectControl>()) {
     m_control->object = this;
 }
 
