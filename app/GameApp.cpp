@@ -39,18 +39,6 @@ std::shared_ptr<platform::backend::LocalBackend> OpenBackend(const std::string& 
     return server.Value();
 }
 
-// Installs the world's backend client for the run and takes it away again.
-class BackendClientScope {
-public:
-    explicit BackendClientScope(platform::backend::IBackendClient* client) : m_previous(platform::backend::IBackendClient::SetCurrent(client)) {}
-    ~BackendClientScope() { platform::backend::IBackendClient::SetCurrent(m_previous); }
-    BackendClientScope(const BackendClientScope&) = delete;
-    BackendClientScope& operator=(const BackendClientScope&) = delete;
-
-private:
-    platform::backend::IBackendClient* m_previous;
-};
-
 }  // namespace
 
 int GameApp::Run() {
@@ -80,8 +68,8 @@ int GameApp::Run() {
     const auto backendServer = OpenBackend(m_options.dataDir, engine::Assets(config.assetsDir));
     if (!backendServer) return 1;
     platform::backend::LocalBackendClient backendClient(backendServer);
-    const BackendClientScope backendScope(&backendClient);
     engine::World world(config);
+    platform::backend::IBackendClient::SetCurrent(&backendClient);  // the world's slot ends with it
     if (!m_options.fast) world.SetStopwatch(std::make_unique<engine::SteadyStopwatch>());
 
     SceneList::RegisterScenes(world);

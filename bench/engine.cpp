@@ -1,6 +1,7 @@
-// Cost of a frame with many scripts, and of starting a routine; heap allocations per frame.
+// Cost of a frame with many scripts, of starting a routine and of a log line; heap allocations.
 #include "bench/support/AllocationCounter.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/World.h"
 
@@ -60,5 +61,24 @@ void BM_StartRoutinePlusOneWait(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartRoutinePlusOneWait);
+
+// A line logged in a world with one callback listening, as a game with a log forwarder runs.
+void BM_LogLineInAWorld(benchmark::State& state) {
+    BenchWorld bench;
+    int64_t seen = 0;
+    bench.logger.AddCallback([&seen](const std::string&, const std::string&, engine::LogType) { ++seen; });
+    for (auto _ : state) engine::Log("a short line");
+    benchmark::DoNotOptimize(seen);
+}
+BENCHMARK(BM_LogLineInAWorld);
+
+// A line logged where no world runs (a server thread), console off.
+void BM_LogLineOutsideAWorld(benchmark::State& state) {
+    engine::Logger& process = engine::Logger::Process();
+    process.SetConsoleEnabled(false);
+    for (auto _ : state) engine::Log("a short line");
+    process.SetConsoleEnabled(true);
+}
+BENCHMARK(BM_LogLineOutsideAWorld);
 
 }  // namespace

@@ -120,9 +120,12 @@ public:
     virtual void PurchaseItem(const PurchaseItemRequest& request, ResultCallback<std::vector<ItemInstance>> onResult,
                               ErrorCallback onError) = 0;
 
-    // The client of the calling thread's game; nullptr until one is installed.
+    // The client installed in the calling thread's world; nullptr until one is installed there.
+    // Throws std::logic_error when no world runs on the thread.
     static IBackendClient* Current();
-    // Installs one for the calling thread (nullptr removes it); returns the previous one.
+    // Installs one in the calling thread's world (nullptr removes it) for as long as that world
+    // lives; returns the previous one. The client must outlive the world or be removed first.
+    // Throws std::logic_error when no world runs on the thread.
     static IBackendClient* SetCurrent(IBackendClient* client);
 };
 

@@ -1,36 +1,20 @@
 #include "platform/engine/Assets.h"
 
 #include "platform/engine/FileUtil.h"
+#include "platform/engine/World.h"
 
 #include <system_error>
 
 namespace engine {
-namespace {
-
-thread_local Assets* t_current = nullptr;
-
-}  // namespace
 
 AssetError::AssetError(const std::string& relativePath, const std::string& problem)
     : std::runtime_error("Asset " + relativePath + ": " + problem), m_relativePath(relativePath), m_problem(problem) {}
 
 Assets::Assets(std::filesystem::path root) : m_root(std::move(root)) {}
 
-Assets::~Assets() {
-    if (t_current == this) t_current = nullptr;
-}
+Assets::~Assets() = default;
 
-Assets* Assets::Current() {
-    if (t_current) return t_current;
-    thread_local Assets fallback(TORVEX_ASSETS_DIR);
-    return &fallback;
-}
-
-Assets* Assets::SetCurrent(Assets* assets) {
-    Assets* previous = t_current;
-    t_current = assets;
-    return previous;
-}
+Assets* Assets::Current() { return &World::Require("assets folder (engine::Assets)").GetAssets(); }
 
 std::string Assets::DescribeException(const std::exception& e) {
     std::string text = e.what();

@@ -54,11 +54,9 @@ public:
     // The message of an exception for an AssetError: nlohmann's "[json.exception.x.n] " prefix removed.
     static std::string DescribeException(const std::exception& e);
 
-    // The assets of the calling thread (the world installs its own); never null: without one, a
-    // thread_local Assets on TORVEX_ASSETS_DIR.
+    // The assets of the calling thread's world; never null. Throws std::logic_error when no world
+    // runs on the thread. Code outside a world (a server, a tool) makes its own Assets.
     static Assets* Current();
-    // Installs one for the calling thread (nullptr restores the fallback); returns the previous one.
-    static Assets* SetCurrent(Assets* assets);
 
 private:
     // Root() / relativePath, or an AssetError for a path that would leave the root.

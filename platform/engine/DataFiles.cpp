@@ -2,14 +2,13 @@
 
 #include "platform/engine/FileUtil.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/World.h"
 
 #include <fstream>
 #include <system_error>
 
 namespace engine {
 namespace {
-
-thread_local DataFiles* t_current = nullptr;
 
 bool IsNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
@@ -47,17 +46,9 @@ DataFiles::DataFiles(std::filesystem::path root) : m_root(std::move(root)) {
     if (ec) LogError("Cannot create the data folder " + m_root.string() + ": " + ec.message());
 }
 
-DataFiles::~DataFiles() {
-    if (t_current == this) t_current = nullptr;
-}
+DataFiles::~DataFiles() = default;
 
-DataFiles* DataFiles::Current() { return t_current; }
-
-DataFiles* DataFiles::SetCurrent(DataFiles* files) {
-    DataFiles* previous = t_current;
-    t_current = files;
-    return previous;
-}
+DataFiles* DataFiles::Current() { return &World::Require("data folder (engine::DataFiles)").GetDataFiles(); }
 
 bool DataFiles::IsValidName(std::string_view name) {
     if (name.empty() || name.size() > kMaxNameLength || name == "." || name == "..") return false;

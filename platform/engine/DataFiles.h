@@ -47,10 +47,9 @@ public:
     // Root() / name; an empty path (and the error logged) for an invalid name.
     std::filesystem::path PathOf(std::string_view name) const;
 
-    // The data folder of the calling thread (the world installs its own); nullptr when none is installed.
+    // The data folder of the calling thread's world; never null. Throws std::logic_error when no
+    // world runs on the thread.
     static DataFiles* Current();
-    // Installs one for the calling thread; returns the previous one.
-    static DataFiles* SetCurrent(DataFiles* files);
 
 private:
     // Logs and returns false for an invalid name.

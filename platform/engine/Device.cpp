@@ -1,11 +1,8 @@
 #include "platform/engine/Device.h"
 
+#include "platform/engine/World.h"
+
 namespace engine {
-namespace {
-
-thread_local Device* t_current = nullptr;
-
-}  // namespace
 
 const char* ToString(SystemLanguage language) {
     switch (language) {
@@ -66,20 +63,8 @@ const char* ToString(RuntimePlatform platform) {
     return "Unknown";
 }
 
-Device::~Device() {
-    if (t_current == this) t_current = nullptr;
-}
+Device::~Device() = default;
 
-Device* Device::Current() {
-    if (t_current) return t_current;
-    thread_local Device fallback;
-    return &fallback;
-}
-
-Device* Device::SetCurrent(Device* device) {
-    Device* previous = t_current;
-    t_current = device;
-    return previous;
-}
+Device* Device::Current() { return &World::Require("device (engine::Device)").GetDevice(); }
 
 }  // namespace engine

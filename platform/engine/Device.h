@@ -91,11 +91,9 @@ public:
     Device& operator=(const Device&) = default;
     ~Device();
 
-    // The device of the calling thread (the world installs its own); never null: without one, a
-    // thread_local Device with the defaults above.
+    // The device of the calling thread's world (tests set its fields); never null. Throws
+    // std::logic_error when no world runs on the thread.
     static Device* Current();
-    // Installs a device for the calling thread (nullptr restores the fallback); returns the previous one.
-    static Device* SetCurrent(Device* device);
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/engine/Log.h"
 
+#include "platform/engine/World.h"
+
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -30,13 +32,6 @@ spdlog::level::level_enum ToSpdlog(LogType type) {
     return spdlog::level::info;
 }
 
-thread_local Logger* t_current = nullptr;
-
-Logger& Fallback() {
-    thread_local Logger fallback;
-    return fallback;
-}
-
 }  // namespace
 
 const char* ToString(LogType type) {
@@ -50,14 +45,13 @@ const char* ToString(LogType type) {
 }
 
 Logger::Logger() = default;
-Logger::~Logger() {
-    if (t_current == this) t_current = nullptr;
-}
+Logger::~Logger() = default;
 
 void Logger::Write(LogType type, std::string_view message, std::string_view stackTrace) {
     if (m_consoleEnabled && type >= m_consoleLevel) {
         Console().log(ToSpdlog(type), "{}", message);
     }
+    const std::lock_guard lock(m_mutex);
     if (m_callbacks.empty()) return;
     const std::string text(message);
     const std::string stack(stackTrace);
@@ -75,12 +69,14 @@ void Logger::Write(LogType type, std::string_view message, std::string_view stac
 }
 
 int Logger::AddCallback(Callback callback) {
+    const std::lock_guard lock(m_mutex);
     const int id = m_nextId++;
     m_callbacks.push_back({id, std::move(callback)});
     return id;
 }
 
 void Logger::RemoveCallback(int id) {
+    const std::lock_guard lock(m_mutex);
     auto it = std::find_if(m_callbacks.begin(), m_callbacks.end(), [id](const Slot& s) { return s.id == id; });
     if (it == m_callbacks.end()) return;
     if (m_delivering > 0) {
@@ -91,12 +87,15 @@ void Logger::RemoveCallback(int id) {
     }
 }
 
-Logger& Logger::Current() { return t_current ? *t_current : Fallback(); }
+Logger& Logger::Current() {
+    World* world = World::Current();
+    return world ? world->GetLogger() : Process();
+}
 
-Logger* Logger::SetCurrent(Logger* logger) {
-    Logger* previous = t_current;
-    t_current = logger;
-    return previous;
+Logger& Logger::Process() {
+    // Never destroyed: a server or worker thread may still log while the process exits.
+    static Logger* const process = new Logger();
+    return *process;
 }
 
 void Log(std::string_view message) { Logger::Current().Write(LogType::Log, message); }
@@ -110,31 +109,46 @@ LogCapture::LogCapture() : LogCapture(Logger::Current()) {}
 
 LogCapture::LogCapture(Logger& logger) : m_logger(&logger) {
     m_id = m_logger->AddCallback([this](const std::string& message, const std::string& stack, LogType type) {
+        const std::lock_guard lock(m_mutex);
         m_entries.push_back({type, message, stack});
     });
 }
 
 LogCapture::~LogCapture() { m_logger->RemoveCallback(m_id); }
 
+std::vector<LogEntry> LogCapture::Entries() const {
+    const std::lock_guard lock(m_mutex);
+    return m_entries;
+}
+
+void LogCapture::Clear() {
+    const std::lock_guard lock(m_mutex);
+    m_entries.clear();
+}
+
 bool LogCapture::Contains(std::string_view text) const { return CountContaining(text) > 0; }
 
 bool LogCapture::Contains(LogType type, std::string_view text) const {
+    const std::lock_guard lock(m_mutex);
     return std::any_of(m_entries.begin(), m_entries.end(), [&](const LogEntry& e) {
         return e.type == type && e.message.find(text) != std::string::npos;
     });
 }
 
 int LogCapture::Count(LogType type) const {
+    const std::lock_guard lock(m_mutex);
     return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(), [type](const LogEntry& e) { return e.type == type; }));
 }
 
 int LogCapture::CountContaining(std::string_view text) const {
+    const std::lock_guard lock(m_mutex);
     return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(), [&](const LogEntry& e) {
         return e.message.find(text) != std::string::npos;
     }));
 }
 
 std::string LogCapture::Dump() const {
+    const std::lock_guard lock(m_mutex);
     std::string out;
     for (const auto& e : m_entries) {
         out += "[";

@@ -1,11 +1,15 @@
 #pragma once
 // The engine log: Log, LogWarning, LogError, LogException.
-// Each thread has a current Logger (the world on that thread installs its own); without one,
-// lines go to the console only. Callbacks run synchronously on the logging thread, which for
-// game code is the world's main thread.
+// A line logged on a world's thread goes to that world's Logger. A line logged where no world runs
+// (the servers' threads, a worker, code before the first world) goes to the process-wide Logger,
+// so servers log without a world and a world never sees their lines. Every Logger is thread-safe
+// and writes to one shared console. Callbacks run synchronously on the logging thread, which for
+// game code is the world's main thread; a callback may log again.
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,22 +45,24 @@ public:
     LogType ConsoleLevel() const { return m_consoleLevel; }
     void SetConsoleEnabled(bool enabled) { m_consoleEnabled = enabled; }
 
-    // The logger of the calling thread; never null (a console-only fallback when none is installed).
+    // The current world's logger, or the process-wide one when no world runs on the thread.
     static Logger& Current();
-    // Installs a logger for the calling thread; nullptr restores the fallback. Returns the previous one.
-    static Logger* SetCurrent(Logger* logger);
+    // The process-wide logger for lines logged outside any world; lives until the process ends.
+    static Logger& Process();
 
 private:
     struct Slot {
         int id;
         Callback callback;
     };
+    // Recursive: a callback may log, or add and remove callbacks, while a line is delivered.
+    mutable std::recursive_mutex m_mutex;
     std::vector<Slot> m_callbacks;
     int m_nextId = 1;
     int m_delivering = 0;
     bool m_removedDuringDelivery = false;
-    LogType m_consoleLevel = LogType::Log;
-    bool m_consoleEnabled = true;
+    std::atomic<LogType> m_consoleLevel = LogType::Log;
+    std::atomic<bool> m_consoleEnabled = true;
 };
 
 void Log(std::string_view message);
@@ -64,7 +70,9 @@ void LogWarning(std::string_view message);
 void LogError(std::string_view message);
 void LogException(const std::exception& exception);
 
-// Records every line written to the calling thread's current logger while it lives (tests).
+// Records every line written to a logger while it lives (tests): by default Logger::Current(), so
+// inside a world its lines, and outside any world the lines logged outside every world, from any
+// thread. Safe to read while other threads log.
 class LogCapture {
 public:
     LogCapture();
@@ -73,17 +81,19 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<LogEntry>& Entries() const { return m_entries; }
+    // A copy: lines may arrive from another thread meanwhile.
+    std::vector<LogEntry> Entries() const;
     bool Contains(std::string_view text) const;
     bool Contains(LogType type, std::string_view text) const;
     int Count(LogType type) const;
     int CountContaining(std::string_view text) const;
-    void Clear() { m_entries.clear(); }
+    void Clear();
     std::string Dump() const;
 
 private:
     Logger* m_logger;
     int m_id;
+    mutable std::mutex m_mutex;
     std::vector<LogEntry> m_entries;
 };
 

@@ -1,12 +1,21 @@
 #include "platform/engine/Object.h"
 
+#include "platform/engine/World.h"
+
 namespace engine {
 namespace {
-thread_local int32_t t_nextInstanceId = 1;
+
+// Ids come from the current world, so a restarted world numbers its objects as a fresh app does.
+int32_t NextInstanceId(const std::string& name) {
+    if (World* world = World::Current()) return world->NextInstanceId();
+    World::Require("instance id for the new object '" + name + "'");  // throws
+    return 0;
 }
 
+}  // namespace
+
 Object::Object(std::string name)
-    : m_name(std::move(name)), m_instanceId(t_nextInstanceId++), m_control(std::make_shared<ObjectControl>()) {
+    : m_name(std::move(name)), m_instanceId(NextInstanceId(m_name)), m_control(std::make_shared<ObjectControl>()) {
     m_control->object = this;
 }
 

@@ -22,10 +22,12 @@ public:
 
     const std::string& Name() const { return m_name; }
     void SetName(std::string name) { m_name = std::move(name); }
+    // Unique within the object's world; every world counts from 1.
     int32_t GetInstanceID() const { return m_instanceId; }
     const std::shared_ptr<ObjectControl>& Control() const { return m_control; }
 
 protected:
+    // Throws std::logic_error when no world runs on the calling thread.
     explicit Object(std::string name);
 
 private:

@@ -1,14 +1,12 @@
 #include "platform/engine/Prefs.h"
 
+#include "platform/engine/World.h"
+
 #include <utility>
 
 namespace engine {
 
-PrefsStore& Prefs::Store() {
-    if (PrefsStore* current = PrefsStore::Current()) return *current;
-    thread_local PrefsStore fallback;  // in memory only, see Prefs.h
-    return fallback;
-}
+PrefsStore& Prefs::Store() { return World::Require("store of saved preferences (engine::Prefs)").GetPrefs(); }
 
 int32_t Prefs::GetInt(std::string_view key, int32_t defaultValue) { return Store().GetInt(key, defaultValue); }
 float Prefs::GetFloat(std::string_view key, float defaultValue) { return Store().GetFloat(key, defaultValue); }

@@ -1,9 +1,7 @@
 #pragma once
-// Saved preferences of the calling thread's world: a static front end over PrefsStore::Current().
-//
-// With no store installed on the thread (code running outside a world), the calls go to a
-// thread_local in-memory store: values set there live until the thread ends and are never written
-// to disk; Save() on it succeeds without writing anything.
+// Saved preferences of the calling thread's world: a static front end over World::GetPrefs().
+// Every call throws std::logic_error when no world runs on the thread; there is no stand-in store,
+// so a value is never set where no world will save it.
 #include "platform/engine/PrefsStore.h"
 
 #include <cstdint>
@@ -29,7 +27,7 @@ public:
     static void DeleteAll();
     static bool Save();
 
-    // The store the calls above use: the current one, or the thread's in-memory fallback.
+    // The store the calls above use: the current world's.
     static PrefsStore& Store();
 };
 

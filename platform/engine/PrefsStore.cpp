@@ -14,8 +14,6 @@
 namespace engine {
 namespace {
 
-thread_local PrefsStore* t_current = nullptr;
-
 constexpr int kFormatVersion = 1;
 
 // A problem with the shape of the file; its text ends up in the log.
@@ -77,17 +75,7 @@ PrefsStore::PrefsStore() = default;
 
 PrefsStore::PrefsStore(std::filesystem::path file) : m_file(std::move(file)) { Load(); }
 
-PrefsStore::~PrefsStore() {
-    if (t_current == this) t_current = nullptr;
-}
-
-PrefsStore* PrefsStore::Current() { return t_current; }
-
-PrefsStore* PrefsStore::SetCurrent(PrefsStore* store) {
-    PrefsStore* previous = t_current;
-    t_current = store;
-    return previous;
-}
+PrefsStore::~PrefsStore() = default;
 
 void PrefsStore::Load() {
     if (m_file.empty()) return;

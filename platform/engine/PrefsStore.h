@@ -18,7 +18,7 @@
 // cannot be read), the error says so and Save() refuses to write over it. A missing file is simply
 // an empty store.
 //
-// One store belongs to one world's thread; it is not thread-safe.
+// Each world owns one (World::GetPrefs); a store is not thread-safe.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -61,11 +61,6 @@ public:
     // Empty for an in-memory store.
     const std::filesystem::path& File() const { return m_file; }
     size_t Count() const { return m_values.size(); }
-
-    // The store of the calling thread (the world installs its own); nullptr when none is installed.
-    static PrefsStore* Current();
-    // Installs a store for the calling thread; returns the previous one.
-    static PrefsStore* SetCurrent(PrefsStore* store);
 
 private:
     using Value = std::variant<int32_t, float, std::string>;

@@ -1,21 +1,16 @@
 #include "platform/engine/Random.h"
 
+#include "platform/engine/World.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace engine {
-namespace {
-
-thread_local Random* t_current = nullptr;
-
-}  // namespace
 
 Random::Random(uint32_t seed) : m_engine(seed) {}
 
-Random::~Random() {
-    if (t_current == this) t_current = nullptr;
-}
+Random::~Random() = default;
 
 void Random::Seed(uint32_t seed) { m_engine.seed(seed); }
 
@@ -71,16 +66,6 @@ glm::vec2 Random::InsideUnitCircle() {
     }
 }
 
-Random* Random::Current() {
-    if (t_current) return t_current;
-    thread_local Random fallback(0);
-    return &fallback;
-}
-
-Random* Random::SetCurrent(Random* random) {
-    Random* previous = t_current;
-    t_current = random;
-    return previous;
-}
+Random* Random::Current() { return &World::Require("random generator (engine::Random)").GetRandom(); }
 
 }  // namespace engine

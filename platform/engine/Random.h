@@ -36,11 +36,9 @@ public:
     // The generator's next raw 32-bit output.
     uint32_t NextUInt32() { return static_cast<uint32_t>(m_engine()); }
 
-    // The generator of the calling thread (the world installs its own); never null: without one, a
-    // thread_local Random seeded 0.
+    // The generator of the calling thread's world; never null. Throws std::logic_error when no
+    // world runs on the thread.
     static Random* Current();
-    // Installs a generator for the calling thread (nullptr restores the fallback); returns the previous one.
-    static Random* SetCurrent(Random* random);
 
 private:
     // Uniform in [-1, 1].

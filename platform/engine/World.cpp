@@ -34,7 +34,6 @@ World::World(WorldConfig config)
     if (t_world) throw std::logic_error("A world already runs on this thread");
     if (m_config.dataDir.empty()) throw std::invalid_argument("A world needs a data folder");
     t_world = this;
-    m_previousLogger = Logger::SetCurrent(m_logger);
 
     m_time.fixedDeltaTime = m_config.fixedDeltaTime;
     m_time.maximumDeltaTime = m_config.maximumDeltaTime;
@@ -47,12 +46,6 @@ World::World(WorldConfig config)
     m_queue = std::make_shared<MainThreadQueue>();
     m_wallClock = std::make_unique<SystemWallClock>();
     m_stopwatch = std::make_unique<SteppedStopwatch>();
-
-    DataFiles::SetCurrent(m_files.get());
-    PrefsStore::SetCurrent(m_prefs.get());
-    Device::SetCurrent(m_device.get());
-    Random::SetCurrent(m_random.get());
-    Assets::SetCurrent(m_assets.get());
 }
 
 World::~World() {
@@ -67,13 +60,6 @@ World::~World() {
     m_systems.clear();
     m_locals.Clear();
     m_prefs->Save();
-
-    Assets::SetCurrent(nullptr);
-    Random::SetCurrent(nullptr);
-    Device::SetCurrent(nullptr);
-    PrefsStore::SetCurrent(nullptr);
-    DataFiles::SetCurrent(nullptr);
-    Logger::SetCurrent(m_previousLogger);
     t_world = nullptr;
 }
 
@@ -99,6 +85,11 @@ void ThrowNoWorldForLocal(const char* typeName) {
 
 World& World::Get() {
     if (!t_world) throw std::logic_error("No world runs on this thread");
+    return *t_world;
+}
+
+World& World::Require(std::string_view what) {
+    if (!t_world) throw std::logic_error("No world runs on this thread, so there is no " + std::string(what));
     return *t_world;
 }
 

@@ -71,6 +71,9 @@ public:
     // The world of the calling thread; Get() throws std::logic_error when there is none.
     static World* Current();
     static World& Get();
+    // Get() for a caller that names what it needs the world for: without a world, the
+    // std::logic_error says "No world runs on this thread, so there is no <what>".
+    static World& Require(std::string_view what);
 
     // One frame of dt real seconds, in this order: main-thread queue; fixed steps; pending Starts;
     // Update; routines waiting on the next frame or on time; LateUpdate; end-of-frame routines;
@@ -102,6 +105,9 @@ public:
     RoutineScheduler& Routines() { return m_routines; }
     GameObject* Instantiate(std::string_view prefab, const glm::vec3& position = glm::vec3(0.0f),
                             const glm::quat& rotation = glm::quat(1, 0, 0, 0), Transform* parent = nullptr);
+
+    // The next instance id of an object made in this world; ids count from 1 in every world.
+    int32_t NextInstanceId() { return m_nextInstanceId++; }
 
     Logger& GetLogger() { return *m_logger; }
     PrefsStore& GetPrefs() { return *m_prefs; }
@@ -165,7 +171,7 @@ private:
 
     Logger m_ownLogger;
     Logger* m_logger;
-    Logger* m_previousLogger = nullptr;
+    int32_t m_nextInstanceId = 1;
     std::unique_ptr<PrefsStore> m_prefs;
     std::unique_ptr<DataFiles> m_files;
     std::unique_ptr<Device> m_device;

@@ -14,13 +14,9 @@ AnswerQueue::~AnswerQueue() = default;
 
 void AnswerQueue::Post(std::function<void()> answer) {
     if (!answer) return;
-    engine::World* world = engine::World::Current();
-    if (!world) {
-        engine::LogError("Service answer dropped: no world runs on this thread");
-        return;
-    }
+    engine::World& world = engine::World::Require("main-thread queue for a service's answer");
     std::weak_ptr<char> alive = m_alive;
-    world->Queue()->Post([alive = std::move(alive), answer = std::move(answer)] {
+    world.Queue()->Post([alive = std::move(alive), answer = std::move(answer)] {
         if (alive.lock()) answer();
     });
 }

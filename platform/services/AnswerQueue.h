@@ -15,7 +15,7 @@ public:
     AnswerQueue(const AnswerQueue&) = delete;
     AnswerQueue& operator=(const AnswerQueue&) = delete;
 
-    // Without a world on the calling thread the answer is dropped and an error logged.
+    // Throws std::logic_error when no world runs on the calling thread: no frame would deliver it.
     void Post(std::function<void()> answer);
 
 private:

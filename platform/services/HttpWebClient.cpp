@@ -131,11 +131,7 @@ void HttpWebClient::EnsureWorker() {
 }
 
 void HttpWebClient::Get(std::string url, Done done) {
-    engine::World* world = engine::World::Current();
-    if (!world) {
-        engine::LogError("Web GET dropped: no world runs on this thread");
-        return;
-    }
+    engine::World* world = &engine::World::Require("main-thread queue for a web request's answer");
     const uint64_t id = m_nextId++;
     m_callbacks->byId.emplace(id, std::move(done));
 

@@ -6,7 +6,8 @@
 // that was just starting); their callbacks never run.
 //
 // The client logs a refused URL (without its query, which may carry private data) and nothing
-// about failed requests: their callers get the error text.
+// about failed requests: their callers get the error text. A request made where no world runs
+// throws std::logic_error.
 #include "platform/services/IWebClient.h"
 
 #include <cstddef>

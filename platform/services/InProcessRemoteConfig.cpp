@@ -142,7 +142,7 @@ void InProcessRemoteConfig::CompleteFetch(const FetchDone& done) {
 InProcessRemoteConfig::ValueMap InProcessRemoteConfig::ReadServedValues() const {
     ValueMap served;
     engine::DataFiles* files = engine::DataFiles::Current();
-    if (!files || !files->Exists(m_settings.fileName)) return served;
+    if (!files->Exists(m_settings.fileName)) return served;
     const std::optional<std::string> text = files->ReadAll(m_settings.fileName);
     if (!text) return served;  // the read error is logged by DataFiles
     const nlohmann::json document = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);

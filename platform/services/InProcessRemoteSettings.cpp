@@ -20,7 +20,7 @@ InProcessRemoteSettings::~InProcessRemoteSettings() = default;
 
 void InProcessRemoteSettings::Load() {
     engine::DataFiles* files = engine::DataFiles::Current();
-    if (!files || !files->Exists(m_settings.fileName)) return;
+    if (!files->Exists(m_settings.fileName)) return;
     const std::optional<std::string> text = files->ReadAll(m_settings.fileName);
     if (!text) return;  // the read error is logged by DataFiles
     const nlohmann::json document = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/World.h"
 
 namespace platform::services {
 
@@ -27,9 +28,13 @@ struct State {
     int nextListenerId = 1;
 };
 
-thread_local State t_state;
+// The calling thread's world's state; a restarted world reads its tables again.
+State& CurrentState() {
+    engine::World::Require("localization state (platform::services::Localization)");
+    return engine::WorldLocal<State>::Get();
+}
 
-void LoadTable(const std::filesystem::path& file) {
+void LoadTable(State& state, const std::filesystem::path& file) {
     const std::string name = file.filename().string();
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
@@ -53,37 +58,39 @@ void LoadTable(const std::filesystem::path& file) {
         }
         table.emplace(key, value.get<std::string>());
     }
-    t_state.tables[file.stem().string()] = std::move(table);
+    state.tables[file.stem().string()] = std::move(table);
 }
 
-void EnsureLoaded() {
-    if (t_state.loaded) {
-        return;
+State& EnsureLoaded() {
+    State& state = CurrentState();
+    if (state.loaded) {
+        return state;
     }
-    t_state.loaded = true;
+    state.loaded = true;
     std::error_code error;
-    std::filesystem::directory_iterator it(t_state.folder, error);
+    std::filesystem::directory_iterator it(state.folder, error);
     if (error) {
-        engine::LogError("Localization: cannot read table folder '" + t_state.folder + "': " + error.message());
-        return;
+        engine::LogError("Localization: cannot read table folder '" + state.folder + "': " + error.message());
+        return state;
     }
     for (const std::filesystem::directory_entry& entry : it) {
         if (entry.is_regular_file(error) && entry.path().extension() == ".json") {
-            LoadTable(entry.path());
+            LoadTable(state, entry.path());
         }
     }
-    if (t_state.tables.empty()) {
-        engine::LogError("Localization: no language table in '" + t_state.folder + "'");
+    if (state.tables.empty()) {
+        engine::LogError("Localization: no language table in '" + state.folder + "'");
     }
+    return state;
 }
 
-const Table* FindTable(std::string_view language) {
-    const auto it = t_state.tables.find(language);
-    return it == t_state.tables.end() ? nullptr : &it->second;
+const Table* FindTable(const State& state, std::string_view language) {
+    const auto it = state.tables.find(language);
+    return it == state.tables.end() ? nullptr : &it->second;
 }
 
-const std::string* FindText(std::string_view language, std::string_view termKey) {
-    const Table* table = FindTable(language);
+const std::string* FindText(const State& state, std::string_view language, std::string_view termKey) {
+    const Table* table = FindTable(state, language);
     if (table == nullptr) {
         return nullptr;
     }
@@ -94,41 +101,41 @@ const std::string* FindText(std::string_view language, std::string_view termKey)
 }  // namespace
 
 void Localization::SetTableFolder(std::string folder) {
-    t_state.folder = std::move(folder);
-    t_state.loaded = false;
-    t_state.tables.clear();
-    t_state.current.clear();
-    t_state.warned.clear();
+    State& state = CurrentState();
+    state.folder = std::move(folder);
+    state.loaded = false;
+    state.tables.clear();
+    state.current.clear();
+    state.warned.clear();
 }
 
 const std::string& Localization::GetTableFolder() {
-    return t_state.folder;
+    return CurrentState().folder;
 }
 
 std::vector<std::string> Localization::GetAllLanguages() {
-    EnsureLoaded();
+    const State& state = EnsureLoaded();
     std::vector<std::string> languages;
-    languages.reserve(t_state.tables.size());
-    for (const auto& [language, table] : t_state.tables) {
+    languages.reserve(state.tables.size());
+    for (const auto& [language, table] : state.tables) {
         languages.push_back(language);
     }
     return languages;
 }
 
 bool Localization::HasLanguage(std::string_view language) {
-    EnsureLoaded();
-    return FindTable(language) != nullptr;
+    return FindTable(EnsureLoaded(), language) != nullptr;
 }
 
 std::string Localization::GetCurrentLanguage() {
-    EnsureLoaded();
-    if (!t_state.current.empty()) {
-        return t_state.current;
+    const State& state = EnsureLoaded();
+    if (!state.current.empty()) {
+        return state.current;
     }
-    if (FindTable(FallbackLanguage) != nullptr || t_state.tables.empty()) {
+    if (FindTable(state, FallbackLanguage) != nullptr || state.tables.empty()) {
         return FallbackLanguage;
     }
-    return t_state.tables.begin()->first;
+    return state.tables.begin()->first;
 }
 
 bool Localization::SetCurrentLanguage(std::string_view language) {
@@ -136,19 +143,20 @@ bool Localization::SetCurrentLanguage(std::string_view language) {
         engine::LogError("Localization: unknown language '" + std::string(language) + "'");
         return false;
     }
+    State& state = CurrentState();
     if (GetCurrentLanguage() == language) {
-        t_state.current = std::string(language);
+        state.current = std::string(language);
         return true;
     }
-    t_state.current = std::string(language);
+    state.current = std::string(language);
     // A listener may add or remove listeners; run the ones registered now that are still there.
     std::vector<int> ids;
-    ids.reserve(t_state.listeners.size());
-    for (const auto& [id, listener] : t_state.listeners) {
+    ids.reserve(state.listeners.size());
+    for (const auto& [id, listener] : state.listeners) {
         ids.push_back(id);
     }
     for (const int id : ids) {
-        for (const auto& [listenerId, listener] : t_state.listeners) {
+        for (const auto& [listenerId, listener] : state.listeners) {
             if (listenerId == id) {
                 const LanguageChanged call = listener;  // the list may change inside the call
                 call();
@@ -161,14 +169,15 @@ bool Localization::SetCurrentLanguage(std::string_view language) {
 
 std::string Localization::Translate(std::string_view termKey) {
     const std::string language = GetCurrentLanguage();
-    if (const std::string* text = FindText(language, termKey)) {
+    State& state = CurrentState();
+    if (const std::string* text = FindText(state, language, termKey)) {
         return *text;
     }
-    const std::string* fallback = language == FallbackLanguage ? nullptr : FindText(FallbackLanguage, termKey);
+    const std::string* fallback = language == FallbackLanguage ? nullptr : FindText(state, FallbackLanguage, termKey);
     std::string missing = language;
     missing += '/';
     missing += termKey;
-    if (t_state.warned.insert(std::move(missing)).second) {
+    if (state.warned.insert(std::move(missing)).second) {
         engine::LogWarning("Localization: no " + language + " text for term '" + std::string(termKey) + "'" +
                            (fallback != nullptr ? ", using English" : ", showing the key"));
     }
@@ -176,13 +185,15 @@ std::string Localization::Translate(std::string_view termKey) {
 }
 
 int Localization::AddLanguageChangedListener(LanguageChanged listener) {
-    const int id = t_state.nextListenerId++;
-    t_state.listeners.emplace_back(id, std::move(listener));
+    State& state = CurrentState();
+    const int id = state.nextListenerId++;
+    state.listeners.emplace_back(id, std::move(listener));
     return id;
 }
 
 void Localization::RemoveLanguageChangedListener(int id) {
-    std::erase_if(t_state.listeners, [id](const auto& entry) { return entry.first == id; });
+    State& state = CurrentState();
+    std::erase_if(state.listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
 }  // namespace platform::services

@@ -4,7 +4,8 @@
 // Tables are JSON files "<Language>.json" in one folder (by default the authored assets'
 // localization folder), each an object of term key -> text. They are read on first use. A
 // missing folder, a malformed file or a non-text entry is a logged error; what did load stays
-// usable. State belongs to the calling thread's world.
+// usable. State belongs to the calling thread's world and ends with it; every call throws
+// std::logic_error when no world runs on the thread.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -13,9 +13,6 @@
 namespace platform::services {
 namespace {
 
-thread_local ServiceHub* t_hub = nullptr;
-thread_local engine::World* t_hubWorld = nullptr;
-
 template <class Implementation, class Interface>
 Interface& Ensure(std::unique_ptr<Interface>& slot) {
     if (!slot) slot = std::make_unique<Implementation>();
@@ -40,20 +37,11 @@ ServiceHub::~ServiceHub() {
     m_mobileAnalytics.reset();
     m_hostedAnalytics.reset();
     m_reachability.reset();
-    if (t_hub == this) {
-        t_hub = nullptr;
-        t_hubWorld = nullptr;
-    }
 }
 
 ServiceHub& ServiceHub::Current() {
-    engine::World& world = engine::World::Get();
-    if (t_hub && t_hubWorld == &world) return *t_hub;
-    ServiceHub* hub = world.GetSystem<ServiceHub>();
-    if (!hub) hub = &world.AddSystem<ServiceHub>();
-    t_hub = hub;
-    t_hubWorld = &world;
-    return *hub;
+    engine::World::Require("service hub (platform::services::ServiceHub)");
+    return engine::WorldLocal<ServiceHub>::Get();
 }
 
 IReachability& ServiceHub::Reachability() { return Ensure<InProcessReachability>(m_reachability); }

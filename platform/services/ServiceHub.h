@@ -1,6 +1,7 @@
 #pragma once
-// The outside services of one world: owned by the world as a system, so they live and end with it.
-// Game code reaches them through Services; tests swap them there.
+// The outside services of one world: kept in the world's per-world storage, so they are made with
+// the world's first call and end with the world, after its objects. Game code reaches them through
+// Services; tests swap them there.
 //
 // Each service is made on first use with the in-process implementation (the web client on
 // cpp-httplib), unless one was installed before. The hub also keeps, in call order, the names of
@@ -22,15 +23,15 @@ class IRemoteConfig;
 class IRemoteSettings;
 class IWebClient;
 
-class ServiceHub final : public engine::WorldSystem {
+class ServiceHub final {
 public:
     ServiceHub();
-    ~ServiceHub() override;
+    ~ServiceHub();
     ServiceHub(const ServiceHub&) = delete;
     ServiceHub& operator=(const ServiceHub&) = delete;
 
-    // The hub of the calling thread's world, added to the world on first use. Throws
-    // std::logic_error when no world runs on the thread.
+    // The hub of the calling thread's world, made on first use. Throws std::logic_error when no
+    // world runs on the thread.
     static ServiceHub& Current();
 
     IReachability& Reachability();

@@ -30,7 +30,8 @@ nlohmann::json Knife() {
 }
 
 std::string ErrorOf(const nlohmann::json& json) {
-    WeaponRosterLoader loader(*engine::Assets::Current());
+    const engine::Assets assets;  // the authored assets folder
+    WeaponRosterLoader loader(assets);
     try {
         loader.ReadWeapon(json, "weapons/test.json");
     } catch (const engine::AssetError& e) {
@@ -42,7 +43,8 @@ std::string ErrorOf(const nlohmann::json& json) {
 }  // namespace
 
 TEST(WeaponRosterLoader, ReadsADefinitionWithItsSkinsAndDefaults) {
-    WeaponRosterLoader loader(*engine::Assets::Current());
+    const engine::Assets assets;  // the authored assets folder
+    WeaponRosterLoader loader(assets);
     const WeaponRosterLoader::LoadedWeapon loaded = loader.ReadWeapon(Knife(), "weapons/test.json");
     const WeaponData& knife = *loaded.Weapon;
     EXPECT_EQ(knife.ID(), 9);

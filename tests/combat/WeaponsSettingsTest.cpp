@@ -26,7 +26,8 @@ nlohmann::json Weapon(int id, const char* type, std::vector<int> skinIndices = {
 // A settings asset with the given weapons (each with its skins) and default arm materials.
 WeaponsSettings Roster(const std::vector<nlohmann::json>& weapons) {
     WeaponsSettings settings;
-    WeaponRosterLoader loader(*engine::Assets::Current());
+    const engine::Assets assets;  // the authored assets folder
+    WeaponRosterLoader loader(assets);
     for (const nlohmann::json& json : weapons) {
         WeaponRosterLoader::LoadedWeapon loaded = loader.ReadWeapon(json, "test");
         settings.AllWeaponData.push_back(loaded.Weapon);

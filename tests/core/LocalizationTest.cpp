@@ -9,6 +9,7 @@
 
 #include "core/ScriptLocalization.h"
 #include "platform/engine/Log.h"
+#include "tests/support/WorldFixture.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ const Accessor kAccessors[] = {
     {&ScriptLocalization::Shared_Rarity::Rare, "Shared/Rarity/Rare"},
 };
 
-TEST(ScriptLocalizationTest, EveryAccessorReadsItsKeyAndEnglishHasATextForIt) {
+WORLD_TEST(ScriptLocalizationTest, EveryAccessorReadsItsKeyAndEnglishHasATextForIt) {
     Localization::SetTableFolder(kAuthoredFolder);
     engine::LogCapture log;
     ASSERT_TRUE(Localization::HasLanguage("English"));
@@ -121,22 +122,21 @@ TEST(ScriptLocalizationTest, EveryAccessorReadsItsKeyAndEnglishHasATextForIt) {
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << log.Dump();
 }
 
-TEST(ScriptLocalizationTest, SocialTermsKeepTheirOwnCategoryPath) {
+WORLD_TEST(ScriptLocalizationTest, SocialTermsKeepTheirOwnCategoryPath) {
     Localization::SetTableFolder(kAuthoredFolder);
     EXPECT_EQ(ScriptLocalization::MainMenu_Social::LoginError(), Localization::Translate("MainMenu/Facebook/LoginError"));
 }
 
-// A table folder of its own per test.
-class LocalizationTest : public ::testing::Test {
+// A table folder of its own per test; the localization state ends with the test's world.
+class LocalizationTest : public torvex::test::WorldFixture {
 protected:
-    void SetUp() override {
+    LocalizationTest() {
         std::random_device seed;
         m_folder = std::filesystem::temp_directory_path() / ("torvex-l10n-" + std::to_string(seed()));
         std::filesystem::create_directories(m_folder);
     }
 
-    void TearDown() override {
-        Localization::SetTableFolder(kAuthoredFolder);
+    ~LocalizationTest() override {
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -156,7 +156,7 @@ protected:
     std::filesystem::path m_folder;
 };
 
-TEST_F(LocalizationTest, LanguagesAreTheLoadedTablesAndEnglishIsTheDefault) {
+WORLD_TEST_F(LocalizationTest, LanguagesAreTheLoadedTablesAndEnglishIsTheDefault) {
     WriteTwoLanguages();
     Write("notes.txt", "not a table");
     EXPECT_EQ(Localization::GetAllLanguages(), (std::vector<std::string>{"Deutsch", "English"}));
@@ -164,7 +164,7 @@ TEST_F(LocalizationTest, LanguagesAreTheLoadedTablesAndEnglishIsTheDefault) {
     EXPECT_EQ(Localization::Translate("Shared/General/Level"), "Level");
 }
 
-TEST_F(LocalizationTest, MissingTextFallsBackToEnglishThenToTheKeyAndWarnsOncePerKey) {
+WORLD_TEST_F(LocalizationTest, MissingTextFallsBackToEnglishThenToTheKeyAndWarnsOncePerKey) {
     WriteTwoLanguages();
     ASSERT_TRUE(Localization::SetCurrentLanguage("Deutsch"));
     engine::LogCapture log;
@@ -177,7 +177,7 @@ TEST_F(LocalizationTest, MissingTextFallsBackToEnglishThenToTheKeyAndWarnsOncePe
     EXPECT_EQ(log.CountContaining("Shared/General/Week"), 1) << log.Dump();
 }
 
-TEST_F(LocalizationTest, LanguageChangeNotifiesListenersAndAccessorsReadTheNewLanguage) {
+WORLD_TEST_F(LocalizationTest, LanguageChangeNotifiesListenersAndAccessorsReadTheNewLanguage) {
     WriteTwoLanguages();
     int calls = 0;
     int removedCalls = 0;
@@ -194,7 +194,7 @@ TEST_F(LocalizationTest, LanguageChangeNotifiesListenersAndAccessorsReadTheNewLa
     Localization::RemoveLanguageChangedListener(id);
 }
 
-TEST_F(LocalizationTest, ListenerMayRemoveAnotherDuringTheNotification) {
+WORLD_TEST_F(LocalizationTest, ListenerMayRemoveAnotherDuringTheNotification) {
     WriteTwoLanguages();
     int second = 0;
     int secondCalls = 0;
@@ -205,7 +205,7 @@ TEST_F(LocalizationTest, ListenerMayRemoveAnotherDuringTheNotification) {
     Localization::RemoveLanguageChangedListener(first);
 }
 
-TEST_F(LocalizationTest, UnknownLanguageIsAnErrorAndKeepsTheCurrentOne) {
+WORLD_TEST_F(LocalizationTest, UnknownLanguageIsAnErrorAndKeepsTheCurrentOne) {
     WriteTwoLanguages();
     int calls = 0;
     const int id = Localization::AddLanguageChangedListener([&] { ++calls; });
@@ -217,7 +217,7 @@ TEST_F(LocalizationTest, UnknownLanguageIsAnErrorAndKeepsTheCurrentOne) {
     Localization::RemoveLanguageChangedListener(id);
 }
 
-TEST_F(LocalizationTest, MalformedTablesAreLoggedAndTheRestLoads) {
+WORLD_TEST_F(LocalizationTest, MalformedTablesAreLoggedAndTheRestLoads) {
     Write("English.json", R"({"Shared/General/Level": "Level", "Shared/General/Draw": 7, "Shared/General/Open": "Open"})");
     Write("Broken.json", R"({"Shared/General/Level": "Lev)");
     Write("List.json", R"(["Level"])");
@@ -231,7 +231,7 @@ TEST_F(LocalizationTest, MalformedTablesAreLoggedAndTheRestLoads) {
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "Shared/General/Draw")) << log.Dump();
 }
 
-TEST_F(LocalizationTest, MissingFolderIsAnErrorAndKeysShowThemselves) {
+WORLD_TEST_F(LocalizationTest, MissingFolderIsAnErrorAndKeysShowThemselves) {
     engine::LogCapture log;
     Localization::SetTableFolder((m_folder / "absent").string());
     EXPECT_TRUE(Localization::GetAllLanguages().empty());
@@ -240,7 +240,7 @@ TEST_F(LocalizationTest, MissingFolderIsAnErrorAndKeysShowThemselves) {
     EXPECT_EQ(log.Count(engine::LogType::Error), 1) << log.Dump();
 }
 
-TEST_F(LocalizationTest, WithoutEnglishTheFirstTableIsCurrent) {
+WORLD_TEST_F(LocalizationTest, WithoutEnglishTheFirstTableIsCurrent) {
     Write("Deutsch.json", R"({"Shared/General/Level": "Stufe"})");
     Write("Espanol.json", R"({"Shared/General/Level": "Nivel"})");
     Use();

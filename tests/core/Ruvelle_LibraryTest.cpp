@@ -8,40 +8,30 @@
 #include "core/GameEnums.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Prefs.h"
+#include "tests/support/WorldFixture.h"
 
 namespace {
 
 using Ruvelle::Ruvelle_Library;
 
-class DeviceIdTest : public ::testing::Test {
+class DeviceIdTest : public torvex::test::WorldFixture {
 protected:
-    void SetUp() override {
-        m_device.deviceUniqueIdentifier = "system-id-1";
-        m_previous = engine::Device::SetCurrent(&m_device);
-        engine::Prefs::DeleteKey("AndroidDeviceID");
-    }
-    void TearDown() override {
-        engine::Prefs::DeleteKey("AndroidDeviceID");
-        engine::Device::SetCurrent(m_previous);
-    }
-
-    engine::Device m_device;
-    engine::Device* m_previous = nullptr;
+    void SetUpWorld() override { World().GetDevice().deviceUniqueIdentifier = "system-id-1"; }
 };
 
-TEST_F(DeviceIdTest, WithoutASavedIdTheSystemIdIsUsed) {
+WORLD_TEST_F(DeviceIdTest, WithoutASavedIdTheSystemIdIsUsed) {
     EXPECT_EQ(Ruvelle_Library::GetSavedAndroidDeviceID(), "");
     EXPECT_EQ(Ruvelle_Library::DeviceUniqueIdentifier(), "TXsystem-id-1");
 }
 
-TEST_F(DeviceIdTest, SavedIdWinsEvenWhenTheSystemIdChanges) {
+WORLD_TEST_F(DeviceIdTest, SavedIdWinsEvenWhenTheSystemIdChanges) {
     engine::Prefs::SetString("AndroidDeviceID", "saved-7");
-    m_device.deviceUniqueIdentifier = "system-id-2";
+    World().GetDevice().deviceUniqueIdentifier = "system-id-2";
     EXPECT_EQ(Ruvelle_Library::GetSavedAndroidDeviceID(), "saved-7");
     EXPECT_EQ(Ruvelle_Library::DeviceUniqueIdentifier(), "TXsaved-7");
 }
 
-TEST_F(DeviceIdTest, SavedEmptyIdCountsAsMissing) {
+WORLD_TEST_F(DeviceIdTest, SavedEmptyIdCountsAsMissing) {
     engine::Prefs::SetString("AndroidDeviceID", "");
     EXPECT_EQ(Ruvelle_Library::DeviceUniqueIdentifier(), "TXsystem-id-1");
 }
@@ -70,7 +60,7 @@ TEST(ConstantsTest, IrregularTexts) {
     EXPECT_EQ(ToString(static_cast<PlayerMovementState>(0)), "0");
 }
 
-TEST(ConstantsTest, HudFilesHaveTheirNames) {
+WORLD_TEST(ConstantsTest, HudFilesHaveTheirNames) {
     EXPECT_TRUE(Ruvelle_Library::CONSTANTS::HUD_DEFAULT_DATA_FILEPATH().ends_with("HUD_Default_Data.dat"));
     EXPECT_TRUE(Ruvelle_Library::CONSTANTS::HUD_CUSTOM_DATA_FILEPATH().ends_with("HUD_Custom_Data.dat"));
 }

@@ -3,7 +3,9 @@
 #include "platform/backend/IBackendClient.h"
 #include "platform/backend/LocalBackendClient.h"
 #include "platform/engine/World.h"
+#include "tests/support/LockstepRunner.h"
 
+#include <stdexcept>
 #include <thread>
 
 namespace torvex::test {
@@ -212,9 +214,27 @@ WORLD_TEST_F(BackendClient, TheGameReachesTheClientOfItsThread) {
     EXPECT_EQ(platform::backend::IBackendClient::Current(), nullptr);
     platform::backend::IBackendClient::SetCurrent(client.get());
     EXPECT_EQ(platform::backend::IBackendClient::Current(), client.get());
-    std::thread other([] { EXPECT_EQ(platform::backend::IBackendClient::Current(), nullptr); });
+    std::thread other([] { EXPECT_THROW(platform::backend::IBackendClient::Current(), std::logic_error); });
     other.join();
     EXPECT_EQ(platform::backend::IBackendClient::SetCurrent(nullptr), client.get());
+}
+
+WORLD_TEST_F(BackendClient, TheInstalledClientEndsWithItsWorld) {
+    platform::backend::IBackendClient::SetCurrent(client.get());
+    RestartWorld();
+    EXPECT_EQ(platform::backend::IBackendClient::Current(), nullptr);
+}
+
+TEST(BackendClientSlot, TwoWorldsOnTwoThreadsInstallTheirOwn) {
+    TestBackend server;
+    platform::backend::LocalBackendClient first(server.Server());
+    platform::backend::LocalBackendClient second(server.Server());
+    LockstepRunner runner(2);
+    runner.Run(0, [&](engine::World&) { platform::backend::IBackendClient::SetCurrent(&first); });
+    runner.Run(1, [&](engine::World&) { EXPECT_EQ(platform::backend::IBackendClient::Current(), nullptr); });
+    runner.Run(1, [&](engine::World&) { platform::backend::IBackendClient::SetCurrent(&second); });
+    runner.Run(0, [&](engine::World&) { EXPECT_EQ(platform::backend::IBackendClient::Current(), &first); });
+    runner.Run(1, [&](engine::World&) { EXPECT_EQ(platform::backend::IBackendClient::Current(), &second); });
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 namespace fs = std::filesystem;
 using engine::AnimationCurve;
@@ -141,16 +140,7 @@ TEST(Assets, AssetErrorKeepsItsParts) {
     EXPECT_EQ(e.Problem(), "no spawn points");
 }
 
-TEST(Assets, CurrentFallsBackToTheSourceTreeAssets) {
-    std::thread([] {
-        Assets* fallback = Assets::Current();
-        ASSERT_NE(fallback, nullptr);
-        EXPECT_EQ(fallback->Root(), fs::path(TORVEX_ASSETS_DIR));
-        TempFolder dir;
-        Assets mine(dir.Path());
-        EXPECT_EQ(Assets::SetCurrent(&mine), nullptr);
-        EXPECT_EQ(Assets::Current(), &mine);
-        Assets::SetCurrent(nullptr);
-        EXPECT_EQ(Assets::Current(), fallback);
-    }).join();
+WORLD_TEST(Assets, CurrentIsTheAssetsOfTheWorld) {
+    ASSERT_EQ(Assets::Current(), &World().GetAssets());
+    EXPECT_EQ(Assets::Current()->Root(), fs::path(TORVEX_ASSETS_DIR));
 }

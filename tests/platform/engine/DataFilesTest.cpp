@@ -16,7 +16,6 @@
 #include <map>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -211,19 +210,9 @@ TEST(DataFiles, AFolderIsNotAFile) {
     EXPECT_TRUE(fs::is_directory(dir.Path() / "sub"));
 }
 
-TEST(DataFiles, CurrentIsPerThread) {
-    TempFolder dir;
-    DataFiles* before = DataFiles::Current();
-    {
-        DataFiles files(dir.Path());
-        EXPECT_EQ(DataFiles::SetCurrent(&files), before);
-        EXPECT_EQ(DataFiles::Current(), &files);
-        DataFiles* other = &files;
-        std::thread([&] { other = DataFiles::Current(); }).join();
-        EXPECT_EQ(other, nullptr);
-    }
-    EXPECT_EQ(DataFiles::Current(), nullptr);
-    DataFiles::SetCurrent(before);
+WORLD_TEST(DataFiles, CurrentIsTheFolderOfTheWorld) {
+    ASSERT_EQ(DataFiles::Current(), &World().GetDataFiles());
+    EXPECT_EQ(DataFiles::Current()->Root(), DataDir());
 }
 
 TEST(FileUtil, WriteFileAtomicallyReportsFailureAndLeavesNothing) {

@@ -11,20 +11,24 @@ using engine::GameObject;
 
 namespace {
 
-// Class-wide state, as the game keeps it: one value per world thread.
+// Class-wide state, as the game keeps it: one value per world.
 class Counter : public engine::Script {
 public:
-    static thread_local int s_value;
-    void Update() override { ++s_value; }
+    static int& Value() { return engine::WorldLocal<State>::Get().value; }
+    void Update() override { ++Value(); }
+
+private:
+    struct State {
+        int value = 0;
+    };
 };
-thread_local int Counter::s_value = 0;
 
 }  // namespace
 
 TEST(Isolation, TwoWorldsOnTwoThreadsShareNoState) {
     torvex::test::LockstepRunner runner(2);
     runner.Run(0, [](engine::World&) {
-        Counter::s_value = 100;
+        Counter::Value() = 100;
         GameObject::Create("c")->AddComponent<Counter>();
         engine::Prefs::SetInt("only-in-zero", 1);
     });
@@ -32,11 +36,11 @@ TEST(Isolation, TwoWorldsOnTwoThreadsShareNoState) {
     int seen0 = 0, seen1 = 0;
     bool prefsLeaked = true;
     runner.Run(0, [&](engine::World& w) {
-        seen0 = Counter::s_value;
+        seen0 = Counter::Value();
         EXPECT_EQ(&w, engine::World::Current());
     });
     runner.Run(1, [&](engine::World& w) {
-        seen1 = Counter::s_value;
+        seen1 = Counter::Value();
         prefsLeaked = engine::Prefs::HasKey("only-in-zero");
         EXPECT_EQ(w.GetTime().frameCount, 5);
         EXPECT_TRUE(w.Roots().empty());

@@ -17,7 +17,6 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -332,24 +331,8 @@ TEST(PrefsStore, WellFormedFileWithEmptySectionsLoads) {
     EXPECT_EQ(store.GetFloat("c"), std::numeric_limits<float>::infinity());
 }
 
-TEST(PrefsStore, CurrentIsPerThreadAndClearedByTheDestructor) {
-    PrefsStore* before = PrefsStore::Current();
-    {
-        PrefsStore store;
-        EXPECT_EQ(PrefsStore::SetCurrent(&store), before);
-        EXPECT_EQ(PrefsStore::Current(), &store);
-        PrefsStore* seenByOtherThread = &store;
-        std::thread([&] { seenByOtherThread = PrefsStore::Current(); }).join();
-        EXPECT_EQ(seenByOtherThread, nullptr);
-    }
-    EXPECT_EQ(PrefsStore::Current(), nullptr);
-    PrefsStore::SetCurrent(before);
-}
-
-TEST(Prefs, UsesTheCurrentStore) {
-    TempFolder dir;
-    PrefsStore store(dir.Path() / "prefs.json");
-    PrefsStore* previous = PrefsStore::SetCurrent(&store);
+WORLD_TEST(Prefs, UsesTheStoreOfTheWorld) {
+    PrefsStore& store = World().GetPrefs();
     Prefs::SetInt("i", 3);
     Prefs::SetFloat("f", 0.5f);
     Prefs::SetString("s", "x");
@@ -360,20 +343,8 @@ TEST(Prefs, UsesTheCurrentStore) {
     Prefs::DeleteKey("i");
     EXPECT_FALSE(store.HasKey("i"));
     EXPECT_TRUE(Prefs::Save());
-    EXPECT_TRUE(fs::exists(dir.Path() / "prefs.json"));
+    EXPECT_TRUE(fs::exists(DataDir() / World().Config().prefsFileName));
     Prefs::DeleteAll();
     EXPECT_EQ(store.Count(), 0u);
     EXPECT_EQ(&Prefs::Store(), &store);
-    PrefsStore::SetCurrent(previous);
-}
-
-TEST(Prefs, WithoutAStoreUsesAThreadLocalMemoryStore) {
-    std::thread([] {
-        ASSERT_EQ(PrefsStore::Current(), nullptr);
-        Prefs::SetInt("a", 1);
-        EXPECT_EQ(Prefs::GetInt("a"), 1);
-        EXPECT_TRUE(Prefs::Save());
-        EXPECT_TRUE(Prefs::Store().File().empty());
-        std::thread([] { EXPECT_FALSE(Prefs::HasKey("a")); }).join();
-    }).join();
 }

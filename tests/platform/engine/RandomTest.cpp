@@ -1,4 +1,5 @@
 #include "platform/engine/Random.h"
+#include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <limits>
 #include <set>
-#include <thread>
 #include <vector>
 
 using engine::Random;
@@ -161,15 +161,7 @@ TEST(Random, SpherePointsAndCirclePoints) {
     EXPECT_LT(glm::length(meanOn), 0.05f);  // no favoured direction
 }
 
-TEST(Random, CurrentFallsBackToAThreadLocalGeneratorSeededZero) {
-    std::thread([] {
-        Random* fallback = Random::Current();
-        ASSERT_NE(fallback, nullptr);
-        EXPECT_EQ(fallback->NextUInt32(), 2357136044u);
-        Random mine(7);
-        EXPECT_EQ(Random::SetCurrent(&mine), nullptr);
-        EXPECT_EQ(Random::Current(), &mine);
-        Random::SetCurrent(nullptr);
-        EXPECT_EQ(Random::Current(), fallback);
-    }).join();
+WORLD_TEST(Random, CurrentIsTheGeneratorOfTheWorldSeededFromItsConfig) {
+    ASSERT_EQ(Random::Current(), &World().GetRandom());
+    EXPECT_EQ(Random::Current()->NextUInt32(), 2357136044u);  // the default seed, 0
 }

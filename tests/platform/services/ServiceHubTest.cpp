@@ -28,7 +28,7 @@ WORLD_TEST(ServiceHub, OneInstancePerWorldThatTestsCanReplace) {
     platform::services::IReachability* first = &Services::Reachability();
     EXPECT_EQ(&Services::Reachability(), first);
     EXPECT_EQ(&Services::LocalReachability(), first);
-    EXPECT_EQ(World().GetSystem<platform::services::ServiceHub>(), &platform::services::ServiceHub::Current());
+    EXPECT_EQ(engine::WorldLocal<platform::services::ServiceHub>::Find(), &platform::services::ServiceHub::Current());
 
     Services::SetReachability(std::make_unique<FixedReachability>());
     EXPECT_EQ(Services::Reachability().Status(), platform::services::ReachabilityStatus::Mismatch);
