@@ -1,7 +1,7 @@
 #include "app/GameApp.h"
 
 #include "backend/BackendLoginSettings.h"
-#include "core/SceneList.h"
+#include "boot/SceneList.h"
 #include "platform/backend/IBackendClient.h"
 #include "platform/backend/LocalBackendClient.h"
 #include "platform/backend/server/LocalBackend.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "backend/BackendLocalLayerUpdateTypes.h"
 #include "backend/CountryCode.h"
 #include "backend/LinkedAccounts.h"
 #include "backend/MissionRewardClaim.h"
 #include "core/GameEnums.h"
 #include "core/SingletonComponent.h"
+#include "core/events/BackendLocalLayerUpdateTypes.h"
 #include "platform/backend/UserDataRecord.h"
 #include "platform/backend/VirtualCurrencyRechargeTime.h"
 

@@ -4,7 +4,6 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/services/Services.h"
-#include "services/AnalyticsManager.h"
 
 #include <exception>
 #include <string>
@@ -16,8 +15,14 @@ void RemoteConfigManager::Awake() { InitSingleton(this, true); }
 
 void RemoteConfigManager::Update() {
     if (_initted) return;
-    const auto* analytics = Ruvelle::Analytics::AnalyticsManager::Instance();
-    if (!analytics || !analytics->IsHostedAnalyticsInitialized()) return;
+    if (!IsHostedAnalyticsReady) {
+        if (!_reportedNoReadiness) {
+            engine::LogError("Remote configuration: no analytics readiness check was set; nothing is applied");
+            _reportedNoReadiness = true;
+        }
+        return;
+    }
+    if (!IsHostedAnalyticsReady()) return;
     if (GetWorld().Scenes().ActiveSceneIndex() != Ruvelle::Ruvelle_Library::SceneIndex::MAIN_MENU) return;
     _initted = true;
     ApplyRemoteConfigs();

@@ -17,6 +17,8 @@ public:
 
     // The game-mode assets whose unlock level the all-modes flag lowers to 1, in order; set in the scene.
     std::vector<LevelLimitSetter> GameModes;
+    // Whether the hosted analytics service is ready; set in the scene. Without it nothing is applied.
+    std::function<bool()> IsHostedAnalyticsReady;
     bool ChurnPredicted = false;  // the player is predicted to stop playing
     bool ChurnGift = false;       // such a player is offered a gift
 
@@ -29,4 +31,5 @@ protected:
 private:
     bool _initted = false;
     bool _allGameModeUnlock = false;
+    bool _reportedNoReadiness = false;
 };

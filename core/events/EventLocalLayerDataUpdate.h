@@ -3,7 +3,7 @@
 
 #include "core/CustomEvent.h"
 #include "core/EventPool.h"
-#include "backend/BackendLocalLayerUpdateTypes.h"
+#include "core/events/BackendLocalLayerUpdateTypes.h"
 
 namespace PlayerService::Local {
 

@@ -3,7 +3,7 @@
 
 #include "core/CustomEvent.h"
 #include "core/EventPool.h"
-#include "network/DisconnectCause.h"
+#include "core/events/DisconnectCause.h"
 
 // Connecting to the realtime service failed.
 class EventMainMenuOnFailedToConnectRealtime : public CustomEvent {

@@ -3,7 +3,7 @@
 
 #include "core/CustomEvent.h"
 #include "core/EventPool.h"
-#include "menu/WindowStates.h"
+#include "core/events/WindowStates.h"
 
 class WindowBase;
 

@@ -3,7 +3,7 @@
 
 #include "core/CustomEvent.h"
 #include "core/EventPool.h"
-#include "menu/SkinProcessType.h"
+#include "core/events/SkinProcessType.h"
 
 class WeaponData;
 

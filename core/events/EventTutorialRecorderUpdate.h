@@ -3,7 +3,7 @@
 
 #include "core/CustomEvent.h"
 #include "core/EventPool.h"
-#include "tutorial/TutorialRecorderUpdateTypes.h"
+#include "core/events/TutorialRecorderUpdateTypes.h"
 
 // The tutorial progress store changed.
 class EventTutorialRecorderUpdate : public CustomEvent {

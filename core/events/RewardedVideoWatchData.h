@@ -1,7 +1,7 @@
 #pragma once
 // How one rewarded video ended and for which placement; a value record, copied whole.
-#include "services/PlacementType.h"
-#include "services/ShowResult.h"
+#include "core/events/PlacementType.h"
+#include "core/events/ShowResult.h"
 
 class RewardedVideoWatchData {
 public:

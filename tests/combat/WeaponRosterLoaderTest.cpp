@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "boot/SettingsList.h"
 #include "combat/WeaponFireSettings.h"
 #include "combat/WeaponRosterLoader.h"
 #include "combat/WeaponsSettings.h"
 #include "core/JsonHelper.h"
-#include "core/SettingsInitter.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
 #include "tests/support/WorldFixture.h"
@@ -138,7 +138,7 @@ WORLD_TEST(WeaponRosterLoader, ABadFileIsLeftOutAndTheRestLoads) {
 }
 
 WORLD_TEST(WeaponRoster, TheAuthoredRosterLoadsAtStartUpWithoutErrors) {
-    engine::GameObject::Create("SettingsInitter")->AddComponent<SettingsInitter>(SettingsInitter::LoadAllSettings());
+    SettingsList::AddSettingsInitter();
     for (const engine::LogEntry& entry : Logs().Entries()) {
         const bool ours = entry.message.find("WeaponsSettings") != std::string::npos ||
                           entry.message.find("weapons/") != std::string::npos;

@@ -32,7 +32,6 @@
 #include "core/events/EventPlayerDisconnect.h"
 #include "core/events/EventPlayerJoinRoom.h"
 #include "core/events/EventPlayerJoinTeam.h"
-#include "core/events/EventPlayerKilled.h"
 #include "core/events/EventPlayerShoot.h"
 #include "core/events/EventPlayerShootEffect.h"
 #include "core/events/EventPlayerSpawn.h"
@@ -42,6 +41,7 @@
 #include "core/events/EventTryReload.h"
 #include "core/events/EventWeaponAmmoChange.h"
 #include "core/events/EventWeaponBought.h"
+#include "match/EventPlayerKilled.h"
 #include "network/NetworkPlayer.h"
 #include "tests/backend/CatalogWorld.h"
 

@@ -1,8 +1,9 @@
 // The remote-configuration flags, applied once on the first main-menu frame.
-#include "tests/core/BootWorld.h"
+#include "tests/boot/BootWorld.h"
 
 #include "core/RemoteConfigManager.h"
 #include "core/SceneChangeHelper.h"
+#include "platform/engine/GameObject.h"
 #include "platform/services/InProcessHostedAnalytics.h"
 #include "services/AnalyticsManager.h"
 
@@ -99,4 +100,13 @@ WORLD_TEST_F(RemoteFlags, AServedValueOfTheWrongKindIsLoggedAndReadsTheDefault) 
     EXPECT_EQ(levels, (std::vector<int32_t>{5, 12}));
     EXPECT_TRUE(manager.ChurnGift);
     EXPECT_GE(Logs().Count(engine::LogType::Error), 1);
+}
+
+// A scene that forgot the readiness check gets one error, not one per frame, and no flags.
+WORLD_TEST(RemoteFlagsUnwired, WithoutAReadinessCheckNothingIsAppliedAndTheErrorIsLoggedOnce) {
+    auto* manager = engine::GameObject::Create("RemoteConfigManager")->AddComponent<RemoteConfigManager>();
+    StepFrames(5);
+    EXPECT_EQ(Logs().CountContaining("no analytics readiness check"), 1) << Logs().Dump();
+    EXPECT_EQ(Logs().CountContaining(kApplied), 0);
+    EXPECT_FALSE(manager->ChurnPredicted);
 }

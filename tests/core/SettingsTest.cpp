@@ -4,6 +4,7 @@
 #include "core/SingletonComponent.h"
 
 #include "backend/PlayerProfileSettings.h"
+#include "boot/SettingsList.h"
 #include "combat/WeaponsSettings.h"
 #include "hud/CustomHUDSettings.h"
 #include "match/EloSettings.h"
@@ -174,7 +175,8 @@ std::vector<std::any> AllAssets() {
 }
 
 SettingsInitter* AddInitter(std::vector<std::any> assets) {
-    return engine::GameObject::Create("SettingsInitter")->AddComponent<SettingsInitter>(std::move(assets));
+    return engine::GameObject::Create("SettingsInitter")->AddComponent<SettingsInitter>(SettingsList::Types(),
+                                                                                          std::move(assets));
 }
 
 int Problems(engine::LogCapture& logs) {
@@ -229,7 +231,7 @@ WORLD_TEST(SettingsInitterOrder, AMissingTypeIsLoggedAndTheOthersStillInitialise
 }
 
 WORLD_TEST(SettingsInitterAssets, TheAuthoredAssetsAllLoad) {
-    SettingsInitter* initter = AddInitter(SettingsInitter::LoadAllSettings());
+    SettingsInitter* initter = AddInitter(SettingsInitter::LoadAllSettings(SettingsList::Types()));
     EXPECT_EQ(initter->AllSettings.size(), Kinds().size());
     for (const Kind& k : Kinds()) EXPECT_TRUE(k.isLoaded()) << k.fullName;
     EXPECT_EQ(Problems(Logs()), 0) << Logs().Dump();
@@ -261,7 +263,7 @@ private:
 };
 
 WORLD_TEST_F(SettingsDamagedAssets, AnAssetThatDoesNotLoadIsLoggedAndTheOthersStillInitialise) {
-    AddInitter(SettingsInitter::LoadAllSettings());
+    AddInitter(SettingsInitter::LoadAllSettings(SettingsList::Types()));
     EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "Asset settings/MissionSettings.json")) << Logs().Dump();
     EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "Asset settings/StoreSettings.json")) << Logs().Dump();
     EXPECT_EQ(Logs().CountContaining(kMissing), 2);
@@ -324,7 +326,7 @@ protected:
     void SetUpWorld() override {
         t_events.clear();
         World().Scenes().AddScene("Loading", [](engine::World&) {
-            AddInitter(SettingsInitter::LoadAllSettings());
+            AddInitter(SettingsInitter::LoadAllSettings(SettingsList::Types()));
             engine::GameObject::Create("keeper")->AddComponent<RecordingManager<true>>("keeper");
         });
         World().Scenes().AddScene("Match", [](engine::World&) {

@@ -1,5 +1,5 @@
 // The no-internet overlay as the loading scene builds it.
-#include "tests/core/BootWorld.h"
+#include "tests/boot/BootWorld.h"
 
 #include "menu/InternetProblemUI.h"
 #include "platform/services/InProcessReachability.h"

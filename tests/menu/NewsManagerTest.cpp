@@ -1,8 +1,8 @@
 // The launch's news request against the in-memory backend serving a news file of the test's own.
 #include "menu/BackendNewsManager.h"
 
+#include "boot/SettingsList.h"
 #include "core/EventManager.h"
-#include "core/SettingsInitter.h"
 #include "core/events/EventNewsResult.h"
 #include "menu/NewsSettings.h"
 #include "platform/backend/IBackendClient.h"
@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return loggedIn; })) << Logs().Dump();
         client->ClearCalls();
 
-        engine::GameObject::Create("SettingsInitter")->AddComponent<SettingsInitter>(SettingsInitter::LoadAllSettings());
+        SettingsList::AddSettingsInitter();
         ASSERT_TRUE(NewsSettings::IsLoaded()) << Logs().Dump();
         results = 0;
         EventManager::RegisterHandler<EventNewsResult>(this, &NewsWorld::OnNewsResult);

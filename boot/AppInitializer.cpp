@@ -1,4 +1,4 @@
-#include "core/AppInitializer.h"
+#include "boot/AppInitializer.h"
 
 #include "backend/BackendMainMenuManager.h"
 #include "core/EventManager.h"

@@ -1,5 +1,5 @@
 // The first scene's hand-over, the scene helper and the persistent managers.
-#include "tests/core/BootWorld.h"
+#include "tests/boot/BootWorld.h"
 
 #include "core/EventManager.h"
 #include "core/QuitOnEscapeOrBack.h"

@@ -1,5 +1,5 @@
 // Start-up from the loading scene to the hand-over to the backend launch sequence.
-#include "tests/core/BootWorld.h"
+#include "tests/boot/BootWorld.h"
 
 #include "platform/engine/Device.h"
 #include "platform/engine/Prefs.h"

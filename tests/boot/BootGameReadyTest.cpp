@@ -16,7 +16,7 @@
 #include "network/NetworkLobbySettings.h"
 #include "platform/backend/BackendOperation.h"
 #include "platform/services/InProcessMobileAnalytics.h"
-#include "tests/core/BootWorld.h"
+#include "tests/boot/BootWorld.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/events/PlayerKilldData.h"
+#include "match/PlayerKilldData.h"
 
 #include <memory>
 

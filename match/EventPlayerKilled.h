@@ -3,7 +3,7 @@
 
 #include "core/CustomEvent.h"
 #include "core/EventPool.h"
-#include "core/events/PlayerKilldData.h"
+#include "match/PlayerKilldData.h"
 
 // A player (or bot) was killed.
 class EventPlayerKilled : public CustomEvent {

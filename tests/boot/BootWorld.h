@@ -2,7 +2,7 @@
 // A world with the game's build list, booted the way the app boots it, and readers for what the
 // boot did: its logged steps, the service calls and the screens.
 #include "backend/BackendLoginSettings.h"
-#include "core/SceneList.h"
+#include "boot/SceneList.h"
 #include "platform/backend/IBackendClient.h"
 #include "platform/backend/LocalBackendClient.h"
 #include "platform/backend/server/LocalBackend.h"

@@ -1,5 +1,5 @@
 #include "backend/BackendDataManager.h"
-#include "tests/core/BootWorld.h"
+#include "tests/boot/BootWorld.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/SceneList.h"
+#include "boot/SceneList.h"
 
 #include "backend/BackendDataManager.h"
 #include "backend/BackendDataSettings.h"
@@ -6,7 +6,8 @@
 #include "backend/BackendLoginManager.h"
 #include "backend/BackendMainMenuManager.h"
 #include "backend/BackendStoreManager.h"
-#include "core/AppInitializer.h"
+#include "boot/AppInitializer.h"
+#include "boot/SettingsList.h"
 #include "core/InitSceneChanger.h"
 #include "core/InternetConnectivityChecker.h"
 #include "core/JsonHelper.h"
@@ -14,7 +15,6 @@
 #include "core/RemoteLogger.h"
 #include "core/RemoteSettingsScript.h"
 #include "core/SceneChangeHelper.h"
-#include "core/SettingsInitter.h"
 #include "core/TimeMeasurer.h"
 #include "menu/InternetProblemUI.h"
 #include "platform/engine/Assets.h"
@@ -124,6 +124,16 @@ void BuildBackendDataManager() {
     object->SetActive(true);
 }
 
+// The backend's persistent managers: the data gateway, the store, the local cache, the login and the
+// launch sequence that start-up hands over to.
+void AddBackendManagers() {
+    BuildBackendDataManager();
+    CreateManager<PlayerService::Store::BackendStoreManager>("BackendStoreManager");
+    CreateManager<PlayerService::Local::BackendLocalLayer>("BackendLocalLayer");
+    CreateManager<PlayerService::Login::BackendLoginManager>("BackendLoginManager");
+    CreateManager<BackendMainMenuManager>("BackendMainMenuManager");
+}
+
 void BuildPlaceholder(const std::string& name) { engine::GameObject::Create(name); }
 
 }  // namespace
@@ -154,10 +164,13 @@ void SceneList::BuildInit(engine::World& /*world*/) {
 void SceneList::BuildLoading(engine::World& /*world*/) {
     const nlohmann::json values = ReadSceneValues(kLoadingValues);
     // Every settings asset is ready before any other manager wakes.
-    engine::GameObject::Create("SettingsInitter")->AddComponent<SettingsInitter>(SettingsInitter::LoadAllSettings());
+    SettingsList::AddSettingsInitter();
     CreateManager<SceneChangeHelper>("SceneChangeHelper");
     CreateManager<InternetConnectivityChecker>("InternetConnectivityChecker");
-    CreateManager<RemoteConfigManager>("RemoteConfigManager");
+    CreateManager<RemoteConfigManager>("RemoteConfigManager")->IsHostedAnalyticsReady = [] {
+        const auto* analytics = Ruvelle::Analytics::AnalyticsManager::Instance();
+        return analytics && analytics->IsHostedAnalyticsInitialized();
+    };
     CreateManager<Ruvelle::Analytics::AnalyticsManager>("AnalyticsManager");
     CreateManager<QualityManager>("QualityManager");
     CreateManager<QualityTuningManager>("QualityTuningManager");
@@ -168,11 +181,7 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
 
     CreateManager<TimeMeasurer>("TimeMeasurer");
     BuildInternetProblemUI();
-    BuildBackendDataManager();
-    CreateManager<PlayerService::Store::BackendStoreManager>("BackendStoreManager");
-    CreateManager<PlayerService::Local::BackendLocalLayer>("BackendLocalLayer");
-    CreateManager<PlayerService::Login::BackendLoginManager>("BackendLoginManager");
-    CreateManager<BackendMainMenuManager>("BackendMainMenuManager");
+    AddBackendManagers();
 
     RemoteSettingsScript* gate = BuildForceUpdateGate(values);
     engine::GameObject* initializerObject = Sleeping("AppInitializer");
