@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include "app/StopSignals.h"
 #include "backend/BackendLoginSettings.h"
 #include "boot/SceneList.h"
 #include "platform/backend/IBackendClient.h"
@@ -8,14 +9,28 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
+#include "platform/services/Localization.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 namespace app {
 namespace {
+
+namespace fs = std::filesystem;
+
+// The backend's database in the data folder, and what it keeps beside it while open.
+constexpr const char* kDatabaseFile = "backend.db";
+constexpr std::array<const char*, 3> kDatabaseFiles = {"backend.db", "backend.db-wal", "backend.db-shm"};
 
 std::optional<engine::LogType> ParseLevel(const std::string& level) {
     if (level == "info" || level == "log") return engine::LogType::Log;
@@ -25,18 +40,64 @@ std::optional<engine::LogType> ParseLevel(const std::string& level) {
     return std::nullopt;
 }
 
+// A moved checkout or a mistyped --assets-dir shows up here once, instead of as a stream of
+// missing files and a login retried for ever.
+std::optional<std::string> FindAssetsProblem(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return "The assets folder " + folder.string() + " does not exist";
+    for (const char* needed : {"settings/BackendLoginSettings.json", "backend/catalog.json", "backend/new_account.json",
+                               "localization/English.json"}) {
+        if (!fs::is_regular_file(folder / needed, ec)) {
+            return "The folder " + folder.string() + " is not an assets folder (it has no " + needed + ")";
+        }
+    }
+    return std::nullopt;
+}
+
+// Saved preferences and the backend's database both write here; a folder that refuses writes is
+// reported once up front rather than as failed saves and database errors later.
+std::optional<std::string> FindDataFolderProblem(const fs::path& folder, const std::string& prefsFile) {
+    const std::string notWritable = "The data folder " + folder.string() + " is not writable";
+    const fs::path probe = folder / (".torvex-write-check-" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return notWritable + " (" + std::strerror(errno) + ")";
+    ::close(fd);
+    ::unlink(probe.c_str());
+
+    std::vector<std::string> files(kDatabaseFiles.begin(), kDatabaseFiles.end());
+    files.push_back(prefsFile);
+    for (const std::string& name : files) {
+        const fs::path file = folder / name;
+        std::error_code ec;
+        if (fs::exists(file, ec) && ::access(file.c_str(), W_OK) != 0) {
+            return notWritable + " (" + name + ": " + std::strerror(errno) + ")";
+        }
+    }
+    return std::nullopt;
+}
+
 // The local game backend keeps its accounts in <data folder>/backend.db, serving the title of the
-// login settings; none (logged) when the database cannot be opened.
-std::shared_ptr<platform::backend::LocalBackend> OpenBackend(const std::string& dataDir, const engine::Assets& assets) {
+// login settings and the content of the assets folder; none when the database cannot be opened
+// (the server has logged why).
+std::shared_ptr<platform::backend::LocalBackend> OpenBackend(const fs::path& dataDir, const engine::Assets& assets) {
     platform::backend::LocalBackendOptions options;
-    options.DatabasePath = (std::filesystem::path(dataDir) / "backend.db").string();
+    options.DatabasePath = (dataDir / kDatabaseFile).string();
+    const fs::path content = assets.Root() / "backend";
+    options.CatalogFile = content / "catalog.json";
+    options.NewAccountFile = content / "new_account.json";
+    options.TitleDataFile = content / "title_data.json";
+    options.NewsFile = content / "news.json";
+    options.ScriptContentFolder = content;
     if (const auto login = BackendLoginSettings::Load(assets)) options.TitleId = login->TitleId;
     auto server = platform::backend::LocalBackend::Open(options);
-    if (!server) {
-        engine::LogError("Cannot open the game backend on " + options.DatabasePath + ": " + server.Error().Report());
-        return nullptr;
-    }
+    if (!server) return nullptr;
     return server.Value();
+}
+
+std::string ShowFps(double fps) {
+    std::ostringstream text;
+    text << fps;
+    return text.str();
 }
 
 }  // namespace
@@ -47,61 +108,82 @@ int GameApp::Run() {
         engine::LogError("Unknown log level '" + m_options.logLevel + "' (info, warning, error, exception)");
         return 2;
     }
-    if (!(m_options.fps > 0.0)) {
-        engine::LogError("--fps must be above 0");
+    if (const auto bad = FindBadOption(m_options)) {
+        engine::LogError(*bad);
+        return 2;
+    }
+    // One logger for the whole run: the lines before and after the world, and the world's own.
+    engine::Logger& logger = engine::Logger::Process();
+    logger.SetConsoleLevel(*level);
+
+    const fs::path assetsDir = fs::absolute(m_options.assetsDir);
+    if (const auto problem = FindAssetsProblem(assetsDir)) {
+        engine::LogError(*problem);
         return 2;
     }
     std::error_code ec;
-    std::filesystem::create_directories(m_options.dataDir, ec);
+    fs::create_directories(m_options.dataDir, ec);
     if (ec) {
         engine::LogError("Cannot create the data folder " + m_options.dataDir + ": " + ec.message());
-        return 1;
+        return 2;
     }
-
-    engine::Logger logger;
-    logger.SetConsoleLevel(*level);
+    const fs::path dataDir = fs::absolute(m_options.dataDir);
     engine::WorldConfig config;
-    config.dataDir = m_options.dataDir;
+    config.dataDir = dataDir;
+    config.assetsDir = assetsDir;
     config.seed = m_options.seed;
     config.logger = &logger;
+    if (const auto problem = FindDataFolderProblem(dataDir, config.prefsFileName)) {
+        engine::LogError(*problem);
+        return 2;
+    }
+
+    // From here on a stop signal ends the frame loop, so the world still shuts down and saves.
+    const StopSignals signals;
     // Made before the world, so the client outlives every object that may call it.
-    const auto backendServer = OpenBackend(m_options.dataDir, engine::Assets(config.assetsDir));
+    const auto backendServer = OpenBackend(dataDir, engine::Assets(assetsDir));
     if (!backendServer) return 1;
     platform::backend::LocalBackendClient backendClient(backendServer);
-    engine::World world(config);
-    platform::backend::IBackendClient::SetCurrent(&backendClient);  // the world's slot ends with it
-    if (!m_options.fast) world.SetStopwatch(std::make_unique<engine::SteadyStopwatch>());
+    int signal = 0;
+    {
+        engine::World world(config);
+        platform::backend::IBackendClient::SetCurrent(&backendClient);  // the world's slot ends with it
+        if (!m_options.fast) world.SetStopwatch(std::make_unique<engine::SteadyStopwatch>());
+        platform::services::Localization::SetTableFolder((assetsDir / "localization").string());
 
-    SceneList::RegisterScenes(world);
-    engine::Log("Torvex starting: data folder " + std::filesystem::absolute(m_options.dataDir).string() + ", " +
-                (m_options.fast ? "simulated" : "real") + " time at " + std::to_string(static_cast<int>(m_options.fps)) +
-                " fps");
-    world.Scenes().LoadScene(0);
+        SceneList::RegisterScenes(world);
+        engine::Log("Torvex starting: data folder " + dataDir.string() + ", " +
+                    (m_options.fast ? "simulated" : "real") + " time at " + ShowFps(m_options.fps) + " fps");
+        world.Scenes().LoadScene(0);
 
-    const float dt = static_cast<float>(1.0 / m_options.fps);
-    const auto frameLength = std::chrono::duration<double>(1.0 / m_options.fps);
-    int64_t frameBudget = -1;
-    if (m_options.frames) {
-        frameBudget = *m_options.frames;
-    } else {
-        const double seconds = m_options.seconds.value_or(10.0);
-        frameBudget = static_cast<int64_t>(std::ceil(seconds * m_options.fps));
-    }
+        const float dt = static_cast<float>(1.0 / m_options.fps);
+        const auto frameLength = std::chrono::duration<double>(1.0 / m_options.fps);
+        // Both bounded by FindBadOption, so the product fits.
+        const int64_t frameBudget =
+            m_options.frames ? *m_options.frames
+                             : static_cast<int64_t>(std::ceil(m_options.seconds.value_or(kDefaultSeconds) * m_options.fps));
 
-    auto next = std::chrono::steady_clock::now();
-    int64_t frames = 0;
-    while (frames < frameBudget && !world.QuitRequested()) {
-        world.Step(dt);
-        ++frames;
-        if (!m_options.fast) {
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameLength);
-            std::this_thread::sleep_until(next);
+        auto next = std::chrono::steady_clock::now();
+        int64_t frames = 0;
+        while (frames < frameBudget && !world.QuitRequested() && (signal = StopSignals::Received()) == 0) {
+            world.Step(dt);
+            ++frames;
+            if (!m_options.fast) {
+                next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameLength);
+                std::this_thread::sleep_until(next);
+            }
         }
+        if (signal == 0) signal = StopSignals::Received();
+        std::string reason;
+        if (signal != 0) {
+            reason = std::string(", on ") + StopSignals::Name(signal);
+        } else if (world.QuitRequested()) {
+            reason = ", the game asked to quit";
+        }
+        engine::Log("Torvex stopping after " + std::to_string(frames) + " frames (" +
+                    std::to_string(world.GetTime().unscaledTime) + " s of game time)" + reason);
     }
-    engine::Log("Torvex stopping after " + std::to_string(frames) + " frames (" +
-                std::to_string(world.GetTime().unscaledTime) + " s of game time)" +
-                (world.QuitRequested() ? ", the game asked to quit" : ""));
-    return 0;
+    return signal == 0 ? 0 : 128 + signal;
 }
 
 }  // namespace app

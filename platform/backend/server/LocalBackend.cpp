@@ -183,7 +183,7 @@ LocalBackend::LocalBackend(LocalBackendOptions options)
     : m_options(std::move(options)),
       m_db(std::make_unique<SqliteDatabase>(m_options.DatabasePath)),
       m_content(m_options),
-      m_scriptContent(std::filesystem::path(TORVEX_ASSETS_DIR) / "backend"),
+      m_scriptContent(m_options.ScriptContentFolder),
       m_random(std::random_device{}()) {
     Migrate();
     const int64_t cutoff = ToUnixMs(NowLocked() - kRequestResultLifetime);

@@ -17,6 +17,8 @@ struct LocalBackendOptions {
     std::filesystem::path NewAccountFile = std::filesystem::path(TORVEX_ASSETS_DIR) / "backend" / "new_account.json";
     std::filesystem::path TitleDataFile = std::filesystem::path(TORVEX_ASSETS_DIR) / "backend" / "title_data.json";
     std::filesystem::path NewsFile = std::filesystem::path(TORVEX_ASSETS_DIR) / "backend" / "news.json";
+    // The tables the cloud scripts read (see ScriptContent.h).
+    std::filesystem::path ScriptContentFolder = std::filesystem::path(TORVEX_ASSETS_DIR) / "backend";
     // The title every login must name.
     std::string TitleId = "8461";
     // How long a session ticket stays valid after its login.
