@@ -117,6 +117,8 @@ void BuildBackendDataManager() {
     constexpr const char* kPath = "backend/BackendDataSettings.json";
     try {
         JsonHelper::FromJson(engine::Assets::Current()->ReadJson(kPath), *settings);
+    } catch (const engine::AssetError& e) {
+        engine::LogError(e.what());  // names the file already
     } catch (const std::exception& e) {
         engine::LogError(std::string("Asset ") + kPath + ": " + e.what());
     }

@@ -50,12 +50,19 @@ void SyncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content) {
-    const auto fail = [&path](std::string_view what, int error) {
-        LogError("Could not write file " + path.string() + ": " + std::string(what) + ": " + ErrnoText(error));
+    std::string error;
+    if (WriteFileAtomically(path, content, &error)) return true;
+    LogError(error);
+    return false;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* errorText) {
+    const auto fail = [&path, errorText](std::string_view what, int error) {
+        *errorText = "Could not write file " + path.string() + ": " + std::string(what) + ": " + ErrnoText(error);
         return false;
     };
     if (path.empty() || !path.has_filename()) {
-        LogError("Could not write file '" + path.string() + "': not a file path");
+        *errorText = "Could not write file '" + path.string() + "': not a file path";
         return false;
     }
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");

@@ -14,6 +14,8 @@ namespace engine {
 // 0644, or the mode of the file it replaces. On failure the temporary file is removed, the target
 // is left as it was, an error naming the file is logged and false is returned.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
+// The same, but a failure is described in *error (naming the file) instead of being logged.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* error);
 
 // The whole file as bytes; nullopt when it is missing or cannot be read (nothing is logged).
 std::optional<std::string> ReadFile(const std::filesystem::path& path);

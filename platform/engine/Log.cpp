@@ -15,7 +15,8 @@ namespace {
 spdlog::logger& Console() {
     static const std::shared_ptr<spdlog::logger> console = [] {
         auto logger = std::make_shared<spdlog::logger>("torvex", std::make_shared<spdlog::sinks::stdout_sink_mt>());
-        logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
+        // The level is part of the message, after the game time where a world logs (see Write).
+        logger->set_pattern("[%H:%M:%S.%e] %v");
         logger->set_level(spdlog::level::trace);
         return logger;
     }();
@@ -49,7 +50,16 @@ Logger::~Logger() = default;
 
 void Logger::Write(LogType type, std::string_view message, std::string_view stackTrace) {
     if (m_consoleEnabled && type >= m_consoleLevel) {
-        Console().log(ToSpdlog(type), "{}", message);
+        const spdlog::level::level_enum level = ToSpdlog(type);
+        const spdlog::string_view_t levelName = spdlog::level::to_string_view(level);
+        // In simulated time every line of a run shares the wall-clock millisecond; the frame and the
+        // game time tell them apart.
+        if (const World* world = World::Current()) {
+            const TimeState& time = world->GetTime();
+            Console().log(level, "[f{} {:.3f}s] [{}] {}", time.frameCount, time.unscaledTimeExact, levelName, message);
+        } else {
+            Console().log(level, "[{}] {}", levelName, message);
+        }
     }
     const std::lock_guard lock(m_mutex);
     if (m_callbacks.empty()) return;

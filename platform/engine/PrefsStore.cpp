@@ -227,10 +227,14 @@ bool PrefsStore::Save() {
         m_dirty = false;
         return true;
     }
-    if (m_saveBlocked) {
-        LogError("Saved preferences not written: " + m_file.string() +
-                 " could not be read or moved aside at start-up and is left untouched");
+    const auto fail = [this](std::string reason) {
+        if (reason != m_lastSaveError) LogError(reason);
+        m_lastSaveError = std::move(reason);
         return false;
+    };
+    if (m_saveBlocked) {
+        return fail("Saved preferences not written: " + m_file.string() +
+                    " could not be read or moved aside at start-up and is left untouched");
     }
     nlohmann::json ints = nlohmann::json::object();
     nlohmann::json floats = nlohmann::json::object();
@@ -256,8 +260,13 @@ bool PrefsStore::Save() {
         std::error_code ec;
         std::filesystem::create_directories(m_file.parent_path(), ec);  // a failure shows in the write
     }
-    if (!WriteFileAtomically(m_file, text)) return false;
+    std::string error;
+    if (!WriteFileAtomically(m_file, text, &error)) return fail("Saved preferences not written: " + error);
     m_dirty = false;
+    if (!m_lastSaveError.empty()) {
+        Log("Saved preferences written again: " + m_file.string());
+        m_lastSaveError.clear();
+    }
     return true;
 }
 

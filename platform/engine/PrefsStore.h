@@ -51,9 +51,10 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    // Writes the file when something changed since the last load or save; returns false (with an
-    // error logged, the changes kept and still unsaved) when the write fails. Nothing to write is
-    // success.
+    // Writes the file when something changed since the last load or save; returns false (the
+    // changes kept and still unsaved) when the write fails. Nothing to write is success. A failure
+    // is logged when its reason differs from the last failure's, and the first success after a
+    // failure is logged too, so a save retried every frame cannot flood the log.
     bool Save();
     // True while there are changes that Save() has not written yet.
     bool IsDirty() const { return m_dirty; }
@@ -73,6 +74,7 @@ private:
     std::map<std::string, Value, std::less<>> m_values;
     bool m_dirty = false;
     bool m_saveBlocked = false;  // an unreadable file was left in place; never overwrite it
+    std::string m_lastSaveError;  // empty while saves succeed
 };
 
 }  // namespace engine

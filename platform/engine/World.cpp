@@ -7,6 +7,7 @@
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/PrefsStore.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/RetryBackoff.h"
 #include "platform/engine/Script.h"
 
 #include <algorithm>
@@ -386,8 +387,18 @@ void World::Step(float dt) {
         for (size_t i = 0; i < m_scripts.size(); ++i) m_scripts[i]->m_slot = static_cast<int32_t>(i);
         m_scriptHoles = 0;
     }
-    m_prefs->Save();
+    SavePrefsWhenDue();
     LoadPendingScene();
+}
+
+void World::SavePrefsWhenDue() {
+    if (!m_prefs->IsDirty() || m_time.unscaledTimeExact < m_nextPrefsSaveTime) return;
+    if (m_prefs->Save()) {
+        m_prefsSaveFailures = 0;
+        return;
+    }
+    ++m_prefsSaveFailures;
+    m_nextPrefsSaveTime = m_time.unscaledTimeExact + RetryBackoff::Delay(m_prefsSaveFailures);
 }
 
 void World::LoadPendingScene() {

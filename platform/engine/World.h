@@ -153,6 +153,7 @@ private:
     };
 
     void RunFixedSteps();
+    void SavePrefsWhenDue();
     void RunStarts();
     template <class F>
     void ForEachScript(F&& f);
@@ -197,6 +198,9 @@ private:
     bool m_backKeyQueued = false;
     bool m_backKeyDown = false;
     bool m_shuttingDown = false;
+    // The end-of-frame save of the preferences backs off after failures instead of retrying every frame.
+    int32_t m_prefsSaveFailures = 0;
+    double m_nextPrefsSaveTime = 0.0;
 };
 
 template <class T, class F>

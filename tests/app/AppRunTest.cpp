@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -217,6 +220,29 @@ TEST(AppSignals, EndTheRunThroughTheWorldsShutdown) {
         EXPECT_TRUE(saved.is_object() && !saved.empty()) << s.name << ": prefs.json holds '" << prefs << "'";
         EXPECT_TRUE(fs::exists(data / "backend.db")) << s.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AppLog, WorldLinesCarryTheFrameAndGameTime) {
+    const TempFolder temp;
+    const AppRun run = RunApp({"--fast", "--frames", "120", "--data-dir", (temp.Path() / "data").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // In simulated time the wall clock barely moves; the game time tells the frames apart.
+    const std::regex worldLine(R"(\] \[f(\d+) (\d+\.\d{3})s\] \[(info|warning|error|critical)\] )");
+    std::set<std::string> times;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Torvex stopping after") == std::string::npos && line.find("Torvex starting") == std::string::npos) {
+            continue;
+        }
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(line, match, worldLine)) << line;
+        times.insert(match[2]);
+    }
+    EXPECT_EQ(times.size(), 2u) << run.output;  // start and stop lines, at two different game times
 }
 
 }  // namespace

@@ -348,3 +348,23 @@ WORLD_TEST(Prefs, UsesTheStoreOfTheWorld) {
     EXPECT_EQ(store.Count(), 0u);
     EXPECT_EQ(&Prefs::Store(), &store);
 }
+
+// prefs.json is a folder: every end-of-frame save fails the same way until the folder goes.
+WORLD_TEST(Prefs, AFailingSaveIsLoggedOnceAndRetriedWithBackOff) {
+    const fs::path file = DataDir() / World().Config().prefsFileName;
+    fs::create_directories(file / "in-the-way");
+    Prefs::SetInt("LaunchNumber", 1);
+    StepSeconds(20.0f);
+    EXPECT_EQ(Logs().CountContaining("Saved preferences not written"), 1) << Logs().Dump();
+    EXPECT_TRUE(World().GetPrefs().IsDirty());
+
+    fs::remove_all(file);
+    // Failed at 0, 0.5, 1.5, 3.5, 7.5 and 15.5 s: the next try is due 16 s after the last.
+    StepSeconds(5.0f);
+    EXPECT_FALSE(fs::exists(file));
+    StepSeconds(7.0f);
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_FALSE(World().GetPrefs().IsDirty());
+    EXPECT_EQ(Logs().CountContaining("Saved preferences written again"), 1);
+    EXPECT_EQ(Logs().CountContaining("Saved preferences not written"), 1);
+}
