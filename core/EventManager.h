@@ -5,8 +5,9 @@
 // registration order, then returns the message to its type's pool. The handler list is taken once
 // per send: a handler registered during a send first runs on the next one, and one removed during
 // a send still runs in it. A handler that throws ends the send; the exception reaches the sender
-// and the message is destroyed instead of pooled. Lists and pools are per thread (one world per
-// thread) and nothing here locks.
+// and the message is destroyed instead of pooled. Lists and pools belong to the current world
+// (one world per thread), so nothing here locks, and a send without a world throws.
+//
 //
 // A registration is identified by (receiver, member function), or by the function alone for a
 // free function, so the same pair removes it again:
@@ -15,6 +16,7 @@
 //     EventManager::Send(EventPlayerLevelUp::Create(level));
 #include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -191,9 +193,7 @@ void EventManager::Send(std::unique_ptr<T> message) {
         ReportMissingMessage();
         return;
     }
-    // A throwing handler skips the release: the message dies with this frame instead.
-    EventHandlers<T>::Handle(*message);
-    EventPool<T>::Release(std::move(message));
+    EventHandlers<T>::Deliver(std::move(message));
 }
 
 template <class T>

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/World.h"
+
 #include "tests/support/WorldFixture.h"
 
 namespace {
@@ -61,7 +63,7 @@ void FreeConstHandler(const Ping& message) {
     Record("freeConst:" + std::to_string(message.value));
 }
 
-// Every test body runs on a fresh thread, so it starts with empty handler lists and pools.
+// Every test body runs in a fresh world, so it starts with empty handler lists and pools.
 class Bus : public torvex::test::WorldFixture {
 protected:
     void SetUpWorld() override { t_log = &log; }
@@ -358,7 +360,7 @@ WORLD_TEST_F(Bus, MissingMessageOrHandlerIsLoggedAndIgnored) {
     EXPECT_EQ(Sent(1), Lines{});
 }
 
-WORLD_TEST_F(Bus, HandlersAndPoolsBelongToTheirThread) {
+WORLD_TEST_F(Bus, HandlersAndPoolsBelongToTheirWorld) {
     EventManager::RegisterHandler<Ping>(&a, &Recorder::Handle);
     auto kept = Ping::Create(1);
     const Ping* ours = kept.get();
@@ -367,6 +369,10 @@ WORLD_TEST_F(Bus, HandlersAndPoolsBelongToTheirThread) {
     Lines otherLog;
     const Ping* theirs = nullptr;
     std::thread other([&] {
+        const torvex::test::TempFolder folder;
+        engine::WorldConfig config;
+        config.dataDir = folder.Path();
+        const engine::World world(config);
         t_log = &otherLog;
         EventManager::Send(Ping::Create(2));
         EventManager::RegisterHandler<Ping>(&b, &Recorder::Handle);
