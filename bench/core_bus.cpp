@@ -1,4 +1,5 @@
-// Bus dispatch: one pooled message sent to 1, 4 and 16 member-function handlers.
+// Bus dispatch: one pooled message sent to 1, 4 and 16 member-function handlers, on plain
+// receivers and on components (whose entries are checked for a destroyed receiver).
 // "allocs_per_send" counts heap allocations per send in steady state; it must stay 0.
 #include <benchmark/benchmark.h>
 
@@ -10,7 +11,9 @@
 #include "bench/support/AllocationCounter.h"
 #include "core/EventManager.h"
 #include "core/events/EventPlayerLevelUp.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Script.h"
 #include "platform/engine/World.h"
 
 namespace {
@@ -35,6 +38,12 @@ struct BenchWorld {
 };
 
 struct Receiver {
+    int64_t total = 0;
+    void OnLevelUp(const EventPlayerLevelUp& message) { total += message.Level(); }
+};
+
+class ReceiverComponent : public engine::Script {
+public:
     int64_t total = 0;
     void OnLevelUp(const EventPlayerLevelUp& message) { total += message.Level(); }
 };
@@ -64,6 +73,18 @@ void BM_Send(benchmark::State& state) {
     }
 }
 
+void BM_SendToComponents(benchmark::State& state) {
+    BenchWorld bench;
+    std::vector<ReceiverComponent*> receivers;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        receivers.push_back(engine::GameObject::Create("receiver")->AddComponent<ReceiverComponent>());
+        EventManager::RegisterHandler<EventPlayerLevelUp>(receivers.back(), &ReceiverComponent::OnLevelUp);
+    }
+    MeasureSends(state);
+    for (ReceiverComponent* receiver : receivers) benchmark::DoNotOptimize(receiver->total);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Send)->Arg(1)->Arg(4)->Arg(16);
+BENCHMARK(BM_SendToComponents)->Arg(1)->Arg(4)->Arg(16);

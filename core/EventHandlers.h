@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/EventManager.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/WorldLocal.h"
 
 template <class T>
@@ -16,6 +17,8 @@ public:
     struct Handler {
         HandlerIdentity identity;
         std::function<void(T&)> callback;
+        // Set when the receiver is an engine object: once it is gone the entry is skipped.
+        std::shared_ptr<const engine::ObjectControl> receiver;
     };
 
     EventHandlers() = delete;
@@ -46,11 +49,37 @@ public:
         }
     }
 
+    // Drops every entry of a receiver that is gone. Quiet without a world or a list: it runs
+    // from the receiver's destructor, possibly while the world is being torn down.
+    static void Forget(const engine::ObjectControl* receiver) {
+        State* state = engine::WorldLocal<State>::Find();
+        if (!state || !state->m_handlers) {
+            return;
+        }
+        const auto isReceiver = [receiver](std::size_t, const Handler& h) { return h.receiver.get() == receiver; };
+        for (const Handler& handler : *state->m_handlers) {
+            if (isReceiver(0, handler)) {
+                state->m_handlers = Without(*state->m_handlers, isReceiver);
+                return;
+            }
+        }
+    }
+
+    static std::size_t Count() {
+        const State& state = engine::WorldLocal<State>::Get();
+        return state.m_handlers ? state.m_handlers->size() : 0;
+    }
+
     // Delivers to the list as it stands now, then pools the message: one world lookup per send.
     static void Deliver(std::unique_ptr<T> message) {
         State& state = engine::WorldLocal<State>::Get();
         if (const std::shared_ptr<const List> taken = state.m_handlers) {
             for (const Handler& handler : *taken) {
+                // A receiver destroyed earlier in this send is no longer in the stored list, but
+                // is still in the one taken.
+                if (handler.receiver && handler.receiver->object == nullptr) {
+                    continue;
+                }
                 handler.callback(*message);
             }
         }
