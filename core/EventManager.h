@@ -9,8 +9,9 @@
 // (one world per thread), so nothing here locks, and a send without a world throws.
 //
 // A receiver that is an engine object (a component) is registered for as long as it exists: once
-// it is destroyed its registrations are gone, and it is skipped even by a send already running.
-// Other receivers stay registered until unregistered.
+// it is removed (at once for DestroyImmediate, at the end of the frame for Destroy) its
+// registrations are gone, and it is skipped even by a send already running. Other receivers stay
+// registered until unregistered.
 //
 // A registration is identified by (receiver, member function), or by the function alone for a
 // free function, so the same pair removes it again:
