@@ -124,7 +124,7 @@ BackendDataManager::BackendDataManager() = default;
 BackendDataManager::~BackendDataManager() = default;
 
 void BackendDataManager::Awake() {
-    s_instance = this;
+    s_instance() = this;
     engine::DontDestroyOnLoad(GetGameObject());
 }
 
@@ -133,7 +133,7 @@ void BackendDataManager::SetSettings(std::shared_ptr<BackendDataSettings> settin
 }
 
 std::shared_ptr<PlayerBackendData> BackendDataManager::LocalPlayerData() const {
-    const auto it = m_backendDataList.find(LocalPlayerBackendID);
+    const auto it = m_backendDataList.find(LocalPlayerBackendID());
     return it == m_backendDataList.end() ? nullptr : it->second;
 }
 
@@ -183,7 +183,7 @@ platform::backend::IBackendClient* BackendDataManager::Client(const char* operat
 // --- catalog --------------------------------------------------------------------------------
 
 void BackendDataManager::RequestCatalog(Callback<int32_t> onResult, ErrorTextCallback onError) {
-    SendCatalogRequest({LocalPlayerBackendID, std::move(onResult), std::move(onError)}, 0);
+    SendCatalogRequest({LocalPlayerBackendID(), std::move(onResult), std::move(onError)}, 0);
 }
 
 void BackendDataManager::RequestCatalogData() {
@@ -278,7 +278,7 @@ std::optional<std::string> BackendDataManager::ReadCatalog(const std::vector<pla
 
 void BackendDataManager::RequestTitleData(Callback<std::map<std::string, std::string>> onResult,
                                           ErrorTextCallback onError) {
-    SendTitleDataRequest({LocalPlayerBackendID, std::move(onResult), std::move(onError)}, 0);
+    SendTitleDataRequest({LocalPlayerBackendID(), std::move(onResult), std::move(onError)}, 0);
 }
 
 void BackendDataManager::SendTitleDataRequest(RequestData<std::map<std::string, std::string>> record,
@@ -310,7 +310,7 @@ void BackendDataManager::RequestBackendServerTime(Callback<engine::DateTime> onR
     platform::backend::IBackendClient* client = Client("the server-time request");
     if (!client) return;
     const engine::Ref<BackendDataManager> self(this);
-    const RequestData<engine::DateTime> record{LocalPlayerBackendID, std::move(onResult), std::move(onError)};
+    const RequestData<engine::DateTime> record{LocalPlayerBackendID(), std::move(onResult), std::move(onError)};
     client->GetServerTime(
         [self, record](std::chrono::system_clock::time_point time) {
             if (!self) return;
@@ -388,7 +388,7 @@ void BackendDataManager::SendUserDataUpdate(const platform::backend::UpdateUserD
     platform::backend::IBackendClient* client = Client("the user-data write");
     if (!client) return;
     const engine::Ref<BackendDataManager> self(this);
-    const RequestData<std::string> record{LocalPlayerBackendID, std::move(onResult), std::move(onError)};
+    const RequestData<std::string> record{LocalPlayerBackendID(), std::move(onResult), std::move(onError)};
     client->UpdateUserData(
         request,
         [self, record](uint32_t dataVersion) {
@@ -428,7 +428,7 @@ void BackendDataManager::RequestUpdateLocalPlayerDisplayName(const std::string& 
 }
 
 void BackendDataManager::RequestUpdateLocalPlayerDisplayNameRandom(Callback<DisplayNameResultType> onResult) {
-    RequestUpdateLocalPlayerDisplayName("Player-" + LocalPlayerBackendID, std::move(onResult));
+    RequestUpdateLocalPlayerDisplayName("Player-" + LocalPlayerBackendID(), std::move(onResult));
 }
 
 // --- leaderboards ---------------------------------------------------------------------------
@@ -486,7 +486,7 @@ std::optional<std::string> BackendDataManager::ScriptResultText(const platform::
 void BackendDataManager::RequestRewardCounts(Callback<RewardData> onResult, ErrorTextCallback onError) {
     constexpr const char* script = CloudScript::FunctionNames::RequestRewardCounts;
     ExecuteCloudScript<RequestData<RewardData>>(
-        script, nullptr, true, {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
+        script, nullptr, true, {LocalPlayerBackendID(), std::move(onResult), std::move(onError)},
         [](const platform::backend::CloudScriptResult& result, const RequestData<RewardData>& record) {
             if (!record.ResultCallback) return;
             const auto tables = ReadResult<RewardData>(script, record, [&] {
@@ -570,7 +570,7 @@ void BackendDataManager::RequestMultiplyReward(const std::string& historyKey, fl
     constexpr const char* script = CloudScript::FunctionNames::RequestMultiplyReward;
     ExecuteCloudScript<RequestData<bool>>(
         script, ScriptArgument(RequestMultiplyRewardParameter(historyKey, multiplier)), true,
-        {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
+        {LocalPlayerBackendID(), std::move(onResult), std::move(onError)},
         [](const platform::backend::CloudScriptResult& result, const RequestData<bool>& record) {
             if (!record.ResultCallback) return;
             const auto paid = ReadResult<bool>(script, record, [&] { return BooleanResult(result); });
@@ -599,7 +599,7 @@ void BackendDataManager::RequestEquipSkin(int32_t weaponId, int32_t skinIndex,
 void BackendDataManager::RequestRewardedFreeChest(Callback<bool> onResult, ErrorTextCallback onError) {
     constexpr const char* script = CloudScript::FunctionNames::RequestRewardedFreeChest;
     ExecuteCloudScript<RequestData<bool>>(
-        script, nullptr, true, {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
+        script, nullptr, true, {LocalPlayerBackendID(), std::move(onResult), std::move(onError)},
         [](const platform::backend::CloudScriptResult& result, const RequestData<bool>& record) {
             if (!record.ResultCallback) return;
             // Whether the script granted the chest: it refuses a second one within the period.
@@ -617,7 +617,7 @@ void BackendDataManager::RequestCollectMissionReward(const std::string& rewardCo
     ExecuteCloudScript<RequestData<std::optional<std::string>>>(
         script,
         ScriptArgument(RequestCollectMissionRewardParameter(rewardCollectId, missionType, missionStep, rewardedVideo)),
-        true, {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
+        true, {LocalPlayerBackendID(), std::move(onResult), std::move(onError)},
         [](const platform::backend::CloudScriptResult& result, const RequestData<std::optional<std::string>>& record) {
             if (!record.ResultCallback) return;
             const auto text = ReadResult<std::optional<std::string>>(script, record, [&] {
@@ -693,8 +693,8 @@ void BackendDataManager::RequestAllBackendData(const std::vector<std::string>& b
 void BackendDataManager::RequestIsLevelIncreased(Callback<bool> onResult, ErrorTextCallback onError) {
     constexpr const char* script = CloudScript::FunctionNames::RequestIsLevelIncreased;
     ExecuteCloudScript<RequestData<bool>>(
-        script, ScriptArgument(RequestIsLevelIncreasedParameter(LocalPlayerBackendID)), true,
-        {LocalPlayerBackendID, std::move(onResult), std::move(onError)},
+        script, ScriptArgument(RequestIsLevelIncreasedParameter(LocalPlayerBackendID())), true,
+        {LocalPlayerBackendID(), std::move(onResult), std::move(onError)},
         [](const platform::backend::CloudScriptResult& result, const RequestData<bool>& record) {
             if (!record.ResultCallback) return;
             const auto increased = ReadResult<bool>(script, record, [&] { return BooleanResult(result); });
@@ -704,14 +704,14 @@ void BackendDataManager::RequestIsLevelIncreased(Callback<bool> onResult, ErrorT
 
 void BackendDataManager::RequestUpgradeLevel() {
     ExecuteCloudScript<RequestData<bool>>(
-        kRequestUpgradeLevel, nullptr, true, {LocalPlayerBackendID, nullptr, nullptr},
+        kRequestUpgradeLevel, nullptr, true, {LocalPlayerBackendID(), nullptr, nullptr},
         [](const platform::backend::CloudScriptResult&, const RequestData<bool>&) {},
         [](const platform::backend::BackendError&, const RequestData<bool>&) {});
 }
 
 void BackendDataManager::RequestAddCoinGold() {
     ExecuteCloudScript<RequestData<bool>>(
-        kRequestAddCoinGold, nullptr, true, {LocalPlayerBackendID, nullptr, nullptr},
+        kRequestAddCoinGold, nullptr, true, {LocalPlayerBackendID(), nullptr, nullptr},
         [](const platform::backend::CloudScriptResult&, const RequestData<bool>&) {},
         [](const platform::backend::BackendError&, const RequestData<bool>&) {});
 }
@@ -719,7 +719,7 @@ void BackendDataManager::RequestAddCoinGold() {
 void BackendDataManager::RequestResetUpgradeWeapons() {
     engine::Log("TRYING TO RESET WEAPONS");
     ExecuteCloudScript<RequestData<bool>>(
-        kRequestResetUpgradeWeapons, nullptr, true, {LocalPlayerBackendID, nullptr, nullptr},
+        kRequestResetUpgradeWeapons, nullptr, true, {LocalPlayerBackendID(), nullptr, nullptr},
         [](const platform::backend::CloudScriptResult&, const RequestData<bool>&) {},
         [](const platform::backend::BackendError& error, const RequestData<bool>&) { engine::LogError(error.Message); });
 }

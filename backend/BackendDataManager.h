@@ -35,6 +35,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Script.h"
+#include "platform/engine/WorldLocal.h"
 #include "platform/engine/Time.h"
 
 class BackendDataSettings;
@@ -55,10 +56,10 @@ public:
     ~BackendDataManager() override;
 
     // The gateway, set when it is created (a later one replaces it); null before and after.
-    static BackendDataManager* Instance() { return s_instance.Get(); }
+    static BackendDataManager* Instance() { return s_instance().Get(); }
 
     // Backend id of the logged-in local player; empty until the login sets it.
-    static inline thread_local std::string LocalPlayerBackendID;
+    static std::string& LocalPlayerBackendID() { return engine::WorldLocal<State>::Get().LocalPlayerBackendID; }
 
     const std::shared_ptr<BackendDataSettings>& Settings() const { return m_settings; }
     void SetSettings(std::shared_ptr<BackendDataSettings> settings);
@@ -257,7 +258,11 @@ private:
                                  int32_t failures);
     void RetryLocalPlayerData(const LocalPlayerDataRecord& record, int32_t failures);
 
-    static inline thread_local engine::Ref<BackendDataManager> s_instance;
+    struct State {
+        engine::Ref<BackendDataManager> s_instance;
+        std::string LocalPlayerBackendID;
+    };
+    static engine::Ref<BackendDataManager>& s_instance() { return engine::WorldLocal<State>::Get().s_instance; }
 
     std::shared_ptr<BackendDataSettings> m_settings;
     std::map<std::string, std::shared_ptr<PlayerBackendData>> m_backendDataList;

@@ -111,7 +111,7 @@ struct AnswerRead {
 
 // Reads the answer into a new record and refreshes the cache with it. Throws when it cannot be read.
 AnswerRead ReadAnswer(BackendDataManager& gateway, const platform::backend::PlayerCombinedInfo* payload) {
-    const std::string& id = BackendDataManager::LocalPlayerBackendID;
+    const std::string& id = BackendDataManager::LocalPlayerBackendID();
     auto record = std::make_shared<PlayerBackendData>(id);
     engine::Log("Reading the local player data of " + id);
 
@@ -234,7 +234,7 @@ AnswerRead ReadAnswer(BackendDataManager& gateway, const platform::backend::Play
 
 void BackendDataManager::RequestLocalPlayerData(Callback<std::shared_ptr<PlayerBackendData>> onResult,
                                                 ErrorTextCallback onError) {
-    SendLocalPlayerDataRequest({LocalPlayerBackendID, std::move(onResult), std::move(onError)}, 0);
+    SendLocalPlayerDataRequest({LocalPlayerBackendID(), std::move(onResult), std::move(onError)}, 0);
 }
 
 void BackendDataManager::SendLocalPlayerDataRequest(LocalPlayerDataRecord record, int32_t failures) {
@@ -296,7 +296,7 @@ void BackendDataManager::OnLocalPlayerDataAnswer(const platform::backend::Player
         engine::LogError(kResetLine);
         RetryLocalPlayerData(record, failures + 1);
     }
-    Login::BackendLoginManager::NewCreated = false;
+    Login::BackendLoginManager::NewCreated() = false;
 }
 
 void BackendDataManager::RetryLocalPlayerData(const LocalPlayerDataRecord& record, int32_t failures) {

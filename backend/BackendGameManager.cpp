@@ -7,7 +7,7 @@ BackendGameManager::BackendGameManager() = default;
 BackendGameManager::~BackendGameManager() = default;
 
 void BackendGameManager::Start() {
-    s_instance = this;
+    s_instance() = this;
 }
 
 // Room members are known to the in-match network facade, which the network subsystem adds; until

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Script.h"
+#include "platform/engine/WorldLocal.h"
 
 namespace PlayerService::Data {
 class PlayerBackendData;
@@ -18,7 +19,7 @@ public:
     ~BackendGameManager() override;
 
     // The running manager, set when it starts; null once it is destroyed with its scene.
-    static BackendGameManager* Instance() { return s_instance.Get(); }
+    static BackendGameManager* Instance() { return s_instance().Get(); }
 
     // The network facade knows the member and the gateway holds its record.
     bool IsPlayerBackendDataExist(int16_t playerId) const;
@@ -28,5 +29,8 @@ public:
     void Start() override;
 
 private:
-    static inline thread_local engine::Ref<BackendGameManager> s_instance;
+    struct State {
+        engine::Ref<BackendGameManager> s_instance;
+    };
+    static engine::Ref<BackendGameManager>& s_instance() { return engine::WorldLocal<State>::Get().s_instance; }
 };

@@ -6,7 +6,7 @@ BackendLobbyManager::BackendLobbyManager() = default;
 BackendLobbyManager::~BackendLobbyManager() = default;
 
 void BackendLobbyManager::Awake() {
-    s_instance = this;
+    s_instance() = this;
 }
 
 std::shared_ptr<NetworkPlayer> BackendLobbyManager::FindNetworkPlayer(const std::string& backendId) const {

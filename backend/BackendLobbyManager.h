@@ -7,6 +7,7 @@
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Script.h"
+#include "platform/engine/WorldLocal.h"
 
 class NetworkPlayer;
 
@@ -16,7 +17,7 @@ public:
     ~BackendLobbyManager() override;
 
     // Set when it is created; not kept across scenes.
-    static BackendLobbyManager* Instance() { return s_instance.Get(); }
+    static BackendLobbyManager* Instance() { return s_instance().Get(); }
 
     std::vector<std::shared_ptr<NetworkPlayer>> NetworkPlayers;
 
@@ -27,5 +28,8 @@ protected:
     void Awake() override;
 
 private:
-    static inline thread_local engine::Ref<BackendLobbyManager> s_instance;
+    struct State {
+        engine::Ref<BackendLobbyManager> s_instance;
+    };
+    static engine::Ref<BackendLobbyManager>& s_instance() { return engine::WorldLocal<State>::Get().s_instance; }
 };

@@ -52,7 +52,7 @@ void BackendLocalLayer::Awake() { InitSingleton(this, true); }
 
 void BackendLocalLayer::SetDisplayName(std::string value) {
     _displayName = std::move(value);
-    Realtime::RealtimeHelper::IsDirty = true;
+    Realtime::RealtimeHelper::IsDirty() = true;
 }
 
 void BackendLocalLayer::SetElo(int32_t value) {
@@ -320,7 +320,7 @@ void BackendLocalLayer::CheckLevel() {
         Experience -= needed;
         Level += 1;
         EventManager::Send(EventPlayerLevelUp::Create(Level));
-        Realtime::RealtimeHelper::IsDirty = true;
+        Realtime::RealtimeHelper::IsDirty() = true;
         GrantLevelRewards(Level);
     }
     if (!hasTable) return;

@@ -79,7 +79,7 @@ void BackendLocalLayer::OnErrorUpgradeWeapon(int32_t weaponId, const std::string
 }
 
 void BackendLocalLayer::OnWeaponRequestAnswered(const char* operation, int32_t weaponId, const std::string& resultCode) {
-    Realtime::RealtimeHelper::IsDirty = true;
+    Realtime::RealtimeHelper::IsDirty() = true;
     _processingRequests.erase(weaponId);
     if (resultCode == Data::CloudScript::FunctionResultCodes::Success) return;
     // A refusal: the player's data is read again, which undoes the change here.
@@ -110,7 +110,7 @@ void BackendLocalLayer::SendPlayerCustomDataUpdate() {
 }
 
 void BackendLocalLayer::OnResultPlayerCustomDataUpdate(const std::string& /*dataVersion*/) {
-    Realtime::RealtimeHelper::IsDirty = true;
+    Realtime::RealtimeHelper::IsDirty() = true;
     _isPlayerCustomDataUpdating = false;
 }
 

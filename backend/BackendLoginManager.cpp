@@ -34,12 +34,12 @@ std::string BackendLoginManager::BACKEND_TITLE_ID() {
 }
 
 void BackendLoginManager::Awake() {
-    s_instance = this;
+    s_instance() = this;
     // A new run: nobody is logged in, nothing is linked or created yet.
-    Data::BackendDataManager::LocalPlayerBackendID.clear();
-    NewCreated = false;
-    LinkedSocial = false;
-    LinkedGoogle = false;
+    Data::BackendDataManager::LocalPlayerBackendID().clear();
+    NewCreated() = false;
+    LinkedSocial() = false;
+    LinkedGoogle() = false;
     if (!m_settings) m_settings = BackendLoginSettings::Load(*engine::Assets::Current());
     AppendStatus(std::string("\n Revision Selection : ") + Data::CloudScript::ExecutionSettings::RevisionSelectionName());
     AppendStatus("\n Revision : " + std::to_string(Data::CloudScript::ExecutionSettings::SpecificRevision));
@@ -98,8 +98,8 @@ void BackendLoginManager::OnResultBackendLogin(const std::string& backendId, boo
     AppendStatus(std::string("\nNew Created : ") + BoolText(newlyCreated));
     AppendStatus("\nBackend Id : " + backendId);
     engine::Log(std::string("NewCreated : ") + BoolText(newlyCreated));
-    Data::BackendDataManager::LocalPlayerBackendID = backendId;
-    NewCreated = newlyCreated;
+    Data::BackendDataManager::LocalPlayerBackendID() = backendId;
+    NewCreated() = newlyCreated;
     if (newlyCreated) {
         EventManager::Send(EventPlayerSignUp::Create(static_cast<int32_t>(SignUpMethod::Backend), backendId));
         Raise(m_slots.OnNewCreatedPlayer);

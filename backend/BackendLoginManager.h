@@ -15,6 +15,7 @@
 #include "backend/RoomServiceAuthValues.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Script.h"
+#include "platform/engine/WorldLocal.h"
 
 class BackendLoginSettings;
 
@@ -55,14 +56,14 @@ public:
     ~BackendLoginManager() override;
 
     // Set when the component is created; null before and after.
-    static BackendLoginManager* Instance() { return s_instance.Get(); }
+    static BackendLoginManager* Instance() { return s_instance().Get(); }
     // The backend title id every login names (from the settings); empty without a manager.
     static std::string BACKEND_TITLE_ID();
 
     // True when the last device login created the account; the local data load clears it.
-    static inline thread_local bool NewCreated = false;
-    static inline thread_local bool LinkedSocial = false;
-    static inline thread_local bool LinkedGoogle = false;
+    static bool& NewCreated() { return engine::WorldLocal<State>::Get().NewCreated; }
+    static bool& LinkedSocial() { return engine::WorldLocal<State>::Get().LinkedSocial; }
+    static bool& LinkedGoogle() { return engine::WorldLocal<State>::Get().LinkedGoogle; }
 
     // The debug text each login step appends a line to; may be unset.
     engine::Ref<ui::Text> status;
@@ -92,7 +93,13 @@ protected:
 private:
     static void Raise(const LoginAction& slot);
 
-    static inline thread_local engine::Ref<BackendLoginManager> s_instance;
+    struct State {
+        engine::Ref<BackendLoginManager> s_instance;
+        bool NewCreated = false;
+        bool LinkedSocial = false;
+        bool LinkedGoogle = false;
+    };
+    static engine::Ref<BackendLoginManager>& s_instance() { return engine::WorldLocal<State>::Get().s_instance; }
 
     std::shared_ptr<const BackendLoginSettings> m_settings;
     std::shared_ptr<BackendLogin> m_backendLogin;

@@ -50,7 +50,7 @@ BackendMainMenuManager::BackendMainMenuManager() = default;
 BackendMainMenuManager::~BackendMainMenuManager() = default;
 
 void BackendMainMenuManager::Awake() {
-    s_instance = this;
+    s_instance() = this;
     engine::DontDestroyOnLoad(GetGameObject());
 }
 
@@ -116,7 +116,7 @@ void BackendMainMenuManager::OnResultLoginBackendWithDeviceId() { RequestLaunchD
 void BackendMainMenuManager::RequestLaunchData() {
     BackendDataManager* gateway = Gateway("the launch data");
     if (!gateway) return;
-    engine::Log("Launch: logged in as " + BackendDataManager::LocalPlayerBackendID +
+    engine::Log("Launch: logged in as " + BackendDataManager::LocalPlayerBackendID() +
                 "; requesting catalog, title data and news");
     const engine::Ref<BackendMainMenuManager> self(this);
     gateway->RequestCatalog(
@@ -132,7 +132,7 @@ void BackendMainMenuManager::RequestLaunchData() {
             if (self) self->OnResultBackendTitleData(titleData);
         },
         nullptr);
-    GameInfoPanel::UpdateBackendText(BackendDataManager::LocalPlayerBackendID);
+    GameInfoPanel::UpdateBackendText(BackendDataManager::LocalPlayerBackendID());
     BackendNewsManager::RequestTitleNews();
 }
 

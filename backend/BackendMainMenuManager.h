@@ -11,6 +11,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Script.h"
+#include "platform/engine/WorldLocal.h"
 
 class RewardData;
 
@@ -24,7 +25,7 @@ public:
     ~BackendMainMenuManager() override;
 
     // The manager set when it was created; nullptr before and after.
-    static BackendMainMenuManager* Instance() { return s_instance.Get(); }
+    static BackendMainMenuManager* Instance() { return s_instance().Get(); }
 
     // For the screens: the social login's outcomes.
     LoginAction ResultSocialLogin;
@@ -58,7 +59,10 @@ private:
     engine::Routine TryLocalPlayerDataAfterTime();
     engine::Routine WaitforRequestAgain();
 
-    static inline thread_local engine::Ref<BackendMainMenuManager> s_instance;
+    struct State {
+        engine::Ref<BackendMainMenuManager> s_instance;
+    };
+    static engine::Ref<BackendMainMenuManager>& s_instance() { return engine::WorldLocal<State>::Get().s_instance; }
 
     bool m_started = false;
     int32_t m_catalogFailures = 0;

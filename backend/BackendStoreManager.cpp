@@ -16,6 +16,7 @@
 #include "platform/backend/IBackendClient.h"
 #include "platform/backend/PurchaseItemRequest.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/WorldLocal.h"
 #include "tutorial/TutorialController.h"
 
 namespace PlayerService::Store {
@@ -24,8 +25,6 @@ using Data::BackendDataManager;
 using Data::CloudScript;
 
 namespace {
-
-thread_local engine::Ref<BackendStoreManager> t_instance;
 
 BackendDataManager* Gateway(const char* operation) {
     BackendDataManager* gateway = BackendDataManager::Instance();
@@ -49,10 +48,14 @@ std::shared_ptr<UnlockChestResult> Unlocked(const std::string& chestId, UnlockCh
 BackendStoreManager::BackendStoreManager() = default;
 BackendStoreManager::~BackendStoreManager() = default;
 
-BackendStoreManager* BackendStoreManager::Instance() { return t_instance.Get(); }
+struct BackendStoreManager::State {
+    engine::Ref<BackendStoreManager> t_instance;
+};
+
+BackendStoreManager* BackendStoreManager::Instance() { return engine::WorldLocal<State>::Get().t_instance.Get(); }
 
 void BackendStoreManager::Awake() {
-    t_instance = this;
+    engine::WorldLocal<State>::Get().t_instance = this;
     engine::DontDestroyOnLoad(GetGameObject());
 }
 
@@ -68,7 +71,7 @@ void BackendStoreManager::RequestPurchaseItem(const std::string& itemId, int32_t
     request.ItemId = itemId;
     request.Price = price;
     request.VirtualCurrency = currencyCode;
-    const Data::RequestData<std::vector<platform::backend::ItemInstance>> record{BackendDataManager::LocalPlayerBackendID,
+    const Data::RequestData<std::vector<platform::backend::ItemInstance>> record{BackendDataManager::LocalPlayerBackendID(),
                                                                       std::move(onResult), std::move(onError)};
     const engine::Ref<BackendStoreManager> self(this);
     client->PurchaseItem(

@@ -56,6 +56,9 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    struct State;
 };
 
 }  // namespace PlayerService::Store

@@ -16,6 +16,7 @@
 #include "network/NetworkPlayer.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/WorldLocal.h"
 
 namespace PlayerService::Helper {
 
@@ -23,7 +24,14 @@ using Data::Keys;
 
 namespace {
 
-thread_local PlayerInventoryHelper::NetworkPlayerFinder t_networkPlayerFinder;
+// Set per world by the room code; none outside a room.
+struct Finder {
+    PlayerInventoryHelper::NetworkPlayerFinder t_networkPlayerFinder;
+};
+
+PlayerInventoryHelper::NetworkPlayerFinder& NetworkPlayerFinderOfWorld() {
+    return engine::WorldLocal<Finder>::Get().t_networkPlayerFinder;
+}
 
 constexpr int32_t kOtherPlayerElo = 1200;
 
@@ -83,12 +91,13 @@ std::map<CurrencyTypes, int32_t> PlayerInventoryHelper::GetCurrencies(const std:
 }
 
 void PlayerInventoryHelper::SetNetworkPlayerFinder(NetworkPlayerFinder finder) {
-    t_networkPlayerFinder = std::move(finder);
+    NetworkPlayerFinderOfWorld() = std::move(finder);
 }
 
 int16_t PlayerInventoryHelper::RoomPlayerIdOf(const std::string& backendId) {
-    if (!t_networkPlayerFinder) return -1;
-    const std::shared_ptr<NetworkPlayer> player = t_networkPlayerFinder(backendId);
+    const NetworkPlayerFinder& finder = NetworkPlayerFinderOfWorld();
+    if (!finder) return -1;
+    const std::shared_ptr<NetworkPlayer> player = finder(backendId);
     return player ? player->PlayerID() : int16_t{-1};
 }
 

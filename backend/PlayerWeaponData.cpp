@@ -14,6 +14,7 @@
 #include "combat/AmmoData.h"
 #include "combat/WeaponData.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/WorldLocal.h"
 
 namespace PlayerService::Data {
 
@@ -158,12 +159,20 @@ void PlayerWeaponData::InitializeAmmoData() {
     m_ammoData = std::make_shared<::AmmoData>(m_levelData->AmmoPerClip, m_levelData->MaxAmmo, unlimited);
 }
 
+struct PlayerWeaponData::State {
+    std::map<int64_t, std::shared_ptr<PlayerWeaponData>> _instantiatedPlayerWeaponDataList;
+};
+
+std::map<int64_t, std::shared_ptr<PlayerWeaponData>>& PlayerWeaponData::_instantiatedPlayerWeaponDataList() {
+    return engine::WorldLocal<State>::Get()._instantiatedPlayerWeaponDataList;
+}
+
 PlayerWeaponData::Registration PlayerWeaponData::Register(bool refuseConflict) {
     if (!m_ownerProfile || m_instanceId == 0) return Registration::None;
     const int64_t uniqueId = PlayerInventoryHelper::CalculateUniqueId(*this);
     Registration registration = Registration::Added;
-    const auto present = _instantiatedPlayerWeaponDataList.find(uniqueId);
-    if (present != _instantiatedPlayerWeaponDataList.end()) {
+    const auto present = _instantiatedPlayerWeaponDataList().find(uniqueId);
+    if (present != _instantiatedPlayerWeaponDataList().end()) {
         const PlayerWeaponData& old = *present->second;
         const bool sameOwner = old.m_ownerProfile && old.m_ownerProfile->PlayerId == m_ownerProfile->PlayerId;
         const bool sameWeapon = old.m_weaponId == m_weaponId && old.m_instanceId == m_instanceId;
@@ -172,25 +181,25 @@ PlayerWeaponData::Registration PlayerWeaponData::Register(bool refuseConflict) {
     }
     m_uniqueId = uniqueId;
     // The registry keeps the object alive until it is emptied.
-    _instantiatedPlayerWeaponDataList.insert_or_assign(uniqueId, shared_from_this());
+    _instantiatedPlayerWeaponDataList().insert_or_assign(uniqueId, shared_from_this());
     return registration;
 }
 
 void PlayerWeaponData::DeleteData() {
-    _instantiatedPlayerWeaponDataList.erase(m_uniqueId);
+    _instantiatedPlayerWeaponDataList().erase(m_uniqueId);
 }
 
 bool PlayerWeaponData::IsExist(int64_t uniqueId) {
-    return _instantiatedPlayerWeaponDataList.contains(uniqueId);
+    return _instantiatedPlayerWeaponDataList().contains(uniqueId);
 }
 
 std::shared_ptr<PlayerWeaponData> PlayerWeaponData::Find(int64_t uniqueId) {
-    const auto it = _instantiatedPlayerWeaponDataList.find(uniqueId);
-    return it == _instantiatedPlayerWeaponDataList.end() ? nullptr : it->second;
+    const auto it = _instantiatedPlayerWeaponDataList().find(uniqueId);
+    return it == _instantiatedPlayerWeaponDataList().end() ? nullptr : it->second;
 }
 
 void PlayerWeaponData::DeleteAllData() {
-    _instantiatedPlayerWeaponDataList.clear();
+    _instantiatedPlayerWeaponDataList().clear();
 }
 
 std::optional<std::array<uint8_t, WeaponWireRecord::kSize>> PlayerWeaponData::Serialize(
@@ -215,7 +224,7 @@ std::optional<std::array<uint8_t, WeaponWireRecord::kSize>> PlayerWeaponData::Se
     if (!weapon->m_ownerProfile) {
         // The room player id is the network layer's; it stays unknown (-1) here.
         weapon->m_ownerProfile =
-            std::make_shared<Data::OwnerProfile>("Player", BackendDataManager::LocalPlayerBackendID, int16_t{-1});
+            std::make_shared<Data::OwnerProfile>("Player", BackendDataManager::LocalPlayerBackendID(), int16_t{-1});
         engine::LogError("Owner profile is null.");
     }
     WeaponWireRecord record;

@@ -126,7 +126,9 @@ private:
     Registration Register(bool refuseConflict);
     static std::shared_ptr<PlayerWeaponData> CopyOf(const PlayerWeaponData& source);
 
-    static inline thread_local std::map<int64_t, std::shared_ptr<PlayerWeaponData>> _instantiatedPlayerWeaponDataList;
+    // The registered instances of this world, by unique id.
+    static std::map<int64_t, std::shared_ptr<PlayerWeaponData>>& _instantiatedPlayerWeaponDataList();
+    struct State;
 
     int64_t m_uniqueId = 0;
     int16_t m_instanceId = 0;

@@ -5,8 +5,13 @@
 // registration order, then returns the message to its type's pool. The handler list is taken once
 // per send: a handler registered during a send first runs on the next one, and one removed during
 // a send still runs in it. A handler that throws ends the send; the exception reaches the sender
-// and the message is destroyed instead of pooled. Lists and pools are per thread (one world per
-// thread) and nothing here locks.
+// and the message is destroyed instead of pooled. Lists and pools belong to the current world
+// (one world per thread), so nothing here locks, and a send without a world throws.
+//
+// A receiver that is an engine object (a component) is registered for as long as it exists: once
+// it is removed (at once for DestroyImmediate, at the end of the frame for Destroy) its
+// registrations are gone, and it is skipped even by a send already running. Other receivers stay
+// registered until unregistered.
 //
 // A registration is identified by (receiver, member function), or by the function alone for a
 // free function, so the same pair removes it again:
@@ -15,6 +20,7 @@
 //     EventManager::Send(EventPlayerLevelUp::Create(level));
 #include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -25,6 +31,7 @@
 #include "core/CustomEvent.h"
 #include "core/EventPool.h"
 #include "core/QueryBase.h"
+#include "platform/engine/Object.h"
 
 class EventManager {
 public:
@@ -81,6 +88,11 @@ public:
         requires std::derived_from<T, CustomEvent>
     static void UnregisterHandler(void (*function)(const T&));
 
+    // The number of registrations in T's list.
+    template <class T>
+        requires std::derived_from<T, CustomEvent>
+    static std::size_t HandlerCount();
+
     // Delivers the message to T's current handlers, then returns it to T's pool.
     template <class T>
         requires std::derived_from<T, CustomEvent>
@@ -104,6 +116,12 @@ private:
     [[noreturn]] static void ThrowNotImplemented();
     static void ReportMissingMessage();
     static void ReportMissingHandler();
+
+    // Has the receiver's registrations of each listed type dropped when the receiver is gone.
+    using ForgetReceiverFn = void (*)(const engine::ObjectControl*);
+    static void TrackReceiver(engine::Object& receiver, ForgetReceiverFn forget);
+    static void ForgetReceiver(const engine::ObjectControl* receiver);
+    struct Receivers;
 };
 
 #include "core/EventHandlers.h"
@@ -137,8 +155,15 @@ void EventManager::RegisterHandler(Receiver* receiver, Operation operation) {
         ReportMissingHandler();
         return;
     }
+    std::shared_ptr<const engine::ObjectControl> control;
+    if constexpr (std::is_base_of_v<engine::Object, Receiver>) {
+        engine::Object& object = *receiver;
+        TrackReceiver(object, &EventHandlers<T>::Forget);
+        control = object.Control();
+    }
     EventHandlers<T>::Register({HandlerIdentity::Of(receiver, operation),
-                                [receiver, operation](T& message) { (receiver->*operation)(message); }});
+                                [receiver, operation](T& message) { (receiver->*operation)(message); },
+                                std::move(control)});
 }
 
 template <class T>
@@ -148,7 +173,7 @@ void EventManager::RegisterHandler(void (*function)(T&)) {
         ReportMissingHandler();
         return;
     }
-    EventHandlers<T>::Register({HandlerIdentity::Of<void>(nullptr, function), function});
+    EventHandlers<T>::Register({HandlerIdentity::Of<void>(nullptr, function), function, nullptr});
 }
 
 template <class T>
@@ -158,7 +183,7 @@ void EventManager::RegisterHandler(void (*function)(const T&)) {
         ReportMissingHandler();
         return;
     }
-    EventHandlers<T>::Register({HandlerIdentity::Of<void>(nullptr, function), function});
+    EventHandlers<T>::Register({HandlerIdentity::Of<void>(nullptr, function), function, nullptr});
 }
 
 template <class T>
@@ -191,9 +216,13 @@ void EventManager::Send(std::unique_ptr<T> message) {
         ReportMissingMessage();
         return;
     }
-    // A throwing handler skips the release: the message dies with this frame instead.
-    EventHandlers<T>::Handle(*message);
-    EventPool<T>::Release(std::move(message));
+    EventHandlers<T>::Deliver(std::move(message));
+}
+
+template <class T>
+    requires std::derived_from<T, CustomEvent>
+std::size_t EventManager::HandlerCount() {
+    return EventHandlers<T>::Count();
 }
 
 template <class T>

@@ -1,5 +1,5 @@
 #pragma once
-// Idle message objects of one type, oldest first, one pool per type and thread.
+// Idle message objects of one type, oldest first, one pool per type and world.
 // The pool grows only while more messages of the type are out at once than were ever returned,
 // and never shrinks, so steady-state sending allocates nothing.
 #include <cstddef>
@@ -7,35 +7,23 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/WorldLocal.h"
+
 template <class T>
 class EventPool {
 public:
     EventPool() = delete;
 
-    // The oldest idle object, still carrying the payload of its last use, or a new one.
-    static std::unique_ptr<T> Create() {
-        if (_pool.count == 0) {
-            return std::make_unique<T>();
-        }
-        return _pool.PopFront();
-    }
-
-    // Puts the object at the back of the pool; a null message is ignored.
-    static void Release(std::unique_ptr<T> message) {
-        if (message) {
-            _pool.PushBack(std::move(message));
-        }
-    }
-
-    static void Reset() { _pool = Queue{}; }
-
-private:
     // A ring buffer rather than a deque: a deque frees and allocates blocks as it cycles.
-    struct Queue {
-        std::vector<std::unique_ptr<T>> slots;
-        std::size_t head = 0;
-        std::size_t count = 0;
+    class Idle {
+    public:
+        std::unique_ptr<T> Take() { return count == 0 ? std::make_unique<T>() : PopFront(); }
 
+        void Give(std::unique_ptr<T> message) {
+            if (message) PushBack(std::move(message));
+        }
+
+    private:
         void PushBack(std::unique_ptr<T> message) {
             if (count == slots.size()) {
                 Grow();
@@ -59,7 +47,29 @@ private:
             slots = std::move(grown);
             head = 0;
         }
+
+        std::vector<std::unique_ptr<T>> slots;
+        std::size_t head = 0;
+        std::size_t count = 0;
     };
 
-    inline static thread_local Queue _pool;
+    // The oldest idle object, still carrying the payload of its last use, or a new one.
+    static std::unique_ptr<T> Create() { return Current().Take(); }
+
+    // Puts the object at the back of the pool; a null message is ignored.
+    static void Release(std::unique_ptr<T> message) {
+        if (message) {
+            Current().Give(std::move(message));
+        }
+    }
+
+    static void Reset() { Current() = Idle{}; }
+
+    // The current world's pool of T; throws std::logic_error without a world.
+    static Idle& Current() { return engine::WorldLocal<State>::Get()._pool; }
+
+private:
+    struct State {
+        Idle _pool;
+    };
 };

@@ -1,10 +1,9 @@
 #include "core/GameSettings.h"
 
 #include "core/Ruvelle_Library.h"
-#include "core/Settings.h"
-#include "match/GameModeSettings.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/World.h"
+#include "platform/engine/WorldLocal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +37,44 @@ int HexDigit(char c) {
 }
 
 }  // namespace
+
+struct GameSettings::State {
+    GameStates CurrentGameState = GameStates::NewRoom;
+    std::string networkVersion = "v3.0.6";
+    glm::vec2 moveDirection{0.0f, 0.0f};
+    glm::vec2 lookDirection{0.0f, 0.0f};
+    int32_t switchWeaponIndex = 1;
+    bool mobileJumping = false;
+    bool mobileCrouch = false;
+    bool IsAIMode = false;
+    bool FireButton = false;
+    std::deque<std::string> FeedbackData;
+    std::optional<std::string> PlayingMapName;
+    bool C4_Planted = false;
+    float defaultFOV = 60.0f;
+    glm::vec4 HUDColor{1.0f, 0.9137255f, 0.35686275f, 1.0f};
+    float mouseSensitivity = 0.4f;
+    DisconnectReason CurrentDisconnectReason = DisconnectReason::None;
+};
+
+GameSettings::State& GameSettings::Current() { return engine::WorldLocal<State>::Get(); }
+
+GameStates& GameSettings::CurrentGameState() { return Current().CurrentGameState; }
+std::string& GameSettings::networkVersion() { return Current().networkVersion; }
+glm::vec2& GameSettings::moveDirection() { return Current().moveDirection; }
+glm::vec2& GameSettings::lookDirection() { return Current().lookDirection; }
+int32_t& GameSettings::switchWeaponIndex() { return Current().switchWeaponIndex; }
+bool& GameSettings::mobileJumping() { return Current().mobileJumping; }
+bool& GameSettings::mobileCrouch() { return Current().mobileCrouch; }
+bool& GameSettings::IsAIMode() { return Current().IsAIMode; }
+bool& GameSettings::FireButton() { return Current().FireButton; }
+std::deque<std::string>& GameSettings::FeedbackData() { return Current().FeedbackData; }
+std::optional<std::string>& GameSettings::PlayingMapName() { return Current().PlayingMapName; }
+bool& GameSettings::C4_Planted() { return Current().C4_Planted; }
+float& GameSettings::defaultFOV() { return Current().defaultFOV; }
+glm::vec4& GameSettings::HUDColor() { return Current().HUDColor; }
+float& GameSettings::mouseSensitivity() { return Current().mouseSensitivity; }
+DisconnectReason& GameSettings::CurrentDisconnectReason() { return Current().CurrentDisconnectReason; }
 
 HUDType GameSettings::CurrentHUDType() {
     return static_cast<HUDType>(GetIntOrStore(Keys::CURRENT_HUD_TYPE, static_cast<int32_t>(kDefaultHUD)));
@@ -94,15 +131,12 @@ bool GameSettings::IsHUDInitialized() {
     return false;
 }
 
-bool GameSettings::tutorial() {
-    return Settings<GameModeSettings>::Instance().SelectedGameModeType() == GameModeTypes::TUTORIAL;
-}
-
 int32_t GameSettings::CurrentMapAsInt() { return engine::CurrentWorld().Scenes().ActiveSceneIndex(); }
 
 void GameSettings::EnqueueFeedback(const std::string& message) {
-    if (std::find(FeedbackData.begin(), FeedbackData.end(), message) != FeedbackData.end()) return;
-    FeedbackData.push_back(message);
+    std::deque<std::string>& queue = Current().FeedbackData;
+    if (std::find(queue.begin(), queue.end(), message) != queue.end()) return;
+    queue.push_back(message);
 }
 
 std::string GameSettings::ColorToHex(const glm::vec4& color) {

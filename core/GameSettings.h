@@ -19,24 +19,25 @@ class GameSettings {
 public:
     GameSettings() = delete;
 
-    static inline thread_local GameStates CurrentGameState = GameStates::NewRoom;
-    static inline thread_local std::string networkVersion = "v3.0.6";
-    static inline thread_local glm::vec2 moveDirection{0.0f, 0.0f};
-    static inline thread_local glm::vec2 lookDirection{0.0f, 0.0f};
-    static inline thread_local int32_t switchWeaponIndex = 1;
-    static inline thread_local bool mobileJumping = false;
-    static inline thread_local bool mobileCrouch = false;
-    static inline thread_local bool IsAIMode = false;
-    static inline thread_local bool FireButton = false;
-    static inline thread_local std::deque<std::string> FeedbackData;
-    static inline thread_local std::optional<std::string> PlayingMapName;
-    static inline thread_local bool C4_Planted = false;
-    static inline thread_local float defaultFOV = 60.0f;
-    static inline thread_local glm::vec4 HUDColor{1.0f, 0.9137255f, 0.35686275f, 1.0f};  // r, g, b, a
-    static inline thread_local float mouseSensitivity = 0.4f;
+    // The run's state, one set per world; each returns a reference to read and write.
+    static GameStates& CurrentGameState();
+    static std::string& networkVersion();
+    static glm::vec2& moveDirection();
+    static glm::vec2& lookDirection();
+    static int32_t& switchWeaponIndex();
+    static bool& mobileJumping();
+    static bool& mobileCrouch();
+    static bool& IsAIMode();
+    static bool& FireButton();
+    static std::deque<std::string>& FeedbackData();
+    static std::optional<std::string>& PlayingMapName();
+    static bool& C4_Planted();
+    static float& defaultFOV();
+    static glm::vec4& HUDColor();  // r, g, b, a
+    static float& mouseSensitivity();
     static constexpr float mouseScopeSensitivityPercentage = 0.25f;
     static constexpr float mouseCameraOnlySensitivityPercentage = 0.625f;
-    static inline thread_local DisconnectReason CurrentDisconnectReason = DisconnectReason::None;
+    static DisconnectReason& CurrentDisconnectReason();
 
     // Saved preferences: a getter first stores the default when the key is missing.
     static HUDType CurrentHUDType();
@@ -67,7 +68,8 @@ public:
     // False (once) until both HUD keys exist; that read stores them and resets the HUD to DEFAULT.
     static bool IsHUDInitialized();
 
-    // The selected game mode of GameModeSettings is the tutorial.
+    // The selected game mode of GameModeSettings is the tutorial. Defined with the game modes,
+    // which own that selection (match/GameModeSettings.cpp).
     static bool tutorial();
     // Build index of the active scene.
     static int32_t CurrentMapAsInt();
@@ -80,4 +82,8 @@ public:
     // Reads RRGGBB (characters after the sixth are ignored); alpha is 1. Throws
     // std::invalid_argument for text that does not start with six hex digits.
     static glm::vec4 HexToColor(std::string_view hex);
+
+private:
+    struct State;
+    static State& Current();
 };

@@ -5,7 +5,9 @@
 ObjectPooler::ObjectPooler() = default;
 ObjectPooler::~ObjectPooler() = default;
 
-void ObjectPooler::Awake() { instance = this; }
+engine::Ref<ObjectPooler>& ObjectPooler::instance() { return engine::WorldLocal<State>::Get().instance; }
+
+void ObjectPooler::Awake() { instance() = this; }
 
 void ObjectPooler::Start() {
     engine::World& world = GetWorld();

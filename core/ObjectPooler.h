@@ -5,6 +5,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/WorldLocal.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,8 @@ public:
     ObjectPooler();
     ~ObjectPooler() override;
 
-    static inline thread_local engine::Ref<ObjectPooler> instance;  // the pooler created last
+    // The pooler created last in this world.
+    static engine::Ref<ObjectPooler>& instance();
 
     std::string concreteParticles;  // the effect's prefab; set in the scene
     int32_t maxConcrete = 0;        // set in the scene
@@ -31,4 +33,9 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    struct State {
+        engine::Ref<ObjectPooler> instance;
+    };
 };

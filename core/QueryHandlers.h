@@ -1,9 +1,10 @@
 #pragma once
-// The single query handler of one query type, per thread.
+// The single query handler of one query type, per world.
 #include <functional>
 #include <utility>
 
 #include "core/EventManager.h"
+#include "platform/engine/WorldLocal.h"
 
 template <class T>
 class EventManager::QueryHandlers {
@@ -11,9 +12,13 @@ public:
     QueryHandlers() = delete;
 
     // Empty when no handler is set.
-    static const std::function<void(T&)>& Handler() { return m_handler; }
-    static void SetHandler(std::function<void(T&)> handler) { m_handler = std::move(handler); }
+    static const std::function<void(T&)>& Handler() { return engine::WorldLocal<State>::Get().m_handler; }
+    static void SetHandler(std::function<void(T&)> handler) {
+        engine::WorldLocal<State>::Get().m_handler = std::move(handler);
+    }
 
 private:
-    inline static thread_local std::function<void(T&)> m_handler;
+    struct State {
+        std::function<void(T&)> m_handler;
+    };
 };

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Device.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/WorldLocal.h"
 #include "platform/services/Services.h"
 #include "platform/services/WebUrl.h"
 
@@ -110,22 +111,24 @@ void RemoteLogger::Awake() {
 }
 
 void RemoteLogger::OnDestroy() {
-    if (Instance() != this || !isEnable) return;
-    // The logger outlives this object; the next world on the thread starts switched off.
+    if (Instance() != this || !isEnable()) return;
+    // The logger outlives this object, so its callback must go with it.
     if (m_logger) m_logger->RemoveCallback(m_callbackId);
     m_logger = nullptr;
     m_callbackId = 0;
-    isEnable = false;
+    isEnable() = false;
 }
 
 bool RemoteLogger::HasUsableEndpoint() const {
     return !googleScriptUrl.empty() && platform::services::WebUrl::Parse(googleScriptUrl + deviceId).has_value();
 }
 
+bool& RemoteLogger::isEnable() { return engine::WorldLocal<State>::Get().isEnable; }
+
 void RemoteLogger::Enable() {
     RemoteLogger* self = Instance();
-    if (isEnable || !self || !self->HasUsableEndpoint()) return;
-    isEnable = true;
+    if (isEnable() || !self || !self->HasUsableEndpoint()) return;
+    isEnable() = true;
     engine::Prefs::SetInt(kPrefsKey, 1);
     engine::Log("Remote Logger - Enabled");
     self->m_logger = &engine::Logger::Current();
@@ -137,8 +140,8 @@ void RemoteLogger::Enable() {
 
 void RemoteLogger::Disable() {
     RemoteLogger* self = Instance();
-    if (!isEnable || !self) return;
-    isEnable = false;
+    if (!isEnable() || !self) return;
+    isEnable() = false;
     engine::Prefs::SetInt(kPrefsKey, 0);
     if (self->m_logger) self->m_logger->RemoveCallback(self->m_callbackId);
     self->m_logger = nullptr;

@@ -41,7 +41,7 @@ public:
         return JsonHelper::Fields(JsonHelper::Field("googleScriptUrl", &RemoteLogger::googleScriptUrl));
     }
 
-    static bool IsEnabled() { return isEnable; }
+    static bool IsEnabled() { return isEnable(); }
     // Starts forwarding on the live instance; nothing without one or without a usable endpoint.
     static void Enable();
     static void Disable();
@@ -66,7 +66,11 @@ private:
     static std::string SenderName();
     bool HasUsableEndpoint() const;
 
-    static inline thread_local bool isEnable = false;
+    struct State {
+        bool isEnable = false;
+    };
+    // Forwarding is on in this world.
+    static bool& isEnable();
     std::deque<std::string> logs;
     engine::Logger* m_logger = nullptr;
     int m_callbackId = 0;

@@ -4,6 +4,7 @@
 #include "core/Ruvelle_Library.h"
 #include "core/events/EventSceneChange.h"
 #include "platform/engine/World.h"
+#include "platform/engine/WorldLocal.h"
 
 SceneChangeHelper::SceneChangeHelper() = default;
 SceneChangeHelper::~SceneChangeHelper() = default;
@@ -24,22 +25,24 @@ void SceneChangeHelper::OnDisable() {
 }
 
 void SceneChangeHelper::OnDestroy() {
-    // The next world on this thread starts without a loaded scene.
-    if (Instance() == this) _currentScene.reset();
+    // Without its helper nothing announces loads, so no scene is reported as current.
+    if (Instance() == this) _currentScene().reset();
 }
 
+std::optional<int32_t>& SceneChangeHelper::_currentScene() { return engine::WorldLocal<State>::Get()._currentScene; }
+
 void SceneChangeHelper::OnSceneLoaded(int32_t scene, const std::string& /*name*/) {
-    _currentScene = scene;
+    _currentScene() = scene;
     EventManager::Send(EventSceneChange::Create(scene));
 }
 
-bool SceneChangeHelper::IsMainMenu() { return _currentScene == Ruvelle::Ruvelle_Library::SceneIndex::MAIN_MENU; }
+bool SceneChangeHelper::IsMainMenu() { return _currentScene() == Ruvelle::Ruvelle_Library::SceneIndex::MAIN_MENU; }
 
 bool SceneChangeHelper::IsInGame() {
-    return _currentScene.has_value() && *_currentScene > Ruvelle::Ruvelle_Library::SceneIndex::MAIN_MENU;
+    return _currentScene().has_value() && *_currentScene() > Ruvelle::Ruvelle_Library::SceneIndex::MAIN_MENU;
 }
 
-bool SceneChangeHelper::IsInLoading() { return _currentScene == Ruvelle::Ruvelle_Library::SceneIndex::LOADING; }
+bool SceneChangeHelper::IsInLoading() { return _currentScene() == Ruvelle::Ruvelle_Library::SceneIndex::LOADING; }
 
 void SceneChangeHelper::LoadScene(int32_t buildIndex) { engine::World::Get().Scenes().LoadScene(buildIndex); }
 

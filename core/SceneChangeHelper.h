@@ -25,7 +25,7 @@ public:
     static void LoadScene(std::string_view sceneName);
 
     // The build index of the scene loaded last; none before the first load seen.
-    static std::optional<int32_t> CurrentScene() { return _currentScene; }
+    static std::optional<int32_t> CurrentScene() { return _currentScene(); }
 
 protected:
     void Awake() override;
@@ -34,6 +34,9 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline thread_local std::optional<int32_t> _currentScene;
+    struct State {
+        std::optional<int32_t> _currentScene;
+    };
+    static std::optional<int32_t>& _currentScene();
     int m_listenerId = 0;
 };

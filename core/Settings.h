@@ -9,68 +9,63 @@
 //   };
 //
 // kTypeName is the full name the error texts carry. The instance is a run-time copy of the
-// authored asset, or the asset itself in resource-only mode. The class-wide state is per thread
-// and belongs to the world that made it: a new world on the same thread starts uninitialised,
-// as a fresh run of the app would.
+// authored asset, or the asset itself in resource-only mode. The class-wide state belongs to the
+// current world: a new world starts uninitialised, as a fresh run of the app would, and without
+// a world every call throws std::logic_error.
 #include "platform/engine/Log.h"
+#include "platform/engine/WorldLocal.h"
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 
-namespace settings_detail {
-// Identifies the calling thread's current world; empty without one.
-std::shared_ptr<const void> CurrentWorldToken();
-}  // namespace settings_detail
-
 template <class T>
 class Settings {
 public:
     // Throws std::logic_error "Instance for <T> not initialized" before initialisation.
     static T& Instance() {
-        ForgetOtherWorld();
-        if (!_instance) throw std::logic_error("Instance for " + FullName() + " not initialized");
-        return *_instance;
+        const State& state = Current();
+        if (!state._instance) throw std::logic_error("Instance for " + FullName() + " not initialized");
+        return *state._instance;
     }
 
-    static bool IsLoaded() {
-        ForgetOtherWorld();
-        return _instance != nullptr;
-    }
+    static bool IsLoaded() { return Current()._instance != nullptr; }
 
     // Takes T's asset from the settings initialiser's list; defined in core/SettingsInitter.h.
     static void Init(bool useOnlyResource);
 
     static void Init(std::shared_ptr<T> resource, bool useOnlyResource) {
-        ForgetOtherWorld();
-        if (_instance) throw std::logic_error("Instance for " + FullName() + " already assigned");
+        State& state = Current();
+        if (state._instance) throw std::logic_error("Instance for " + FullName() + " already assigned");
         if (!resource) throw std::invalid_argument("Cannot initialize " + FullName() + " from no asset");
-        _usingOnlyResource = useOnlyResource;
-        _resource = resource;
-        _instance = useOnlyResource ? std::move(resource) : std::make_shared<T>(*_resource);
+        state._usingOnlyResource = useOnlyResource;
+        state._resource = resource;
+        state._instance = useOnlyResource ? std::move(resource) : std::make_shared<T>(*state._resource);
     }
 
     static void DestroyInstance() {
-        ForgetOtherWorld();
-        if (_usingOnlyResource) {
+        State& state = Current();
+        if (state._usingOnlyResource) {
             engine::LogError(kResourceOnlyError);
             return;
         }
-        if (!_instance) throw std::logic_error("Cannot destroy " + FullName() + " before it is assigned");
-        _resource.reset();
-        _instance.reset();
+        if (!state._instance) throw std::logic_error("Cannot destroy " + FullName() + " before it is assigned");
+        state._resource.reset();
+        state._instance.reset();
     }
 
     static void ResetInstance() {
-        ForgetOtherWorld();
-        if (_usingOnlyResource) {
+        State& state = Current();
+        if (state._usingOnlyResource) {
             engine::LogError(kResourceOnlyError);
             return;
         }
-        if (!_resource) throw std::logic_error("Cannot reset instance for " + FullName() + " before it is assigned");
-        _instance.reset();
-        _instance = std::make_shared<T>(*_resource);
+        if (!state._resource) {
+            throw std::logic_error("Cannot reset instance for " + FullName() + " before it is assigned");
+        }
+        state._instance.reset();
+        state._instance = std::make_shared<T>(*state._resource);
     }
 
 protected:
@@ -85,20 +80,13 @@ private:
         return T::kTypeName;
     }
 
-    // State left by an earlier world on this thread is dropped, not carried into the new run.
-    static void ForgetOtherWorld() {
-        const std::shared_ptr<const void> current = settings_detail::CurrentWorldToken();
-        if (!_world.owner_before(current) && !current.owner_before(_world)) return;
-        _instance.reset();
-        _resource.reset();
-        _usingOnlyResource = false;
-        _world = current;
-    }
+    struct State {
+        std::shared_ptr<T> _instance;
+        std::shared_ptr<T> _resource;
+        bool _usingOnlyResource = false;
+    };
 
-    static inline thread_local std::shared_ptr<T> _instance;
-    static inline thread_local std::shared_ptr<T> _resource;
-    static inline thread_local bool _usingOnlyResource = false;
-    static inline thread_local std::weak_ptr<const void> _world;
+    static State& Current() { return engine::WorldLocal<State>::Get(); }
 };
 
 #include "core/SettingsInitter.h"

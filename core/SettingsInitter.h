@@ -73,8 +73,7 @@ void SettingsInitter::InitSettings(bool useOnlyResource) {
 
 template <class T>
 void Settings<T>::Init(bool useOnlyResource) {
-    ForgetOtherWorld();
-    if (_instance) throw std::logic_error("Instance for " + FullName() + " already assigned");
+    if (Current()._instance) throw std::logic_error("Instance for " + FullName() + " already assigned");
     SettingsInitter* initter = SettingsInitter::Instance();
     if (!initter) throw std::logic_error("No settings initter to initialize " + FullName());
     initter->InitSettings<T>(useOnlyResource);

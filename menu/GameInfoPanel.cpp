@@ -8,7 +8,7 @@
 GameInfoPanel::GameInfoPanel() = default;
 GameInfoPanel::~GameInfoPanel() = default;
 
-void GameInfoPanel::Awake() { s_instance = this; }
+void GameInfoPanel::Awake() { s_instance() = this; }
 
 void GameInfoPanel::Start() { UpdateText(); }
 
@@ -18,7 +18,7 @@ void GameInfoPanel::UpdateText() {
     if (cache && !cache->Id.empty()) SetText(_backendIdText, cache->Id);
     SetText(_serviceVersionsText,
             std::to_string(PlayerService::Data::CloudScript::ExecutionSettings::SpecificRevision) +
-                GameSettings::networkVersion);
+                GameSettings::networkVersion());
 }
 
 void GameInfoPanel::UpdateText(const std::string& id) {

@@ -3,6 +3,7 @@
 // the services the client talks to (cloud-script revision and network version).
 #include "platform/engine/Object.h"
 #include "platform/engine/Script.h"
+#include "platform/engine/WorldLocal.h"
 #include "platform/ui/Text.h"
 
 #include <string>
@@ -18,7 +19,7 @@ public:
     engine::Ref<ui::Text> _serviceVersionsText;
 
     // The panel created last; nullptr once it is gone.
-    static GameInfoPanel* Instance() { return s_instance.Get(); }
+    static GameInfoPanel* Instance() { return s_instance().Get(); }
 
     // The id text shows the local cache's backend id, and only when it has one.
     void UpdateText();
@@ -33,5 +34,8 @@ protected:
 private:
     static void SetText(const engine::Ref<ui::Text>& text, const std::string& value);
 
-    static inline thread_local engine::Ref<GameInfoPanel> s_instance;
+    struct State {
+        engine::Ref<GameInfoPanel> s_instance;
+    };
+    static engine::Ref<GameInfoPanel>& s_instance() { return engine::WorldLocal<State>::Get().s_instance; }
 };

@@ -13,7 +13,7 @@ public:
     static constexpr int32_t kMaxLevel = 49;
 
     // Empty tables until the launch sets them.
-    static const ::RewardData& RewardData() { return t_rewardData; }
+    static const ::RewardData& RewardData() { return t_rewardData(); }
     // Logs an error when the tables differ in length.
     static void SetRewardData(::RewardData value);
 
@@ -34,5 +34,7 @@ private:
     static int32_t ClampLevel(int32_t level);
     static int32_t RewardAt(const std::vector<int32_t>& table, int32_t level);
 
-    static inline thread_local ::RewardData t_rewardData;
+    struct State;
+    // This world's tables.
+    static ::RewardData& t_rewardData();
 };

@@ -7,14 +7,14 @@
 #include "core/GameSettings.h"
 
 // The match moved to another state. Creating the message already moves the global state, so
-// every handler reads GameSettings::CurrentGameState equal to GameStateNew, and the state stays
+// every handler reads GameSettings::CurrentGameState() equal to GameStateNew, and the state stays
 // moved even if the message is never sent.
 class EventGameStateChange : public CustomEvent {
 public:
     static std::unique_ptr<EventGameStateChange> Create(GameStates newGameState) {
         auto message = EventPool<EventGameStateChange>::Create();
-        message->Init(GameSettings::CurrentGameState, newGameState);
-        GameSettings::CurrentGameState = newGameState;
+        message->Init(GameSettings::CurrentGameState(), newGameState);
+        GameSettings::CurrentGameState() = newGameState;
         return message;
     }
 

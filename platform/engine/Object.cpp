@@ -19,6 +19,14 @@ Object::Object(std::string name)
     m_control->object = this;
 }
 
-Object::~Object() { m_control->object = nullptr; }
+Object::~Object() {
+    m_control->object = nullptr;
+    const std::vector<std::function<void()>> listeners = std::move(m_removedListeners);
+    for (const auto& listener : listeners) listener();
+}
+
+void Object::AddRemovedListener(std::function<void()> listener) {
+    if (listener) m_removedListeners.push_back(std::move(listener));
+}
 
 }  // namespace engine

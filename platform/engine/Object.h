@@ -1,9 +1,11 @@
 #pragma once
 // Base of game objects, components and assets, and the weak handle that outlives them.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +28,11 @@ public:
     int32_t GetInstanceID() const { return m_instanceId; }
     const std::shared_ptr<ObjectControl>& Control() const { return m_control; }
 
+    // Runs once the object is gone: from its destructor, when its Refs already read null, in the
+    // order added. For registries that must forget the object with it; a listener must not touch
+    // the object, and throws nothing.
+    void AddRemovedListener(std::function<void()> listener);
+
 protected:
     // Throws std::logic_error when no world runs on the calling thread.
     explicit Object(std::string name);
@@ -34,6 +41,7 @@ private:
     std::string m_name;
     int32_t m_instanceId;
     std::shared_ptr<ObjectControl> m_control;
+    std::vector<std::function<void()>> m_removedListeners;
 };
 
 // A weak handle: reads as null once its object has been removed. Keep a Ref, never a raw

@@ -41,7 +41,7 @@ protected:
     void SetUpWorld() override {
         BackendWorld::SetUpWorld();
         ASSERT_TRUE(Launch()) << Logs().Dump();
-        id = BackendDataManager::LocalPlayerBackendID;
+        id = BackendDataManager::LocalPlayerBackendID();
         client->ClearCalls();
     }
 

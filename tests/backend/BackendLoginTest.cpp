@@ -55,9 +55,9 @@ protected:
 WORLD_TEST_F(DeviceLogin, TheFirstLaunchCreatesTheAccountAndLaterLaunchesLogIntoIt) {
     SetSystemDeviceId("device-one");
     ASSERT_TRUE(Launch()) << Logs().Dump();
-    const std::string id = BackendDataManager::LocalPlayerBackendID;
+    const std::string id = BackendDataManager::LocalPlayerBackendID();
     ASSERT_FALSE(id.empty());
-    EXPECT_TRUE(BackendLoginManager::NewCreated);
+    EXPECT_TRUE(BackendLoginManager::NewCreated());
     EXPECT_EQ(LastCall(BackendOperation::LoginWithDeviceId).at("DeviceId"), "TXdevice-one");
     EXPECT_EQ(LastCall(BackendOperation::LoginWithDeviceId).at("CreateAccount"), true);
     EXPECT_EQ(LastCall(BackendOperation::LoginWithDeviceId).at("TitleId"), BackendLoginManager::BACKEND_TITLE_ID());
@@ -96,8 +96,8 @@ WORLD_TEST_F(DeviceLogin, TheFirstLaunchCreatesTheAccountAndLaterLaunchesLogInto
         RestartWorld();
         SetSystemDeviceId("device-one");
         ASSERT_TRUE(Launch()) << "launch " << launch << "\n" << Logs().Dump();
-        EXPECT_EQ(BackendDataManager::LocalPlayerBackendID, id) << "launch " << launch;
-        EXPECT_FALSE(BackendLoginManager::NewCreated);
+        EXPECT_EQ(BackendDataManager::LocalPlayerBackendID(), id) << "launch " << launch;
+        EXPECT_FALSE(BackendLoginManager::NewCreated());
         EXPECT_TRUE(signUps.empty()) << "no new account";
         EXPECT_EQ(logins, std::vector<int32_t>{0});
         EXPECT_EQ(client->CountCalls(BackendOperation::LinkDevice), 0);
@@ -109,12 +109,12 @@ WORLD_TEST_F(DeviceLogin, TheFirstLaunchCreatesTheAccountAndLaterLaunchesLogInto
 WORLD_TEST_F(DeviceLogin, AChangedDeviceIdLogsInWithTheSavedOneAndLinksTheNewOne) {
     SetSystemDeviceId("old-id");
     ASSERT_TRUE(Launch());
-    const std::string id = BackendDataManager::LocalPlayerBackendID;
+    const std::string id = BackendDataManager::LocalPlayerBackendID();
 
     RestartWorld();
     SetSystemDeviceId("new-id");
     ASSERT_TRUE(Launch()) << Logs().Dump();
-    EXPECT_EQ(BackendDataManager::LocalPlayerBackendID, id);
+    EXPECT_EQ(BackendDataManager::LocalPlayerBackendID(), id);
     EXPECT_EQ(LastCall(BackendOperation::LoginWithDeviceId).at("DeviceId"), "TXold-id");
     const nlohmann::json link = LastCall(BackendOperation::LinkDevice);
     EXPECT_EQ(link.at("DeviceId"), "TXnew-id");
@@ -127,7 +127,7 @@ WORLD_TEST_F(DeviceLogin, AChangedDeviceIdLogsInWithTheSavedOneAndLinksTheNewOne
     RestartWorld();
     SetSystemDeviceId("new-id");
     ASSERT_TRUE(Launch());
-    EXPECT_EQ(BackendDataManager::LocalPlayerBackendID, id);
+    EXPECT_EQ(BackendDataManager::LocalPlayerBackendID(), id);
     EXPECT_EQ(LastCall(BackendOperation::LoginWithDeviceId).at("DeviceId"), "TXnew-id");
     EXPECT_EQ(client->CountCalls(BackendOperation::LinkDevice), 0);
 }

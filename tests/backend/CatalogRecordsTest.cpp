@@ -217,7 +217,7 @@ WORLD_TEST_F(CatalogRecords, BackendDataSettingsLookups) {
 
 WORLD_TEST_F(CatalogRecords, GatewayTablesAndLocalRecord) {
     EXPECT_EQ(Manager().LocalPlayerData(), nullptr);
-    BackendDataManager::LocalPlayerBackendID = "me";
+    BackendDataManager::LocalPlayerBackendID() = "me";
     Manager().CheckDictionary("me");
     Manager().CheckDictionary("other");
     const auto mine = Manager().LocalPlayerData();
@@ -229,5 +229,5 @@ WORLD_TEST_F(CatalogRecords, GatewayTablesAndLocalRecord) {
     EXPECT_FALSE(Manager().RemoveBackendData("other"));
     Manager().ClearDatas();
     EXPECT_EQ(Manager().LocalPlayerData(), nullptr);
-    BackendDataManager::LocalPlayerBackendID.clear();
+    BackendDataManager::LocalPlayerBackendID().clear();
 }

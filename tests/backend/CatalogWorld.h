@@ -55,8 +55,6 @@ protected:
         AddCatalogSkin(21, 0);
     }
 
-    void TearDownWorld() override { PlayerWeaponData::DeleteAllData(); }
-
     BackendDataManager& Manager() { return *m_manager.Get(); }
 
     // Every key of every level, as the catalog authors write them.

@@ -170,7 +170,7 @@ class ScriptCalls : public BackendWorld {
 protected:
     void SetUpWorld() override {
         BackendWorld::SetUpWorld();
-        BackendDataManager::LocalPlayerBackendID = "LOCAL1";
+        BackendDataManager::LocalPlayerBackendID() = "LOCAL1";
         platform::backend::IBackendClient::SetCurrent(&scripts);
     }
 
@@ -466,7 +466,7 @@ WORLD_TEST_F(ScriptsOnServer, TheRewardTablesTheFreeChestAndTheMatchRewardReadAs
     EXPECT_EQ(freeChest(), false);
 
     // A won match with kills pays a whole amount of soft currency, which is what the caller gets.
-    const std::string id = BackendDataManager::LocalPlayerBackendID;
+    const std::string id = BackendDataManager::LocalPlayerBackendID();
     const std::optional<double> reward = Await<double>([&](auto onResult, auto onError) {
         Gateway().RequestUpdateMatchRewardSoftCurrency(id, true, 4, std::move(onResult), std::move(onError));
     });

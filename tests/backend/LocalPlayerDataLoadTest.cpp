@@ -176,9 +176,9 @@ protected:
             layer = engine::GameObject::Create("BackendLocalLayer")->AddComponent<BackendLocalLayer>();
         }
         ASSERT_TRUE(Launch()) << Logs().Dump();
-        id = BackendDataManager::LocalPlayerBackendID;
+        id = BackendDataManager::LocalPlayerBackendID();
         ASSERT_FALSE(id.empty());
-        ASSERT_TRUE(BackendLoginManager::NewCreated) << "a fresh account";
+        ASSERT_TRUE(BackendLoginManager::NewCreated()) << "a fresh account";
         // The inventory's weapons are read against the catalog.
         std::optional<int32_t> catalogWeapons;
         Gateway().RequestCatalog([&](const int32_t& n) { catalogWeapons = n; }, nullptr);
@@ -248,7 +248,7 @@ WORLD_TEST_F(LocalPlayerLoad, AFreshAccountIsReadAndCachedBeforeTheCallerGetsIt)
             // The cache has taken the record already.
             seenInCallback = {Layer().Id, Layer().DisplayName(), std::to_string(Layer().Weapons.size()),
                               std::to_string(Layer().PlayerCurrencies.at(CurrencyTypes::SoftCurrency))};
-            newCreatedInCallback = BackendLoginManager::NewCreated;
+            newCreatedInCallback = BackendLoginManager::NewCreated();
             result = record;
         },
         [](const std::string& e) { ADD_FAILURE() << "no error expected: " << e; });
@@ -297,7 +297,7 @@ WORLD_TEST_F(LocalPlayerLoad, AFreshAccountIsReadAndCachedBeforeTheCallerGetsIt)
     // The cache took it before the callback, and the flag was cleared after it.
     EXPECT_EQ(seenInCallback, (std::vector<std::string>{id, record->DisplayName(), "4", "1000"}));
     EXPECT_TRUE(newCreatedInCallback);
-    EXPECT_FALSE(BackendLoginManager::NewCreated);
+    EXPECT_FALSE(BackendLoginManager::NewCreated());
     EXPECT_EQ(Layer().VirtualCurrencyRechargeTime(), &record->VirtualCurrencyRechargeTime());
     EXPECT_EQ(Layer().LinkedAccounts, (std::map<LinkedAccounts, bool>{{LinkedAccounts::Google, false},
                                                                       {LinkedAccounts::SocialNetwork, false}}));
@@ -422,7 +422,7 @@ WORLD_TEST_F(LocalPlayerLoad, AnIncompleteAnswerIsAskedForAgainAfterABackoffNotA
     EXPECT_EQ(Logs().CountContaining(kResetLine), 1);
     EXPECT_EQ(Analytics().Count("InfoResultPayload.UserVirtualCurrency_Null"), 0);
     EXPECT_EQ(CombinedCalls(), 1);
-    EXPECT_FALSE(BackendLoginManager::NewCreated) << "an incomplete answer clears the flag too";
+    EXPECT_FALSE(BackendLoginManager::NewCreated()) << "an incomplete answer clears the flag too";
     StepFrames(2);
     EXPECT_EQ(CombinedCalls(), 1) << "not asked again at once";
     EXPECT_TRUE(results.empty());
@@ -504,7 +504,7 @@ WORLD_TEST_F(LocalPlayerLoad, AnAnswerThatCannotBeReadIsReportedAndAskedForAgain
     EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "ERROR: " + message + "." + event->values.at("StackTrace")))
         << Logs().Dump();
     EXPECT_EQ(Logs().CountContaining(kResetLine), 0);
-    EXPECT_TRUE(BackendLoginManager::NewCreated) << "an unreadable answer leaves the flag";
+    EXPECT_TRUE(BackendLoginManager::NewCreated()) << "an unreadable answer leaves the flag";
     StepFrames(2);
     EXPECT_EQ(CombinedCalls(), 1) << "not asked again at once";
     EXPECT_TRUE(results.empty());
@@ -517,7 +517,7 @@ WORLD_TEST_F(LocalPlayerLoad, AnAnswerThatCannotBeReadIsReportedAndAskedForAgain
     EXPECT_EQ(results.size(), 1u);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(results[0]->SpinTicket(), 1);
-    EXPECT_FALSE(BackendLoginManager::NewCreated);
+    EXPECT_FALSE(BackendLoginManager::NewCreated());
     EXPECT_EQ(Analytics().Count("OnResultDataException"), 1);
 }
 
@@ -624,7 +624,7 @@ WORLD_TEST_F(LocalPlayerLoad, ABackendErrorReachesTheCallerAndIsNotRetried) {
     EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "OnErrorLocalPlayerData : "));
     EXPECT_TRUE(Logs().Contains("player data down"));
     EXPECT_EQ(CombinedCalls(), 1) << "the caller retries a backend error, not the gateway";
-    EXPECT_TRUE(BackendLoginManager::NewCreated);
+    EXPECT_TRUE(BackendLoginManager::NewCreated());
     EXPECT_TRUE(Analytics().Events().empty());
 
     // Without an error callback the error is only logged.
@@ -667,7 +667,7 @@ WORLD_TEST_F(LocalPlayerLoadWithoutCache, TheCallerStillGetsTheRecord) {
     EXPECT_EQ(results.size(), 1u);
     EXPECT_EQ(Logs().Count(engine::LogType::Error), 0) << Logs().Dump();
     EXPECT_TRUE(Logs().Contains(engine::LogType::Warning, "BackendLocalLayer")) << Logs().Dump();
-    EXPECT_FALSE(BackendLoginManager::NewCreated);
+    EXPECT_FALSE(BackendLoginManager::NewCreated());
     EXPECT_EQ(CombinedCalls(), 1);
 }
 

@@ -272,7 +272,7 @@ WORLD_TEST_F(WeaponInstance, SerializeFillsInAMissingInstanceOrOwner) {
     EXPECT_FALSE(PlayerWeaponData::Serialize(nullptr));
     EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "Player weapon data is null"));
 
-    BackendDataManager::LocalPlayerBackendID = "local-id";
+    BackendDataManager::LocalPlayerBackendID() = "local-id";
     auto local = std::make_shared<PlayerBackendData>("local-id");
     const auto knife = PlayerWeaponData::Create(9, 0, 6, 1, 0, Owner(6, "Local"));
     local->AddWeaponToInventory("9", knife);
@@ -291,7 +291,7 @@ WORLD_TEST_F(WeaponInstance, SerializeFillsInAMissingInstanceOrOwner) {
     ASSERT_NE(ownerless->OwnerProfile(), nullptr);
     EXPECT_EQ(ownerless->OwnerProfile()->DisplayName, "Player");
     EXPECT_EQ(ownerless->OwnerProfile()->BackendId, "local-id");
-    BackendDataManager::LocalPlayerBackendID.clear();
+    BackendDataManager::LocalPlayerBackendID().clear();
 }
 
 WORLD_TEST_F(WeaponInstance, DeserializedAmmunitionStartsFromTheReceivedCounts) {

@@ -97,9 +97,9 @@ WORLD_TEST_F(PumpWorld, EachWeaponSendsInOrderOneAtATimeWhileWeaponsGoSideBySide
     StepFrames(5);
     EXPECT_EQ(client.sent.size(), 2u);
 
-    RealtimeHelper::IsDirty = false;
+    RealtimeHelper::IsDirty() = false;
     client.calls[0].onResult(Code("5"));
-    EXPECT_TRUE(RealtimeHelper::IsDirty);
+    EXPECT_TRUE(RealtimeHelper::IsDirty());
     EXPECT_EQ(client.sent.size(), 2u) << "the next request waits for the next pump run";
     StepFrames(1);
     ASSERT_EQ(client.sent.size(), 3u);
@@ -152,9 +152,9 @@ WORLD_TEST_F(PumpWorld, WritesAndClaimsShareOneSlotWritesFirst) {
     EXPECT_EQ(client.writes[1].data, (std::map<std::string, std::string>{{"T:FreeChest", "1"}}));
     EXPECT_FALSE(Layer().IsPlayerCustomDataQueue());
 
-    RealtimeHelper::IsDirty = false;
+    RealtimeHelper::IsDirty() = false;
     client.writes[1].onResult(7);
-    EXPECT_TRUE(RealtimeHelper::IsDirty);
+    EXPECT_TRUE(RealtimeHelper::IsDirty());
     StepFrames(1);
     ASSERT_EQ(client.sent, (std::vector<std::string>{"UserData", "UserData", "RequestCollectMissionReward"}));
     const auto& claim = client.calls.at(0).request.FunctionParameter;

@@ -55,7 +55,7 @@ const platform::backend::BackendError kDown(platform::backend::BackendErrorCode:
 
 WORLD_TEST_F(BootGameReady, ANewAccountBootsToOneGameReadyWithTheBackendsData) {
     BootToGameReady();
-    const std::string id = PlayerService::Data::BackendDataManager::LocalPlayerBackendID;
+    const std::string id = PlayerService::Data::BackendDataManager::LocalPlayerBackendID();
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(Cache().Id, id);
     // The new account is named "Player-" + id; the record keeps a cut form of it.
@@ -183,14 +183,14 @@ WORLD_TEST_F(BootGameReady, AReconnectRefreshKeepsTryingEveryThreeSeconds) {
 
 WORLD_TEST_F(BootGameReady, ARestartLogsIntoTheSameAccountAndReadsBackWhatWasWritten) {
     BootToGameReady();
-    const std::string id = PlayerService::Data::BackendDataManager::LocalPlayerBackendID;
+    const std::string id = PlayerService::Data::BackendDataManager::LocalPlayerBackendID();
     Cache().FinishTutorial("FreeChest");
     ASSERT_TRUE(StepUntil([] { return !Cache().IsPlayerCustomDataQueue() && !Cache().IsPlayerCustomDataUpdating(); }))
         << Logs().Dump();
 
     RestartWorld();
     BootToGameReady();
-    EXPECT_EQ(PlayerService::Data::BackendDataManager::LocalPlayerBackendID, id);
+    EXPECT_EQ(PlayerService::Data::BackendDataManager::LocalPlayerBackendID(), id);
     EXPECT_EQ(Logs().CountContaining("a new account was created"), 1) << "only the first boot makes one";
     const auto* userData = Cache().PlayerCustomData();
     ASSERT_NE(userData, nullptr);

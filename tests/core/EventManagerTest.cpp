@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Script.h"
+#include "platform/engine/World.h"
 
 #include "tests/support/WorldFixture.h"
 
@@ -61,7 +67,7 @@ void FreeConstHandler(const Ping& message) {
     Record("freeConst:" + std::to_string(message.value));
 }
 
-// Every test body runs on a fresh thread, so it starts with empty handler lists and pools.
+// Every test body runs in a fresh world, so it starts with empty handler lists and pools.
 class Bus : public torvex::test::WorldFixture {
 protected:
     void SetUpWorld() override { t_log = &log; }
@@ -358,7 +364,7 @@ WORLD_TEST_F(Bus, MissingMessageOrHandlerIsLoggedAndIgnored) {
     EXPECT_EQ(Sent(1), Lines{});
 }
 
-WORLD_TEST_F(Bus, HandlersAndPoolsBelongToTheirThread) {
+WORLD_TEST_F(Bus, HandlersAndPoolsBelongToTheirWorld) {
     EventManager::RegisterHandler<Ping>(&a, &Recorder::Handle);
     auto kept = Ping::Create(1);
     const Ping* ours = kept.get();
@@ -367,6 +373,10 @@ WORLD_TEST_F(Bus, HandlersAndPoolsBelongToTheirThread) {
     Lines otherLog;
     const Ping* theirs = nullptr;
     std::thread other([&] {
+        const torvex::test::TempFolder folder;
+        engine::WorldConfig config;
+        config.dataDir = folder.Path();
+        const engine::World world(config);
         t_log = &otherLog;
         EventManager::Send(Ping::Create(2));
         EventManager::RegisterHandler<Ping>(&b, &Recorder::Handle);
@@ -401,4 +411,105 @@ WORLD_TEST_F(Bus, QueryIsAnsweredByTheSingleHandlerOrPooled) {
     // The one slot is cleared whatever handler is named.
     EventManager::UnregisterQueryHandler<Probe>([](Probe&) {});
     EXPECT_EQ(EventManager::Query(std::move(answered)), nullptr);
+}
+
+namespace {
+
+// A component receiver. On its next Ping it runs onPing once, after recording the message.
+class Listener : public engine::Script {
+public:
+    std::string name;
+    std::function<void()> onPing;
+    bool unregisterOnDestroy = false;
+
+    void Handle(Ping& message) {
+        Record(name + ":" + std::to_string(message.value));
+        if (onPing) std::exchange(onPing, nullptr)();
+    }
+    void HandlePong(Pong&) { Record(name + ":pong"); }
+
+protected:
+    void OnDestroy() override {
+        if (unregisterOnDestroy) EventManager::UnregisterHandler<Ping>(this, &Listener::Handle);
+    }
+};
+
+Listener* AddListener(const std::string& name) {
+    auto* listener = engine::GameObject::Create(name)->AddComponent<Listener>();
+    listener->name = name;
+    return listener;
+}
+
+}  // namespace
+
+WORLD_TEST_F(Bus, ADestroyedComponentLeavesEveryListAndIsNeverCalledAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(Listener*)> destroy;
+    };
+    const std::vector<Case> cases = {
+        {"the component destroyed at once", [](Listener* l) { engine::DestroyImmediate(l); }},
+        {"its object destroyed at once", [](Listener* l) { engine::DestroyImmediate(l->GetGameObject()); }},
+        {"its object destroyed at the end of the frame",
+         [this](Listener* l) {
+             engine::Destroy(l->GetGameObject());
+             StepFrames(1);
+         }},
+        {"one registration dropped by itself in OnDestroy",
+         [](Listener* l) {
+             l->unregisterOnDestroy = true;
+             engine::DestroyImmediate(l->GetGameObject());
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Listener* listener = AddListener("L");
+        EventManager::RegisterHandler<Ping>(listener, &Listener::Handle);
+        EventManager::RegisterHandler<Ping>(&a, &Recorder::Handle);
+        EventManager::RegisterHandler<Ping>(listener, &Listener::Handle);
+        EventManager::RegisterHandler<Pong>(listener, &Listener::HandlePong);
+        ASSERT_EQ(Sent(1), (Lines{"L:1", "A:1", "L:1"}));
+
+        test.destroy(listener);
+        EXPECT_EQ(EventManager::HandlerCount<Ping>(), 1u);
+        EXPECT_EQ(EventManager::HandlerCount<Pong>(), 0u);
+        EXPECT_EQ(Sent(2), Lines{"A:2"});
+        log.clear();
+        EventManager::Send(EventPool<Pong>::Create());
+        EXPECT_EQ(log, Lines{});
+
+        EventManager::UnregisterHandler<Ping>(&a, &Recorder::Handle);
+    }
+}
+
+WORLD_TEST_F(Bus, AComponentDestroyedDuringASendIsSkippedWhileAnUnregisteredOneStillGetsIt) {
+    Listener* first = AddListener("F");
+    Listener* doomed = AddListener("D");
+    Listener* dropped = AddListener("U");
+    first->onPing = [&] {
+        engine::DestroyImmediate(doomed->GetGameObject());
+        EventManager::UnregisterHandler<Ping>(dropped, &Listener::Handle);
+    };
+    EventManager::RegisterHandler<Ping>(first, &Listener::Handle);
+    EventManager::RegisterHandler<Ping>(doomed, &Listener::Handle);
+    EventManager::RegisterHandler<Ping>(&a, &Recorder::Handle);
+    EventManager::RegisterHandler<Ping>(dropped, &Listener::Handle);
+
+    EXPECT_EQ(Sent(1), (Lines{"F:1", "A:1", "U:1"}));
+    EXPECT_EQ(Sent(2), (Lines{"F:2", "A:2"}));
+    EXPECT_EQ(EventManager::HandlerCount<Ping>(), 2u);
+}
+
+WORLD_TEST_F(Bus, AComponentRegisteredAgainAfterUnregisteringIsStillForgottenOnDestroy) {
+    Listener* listener = AddListener("L");
+    for (int i = 0; i < 3; ++i) {
+        EventManager::RegisterHandler<Ping>(listener, &Listener::Handle);
+        EventManager::UnregisterHandler<Ping>(listener, &Listener::Handle);
+    }
+    EventManager::RegisterHandler<Ping>(listener, &Listener::Handle);
+    EXPECT_EQ(Sent(1), Lines{"L:1"});
+
+    engine::DestroyImmediate(listener->GetGameObject());
+    EXPECT_EQ(EventManager::HandlerCount<Ping>(), 0u);
+    EXPECT_EQ(Sent(2), Lines{});
 }

@@ -116,19 +116,19 @@ WORLD_TEST(GameSettingsPrefs, AFreshInstallIsNotHudInitialisedOnce) {
 }
 
 WORLD_TEST(GameSettingsState, FeedbackTextsAreQueuedOnce) {
-    GameSettings::FeedbackData.clear();
+    GameSettings::FeedbackData().clear();
     GameSettings::EnqueueFeedback("a");
     GameSettings::EnqueueFeedback("b");
     GameSettings::EnqueueFeedback("a");
-    EXPECT_EQ(GameSettings::FeedbackData, (std::deque<std::string>{"a", "b"}));
-    GameSettings::FeedbackData.pop_front();
+    EXPECT_EQ(GameSettings::FeedbackData(), (std::deque<std::string>{"a", "b"}));
+    GameSettings::FeedbackData().pop_front();
     GameSettings::EnqueueFeedback("a");
-    EXPECT_EQ(GameSettings::FeedbackData, (std::deque<std::string>{"b", "a"}));
+    EXPECT_EQ(GameSettings::FeedbackData(), (std::deque<std::string>{"b", "a"}));
 }
 
-TEST(GameSettingsColour, HexTextOfRedGreenAndBlue) {
+WORLD_TEST(GameSettingsColour, HexTextOfRedGreenAndBlue) {
     EXPECT_EQ(GameSettings::ColorToHex(glm::vec4(255, 233, 91, 0) / 255.0f), "FFE95B");
-    EXPECT_EQ(GameSettings::ColorToHex(GameSettings::HUDColor), "FFE95B");
+    EXPECT_EQ(GameSettings::ColorToHex(GameSettings::HUDColor()), "FFE95B");
     EXPECT_EQ(GameSettings::ColorToHex(glm::vec4(-1.0f, 2.0f, 0.0f, 1.0f)), "00FF00");
 
     const glm::vec4 c = GameSettings::HexToColor("ffE95B");

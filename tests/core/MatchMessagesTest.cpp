@@ -51,28 +51,28 @@ using torvex::test::ExpectCreateRefills;
 using torvex::test::ExpectTakenFromPool;
 
 WORLD_TEST(MatchMessages, GameStateChangeMovesTheGlobalStateWhenCreated) {
-    GameSettings::CurrentGameState = GameStates::Freeze;
+    GameSettings::CurrentGameState() = GameStates::Freeze;
     GameStates seenByHandler = GameStates::NewRoom;
     struct Listener {
         GameStates* seen;
-        void On(EventGameStateChange&) { *seen = GameSettings::CurrentGameState; }
+        void On(EventGameStateChange&) { *seen = GameSettings::CurrentGameState(); }
     } listener{&seenByHandler};
     EventManager::RegisterHandler<EventGameStateChange>(&listener, &Listener::On);
 
     auto message = EventGameStateChange::Create(GameStates::Playing);
     EXPECT_EQ(message->GameStateOld(), GameStates::Freeze);
     EXPECT_EQ(message->GameStateNew(), GameStates::Playing);
-    EXPECT_EQ(GameSettings::CurrentGameState, GameStates::Playing);
+    EXPECT_EQ(GameSettings::CurrentGameState(), GameStates::Playing);
     EventManager::Send(std::move(message));
     EXPECT_EQ(seenByHandler, GameStates::Playing);
 
     // Never sent: the state has moved all the same. Init leaves it alone.
     auto unsent = EventGameStateChange::Create(GameStates::RoundEnd);
     EXPECT_EQ(unsent->GameStateOld(), GameStates::Playing);
-    EXPECT_EQ(GameSettings::CurrentGameState, GameStates::RoundEnd);
+    EXPECT_EQ(GameSettings::CurrentGameState(), GameStates::RoundEnd);
     unsent->Init(GameStates::WarpUp, GameStates::GameEnd);
     EXPECT_EQ(unsent->GameStateNew(), GameStates::GameEnd);
-    EXPECT_EQ(GameSettings::CurrentGameState, GameStates::RoundEnd);
+    EXPECT_EQ(GameSettings::CurrentGameState(), GameStates::RoundEnd);
     EventManager::UnregisterHandler<EventGameStateChange>(&listener, &Listener::On);
 }
 

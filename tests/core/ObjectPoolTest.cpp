@@ -33,7 +33,7 @@ bool Near(const glm::vec3& a, const glm::vec3& b) { return glm::all(glm::epsilon
 
 WORLD_TEST(ObjectPooler, HandsOutHiddenCopiesFirstThenTheActiveOnesInTurn) {
     ObjectPooler* pooler = MakePooler(World(), 3);
-    EXPECT_EQ(ObjectPooler::instance.Get(), pooler);
+    EXPECT_EQ(ObjectPooler::instance().Get(), pooler);
     StepFrames(1);
     engine::GameObject* parent = World().Find("PoolObjectParent");
     ASSERT_NE(parent, nullptr);

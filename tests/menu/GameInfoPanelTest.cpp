@@ -92,7 +92,7 @@ WORLD_TEST_F(GameInfoPanelWorld, TheBackendIdReachesTheLastPanelCreated) {
     EXPECT_EQ(GameInfoPanel::Instance(), newer.panel);
     StepFrames(1);
     engine::Device::Current()->appVersion = "7.3.0";
-    GameSettings::networkVersion = "v4.0.0";
+    GameSettings::networkVersion() = "v4.0.0";
 
     GameInfoPanel::UpdateBackendText("A1B2C3");
     EXPECT_EQ(newer.id->GetText(), ": A1B2C3") << "the given id wins over the cached one";
