@@ -178,7 +178,12 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
     CreateManager<QualityTuningManager>("QualityTuningManager");
 
     engine::GameObject* loggerObject = Sleeping("RemoteLogger");
-    ApplySceneValues(values, kLoadingValues, "RemoteLogger", *loggerObject->AddComponent<RemoteLogger>());
+    auto* remoteLogger = loggerObject->AddComponent<RemoteLogger>();
+    ApplySceneValues(values, kLoadingValues, "RemoteLogger", *remoteLogger);
+    remoteLogger->DisplayNameSource = [] {
+        const auto* cache = PlayerService::Local::BackendLocalLayer::Instance();
+        return cache ? cache->DisplayName() : std::string();
+    };
     loggerObject->SetActive(true);
 
     CreateManager<TimeMeasurer>("TimeMeasurer");

@@ -181,9 +181,9 @@ std::string RemoteLogger::UrlEncode(std::string_view text) {
     return out;
 }
 
-std::string RemoteLogger::SenderName() {
-    // The player's display name joins here once the local player-state cache exists.
-    return engine::Device::Current()->deviceName;
+std::string RemoteLogger::SenderName() const {
+    std::string name = DisplayNameSource ? DisplayNameSource() : std::string();
+    return name.empty() ? engine::Device::Current()->deviceName : name;
 }
 
 std::string RemoteLogger::TakeBatchUrl() {

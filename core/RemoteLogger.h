@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,11 @@ public:
     // lower-case hexadecimal, at least two digits.
     static std::string UrlEncode(std::string_view text);
 
+    // The player's display name, empty while it is unknown; set by the scene that holds the logger.
+    std::function<std::string()> DisplayNameSource;
+    // Who the lines come from: the player's display name once known, the device's name before.
+    std::string SenderName() const;
+
     size_t QueuedLineCount() const { return logs.size(); }
     // Lines dropped because the queue was full, over the whole run.
     uint64_t DroppedLineCount() const { return m_droppedLines; }
@@ -63,7 +69,6 @@ protected:
 private:
     engine::Routine SendLogs();
     std::string TakeBatchUrl();
-    static std::string SenderName();
     bool HasUsableEndpoint() const;
 
     struct State {

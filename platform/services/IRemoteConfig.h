@@ -5,7 +5,8 @@
 // - Reads see the activated values; a key without an activated value reads its default, and a key
 //   with neither reads false / 0 / 0.0 / "". A value of another type is converted where that is
 //   exact (a whole double as a long, a number as text, "true" or "false" as a boolean, ...); one
-//   that cannot be converted is a logged error and reads as its default (or the zero value).
+//   that cannot be converted throws RemoteConfigReadError naming the key, so a caller reading
+//   several values stops at the bad one.
 // - Fetch never answers inside the call: `done` runs once, on the world's main thread in a later
 //   frame, after LastFetchStatus() (and the failure reason) describe that fetch. A fetch may also
 //   never answer. Fetched values change no read until Activate().
@@ -13,6 +14,7 @@
 // - Main thread only.
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +24,12 @@
 namespace platform::services {
 
 using ConfigValue = std::variant<bool, int64_t, double, std::string>;
+
+// A served value that cannot be read as the type asked for.
+class RemoteConfigReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 enum class FetchStatus : int32_t { Success = 0, Failure = 1, Pending = 2 };
 enum class FetchFailureReason : int32_t { None = 0, Error = 1, Throttled = 2 };

@@ -204,13 +204,8 @@ T InProcessRemoteConfig::Read(std::string_view key, const char* typeName) const 
     const ConfigValue* value = Find(key);
     if (!value) return T{};
     if (std::optional<T> converted = Convert<T>(*value)) return *std::move(converted);
-    engine::LogError("Remote config: '" + std::string(key) + "' holds " + KindOf(*value) +
-                     " that cannot be read as " + typeName + "; its default is used");
-    const ConfigValue* fallback = FindDefault(key);
-    if (fallback && fallback != value) {
-        if (std::optional<T> converted = Convert<T>(*fallback)) return *std::move(converted);
-    }
-    return T{};
+    throw RemoteConfigReadError("Remote config: '" + std::string(key) + "' holds " + KindOf(*value) +
+                                " that cannot be read as " + typeName);
 }
 
 bool InProcessRemoteConfig::GetBoolean(std::string_view key) const { return Read<bool>(key, "a boolean"); }

@@ -7,6 +7,7 @@
 #include "backend/BackendLocalLayer.h"
 #include "backend/BackendMainMenuManager.h"
 #include "core/EventManager.h"
+#include "core/RemoteLogger.h"
 #include "core/events/EventGameReadyToStart.h"
 #include "match/EloSettings.h"
 #include "match/MatchEndSettings.h"
@@ -61,6 +62,8 @@ WORLD_TEST_F(BootGameReady, ANewAccountBootsToOneGameReadyWithTheBackendsData) {
     // The new account is named "Player-" + id; the record keeps a cut form of it.
     EXPECT_FALSE(Cache().DisplayName().empty());
     EXPECT_EQ(("Player-" + id).rfind(Cache().DisplayName(), 0), 0u) << Cache().DisplayName();
+    ASSERT_NE(RemoteLogger::Instance(), nullptr);
+    EXPECT_EQ(RemoteLogger::Instance()->SenderName(), Cache().DisplayName()) << "the remote log names the player";
     EXPECT_EQ(Cache().Level, 1);
     EXPECT_EQ(Cache().PlayerCurrencies.at(CurrencyTypes::SoftCurrency), 1000);
     EXPECT_FALSE(Cache().Weapons.empty());

@@ -91,15 +91,36 @@ WORLD_TEST_F(RemoteFlags, WaitsInTheMenuUntilTheAnalyticsServiceIsReady) {
     EXPECT_FALSE(manager.ChurnPredicted);
 }
 
-WORLD_TEST_F(RemoteFlags, AServedValueOfTheWrongKindIsLoggedAndReadsTheDefault) {
-    ServeRemoteConfig(R"({"is_allmodes_unlocked": "soon", "churn_gift": true})");
-    RemoteConfigManager& manager = Boot();
-    SceneChangeHelper::LoadScene(2);
-    StepFrames(2);
-    EXPECT_EQ(Logs().CountContaining(kApplied), 1);
-    EXPECT_EQ(levels, (std::vector<int32_t>{5, 12}));
-    EXPECT_TRUE(manager.ChurnGift);
-    EXPECT_GE(Logs().Count(engine::LogType::Error), 1);
+// A value of the wrong kind ends the reads: what was read before it stays, the rest keep their old values.
+WORLD_TEST_F(RemoteFlags, AServedValueOfTheWrongKindEndsTheReadsAndIsLoggedWithItsKey) {
+    struct Case {
+        const char* served;
+        std::vector<int32_t> levels;
+        bool churnPredicted;
+        const char* badKey;
+    };
+    const std::vector<Case> cases = {
+        {R"({"is_allmodes_unlocked": "soon", "churn_predicted": true, "churn_gift": true})", {5, 12}, false,
+         "'is_allmodes_unlocked'"},
+        {R"({"is_allmodes_unlocked": true, "churn_predicted": true, "churn_gift": 7})", {1, 1}, true, "'churn_gift'"},
+    };
+    for (const Case& c : cases) {
+        ServeRemoteConfig(c.served);
+        RestartWorld();
+        levels = {5, 12};
+        RemoteConfigManager& manager = Boot();
+        SceneChangeHelper::LoadScene(2);
+        StepFrames(2);
+        EXPECT_EQ(Logs().CountContaining(kApplied), 0) << c.served;
+        EXPECT_EQ(levels, c.levels) << c.served;
+        EXPECT_EQ(manager.ChurnPredicted, c.churnPredicted) << c.served;
+        EXPECT_FALSE(manager.ChurnGift) << c.served;
+        EXPECT_EQ(Logs().CountContaining(std::string("Remote configuration could not be applied: Remote config: ") + c.badKey), 1)
+            << Logs().Dump();
+        StepSeconds(1.0f);
+        EXPECT_EQ(Logs().CountContaining("Remote configuration could not be applied"), 1) << "not retried";
+        Logs().Clear();
+    }
 }
 
 // A scene that forgot the readiness check gets one error, not one per frame, and no flags.

@@ -76,6 +76,21 @@ WORLD_TEST_F(Forwarding, WarningsAndErrorsCarryTheirPrefixesAndStackTraces) {
               "&p2=Exception%3a+bad%0aat+Load%28%29");
 }
 
+WORLD_TEST_F(Forwarding, TheSenderIsThePlayersNameOnceKnownAndTheDeviceBefore) {
+    RemoteLogger* logger = MakeLogger();
+    World().GetDevice().deviceName = "Jane's phone";
+    std::string displayName;
+    logger->DisplayNameSource = [&] { return displayName; };
+    logger->HandleLog("before", "", engine::LogType::Log);
+    StepFrames(1);
+    displayName = "Ace 7";
+    logger->HandleLog("after", "", engine::LogType::Log);
+    StepFrames(5);
+    ASSERT_EQ(Urls().size(), 2u);
+    EXPECT_EQ(Query(Urls()[0]), "?deviceId=Jane%27s+phone&p0=before");
+    EXPECT_EQ(Query(Urls()[1]), "?deviceId=Ace+7&p0=after");
+}
+
 WORLD_TEST(RemoteLogger, UrlEncodeWorksOnUtf16Units) {
     struct Case {
         const char* text;

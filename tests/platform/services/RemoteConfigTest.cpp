@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -171,14 +176,20 @@ WORLD_TEST(RemoteConfig, ValuesConvertOnlyWhereExact) {
     EXPECT_EQ(c.GetLong("flag"), 1);
     EXPECT_EQ(Logs().Count(engine::LogType::Error), 0);
 
-    // Not exact: logged, and the default (or zero) is read instead.
-    EXPECT_EQ(c.GetLong("half"), 9);
-    EXPECT_TRUE(c.GetBoolean("text_bad"));
-    EXPECT_FALSE(c.GetBoolean("seven"));
-    EXPECT_EQ(c.GetLong("huge"), 0);
-    EXPECT_FALSE(c.GetBoolean("half")) << "neither the value nor its default is a boolean";
-    EXPECT_EQ(Logs().Count(engine::LogType::Error), 5);
-    EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "'half'"));
+    // Not exact: the read fails, naming the key, so a caller stops there; the service logs nothing.
+    for (const auto& [key, read] : std::vector<std::pair<std::string, std::function<void()>>>{
+             {"half", [&] { c.GetLong("half"); }},
+             {"text_bad", [&] { c.GetBoolean("text_bad"); }},
+             {"seven", [&] { c.GetBoolean("seven"); }},
+             {"huge", [&] { c.GetLong("huge"); }}}) {
+        try {
+            read();
+            ADD_FAILURE() << key << " read without an error";
+        } catch (const platform::services::RemoteConfigReadError& e) {
+            EXPECT_NE(std::string(e.what()).find("'" + key + "'"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(Logs().Count(engine::LogType::Error), 0);
 }
 
 WORLD_TEST(RemoteConfig, AReplacedServiceNeverAnswers) {
