@@ -2,7 +2,6 @@
 
 #include "backend/BackendLoginSettings.h"
 #include "platform/backend/DeviceLoginRequest.h"
-#include "platform/backend/IBackendClient.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,25 @@ namespace torvex::test {
 std::string LoginSettingsTitleId(const engine::Assets& assets) {
     const auto login = BackendLoginSettings::Load(assets);
     return login ? login->TitleId : std::string();
+}
+
+std::shared_ptr<LoginAnswer> SendDeviceLogin(platform::backend::IBackendClient& client, const std::string& deviceId,
+                                             const std::string& titleId) {
+    platform::backend::DeviceLoginRequest request;
+    request.DeviceId = deviceId;
+    request.CreateAccount = true;
+    request.TitleId = titleId;
+    auto answer = std::make_shared<LoginAnswer>();
+    client.LoginWithDeviceId(
+        request, [answer](const platform::backend::LoginResult& r) { answer->result = r; },
+        [answer](const platform::backend::BackendError& e) { answer->error = e; });
+    return answer;
+}
+
+std::optional<platform::backend::LoginResult> ExpectLoggedIn(const LoginAnswer& answer) {
+    EXPECT_TRUE(answer.Answered()) << "the login was never answered";
+    EXPECT_FALSE(answer.error) << answer.error->Report();
+    return answer.result;
 }
 
 void LocalBackendWorld::SetUpWorld() {
@@ -37,22 +55,9 @@ void LocalBackendWorld::WorldEnded() {
 }
 
 std::optional<platform::backend::LoginResult> LocalBackendWorld::LogInDevice(const std::string& deviceId) {
-    platform::backend::DeviceLoginRequest request;
-    request.DeviceId = deviceId;
-    request.CreateAccount = true;
-    request.TitleId = titleId;
-    // Held by the callbacks too: an answer that comes after the wait gave up finds it still there.
-    struct Answer {
-        std::optional<platform::backend::LoginResult> result;
-        std::optional<platform::backend::BackendError> error;
-    };
-    const auto answer = std::make_shared<Answer>();
-    client->LoginWithDeviceId(
-        request, [answer](const platform::backend::LoginResult& r) { answer->result = r; },
-        [answer](const platform::backend::BackendError& e) { answer->error = e; });
-    EXPECT_TRUE(StepUntil([&] { return answer->result || answer->error; })) << "the login was never answered";
-    EXPECT_FALSE(answer->error) << answer->error->Report();
-    return answer->result;
+    const auto answer = SendDeviceLogin(*client, deviceId, titleId);
+    StepUntil([&] { return answer->Answered(); });
+    return ExpectLoggedIn(*answer);
 }
 
 }  // namespace torvex::test

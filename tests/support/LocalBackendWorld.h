@@ -7,6 +7,8 @@
 // The server lives in memory, or with PersistInDataDir in <data folder>/backend.db, where a
 // RestartWorld (a relaunch) opens it again. As in the app, the client outlives the world's objects:
 // it is destroyed once the world has ended, then the server, whose last owner closes the database.
+#include "platform/backend/BackendError.h"
+#include "platform/backend/IBackendClient.h"
 #include "platform/backend/LocalBackendClient.h"
 #include "platform/backend/LoginResult.h"
 #include "platform/backend/server/LocalBackend.h"
@@ -22,6 +24,20 @@ namespace torvex::test {
 
 // The title the game's login settings name; empty (and logged) when they cannot be read.
 std::string LoginSettingsTitleId(const engine::Assets& assets);
+
+// What a device login was answered, filled in on the world's thread during a later frame.
+struct LoginAnswer {
+    std::optional<platform::backend::LoginResult> result;
+    std::optional<platform::backend::BackendError> error;
+    bool Answered() const { return result || error; }
+};
+// Sends a login with the device's account (made when there is none) on the current world's
+// thread, as a plain backend call without the game's login. Shared with the callbacks, so an answer
+// that comes after a wait gave up still has somewhere to go.
+std::shared_ptr<LoginAnswer> SendDeviceLogin(platform::backend::IBackendClient& client, const std::string& deviceId,
+                                             const std::string& titleId);
+// The result once answered; fails the test when refused or unanswered.
+std::optional<platform::backend::LoginResult> ExpectLoggedIn(const LoginAnswer& answer);
 
 class LocalBackendWorld : public WorldFixture {
 protected:
