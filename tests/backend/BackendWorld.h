@@ -1,8 +1,6 @@
 #pragma once
-// A world connected to a real LocalBackend the way the app connects it: the server opened on the
-// shipped content and the login settings' title, a LocalBackendClient installed as the world's
-// backend client, and the gateway in place. The server lives in memory, or with PersistInDataDir
-// in <data folder>/backend.db, where a RestartWorld (a relaunch) opens it again.
+// A world connected to a real LocalBackend the way the app connects it (see LocalBackendWorld),
+// with the gateway in place and the sign-ups and logins it announces recorded.
 //
 // Launch() plays the launch manager's part of the login: it fills the login slots (a new account
 // is named "Player-" + id first) and starts the login.
@@ -15,21 +13,18 @@
 
 #include "backend/BackendDataManager.h"
 #include "backend/BackendLoginManager.h"
-#include "backend/BackendLoginSettings.h"
 #include "backend/DisplayNameResultType.h"
 #include "core/EventManager.h"
 #include "core/events/EventPlayerLogin.h"
 #include "core/events/EventPlayerSignUp.h"
-#include "platform/backend/IBackendClient.h"
 #include "platform/backend/LocalBackendClient.h"
-#include "platform/backend/server/LocalBackend.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/LocalBackendWorld.h"
 
 namespace torvex::test {
 
-class BackendWorld : public WorldFixture {
+class BackendWorld : public LocalBackendWorld {
 protected:
     using BackendDataManager = PlayerService::Data::BackendDataManager;
     using BackendLoginManager = PlayerService::Login::BackendLoginManager;
@@ -39,20 +34,8 @@ protected:
         std::string backendId;
     };
 
-    // Set by a fixture before the world is made.
-    bool PersistInDataDir = false;
-
     void SetUpWorld() override {
-        platform::backend::LocalBackendOptions options;
-        options.DatabasePath = PersistInDataDir ? (DataDir() / "backend.db").string() : ":memory:";
-        const auto login = BackendLoginSettings::Load(World().GetAssets());
-        ASSERT_TRUE(login) << Logs().Dump();
-        options.TitleId = login->TitleId;
-        auto opened = platform::backend::LocalBackend::Open(options);
-        ASSERT_TRUE(opened) << opened.Error().Report();
-        server = opened.Value();
-        client = std::make_unique<platform::backend::LocalBackendClient>(server);
-        platform::backend::IBackendClient::SetCurrent(client.get());
+        LocalBackendWorld::SetUpWorld();
         gateway = engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>();
         signUps.clear();
         logins.clear();
@@ -63,9 +46,6 @@ protected:
     void TearDownWorld() override {
         EventManager::UnregisterHandler<EventPlayerSignUp>(this, &BackendWorld::OnSignUp);
         EventManager::UnregisterHandler<EventPlayerLogin>(this, &BackendWorld::OnLogin);
-        platform::backend::IBackendClient::SetCurrent(nullptr);
-        client.reset();
-        server.reset();  // the only owner: the database is closed, as at the end of the app
     }
 
     BackendDataManager& Gateway() { return *gateway.Get(); }
@@ -112,8 +92,6 @@ protected:
         return name.value_or("");
     }
 
-    std::shared_ptr<platform::backend::LocalBackend> server;
-    std::unique_ptr<platform::backend::LocalBackendClient> client;
     engine::Ref<BackendDataManager> gateway;
     engine::Ref<BackendLoginManager> loginManager;
     bool launched = false;

@@ -157,8 +157,8 @@ WORLD_TEST_F(BootGameReady, TitleDataAppliesWhatReadsAndKeepsTheAssetsOtherwise)
     titleData["NetworkLobbySettings_v5.5"]["photonSendRate"] = 25;
     titleData["EloSettings_v5.5"] = nullptr;
     titleData.erase("MatchEndRewards");
-    TitleDataFile = DataDir() / "title_data.json";
-    torvex::test::WriteBytes(TitleDataFile, titleData.dump());
+    BackendOptions.TitleDataFile = DataDir() / "title_data.json";
+    torvex::test::WriteBytes(BackendOptions.TitleDataFile, titleData.dump());
     RestartWorld();
 
     BootToGameReady();

@@ -1,19 +1,16 @@
 #pragma once
 // A world with the game's build list, booted the way the app boots it, and readers for what the
-// boot did: its logged steps, the service calls and the screens.
-#include "backend/BackendLoginSettings.h"
+// boot did: its logged steps, the service calls and the screens. The boot ends in the login, so
+// every boot has a local backend in its data folder, as the app has (see LocalBackendWorld).
 #include "boot/SceneList.h"
-#include "platform/backend/IBackendClient.h"
 #include "platform/backend/LocalBackendClient.h"
-#include "platform/backend/server/LocalBackend.h"
 #include "platform/engine/World.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widgets.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/LocalBackendWorld.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,30 +21,13 @@ namespace torvex::test {
 // What BackendMainMenuManager logs when start-up hands over.
 inline constexpr std::string_view kHandOver = "start-up handed over";
 
-class BootWorld : public WorldFixture {
+class BootWorld : public LocalBackendWorld {
 protected:
-    // The backend's title data in place of the shipped one, from the next world on.
-    std::filesystem::path TitleDataFile;
+    BootWorld() { PersistInDataDir = true; }
 
-    // The boot ends in the login, so every boot has a local backend, as the app has.
     void SetUpWorld() override {
         SceneList::RegisterScenes(World());
-        platform::backend::LocalBackendOptions options;
-        options.DatabasePath = (DataDir() / "backend.db").string();
-        const auto login = BackendLoginSettings::Load(World().GetAssets());
-        ASSERT_TRUE(login) << Logs().Dump();
-        options.TitleId = login->TitleId;
-        if (!TitleDataFile.empty()) options.TitleDataFile = TitleDataFile;
-        auto opened = platform::backend::LocalBackend::Open(options);
-        ASSERT_TRUE(opened) << opened.Error().Report();
-        m_server = opened.Value();
-        m_client = std::make_unique<platform::backend::LocalBackendClient>(m_server);
-        platform::backend::IBackendClient::SetCurrent(m_client.get());
-    }
-    void TearDownWorld() override {
-        platform::backend::IBackendClient::SetCurrent(nullptr);
-        m_client.reset();
-        m_server.reset();
+        LocalBackendWorld::SetUpWorld();
     }
 
     // Loads the loading scene directly, skipping the first scene's wait.
@@ -84,7 +64,7 @@ protected:
     }
 
     // The backend client of the world (and of every restart): its failure controls and call record.
-    platform::backend::LocalBackendClient& Client() { return *m_client; }
+    platform::backend::LocalBackendClient& Client() { return *client; }
 
     engine::GameObject* Root(std::string_view name) {
         for (const auto& root : World().Roots()) {
@@ -100,10 +80,6 @@ protected:
         engine::GameObject* object = ui::Widgets::Find(Root(root), path);
         return object && object->ActiveInHierarchy();
     }
-
-private:
-    std::shared_ptr<platform::backend::LocalBackend> m_server;
-    std::unique_ptr<platform::backend::LocalBackendClient> m_client;
 };
 
 }  // namespace torvex::test

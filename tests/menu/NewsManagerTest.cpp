@@ -5,12 +5,9 @@
 #include "core/EventManager.h"
 #include "core/events/EventNewsResult.h"
 #include "menu/NewsSettings.h"
-#include "platform/backend/IBackendClient.h"
-#include "platform/backend/LocalBackendClient.h"
-#include "platform/backend/server/LocalBackend.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Prefs.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/LocalBackendWorld.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -30,25 +27,13 @@ const std::vector<std::string> kIds = {"n5", "n4", "n3", "n2", "n1"};
 constexpr const char* kLocalizedBody =
     R"({"LocalizedNews":{"English":{"Title":"Season two","Body":"New maps."},"Turkish":{"Title":"Sezon iki","Body":"Yeni haritalar."}}})";
 
-class NewsWorld : public WorldFixture {
+class NewsWorld : public LocalBackendWorld {
 protected:
     void SetUpWorld() override {
         WriteNewsFile();
-        platform::backend::LocalBackendOptions options;
-        options.NewsFile = DataDir() / "news.json";
-        auto opened = platform::backend::LocalBackend::Open(options);
-        ASSERT_TRUE(opened) << opened.Error().Report();
-        server = opened.Value();
-        client = std::make_unique<platform::backend::LocalBackendClient>(server);
-        platform::backend::IBackendClient::SetCurrent(client.get());
-
-        platform::backend::DeviceLoginRequest login;
-        login.DeviceId = "news-device";
-        login.CreateAccount = true;
-        login.TitleId = options.TitleId;
-        bool loggedIn = false;
-        client->LoginWithDeviceId(login, [&](const platform::backend::LoginResult&) { loggedIn = true; }, nullptr);
-        ASSERT_TRUE(StepUntil([&] { return loggedIn; })) << Logs().Dump();
+        BackendOptions.NewsFile = DataDir() / "news.json";
+        LocalBackendWorld::SetUpWorld();
+        ASSERT_TRUE(LogInDevice("news-device")) << Logs().Dump();
         client->ClearCalls();
 
         SettingsList::AddSettingsInitter();
@@ -60,9 +45,6 @@ protected:
 
     void TearDownWorld() override {
         EventManager::UnregisterHandler<EventNewsResult>(this, &NewsWorld::OnNewsResult);
-        platform::backend::IBackendClient::SetCurrent(nullptr);
-        client.reset();
-        server.reset();
     }
 
     static NewsSettings& News() { return NewsSettings::Instance(); }
@@ -82,8 +64,6 @@ protected:
         return ids;
     }
 
-    std::shared_ptr<platform::backend::LocalBackend> server;
-    std::unique_ptr<platform::backend::LocalBackendClient> client;
     int results = 0;
 
 private:

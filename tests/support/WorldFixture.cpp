@@ -42,6 +42,7 @@ void WorldFixture::EndWorld() {
     if (!m_world) return;
     TearDownWorld();
     m_world.reset();
+    WorldEnded();
 }
 
 void WorldFixture::Run() {

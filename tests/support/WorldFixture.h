@@ -5,7 +5,8 @@
 //   WORLD_TEST(Routines, ResumeInStartOrder) { ...; StepFrames(2); EXPECT_...; }
 //
 // Fixtures derive from WorldFixture and use WORLD_TEST_F; SetUpWorld runs on the test's thread
-// right after its world is made (and again after RestartWorld).
+// right after its world is made (and again after RestartWorld), TearDownWorld right before the
+// world ends and WorldEnded right after, once its objects are gone.
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 
@@ -44,6 +45,8 @@ protected:
     virtual void Body() = 0;
     virtual void SetUpWorld() {}
     virtual void TearDownWorld() {}
+    // For what the world's objects may still use while they are destroyed (the app's services).
+    virtual void WorldEnded() {}
     // Settings for the world made by Run and RestartWorld.
     virtual engine::WorldConfig MakeConfig();
 
