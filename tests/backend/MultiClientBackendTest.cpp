@@ -49,8 +49,8 @@ TEST(MultiClientBackend, EachClientLogsInWithItsOwnDeviceAsItsOwnAccount) {
     run.RunAll([&](int client, engine::World&) { StartGameLogin(client, done[client]); });
     ASSERT_TRUE(run.StepUntil([&] { return done[0] && done[1] && done[2]; })) << run.Logs(0).Dump();
     run.RunAll([&](int client, engine::World&) {
-        ids[static_cast<size_t>(client)] = BackendDataManager::LocalPlayerBackendID;
-        EXPECT_TRUE(BackendLoginManager::NewCreated) << "client " << client;
+        ids[static_cast<size_t>(client)] = BackendDataManager::LocalPlayerBackendID();
+        EXPECT_TRUE(BackendLoginManager::NewCreated()) << "client " << client;
         EXPECT_EQ(run.Backend().Client(client).CountCalls(BackendOperation::LoginWithDeviceId), 1)
             << "each world calls through its own client";
     });
@@ -67,8 +67,8 @@ TEST(MultiClientBackend, EachClientLogsInWithItsOwnDeviceAsItsOwnAccount) {
     });
     ASSERT_TRUE(run.StepUntil([&] { return done[1]; })) << run.Logs(1).Dump();
     run.Run(1, [&](engine::World&) {
-        EXPECT_EQ(BackendDataManager::LocalPlayerBackendID, ids[1]);
-        EXPECT_FALSE(BackendLoginManager::NewCreated);
+        EXPECT_EQ(BackendDataManager::LocalPlayerBackendID(), ids[1]);
+        EXPECT_FALSE(BackendLoginManager::NewCreated());
     });
 }
 
