@@ -1,6 +1,7 @@
 #include "platform/engine/FileUtil.h"
 
 #include "platform/engine/Log.h"
+#include "platform/engine/WorldLocal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,7 +33,12 @@ bool WriteAll(int fd, std::string_view content) {
     return true;
 }
 
+struct WorldThreadSyncs {
+    int64_t count = 0;
+};
+
 bool Fsync(int fd) {
+    if (detail::CurrentWorldLocals()) ++WorldLocal<WorldThreadSyncs>::Get().count;
     while (::fsync(fd) != 0) {
         if (errno != EINTR) return false;
     }
@@ -105,6 +111,11 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
     }
     SyncFolder(folder);
     return true;
+}
+
+int64_t FileSyncsOnWorldThread() {
+    const WorldThreadSyncs* syncs = WorldLocal<WorldThreadSyncs>::Find();
+    return syncs ? syncs->count : 0;
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {

@@ -1,5 +1,6 @@
 #pragma once
 // Whole-file reads and crash-safe whole-file writes, shared by the saved preferences and the data files.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,11 @@ namespace engine {
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
 // The same, but a failure is described in *error (naming the file) instead of being logged.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* error);
+
+// How many fsync calls the write above has made on the calling thread's world's thread (its game
+// thread), over the world's life; 0 without a world. Syncs on other threads, such as a writer
+// thread, are not counted here. Tests use it to show that a world's saves leave the frame.
+int64_t FileSyncsOnWorldThread();
 
 // The whole file as bytes; nullopt when it is missing or cannot be read (nothing is logged).
 std::optional<std::string> ReadFile(const std::filesystem::path& path);

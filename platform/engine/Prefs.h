@@ -25,6 +25,8 @@ public:
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
+    // Hands the changes to the store's writer and returns at once (see PrefsStore::Save); the world
+    // also saves at the end of every frame in which something changed.
     static bool Save();
 
     // The store the calls above use: the current world's.

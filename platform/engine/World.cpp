@@ -39,12 +39,13 @@ World::World(WorldConfig config)
     m_time.fixedDeltaTime = m_config.fixedDeltaTime;
     m_time.maximumDeltaTime = m_config.maximumDeltaTime;
 
+    m_queue = std::make_shared<MainThreadQueue>();
     m_files = std::make_unique<DataFiles>(m_config.dataDir);
-    m_prefs = std::make_unique<PrefsStore>(m_config.dataDir / m_config.prefsFileName);
+    // The prefs writer reports back through the queue, so its results are logged during a frame.
+    m_prefs = std::make_unique<PrefsStore>(m_config.dataDir / m_config.prefsFileName, m_queue);
     m_device = std::make_unique<Device>();
     m_random = std::make_unique<Random>(m_config.seed);
     m_assets = std::make_unique<Assets>(m_config.assetsDir);
-    m_queue = std::make_shared<MainThreadQueue>();
     m_wallClock = std::make_unique<SystemWallClock>();
     m_stopwatch = std::make_unique<SteppedStopwatch>();
 }
@@ -60,7 +61,10 @@ World::~World() {
     m_pendingDestroys.clear();
     m_systems.clear();
     m_locals.Clear();
+    // The last save waits for what is in flight, then gives what is left one more try, back-off or not.
+    m_prefs->WaitForWrites();
     m_prefs->Save();
+    m_prefs->WaitForWrites();
     t_world = nullptr;
 }
 
@@ -392,13 +396,20 @@ void World::Step(float dt) {
 }
 
 void World::SavePrefsWhenDue() {
-    if (!m_prefs->IsDirty() || m_time.unscaledTimeExact < m_nextPrefsSaveTime) return;
-    if (m_prefs->Save()) {
-        m_prefsSaveFailures = 0;
-        return;
-    }
-    ++m_prefsSaveFailures;
-    m_nextPrefsSaveTime = m_time.unscaledTimeExact + RetryBackoff::Delay(m_prefsSaveFailures);
+    // A failure reported since the last look puts the next try back, counted from the try that
+    // failed. The save only hands a snapshot to the store's writer, so the frame never waits on the disk.
+    const auto noteFailures = [this] {
+        if (m_prefs->FailedSaves() == m_prefsFailuresSeen) return;
+        m_prefsFailuresSeen = m_prefs->FailedSaves();
+        if (m_prefs->FailuresInARow() > 0) {
+            m_nextPrefsSaveTime = m_prefsLastTryTime + RetryBackoff::Delay(m_prefs->FailuresInARow());
+        }
+    };
+    noteFailures();
+    if (!m_prefs->HasUnsentChanges() || m_time.unscaledTimeExact < m_nextPrefsSaveTime) return;
+    m_prefsLastTryTime = m_time.unscaledTimeExact;
+    m_prefs->Save();
+    noteFailures();  // a store that refuses to write says so at once
 }
 
 void World::LoadPendingScene() {

@@ -199,7 +199,8 @@ private:
     bool m_backKeyDown = false;
     bool m_shuttingDown = false;
     // The end-of-frame save of the preferences backs off after failures instead of retrying every frame.
-    int32_t m_prefsSaveFailures = 0;
+    int64_t m_prefsFailuresSeen = 0;
+    double m_prefsLastTryTime = 0.0;
     double m_nextPrefsSaveTime = 0.0;
 };
 

@@ -63,6 +63,7 @@ TEST(PrefsStore, ValuesSurviveANewStoreAfterSave) {
         store.SetString("Empty", "");
         EXPECT_TRUE(store.IsDirty());
         ASSERT_TRUE(store.Save());
+        store.WaitForWrites();
         EXPECT_FALSE(store.IsDirty());
     }
     LogCapture log;
@@ -121,6 +122,7 @@ TEST(PrefsStore, SettingAnotherTypeReplacesTheValue) {
     EXPECT_EQ(store.Count(), 1u);
 
     ASSERT_TRUE(store.Save());
+    store.WaitForWrites();
     PrefsStore again(file);
     EXPECT_EQ(again.GetFloat("k"), 2.5f);
     EXPECT_EQ(again.GetInt("k", 9), 9);
@@ -181,6 +183,7 @@ TEST(PrefsStore, DirtyOnlyWhenSomethingChanges) {
     store.SetInt("a", 1);
     EXPECT_TRUE(store.IsDirty());
     ASSERT_TRUE(store.Save());
+    store.WaitForWrites();
     EXPECT_FALSE(store.IsDirty());
 
     store.SetInt("a", 1);  // the same value
@@ -227,6 +230,7 @@ TEST(PrefsStore, SaveLeavesNoTemporaryFile) {
         store.SetInt("i", i);
         ASSERT_TRUE(store.Save());
     }
+    store.WaitForWrites();
     EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"prefs.json"});
 }
 
@@ -236,6 +240,7 @@ TEST(PrefsStore, SaveCreatesTheFolder) {
     PrefsStore store(file);
     store.SetInt("a", 1);
     ASSERT_TRUE(store.Save());
+    store.WaitForWrites();
     EXPECT_TRUE(fs::is_regular_file(file));
 }
 
@@ -245,6 +250,9 @@ TEST(PrefsStore, FailedSaveIsReportedAndKeepsTheChanges) {
     PrefsStore store(dir.Path() / "blocker" / "prefs.json");
     store.SetInt("a", 1);
     LogCapture log;
+    // The first save hands the write over; once it has failed, a save reports it.
+    store.Save();
+    store.WaitForWrites();
     EXPECT_FALSE(store.Save());
     EXPECT_TRUE(store.IsDirty());
     EXPECT_EQ(store.GetInt("a"), 1);
@@ -281,6 +289,7 @@ TEST_P(PrefsStoreCorrupt, IsReportedMovedAsideUnchangedAndTheStoreStartsEmpty) {
     // The store works on, and its next save does not disturb the kept bytes.
     store.SetInt("fresh", 1);
     ASSERT_TRUE(store.Save());
+    store.WaitForWrites();
     EXPECT_EQ(ReadBytes(aside), GetParam().bytes);
     PrefsStore again(file);
     EXPECT_EQ(again.GetInt("fresh"), 1);
@@ -343,26 +352,35 @@ WORLD_TEST(Prefs, UsesTheStoreOfTheWorld) {
     Prefs::DeleteKey("i");
     EXPECT_FALSE(store.HasKey("i"));
     EXPECT_TRUE(Prefs::Save());
+    store.WaitForWrites();
     EXPECT_TRUE(fs::exists(DataDir() / World().Config().prefsFileName));
     Prefs::DeleteAll();
     EXPECT_EQ(store.Count(), 0u);
     EXPECT_EQ(&Prefs::Store(), &store);
 }
 
-// prefs.json is a folder: every end-of-frame save fails the same way until the folder goes.
+// prefs.json is a folder: every end-of-frame save fails the same way until the folder goes. Each
+// frame waits for the writer, so every result is in before the next frame, as on a quick disk.
 WORLD_TEST(Prefs, AFailingSaveIsLoggedOnceAndRetriedWithBackOff) {
+    const auto stepSecondsAwaitingWrites = [this](float seconds) {
+        const double end = World().GetTime().unscaledTimeExact + seconds - 1e-6;
+        while (World().GetTime().unscaledTimeExact < end) {
+            StepFrames(1);
+            World().GetPrefs().WaitForWrites();
+        }
+    };
     const fs::path file = DataDir() / World().Config().prefsFileName;
     fs::create_directories(file / "in-the-way");
     Prefs::SetInt("LaunchNumber", 1);
-    StepSeconds(20.0f);
+    stepSecondsAwaitingWrites(20.0f);
     EXPECT_EQ(Logs().CountContaining("Saved preferences not written"), 1) << Logs().Dump();
     EXPECT_TRUE(World().GetPrefs().IsDirty());
 
     fs::remove_all(file);
     // Failed at 0, 0.5, 1.5, 3.5, 7.5 and 15.5 s: the next try is due 16 s after the last.
-    StepSeconds(5.0f);
+    stepSecondsAwaitingWrites(5.0f);
     EXPECT_FALSE(fs::exists(file));
-    StepSeconds(7.0f);
+    stepSecondsAwaitingWrites(7.0f);
     ASSERT_TRUE(fs::is_regular_file(file));
     EXPECT_FALSE(World().GetPrefs().IsDirty());
     EXPECT_EQ(Logs().CountContaining("Saved preferences written again"), 1);
