@@ -1,6 +1,10 @@
 #include "backend/BackendLobbyManager.h"
 
+#include <utility>
+
+#include "backend/BackendDataManager.h"
 #include "network/NetworkPlayer.h"
+#include "platform/engine/Log.h"
 
 BackendLobbyManager::BackendLobbyManager() = default;
 BackendLobbyManager::~BackendLobbyManager() = default;
@@ -14,4 +18,17 @@ std::shared_ptr<NetworkPlayer> BackendLobbyManager::FindNetworkPlayer(const std:
         if (player && player->BackendId() == backendId) return player;
     }
     return nullptr;
+}
+
+void BackendLobbyManager::DoNewPlayerProcess(
+    const std::string& backendId,
+    PlayerService::Data::Callback<std::shared_ptr<PlayerService::Data::PlayerBackendData>> onResult,
+    PlayerService::Data::ErrorTextCallback onError) {
+    PlayerService::Data::BackendDataManager* gateway = PlayerService::Data::BackendDataManager::Instance();
+    if (!gateway) {
+        engine::LogError("The record of player " + backendId + " cannot be asked for: there is no backend gateway");
+        if (onError) onError(backendId);
+        return;
+    }
+    gateway->RequestBackendData(backendId, std::move(onResult), std::move(onError));
 }

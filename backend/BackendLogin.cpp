@@ -79,7 +79,7 @@ void BackendLogin::TryLogin() {
 }
 
 void BackendLogin::OnResultLoginRequest(const platform::backend::LoginResult& result) {
-    m_lastLoginResult = StoredLoginResult{result.PlayerId, result.NewlyCreated};
+    m_lastLoginResult = StoredLoginResult{result.PlayerId, result.NewlyCreated, !result.DisplayName.empty()};
     m_cachedBackendId = result.PlayerId;
     RequestRoomServiceToken(0);
 }
@@ -127,7 +127,9 @@ void BackendLogin::OnResultLoginWithDeviceID(int32_t linkFailures) {
     SaveAndroidDeviceIDForLaterUse();
     const StoredLoginResult result = *m_lastLoginResult;
     const engine::Device& device = *engine::Device::Current();
-    if (result.NewlyCreated) {
+    // An unnamed account never finished its first launch: that launch's version is still owed.
+    const bool versionOwed = !result.Named && !engine::Prefs::HasKey(Ruvelle_Library::PlayerPrefs::UserCreatedVersion);
+    if (result.NewlyCreated || versionOwed) {
         engine::Prefs::SetString(Ruvelle_Library::PlayerPrefs::UserCreatedVersion, device.appVersion);
         engine::Prefs::Save();
     }

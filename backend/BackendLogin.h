@@ -5,6 +5,10 @@
 // the saved "AndroidDeviceID", the link of the new id to the account; only then the result
 // callback gets the backend id and whether the account is new.
 //
+// An account can be left without a display name (the app killed between its creation and the
+// naming answer); such a login reports HasDisplayName() false so that the naming runs again, and
+// saves "UserCreatedVersion" when that is missing, as the interrupted first launch would have.
+//
 // Retries: a failed token request is asked again (after 0.5 s, doubling to 30 s) while the session
 // holds, so the login is never reported without room-service authentication; a lost session, like
 // a failed login request, goes to the error callback (the login manager tries again). A failed
@@ -55,12 +59,15 @@ public:
     const RoomServiceAuthValues& AuthValues() const { return m_authValues; }
     // The backend id of the last successful login request; empty before.
     const std::string& CachedBackendId() const { return m_cachedBackendId; }
+    // Whether the account of the last successful login request has a display name; false before.
+    bool HasDisplayName() const { return m_lastLoginResult && m_lastLoginResult->Named; }
 
 private:
     // What is kept of a login answer: never the session ticket.
     struct StoredLoginResult {
         std::string PlayerId;
         bool NewlyCreated = false;
+        bool Named = false;
     };
 
     void OnResultLoginRequest(const platform::backend::LoginResult& result);

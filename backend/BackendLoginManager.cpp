@@ -105,6 +105,14 @@ void BackendLoginManager::OnResultBackendLogin(const std::string& backendId, boo
         Raise(m_slots.OnNewCreatedPlayer);
         return;
     }
+    // A sign-up cut short before its name was set: the naming runs again, but the account is
+    // not new, so it is a login and no second sign-up.
+    if (m_backendLogin && !m_backendLogin->HasDisplayName() && m_slots.OnNewCreatedPlayer) {
+        engine::LogWarning("The account " + backendId + " has no display name yet; naming it");
+        Raise(m_slots.OnNewCreatedPlayer);
+        EventManager::Send(EventPlayerLogin::Create(static_cast<int32_t>(SignUpMethod::Backend)));
+        return;
+    }
     if (m_slots.OnResultLoginBackendWithDeviceId) {
         Raise(m_slots.OnResultLoginBackendWithDeviceId);
         EventManager::Send(EventPlayerLogin::Create(static_cast<int32_t>(SignUpMethod::Backend)));

@@ -78,6 +78,9 @@ public:
     void TryLoginBackend();
     bool IsLoggedIn() const;
 
+    // A new account sends EventPlayerSignUp and raises OnNewCreatedPlayer (the naming). An existing
+    // account without a display name raises OnNewCreatedPlayer too, then sends EventPlayerLogin;
+    // any other account raises OnResultLoginBackendWithDeviceId, then sends EventPlayerLogin.
     void OnResultBackendLogin(const std::string& backendId, bool newlyCreated);
     void OnErrorBackendLogin(const std::string& error);
 

@@ -103,9 +103,10 @@ void BackendMainMenuManager::StartReceivingData() {
 void BackendMainMenuManager::OnNewCreatedPlayer() {
     BackendDataManager* gateway = Gateway("naming the new account");
     if (!gateway) return;
-    engine::Log("Launch: a new account was created; naming it");
+    engine::Log(BackendLoginManager::NewCreated() ? "Launch: a new account was created; naming it"
+                                                  : "Launch: the account has no display name yet; naming it");
     const engine::Ref<BackendMainMenuManager> self(this);
-    // Every outcome goes on: a failed name leaves the backend's default name.
+    // Every outcome goes on: an account left without a name is named at its next login.
     gateway->RequestUpdateLocalPlayerDisplayNameRandom([self](const DisplayNameResultType&) {
         if (self) self->OnResultLoginBackendWithDeviceId();
     });

@@ -122,6 +122,9 @@ public:
     // Stores the skin under its weapon id and skin index, replacing one with the same index. No
     // skin: the error "Add skin to inventory is null." and nothing changes.
     void AddSkinToInventory(std::shared_ptr<CatalogSkinData> skin);
+    // Empty the weapon table or the skin table; PlayerWeaponDataList keeps its instances.
+    void ClearWeapons() { _weapons.clear(); }
+    void ClearWeaponSkins() { _weaponSkins.clear(); }
     // Stores the chest under its item id, replacing an existing one.
     void AddChestToInventory(std::shared_ptr<ChestData> chest);
     // Marks the record as a bot's.

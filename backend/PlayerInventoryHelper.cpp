@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "backend/BackendDataManager.h"
+#include "backend/BackendLocalLayer.h"
 #include "backend/CatalogSkinData.h"
 #include "backend/ChestData.h"
 #include "backend/DecimalText.h"
@@ -103,6 +104,8 @@ int16_t PlayerInventoryHelper::RoomPlayerIdOf(const std::string& backendId) {
 
 void PlayerInventoryHelper::FillInventory(Data::PlayerBackendData& record, const std::vector<platform::backend::ItemInstance>& items) {
     using ItemClass = Keys::ItemClass;
+    record.ClearWeapons();
+    record.ClearWeaponSkins();
     const auto owner = std::make_shared<Data::OwnerProfile>(record.DisplayName(), record.ID(), int16_t{1});
     Data::BackendDataManager* manager = Data::BackendDataManager::Instance();
     for (const platform::backend::ItemInstance& item : items) {
@@ -122,6 +125,7 @@ void PlayerInventoryHelper::FillInventory(Data::PlayerBackendData& record, const
     if (!items.is_array()) throw std::invalid_argument("the inventory is not a list");
     const int16_t roomPlayerId = RoomPlayerIdOf(record.ID());
     const auto owner = std::make_shared<Data::OwnerProfile>(record.DisplayName(), record.ID(), roomPlayerId);
+    record.ClearWeapons();
     for (const nlohmann::json& item : items) {
         if (!item.is_object()) continue;
         const auto itemClass = item.find(ItemClass::ClassName);
@@ -218,7 +222,10 @@ void PlayerInventoryHelper::FillRandom(Data::PlayerBackendData& record, int16_t 
 }
 
 std::map<Requirements, int32_t> PlayerInventoryHelper::GetLackRequirements(
-    const std::map<Requirements, int32_t>& requirements, int32_t playerLevel) {
+    const std::map<Requirements, int32_t>& requirements) {
+    const Local::BackendLocalLayer* layer = Local::BackendLocalLayer::Instance();
+    if (!layer) engine::LogError("The requirements are checked without the local player's data: no level is met");
+    const int32_t playerLevel = layer ? layer->Level : std::numeric_limits<int32_t>::min();
     std::map<Requirements, int32_t> lacking;
     for (const auto& [requirement, value] : requirements) {
         if (requirement == Requirements::PlayerLevel && playerLevel < value) lacking.emplace(requirement, value);

@@ -49,16 +49,18 @@ public:
     // none is installed (no match), owners of filled weapons get room player id -1.
     static void SetNetworkPlayerFinder(NetworkPlayerFinder finder);
 
-    // Fill the weapon table of a record that has none yet (a fresh record; weapons, skins and
-    // chests are added, never removed). Each throws, as the weapon instance does, for a weapon id
-    // that is not a decimal byte or not in the catalog.
+    // Fill a record's tables from an inventory. Each throws, as the weapon instance does, for a
+    // weapon id that is not a decimal byte or not in the catalog.
     //
-    // The local player's inventory: weapons (wielder and room player id 1, owned by one shared
-    // profile of the record's name and id, with their "Level" and "Skin"), skins by their catalog
-    // entry (an unknown one is logged), chests with their remaining uses; other classes are skipped.
+    // The local player's inventory: empties Weapons and WeaponSkins (chests and
+    // PlayerWeaponDataList stay), then adds the weapons (wielder and room player id 1, owned by
+    // one shared profile of the record's name and id, with their "Level" and "Skin"), skins by
+    // their catalog entry (an unknown one is logged), chests with their remaining uses; other
+    // classes are skipped.
     static void FillInventory(Data::PlayerBackendData& record, const std::vector<platform::backend::ItemInstance>& items);
-    // Another player's inventory as JSON item objects: only items of class "Weapon", wielded and
-    // owned by the member's room player id (-1 when the member is not known).
+    // Another player's inventory as JSON item objects: empties Weapons, then adds only items of
+    // class "Weapon", wielded and owned by the member's room player id (-1 when the member is not
+    // known).
     static void FillInventory(Data::PlayerBackendData& record, const nlohmann::json& items);
     // A new record from another player's script result ({"PlayFabId", "InfoResultPayload": {
     // "PlayerProfile", "PlayerStatistics", "UserInventory"}}): level, experience, kills and deaths
@@ -78,9 +80,10 @@ public:
     // 4, above level 5.
     static uint8_t BotLevel(int32_t draw);
 
-    // The requirements not met by a player of that level (only PlayerLevel entries count).
-    static std::map<Requirements, int32_t> GetLackRequirements(const std::map<Requirements, int32_t>& requirements,
-                                                               int32_t playerLevel);
+    // The requirements the local player does not meet (only PlayerLevel entries count, against
+    // the level in BackendLocalLayer). Without the local layer the level is unknown: it is logged
+    // and every level requirement counts as unmet.
+    static std::map<Requirements, int32_t> GetLackRequirements(const std::map<Requirements, int32_t>& requirements);
 
     // "L" + level text + suffix: level 3's damage is under "L3_Damage".
     static std::string LevelKey(std::string_view suffix, std::string_view levelText);

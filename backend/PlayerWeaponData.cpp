@@ -263,14 +263,8 @@ std::shared_ptr<PlayerWeaponData> PlayerWeaponData::Deserialize(std::span<const 
         engine::LogError(what + " names a weapon the catalog does not have; it is dropped");
         return nullptr;
     }
-    const auto skins = manager->SkinCatalogItems().find(record.WeaponId);
-    const bool knownSkin = skins == manager->SkinCatalogItems().end() ? record.SkinId == 0
-                                                                      : skins->second.contains(record.SkinId);
-    if (!knownSkin) {
-        engine::LogError(what + " names skin " + std::to_string(record.SkinId) +
-                         ", which the catalog does not have; it is dropped");
-        return nullptr;
-    }
+    // A skin this catalog does not list (a peer on a newer catalog) is no reason to lose the
+    // weapon: the lookup shows the weapon's skin 0 instead.
 
     std::string ownerName = "Player";
     BackendGameManager* game = BackendGameManager::Instance();

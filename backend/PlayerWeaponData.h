@@ -104,10 +104,10 @@ public:
     static std::optional<std::array<uint8_t, WeaponWireRecord::kSize>> Serialize(
         const std::shared_ptr<PlayerWeaponData>& instance);
     // A new instance from a peer's 12 bytes, registered (unless its instance id is 0, or the id
-    // is in conflict), with the received ammunition counts. Anything that cannot be an instance
-    // (not 12 bytes, a weapon missing from the catalog, a skin the catalog does not have) is a
-    // logged error and none; the caller drops the message. registration, when given, tells what
-    // the registration did.
+    // is in conflict), with the received ammunition counts. A skin index the catalog does not
+    // have keeps its SkinId and takes the weapon's skin 0 entry. Anything that cannot be an
+    // instance (not 12 bytes, a weapon missing from the catalog) is a logged error and none; the
+    // caller drops the message. registration, when given, tells what the registration did.
     static std::shared_ptr<PlayerWeaponData> Deserialize(std::span<const uint8_t> bytes,
                                                          Registration* registration = nullptr);
 

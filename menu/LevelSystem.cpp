@@ -47,6 +47,11 @@ int32_t LevelSystem::ExperienceToNextLevel(int32_t level) {
     return clamped < LastLevel() ? table[clamped + 1] : table[clamped];
 }
 
+int32_t LevelSystem::ExperienceReward(int32_t level) {
+    const std::vector<int32_t>& table = t_rewardData().ExperienceLevelData;
+    return table.empty() ? 0 : table[ClampLevel(level)];
+}
+
 int32_t LevelSystem::LastLevelExperienceLimit() {
     const std::vector<int32_t>& table = t_rewardData().ExperienceLevelData;
     return table.empty() ? 0 : table[LastLevel()];

@@ -23,6 +23,8 @@ public:
     // Experience needed to leave the level: its experience entry level + 1. The last level has no
     // next one; it answers its own limit, which the experience held there (limit − 1) never reaches.
     static int32_t ExperienceToNextLevel(int32_t level);
+    // The level's own experience entry; 0 without experience entries.
+    static int32_t ExperienceReward(int32_t level);
     // The experience entry of the last level; 0 without experience entries.
     static int32_t LastLevelExperienceLimit();
     // What reaching the level pays: the currency entries level − 1; 0 for level 0 and where the

@@ -8,6 +8,7 @@ struct LoginResult {
     std::string PlayerId;  // the backend id: 16 hex characters
     std::string SessionTicket;
     bool NewlyCreated = false;
+    std::string DisplayName;  // the account's display name; empty while it has none
 };
 
 }  // namespace platform::backend

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "backend/BackendLogin.h"
+#include "backend/BackendMainMenuManager.h"
 #include "backend/RetryBackoff.h"
 #include "core/Ruvelle_Library.h"
+#include "core/events/EventGameReadyToStart.h"
 #include "platform/engine/Prefs.h"
 #include "platform/ui/Text.h"
 #include "tests/backend/BackendWorld.h"
@@ -191,6 +193,89 @@ WORLD_TEST_F(DeviceLogin, AFailedLoginIsTriedAgainEveryFiveSeconds) {
     }
     ASSERT_TRUE(StepUntil([this] { return launched; }, 10));
     EXPECT_EQ(signUps.size(), 1u);
+}
+
+// The launch as the game runs it: the real launch manager, from the hand-over to the game-ready
+// event, so a naming step that never continues the launch shows.
+class InterruptedSignUp : public DeviceLogin {
+protected:
+    void SetUpWorld() override {
+        DeviceLogin::SetUpWorld();
+        gameReady = 0;
+        EventManager::RegisterHandler<EventGameReadyToStart>(this, &InterruptedSignUp::OnGameReady);
+    }
+    void TearDownWorld() override {
+        EventManager::UnregisterHandler<EventGameReadyToStart>(this, &InterruptedSignUp::OnGameReady);
+        DeviceLogin::TearDownWorld();
+    }
+
+    void StartLaunch() {
+        SetSystemDeviceId("device-one");
+        engine::GameObject::Create("BackendLoginManager")->AddComponent<BackendLoginManager>();
+        engine::GameObject::Create("BackendMainMenuManager")->AddComponent<BackendMainMenuManager>()->StartReceivingData();
+    }
+    bool LaunchToGameReady() {
+        StartLaunch();
+        return StepUntil([this] { return gameReady > 0; }, 2000);
+    }
+
+    // The relaunch after the cut (an updated app): the account gets its name, the launch reaches
+    // the game, and it is a login of the existing account; the launch after that leaves the name
+    // alone.
+    static constexpr const char* kUpdatedVersion = "5.6";
+    void ExpectTheNextLaunchesNameItOnce() {
+        RestartWorld();
+        engine::Device::Current()->appVersion = kUpdatedVersion;
+        ASSERT_TRUE(LaunchToGameReady()) << Logs().Dump();
+        const std::string id = BackendDataManager::LocalPlayerBackendID();
+        EXPECT_EQ(client->CountCalls(BackendOperation::UpdateDisplayName), 1);
+        EXPECT_EQ(ServerDisplayName(), "Player-" + id);
+        EXPECT_TRUE(signUps.empty()) << "not a second sign-up";
+        EXPECT_EQ(logins, std::vector<int32_t>{0});
+        EXPECT_FALSE(BackendLoginManager::NewCreated());
+
+        RestartWorld();
+        ASSERT_TRUE(LaunchToGameReady()) << Logs().Dump();
+        EXPECT_EQ(BackendDataManager::LocalPlayerBackendID(), id);
+        EXPECT_EQ(client->CountCalls(BackendOperation::UpdateDisplayName), 0) << "a named account is not renamed";
+        EXPECT_EQ(ServerDisplayName(), "Player-" + id);
+    }
+
+    int gameReady = 0;
+
+private:
+    void OnGameReady(EventGameReadyToStart&) { ++gameReady; }
+};
+
+WORLD_TEST_F(InterruptedSignUp, AnAccountWhoseLoginAnswerWasLostIsNamedAtTheNextLaunch) {
+    // The backend creates the account; the app dies before it hears of it.
+    client->SetNeverAnswer(BackendOperation::LoginWithDeviceId, true);
+    StartLaunch();
+    StepSeconds(2.0f);
+    ASSERT_EQ(client->CountCalls(BackendOperation::LoginWithDeviceId), 1);
+    EXPECT_EQ(gameReady, 0);
+    EXPECT_FALSE(engine::Prefs::HasKey(Prefs::UserCreatedVersion));
+
+    ExpectTheNextLaunchesNameItOnce();
+    EXPECT_EQ(engine::Prefs::GetString(Prefs::UserCreatedVersion), kUpdatedVersion)
+        << "the launch that finished the sign-up saves its version";
+}
+
+WORLD_TEST_F(InterruptedSignUp, AnAccountWhoseNamingNeverAnsweredIsNamedAtTheNextLaunch) {
+    // The name request never reaches the backend and never answers: the launch hangs there.
+    client->FailNext(BackendOperation::UpdateDisplayName, 1, BackendError(BackendErrorCode::InternalServerError, "cut"));
+    client->SetNeverAnswer(BackendOperation::UpdateDisplayName, true);
+    StartLaunch();
+    ASSERT_TRUE(StepUntil([this] { return client->CountCalls(BackendOperation::UpdateDisplayName) == 1; }));
+    StepSeconds(2.0f);
+    EXPECT_EQ(gameReady, 0);
+    ASSERT_EQ(signUps.size(), 1u);
+    const std::string version = engine::Device::Current()->appVersion;
+    ASSERT_EQ(engine::Prefs::GetString(Prefs::UserCreatedVersion), version);
+
+    ASSERT_NE(version, kUpdatedVersion);
+    ExpectTheNextLaunchesNameItOnce();
+    EXPECT_EQ(engine::Prefs::GetString(Prefs::UserCreatedVersion), version) << "a saved version is kept";
 }
 
 TEST(RetryBackoff, DoublesFromHalfASecondToThirtySeconds) {

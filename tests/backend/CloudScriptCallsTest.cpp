@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/BackendLobbyManager.h"
 #include "backend/PlayerBackendData.h"
 #include "backend/PlayerExperienceLevelData.h"
 #include "menu/RewardData.h"
@@ -380,6 +381,32 @@ WORLD_TEST_F(ScriptCalls, AnotherPlayersRecordReplacesTheStoredOneOrLeavesNone) 
     EXPECT_FALSE(Gateway().BackendDataList().contains("P3"));
     EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "RequestPlayfabData answered a result it should not"));
     EXPECT_EQ(AnswerWith("RequestPlayfabData", "{ broken"), Outcomes{"error:P3"});
+}
+
+WORLD_TEST_F(ScriptCalls, TheLobbyAsksTheGatewayForANewPlayersRecord) {
+    auto* lobby = engine::GameObject::Create("Lobby")->AddComponent<BackendLobbyManager>();
+    Outcomes out;
+    const auto keep = [&out](const std::shared_ptr<PlayerBackendData>& r) { out.push_back("result:" + r->DisplayName()); };
+    const auto fail = [&out](const std::string& e) { out.push_back("error:" + e); };
+    lobby->DoNewPlayerProcess("P7", keep, fail);
+    ASSERT_EQ(scripts.calls.size(), 1u);
+    EXPECT_EQ(scripts.calls.back().request.FunctionName, "RequestPlayfabData");
+    EXPECT_EQ(scripts.calls.back().request.FunctionParameter.dump(), R"({"PlayFabId":"P7"})");
+    scripts.Answer(Player("P7", "Eve", 4));
+    EXPECT_EQ(out, Outcomes{"result:Eve"});
+    EXPECT_EQ(Gateway().BackendDataList().at("P7")->Level(), 4);
+
+    lobby->DoNewPlayerProcess("P8", keep, fail);
+    scripts.Fail("boom");
+    EXPECT_EQ(out, (Outcomes{"result:Eve", "error:P8"}));
+    EXPECT_TRUE(lobby->TryCountsForNewPlayers().empty());
+
+    // Without a gateway nothing is sent; the caller hears the id.
+    engine::DestroyImmediate(Gateway().GetGameObject());
+    lobby->DoNewPlayerProcess("P9", keep, fail);
+    EXPECT_EQ(scripts.calls.size(), 2u);
+    EXPECT_EQ(out.back(), "error:P9");
+    EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "there is no backend gateway"));
 }
 
 WORLD_TEST_F(ScriptCalls, AllPlayersRecordsReplaceTheTableUpToAFailingOne) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/BackendLocalLayer.h"
 #include "backend/CatalogSkinData.h"
 #include "backend/ChestData.h"
 #include "backend/OwnerProfile.h"
@@ -95,6 +96,30 @@ WORLD_TEST_F(InventoryFill, TheLocalInventoryFillsWeaponsSkinsAndChests) {
     EXPECT_THROW(PlayerInventoryHelper::FillInventory(broken, std::vector<platform::backend::ItemInstance>{Item("8", "Weapon")}),
                  std::out_of_range)
         << "weapon 8 is not in the catalog";
+}
+
+WORLD_TEST_F(InventoryFill, AFillReplacesTheWeaponAndSkinTablesAndKeepsTheChests) {
+    PlayerBackendData record("LOCAL");
+    const auto old12 = PlayerWeaponData::Create(12, 0, 1, 1, 0, Owner(1));
+    record.AddWeaponToInventory("12", old12);
+    record.AddSkinToInventory(CatalogSkinData::GetCatalogSkinData(7, 2));
+    record.AddChestToInventory(std::make_shared<PlayerService::Data::ChestData>("StandardChest", 1));
+
+    PlayerInventoryHelper::FillInventory(
+        record, std::vector<platform::backend::ItemInstance>{Item("7", "Weapon"), Item("7_1", "WeaponSkin")});
+    EXPECT_EQ(record.Weapons().size(), 1u);
+    EXPECT_TRUE(record.Weapons().contains(7));
+    ASSERT_EQ(record.WeaponSkins().size(), 1u);
+    EXPECT_EQ(record.WeaponSkins().at(7).size(), 1u);
+    EXPECT_TRUE(record.WeaponSkins().at(7).contains(1));
+    EXPECT_TRUE(record.Chests().contains("StandardChest"));
+    EXPECT_EQ(record.PlayerWeaponDataList().size(), 2u) << "the list keeps what it had";
+
+    // Another player's fill empties the weapons and leaves the skins alone.
+    PlayerInventoryHelper::FillInventory(record, Json::array({{{"ItemId", "9"}, {"ItemClass", "Weapon"}}}));
+    EXPECT_EQ(record.Weapons().size(), 1u);
+    EXPECT_TRUE(record.Weapons().contains(9));
+    EXPECT_EQ(record.WeaponSkins().size(), 1u);
 }
 
 WORLD_TEST_F(InventoryFill, AnotherPlayersResultBecomesARecordWithItsWeapons) {
@@ -212,11 +237,17 @@ TEST(InventoryHelperFunctions, BotLevelsSplitAtTheirBounds) {
     for (const auto& [draw, level] : cases) EXPECT_EQ(PlayerInventoryHelper::BotLevel(draw), level) << draw;
 }
 
-TEST(InventoryHelperFunctions, OnlyUnmetPlayerLevelsAreLacking) {
+WORLD_TEST(InventoryHelperFunctions, OnlyUnmetPlayerLevelsOfTheLocalPlayerAreLacking) {
     const std::map<Requirements, int32_t> requirements{{Requirements::PlayerLevel, 10}};
-    EXPECT_EQ(PlayerInventoryHelper::GetLackRequirements(requirements, 9), requirements);
-    EXPECT_TRUE(PlayerInventoryHelper::GetLackRequirements(requirements, 10).empty());
-    EXPECT_TRUE(PlayerInventoryHelper::GetLackRequirements({}, 1).empty());
+    EXPECT_EQ(PlayerInventoryHelper::GetLackRequirements(requirements), requirements);
+    EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "without the local player's data"));
+
+    auto* layer = engine::GameObject::Create("BackendLocalLayer")->AddComponent<PlayerService::Local::BackendLocalLayer>();
+    layer->Level = 9;
+    EXPECT_EQ(PlayerInventoryHelper::GetLackRequirements(requirements), requirements);
+    layer->Level = 10;
+    EXPECT_TRUE(PlayerInventoryHelper::GetLackRequirements(requirements).empty());
+    EXPECT_TRUE(PlayerInventoryHelper::GetLackRequirements({}).empty());
 }
 
 TEST(InventoryHelperFunctions, TextsSplitIntoIntegers) {

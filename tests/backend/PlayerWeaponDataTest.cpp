@@ -228,8 +228,6 @@ WORLD_TEST_F(WeaponInstance, DeserializeDropsWhatCannotBeAnInstance) {
         {"long", Bytes({7, 1, 0, 2, 1, 1, 1, 0, 1, 0, 1, 0, 0}), "13 bytes"},
         {"empty", {}, "0 bytes"},
         {"weapon not in the catalog", Bytes({42, 1, 0, 2, 1, 1, 1, 0, 1, 0, 1, 0}), "weapon the catalog does not have"},
-        {"unknown skin", Bytes({7, 1, 9, 2, 1, 1, 1, 0, 1, 0, 1, 0}), "skin 9"},
-        {"skin of a weapon without skins", Bytes({12, 1, 1, 2, 1, 1, 1, 0, 1, 0, 1, 0}), "skin 1"},
     };
     for (const Case& c : cases) {
         Logs().Clear();
@@ -239,6 +237,30 @@ WORLD_TEST_F(WeaponInstance, DeserializeDropsWhatCannotBeAnInstance) {
         EXPECT_TRUE(Logs().Contains(engine::LogType::Error, c.logged)) << c.name << "\n" << Logs().Dump();
     }
     EXPECT_NE(PlayerWeaponData::Deserialize(Bytes({12, 1, 0, 2, 1, 1, 1, 0, 1, 0, 1, 0})), nullptr);
+}
+
+WORLD_TEST_F(WeaponInstance, ASkinTheCatalogDoesNotHaveStillGivesTheWeapon) {
+    // A peer's skin that this catalog does not list: the weapon's skin 0 entry stands in, the
+    // received index is kept and sent on as it came.
+    const auto bytes = Bytes({7, 2, 9, 2, 30, 90, 3, 0, 1, 0, 3, 0});
+    Registration registration = Registration::None;
+    const auto unknown = PlayerWeaponData::Deserialize(bytes, &registration);
+    ASSERT_NE(unknown, nullptr) << Logs().Dump();
+    EXPECT_EQ(registration, Registration::Added);
+    EXPECT_EQ(unknown->SkinId(), 9);
+    ASSERT_NE(unknown->CatalogSkin(), nullptr);
+    EXPECT_EQ(unknown->CatalogSkin(), Manager().SkinCatalogItems().at(7).at(0));
+    EXPECT_EQ(unknown->LevelData()->Level, 2);
+    EXPECT_EQ(PlayerWeaponData::Find(unknown->UniqueId()), unknown);
+    const auto written = PlayerWeaponData::Serialize(unknown);
+    EXPECT_EQ(std::vector<uint8_t>(written->begin(), written->end()), bytes);
+
+    // A weapon without catalog skins: no skin entry, whatever the index.
+    const auto skinless = PlayerWeaponData::Deserialize(Bytes({12, 1, 1, 2, 1, 1, 1, 0, 1, 0, 1, 0}));
+    ASSERT_NE(skinless, nullptr);
+    EXPECT_EQ(skinless->SkinId(), 1);
+    EXPECT_EQ(skinless->CatalogSkin(), nullptr);
+    EXPECT_EQ(Logs().Count(engine::LogType::Error), 0) << Logs().Dump();
 }
 
 WORLD_TEST_F(WeaponInstance, ADecodedRecordNeverReplacesAnotherOwnersInstance) {

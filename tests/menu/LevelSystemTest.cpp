@@ -8,6 +8,7 @@
 
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,6 +102,19 @@ WORLD_TEST(LevelSystem, TheEndOfTheTablesIsTheLastLevel) {
         EXPECT_EQ(LevelSystem::LastLevelExperienceLimit(), c.limit);
         ExpectLookups(c.lookups);
     }
+}
+
+WORLD_TEST(LevelSystem, TheExperienceRewardIsTheLevelsOwnEntry) {
+    const std::pair<int32_t, int32_t> defaults[] = {{0, 100}, {1, 200}, {48, 4900}, {49, 5000}, {60, 5000}, {-1, 100}};
+    LevelSystem::SetRewardData(RewardData::Defaults());
+    for (const auto& [level, reward] : defaults) EXPECT_EQ(LevelSystem::ExperienceReward(level), reward) << level;
+
+    // A ten-level table ends at level 9; without tables there is nothing to read.
+    LevelSystem::SetRewardData({Numbered(10, 1), Numbered(10, 101), Steps(10)});
+    EXPECT_EQ(LevelSystem::ExperienceReward(9), 1000);
+    EXPECT_EQ(LevelSystem::ExperienceReward(20), 1000);
+    LevelSystem::SetRewardData({});
+    EXPECT_EQ(LevelSystem::ExperienceReward(3), 0);
 }
 
 WORLD_TEST(LevelSystem, BeforeTheLaunchSetsThemTheTablesAreEmpty) {

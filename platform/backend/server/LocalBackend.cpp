@@ -299,11 +299,13 @@ BackendResult<LoginResult> LocalBackend::LoginWithDeviceId(const DeviceLoginRequ
         int64_t accountId = 0;
         SqliteDatabase::Transaction tx(*m_db, true);
         SqliteStatement& find = m_db->Prepare(
-            "SELECT a.id, a.backend_id FROM device_links d JOIN accounts a ON a.id = d.account_id WHERE d.device_id = ?");
+            "SELECT a.id, a.backend_id, COALESCE(a.display_name, '') FROM device_links d JOIN accounts a "
+            "ON a.id = d.account_id WHERE d.device_id = ?");
         find.Bind(request.DeviceId);
         if (find.Step()) {
             accountId = find.Int64(0);
             out.PlayerId = find.Text(1);
+            out.DisplayName = find.Text(2);
             m_db->Prepare("UPDATE accounts SET last_login_at = ? WHERE id = ?").Bind(nowMs).Bind(accountId).Run();
         } else {
             if (!request.CreateAccount) return BackendError(BackendErrorCode::AccountNotFound, "User not found");
