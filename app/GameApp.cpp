@@ -1,7 +1,7 @@
 #include "app/GameApp.h"
 
 #include "app/StopSignals.h"
-#include "backend/BackendLoginSettings.h"
+#include "boot/LocalBackendSetup.h"
 #include "boot/SceneList.h"
 #include "platform/backend/IBackendClient.h"
 #include "platform/backend/LocalBackendClient.h"
@@ -29,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // The backend's database in the data folder, and what it keeps beside it while open.
-constexpr const char* kDatabaseFile = "backend.db";
 constexpr std::array<const char*, 3> kDatabaseFiles = {"backend.db", "backend.db-wal", "backend.db-shm"};
 
 std::optional<engine::LogType> ParseLevel(const std::string& level) {
@@ -80,16 +79,7 @@ std::optional<std::string> FindDataFolderProblem(const fs::path& folder, const s
 // login settings and the content of the assets folder; none when the database cannot be opened
 // (the server has logged why).
 std::shared_ptr<platform::backend::LocalBackend> OpenBackend(const fs::path& dataDir, const engine::Assets& assets) {
-    platform::backend::LocalBackendOptions options;
-    options.DatabasePath = (dataDir / kDatabaseFile).string();
-    const fs::path content = assets.Root() / "backend";
-    options.CatalogFile = content / "catalog.json";
-    options.NewAccountFile = content / "new_account.json";
-    options.TitleDataFile = content / "title_data.json";
-    options.NewsFile = content / "news.json";
-    options.ScriptContentFolder = content;
-    if (const auto login = BackendLoginSettings::Load(assets)) options.TitleId = login->TitleId;
-    auto server = platform::backend::LocalBackend::Open(options);
+    auto server = platform::backend::LocalBackend::Open(LocalBackendSetup::OptionsFor(dataDir, assets));
     if (!server) return nullptr;
     return server.Value();
 }

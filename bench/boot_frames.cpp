@@ -1,7 +1,7 @@
 // The frame times of a first launch, as the app runs it: the game's scene list booted from scene 0 in
 // real time against a local backend whose database is on disk, until the game is ready to start.
 // Reports the median, 99th percentile and worst frame, so a frame that waits on a disk shows.
-#include "backend/BackendLoginSettings.h"
+#include "boot/LocalBackendSetup.h"
 #include "boot/SceneList.h"
 #include "platform/backend/IBackendClient.h"
 #include "platform/backend/LocalBackendClient.h"
@@ -47,19 +47,10 @@ struct DataFolder {
     fs::path path;
 };
 
-// The local backend with its database in the data folder, serving the shipped content.
+// The local backend opened as the app opens it.
 std::shared_ptr<platform::backend::LocalBackend> OpenBackend(const fs::path& dataDir, const engine::Assets& assets,
                                                              std::string* error) {
-    platform::backend::LocalBackendOptions options;
-    options.DatabasePath = (dataDir / "backend.db").string();
-    const fs::path content = assets.Root() / "backend";
-    options.CatalogFile = content / "catalog.json";
-    options.NewAccountFile = content / "new_account.json";
-    options.TitleDataFile = content / "title_data.json";
-    options.NewsFile = content / "news.json";
-    options.ScriptContentFolder = content;
-    if (const auto login = BackendLoginSettings::Load(assets)) options.TitleId = login->TitleId;
-    auto server = platform::backend::LocalBackend::Open(options);
+    auto server = platform::backend::LocalBackend::Open(LocalBackendSetup::OptionsFor(dataDir, assets));
     if (!server) {
         *error = server.Error().Report();
         return nullptr;

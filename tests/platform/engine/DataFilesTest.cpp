@@ -23,6 +23,7 @@ using engine::DataFiles;
 using engine::LogCapture;
 using engine::LogType;
 
+using torvex::test::FileNames;
 using torvex::test::ReadBytes;
 using torvex::test::TempFolder;
 using torvex::test::WriteBytes;
@@ -37,13 +38,6 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
         out[key] = entry.is_regular_file() ? "file:" + ReadBytes(entry.path()) : "folder";
     }
     return out;
-}
-
-std::vector<std::string> FileNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 }  // namespace

@@ -27,19 +27,8 @@ using engine::PrefsStore;
 
 using torvex::test::ReadBytes;
 using torvex::test::TempFolder;
+using torvex::test::FileNames;
 using torvex::test::WriteBytes;
-
-namespace {
-
-// A fresh folder for one test, removed afterwards.
-std::vector<std::string> FileNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}  // namespace
 
 TEST(PrefsStore, MissingFileIsEmptyWithoutError) {
     TempFolder dir;
