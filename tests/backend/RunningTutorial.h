@@ -1,7 +1,5 @@
 #pragma once
 // A tutorial controller whose tutorial runs, for tests of what the game does during a tutorial.
-// Made in its own source file: with the gateway's header in the same file, g++ 12 fails on the
-// controller's thread_local instance ("redefinition of __tls_guard").
 #include "platform/engine/Object.h"
 #include "tutorial/TutorialController.h"
 
