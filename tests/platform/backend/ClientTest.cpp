@@ -120,8 +120,8 @@ WORLD_TEST_F(BackendClient, FailNextAnswersTheGivenErrorWithoutReachingTheServer
             Write("k", std::to_string(i)), [&](uint32_t v) { outcomes.push_back("version " + std::to_string(v)); },
             [&](const BackendError& e) { outcomes.push_back(e.Message + " " + e.CodeName()); });
     }
-    EXPECT_EQ(ServerDataVersion(login.SessionTicket), 1u) << "only the third call reached the server";
     StepFrames(1);
+    EXPECT_EQ(ServerDataVersion(login.SessionTicket), 1u) << "only the third call reached the server";
     EXPECT_EQ(outcomes, (std::vector<std::string>{"Down InternalServerError", "Down InternalServerError", "version 1"}));
 
     std::optional<BackendErrorCode> other;
