@@ -7,9 +7,9 @@
 // they Submit requests, which the server's own thread serves in arrival order, in groups that
 // commit together (see Submit). The caller is always the account of the session ticket
 // handed out by a login: no operation takes the player to change from an argument. An unknown or
-// expired ticket is refused with NotAuthenticated. Every write is one database transaction that is
-// committed completely or not at all (WAL journal, synchronous=FULL: a committed write survives a
-// crash). A write that carries a request id is applied once: a repeat with the same id answers the
+// expired ticket is refused with NotAuthenticated. Every write is one database transaction (or one
+// savepoint of its group's transaction) that is committed completely or not at all (WAL journal,
+// synchronous=FULL: a committed write survives a crash; its answer comes only after the commit). A write that carries a request id is applied once: a repeat with the same id answers the
 // first result. A bad request is logged and answered with InvalidParams; a database or content
 // failure is logged and answered with InternalServerError. Tickets and tokens are never logged.
 #include "platform/backend/BackendResult.h"
