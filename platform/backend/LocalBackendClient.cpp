@@ -5,39 +5,94 @@
 #include "platform/engine/World.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 
 namespace platform::backend {
 namespace {
 
-// An answer waiting in a world's queue until its frame and time have come. It holds the queue
-// weakly: a queued item that held it strongly would keep the queue alive forever.
-struct PendingAnswer {
+// Where the server's thread leaves an answer for the world's thread. The result is written before
+// Publish and read only after IsReady or Await saw it published.
+struct Reply {
+    std::mutex mutex;
+    std::condition_variable published;
+    bool ready = false;  // guarded by mutex
+
+    void Publish() {
+        {
+            const std::lock_guard lock(mutex);
+            ready = true;
+        }
+        published.notify_all();
+    }
+    bool IsReady() {
+        const std::lock_guard lock(mutex);
+        return ready;
+    }
+    void Await() {
+        std::unique_lock lock(mutex);
+        published.wait(lock, [this] { return ready; });
+    }
+};
+
+template <class T>
+struct TypedReply : Reply {
+    std::optional<BackendResult<T>> result;
+};
+
+// Stepped time waits for an answer that is due, so a run sees the same frames every time.
+bool AwaitsDueAnswers(engine::World* world) {
+    return !world || dynamic_cast<const engine::SteppedStopwatch*>(&world->Stopwatch()) != nullptr;
+}
+
+}  // namespace
+
+// An answer waiting in a world's queue until its frame and time have come and the server has
+// finished it. It holds the queue weakly: a queued item that held it strongly would keep the queue
+// alive forever.
+struct LocalBackendClient::PendingAnswer {
     std::weak_ptr<engine::MainThreadQueue> queue;
+    std::weak_ptr<State> state;  // a gone client drops its answers
     int32_t framesLeft = 1;
     double dueTime = 0.0;
+    uint64_t sequence = 0;
+    std::shared_ptr<Reply> reply;
     std::function<void()> answer;
 };
 
-void Queue(const std::shared_ptr<PendingAnswer>& pending);
+void LocalBackendClient::Queue(const std::shared_ptr<PendingAnswer>& pending) {
+    if (const auto queue = pending->queue.lock()) queue->Post([pending] { RunWhenDue(pending); });
+}
 
-void RunWhenDue(const std::shared_ptr<PendingAnswer>& pending) {
+void LocalBackendClient::RunWhenDue(const std::shared_ptr<PendingAnswer>& pending) {
+    const auto state = pending->state.lock();
+    if (!state) return;
     --pending->framesLeft;
-    const engine::World* world = engine::World::Current();
+    engine::World* world = engine::World::Current();
     const double now = world ? world->GetTime().unscaledTimeExact : pending->dueTime;
     if (pending->framesLeft > 0 || now + 1e-9 < pending->dueTime) {
         Queue(pending);  // an item posted while the queue runs waits for the next frame
         return;
     }
-    pending->answer();
+    const int32_t frame = world ? world->GetTime().frameCount : 0;
+    const bool heldBack = state->deferredFrame == frame && pending->sequence > state->deferredFrom;
+    if (heldBack || !pending->reply->IsReady()) {
+        if (AwaitsDueAnswers(world)) {
+            pending->reply->Await();
+        } else {
+            if (!heldBack) {
+                state->deferredFrame = frame;
+                state->deferredFrom = pending->sequence;
+            }
+            Queue(pending);
+            return;
+        }
+    }
+    if (pending->answer) pending->answer();
 }
-
-void Queue(const std::shared_ptr<PendingAnswer>& pending) {
-    if (const auto queue = pending->queue.lock()) queue->Post([pending] { RunWhenDue(pending); });
-}
-
-}  // namespace
 
 LocalBackendClient::LocalBackendClient(std::shared_ptr<LocalBackend> server)
     : m_server(std::move(server)), m_state(std::make_shared<State>()) {
@@ -66,35 +121,61 @@ void LocalBackendClient::Send(BackendOperation operation, nlohmann::json argumen
     if (!world) {
         throw std::logic_error(std::string("Backend ") + ToString(operation) + " called outside a world's thread");
     }
-    m_calls.push_back({operation, std::move(arguments)});
+    m_calls.Add({operation, std::move(arguments)});
     const std::string ticket = m_state->ticket;
-    std::optional<BackendError> injected = TakeInjectedFailure(operation);
-    BackendResult<T> result = injected ? BackendResult<T>(std::move(*injected)) : serve(ticket);
-    if (NeverAnswers(operation)) return;
+    auto reply = std::make_shared<TypedReply<T>>();
+    if (std::optional<BackendError> injected = TakeInjectedFailure(operation)) {
+        reply->result.emplace(std::move(*injected));
+        reply->Publish();
+    } else {
+        LocalBackend::Request request;
+        request.serve = [reply, ticket, serve = std::forward<Serve>(serve)](LocalBackend& server) {
+            reply->result.emplace(serve(server, ticket));
+            return reply->result->Ok();
+        };
+        request.done = [reply](bool committed) {
+            if (!committed) {
+                reply->result.emplace(
+                    BackendError(BackendErrorCode::InternalServerError, "The backend could not complete the request"));
+            }
+            reply->Publish();
+        };
+        m_server->Submit(std::move(request));
+    }
+    // Stepped time still waits for a dropped answer's request in its frame: from then on a test
+    // finds it applied, every run alike.
+    const bool dropAnswer = NeverAnswers(operation);
+    if (dropAnswer && !AwaitsDueAnswers(world)) return;
 
     auto pending = std::make_shared<PendingAnswer>();
     pending->queue = world->Queue();
+    pending->state = m_state;
     pending->framesLeft = m_latencyFrames;
     pending->dueTime = world->GetTime().unscaledTimeExact + m_latencySeconds;
-    pending->answer = [weakState = std::weak_ptr<State>(m_state), operation, ticket, result = std::move(result),
-                       onResult = std::move(onResult), onError = std::move(onError)] {
-        const auto state = weakState.lock();
-        if (!state) return;
-        if (result) {
-            if (!onResult) return;
-            if constexpr (std::is_void_v<T>) {
-                onResult();
-            } else {
-                onResult(result.Value());
+    pending->sequence = ++m_nextSequence;
+    pending->reply = reply;
+    if (!dropAnswer) {
+        pending->answer = [weakState = std::weak_ptr<State>(m_state), operation, ticket, reply,
+                           onResult = std::move(onResult), onError = std::move(onError)] {
+            const auto state = weakState.lock();
+            if (!state) return;
+            const BackendResult<T>& result = *reply->result;
+            if (result) {
+                if (!onResult) return;
+                if constexpr (std::is_void_v<T>) {
+                    onResult();
+                } else {
+                    onResult(result.Value());
+                }
+                return;
             }
-            return;
-        }
-        BackendError error = result.Error();
-        error.Endpoint = ToString(operation);
-        // The backend no longer knows this session: the caller has to log in again.
-        if (error.Code == BackendErrorCode::NotAuthenticated && state->ticket == ticket) state->ticket.clear();
-        if (onError) onError(error);
-    };
+            BackendError error = result.Error();
+            error.Endpoint = ToString(operation);
+            // The backend no longer knows this session: the caller has to log in again.
+            if (error.Code == BackendErrorCode::NotAuthenticated && state->ticket == ticket) state->ticket.clear();
+            if (onError) onError(error);
+        };
+    }
     Queue(pending);
 }
 
@@ -107,7 +188,7 @@ void LocalBackendClient::LoginWithDeviceId(const DeviceLoginRequest& request, Re
     };
     Send<LoginResult>(
         BackendOperation::LoginWithDeviceId, request.ToJson(),
-        [&](const std::string&) { return m_server->LoginWithDeviceId(request); }, ResultCallback<LoginResult>(keepSession),
+        [=](LocalBackend& server, const std::string&) { return server.LoginWithDeviceId(request); }, ResultCallback<LoginResult>(keepSession),
         std::move(onError));
 }
 
@@ -115,21 +196,21 @@ void LocalBackendClient::GetRoomServiceAuthToken(const std::string& applicationI
                                                  ErrorCallback onError) {
     Send<std::string>(
         BackendOperation::GetRoomServiceAuthToken, {{"ApplicationId", applicationId}},
-        [&](const std::string& ticket) { return m_server->GetRoomServiceAuthToken(ticket, applicationId); },
+        [=](LocalBackend& server, const std::string& ticket) { return server.GetRoomServiceAuthToken(ticket, applicationId); },
         std::move(onResult), std::move(onError));
 }
 
 void LocalBackendClient::LinkDevice(const LinkDeviceRequest& request, DoneCallback onResult, ErrorCallback onError) {
     Send<void>(
         BackendOperation::LinkDevice, request.ToJson(),
-        [&](const std::string& ticket) { return m_server->LinkDevice(ticket, request); }, std::move(onResult),
+        [=](LocalBackend& server, const std::string& ticket) { return server.LinkDevice(ticket, request); }, std::move(onResult),
         std::move(onError));
 }
 
 void LocalBackendClient::UnlinkDevice(const std::string& deviceId, DoneCallback onResult, ErrorCallback onError) {
     Send<void>(
         BackendOperation::UnlinkDevice, {{"DeviceId", deviceId}},
-        [&](const std::string& ticket) { return m_server->UnlinkDevice(ticket, deviceId); }, std::move(onResult),
+        [=](LocalBackend& server, const std::string& ticket) { return server.UnlinkDevice(ticket, deviceId); }, std::move(onResult),
         std::move(onError));
 }
 
@@ -137,7 +218,7 @@ void LocalBackendClient::GetPlayerCombinedInfo(const PlayerCombinedInfoRequest& 
                                                ResultCallback<PlayerCombinedInfo> onResult, ErrorCallback onError) {
     Send<PlayerCombinedInfo>(
         BackendOperation::GetPlayerCombinedInfo, request.ToJson(),
-        [&](const std::string& ticket) { return m_server->GetPlayerCombinedInfo(ticket, request); },
+        [=](LocalBackend& server, const std::string& ticket) { return server.GetPlayerCombinedInfo(ticket, request); },
         std::move(onResult), std::move(onError));
 }
 
@@ -145,7 +226,7 @@ void LocalBackendClient::GetCatalogItems(const std::string& catalogVersion,
                                          ResultCallback<std::vector<CatalogItem>> onResult, ErrorCallback onError) {
     Send<std::vector<CatalogItem>>(
         BackendOperation::GetCatalogItems, {{"CatalogVersion", catalogVersion}},
-        [&](const std::string& ticket) { return m_server->GetCatalogItems(ticket, catalogVersion); },
+        [=](LocalBackend& server, const std::string& ticket) { return server.GetCatalogItems(ticket, catalogVersion); },
         std::move(onResult), std::move(onError));
 }
 
@@ -153,7 +234,7 @@ void LocalBackendClient::GetTitleData(const std::vector<std::string>& keys,
                                       ResultCallback<std::map<std::string, std::string>> onResult, ErrorCallback onError) {
     Send<std::map<std::string, std::string>>(
         BackendOperation::GetTitleData, {{"Keys", keys}},
-        [&](const std::string& ticket) { return m_server->GetTitleData(ticket, keys); }, std::move(onResult),
+        [=](LocalBackend& server, const std::string& ticket) { return server.GetTitleData(ticket, keys); }, std::move(onResult),
         std::move(onError));
 }
 
@@ -161,7 +242,7 @@ void LocalBackendClient::GetTitleNews(std::optional<int32_t> count, ResultCallba
                                       ErrorCallback onError) {
     Send<std::vector<TitleNewsItem>>(
         BackendOperation::GetTitleNews, {{"Count", count ? nlohmann::json(*count) : nlohmann::json()}},
-        [&](const std::string& ticket) { return m_server->GetTitleNews(ticket, count); }, std::move(onResult),
+        [=](LocalBackend& server, const std::string& ticket) { return server.GetTitleNews(ticket, count); }, std::move(onResult),
         std::move(onError));
 }
 
@@ -169,7 +250,7 @@ void LocalBackendClient::GetServerTime(ResultCallback<std::chrono::system_clock:
                                        ErrorCallback onError) {
     Send<std::chrono::system_clock::time_point>(
         BackendOperation::GetServerTime, nlohmann::json::object(),
-        [&](const std::string& ticket) { return m_server->GetServerTime(ticket); }, std::move(onResult),
+        [=](LocalBackend& server, const std::string& ticket) { return server.GetServerTime(ticket); }, std::move(onResult),
         std::move(onError));
 }
 
@@ -177,7 +258,7 @@ void LocalBackendClient::GetUserData(const GetUserDataRequest& request, ResultCa
                                      ErrorCallback onError) {
     Send<UserDataResult>(
         BackendOperation::GetUserData, request.ToJson(),
-        [&](const std::string& ticket) { return m_server->GetUserData(ticket, request); }, std::move(onResult),
+        [=](LocalBackend& server, const std::string& ticket) { return server.GetUserData(ticket, request); }, std::move(onResult),
         std::move(onError));
 }
 
@@ -185,7 +266,7 @@ void LocalBackendClient::UpdateUserData(const UpdateUserDataRequest& request, Re
                                         ErrorCallback onError) {
     Send<uint32_t>(
         BackendOperation::UpdateUserData, request.ToJson(),
-        [&](const std::string& ticket) { return m_server->UpdateUserData(ticket, request); }, std::move(onResult),
+        [=](LocalBackend& server, const std::string& ticket) { return server.UpdateUserData(ticket, request); }, std::move(onResult),
         std::move(onError));
 }
 
@@ -193,7 +274,7 @@ void LocalBackendClient::UpdateDisplayName(const UpdateDisplayNameRequest& reque
                                            ErrorCallback onError) {
     Send<std::string>(
         BackendOperation::UpdateDisplayName, request.ToJson(),
-        [&](const std::string& ticket) { return m_server->UpdateDisplayName(ticket, request); }, std::move(onResult),
+        [=](LocalBackend& server, const std::string& ticket) { return server.UpdateDisplayName(ticket, request); }, std::move(onResult),
         std::move(onError));
 }
 
@@ -201,7 +282,7 @@ void LocalBackendClient::GetLeaderboard(const LeaderboardRequest& request,
                                         ResultCallback<std::vector<LeaderboardEntry>> onResult, ErrorCallback onError) {
     Send<std::vector<LeaderboardEntry>>(
         BackendOperation::GetLeaderboard, request.ToJson(),
-        [&](const std::string& ticket) { return m_server->GetLeaderboard(ticket, request); }, std::move(onResult),
+        [=](LocalBackend& server, const std::string& ticket) { return server.GetLeaderboard(ticket, request); }, std::move(onResult),
         std::move(onError));
 }
 
@@ -210,7 +291,7 @@ void LocalBackendClient::GetLeaderboardAroundPlayer(const LeaderboardAroundPlaye
                                                     ErrorCallback onError) {
     Send<std::vector<LeaderboardEntry>>(
         BackendOperation::GetLeaderboardAroundPlayer, request.ToJson(),
-        [&](const std::string& ticket) { return m_server->GetLeaderboardAroundPlayer(ticket, request); },
+        [=](LocalBackend& server, const std::string& ticket) { return server.GetLeaderboardAroundPlayer(ticket, request); },
         std::move(onResult), std::move(onError));
 }
 
@@ -218,7 +299,7 @@ void LocalBackendClient::ExecuteCloudScript(const CloudScriptRequest& request, R
                                             ErrorCallback onError) {
     Send<CloudScriptResult>(
         BackendOperation::ExecuteCloudScript, request.ToJson(),
-        [&](const std::string& ticket) { return m_server->ExecuteCloudScript(ticket, request); }, std::move(onResult),
+        [=](LocalBackend& server, const std::string& ticket) { return server.ExecuteCloudScript(ticket, request); }, std::move(onResult),
         std::move(onError));
 }
 
@@ -226,7 +307,7 @@ void LocalBackendClient::PurchaseItem(const PurchaseItemRequest& request, Result
                                       ErrorCallback onError) {
     Send<std::vector<ItemInstance>>(
         BackendOperation::PurchaseItem, request.ToJson(),
-        [&](const std::string& ticket) { return m_server->PurchaseItem(ticket, request); }, std::move(onResult),
+        [=](LocalBackend& server, const std::string& ticket) { return server.PurchaseItem(ticket, request); }, std::move(onResult),
         std::move(onError));
 }
 
@@ -249,8 +330,9 @@ void LocalBackendClient::SetNeverAnswer(BackendOperation operation, bool never) 
 void LocalBackendClient::SetNeverAnswerAll(bool never) { m_neverAnswerAll = never; }
 
 int32_t LocalBackendClient::CountCalls(BackendOperation operation) const {
+    const auto& calls = m_calls.Entries();
     return static_cast<int32_t>(
-        std::count_if(m_calls.begin(), m_calls.end(), [&](const BackendCall& c) { return c.Operation == operation; }));
+        std::count_if(calls.begin(), calls.end(), [&](const BackendCall& c) { return c.Operation == operation; }));
 }
 
 }  // namespace platform::backend

@@ -1,15 +1,23 @@
 #pragma once
-// The backend client over the in-process LocalBackend. Each call is served by the server at once
-// (so a call whose answer is lost has still been applied, as on a real network) and its answer is
-// queued on the calling world's main-thread queue for a later frame. Belongs to one world's thread.
+// The backend client over the in-process LocalBackend. A call hands its request to the server's
+// thread and returns; the server serves the requests in the order they were sent (so a call whose
+// answer is lost has still been applied, as on a real network), and the answer reaches the calling
+// world's main-thread queue for a later frame. Belongs to one world's thread.
+//
+// When an answer is due but the server has not finished it yet: with the world's stepped stopwatch
+// (tests, simulated runs) the frame waits for it, so every run sees its answers in the same frames;
+// with real time it is taken in the first frame after it is ready, behind none of the client's
+// later answers.
 //
 // Test controls: a latency in frames and seconds, failing the next calls of an operation with a
-// given error (those never reach the server), never answering an operation, and a record of every
-// call (operation and arguments; tickets and tokens are never part of it).
+// given error (those never reach the server), never answering an operation, and a record of the
+// calls (operation and arguments; tickets and tokens are never part of it): the last kKeptCalls at
+// least (see services::CallRecord), or every one with SetRecordAllCalls.
 #include "platform/backend/BackendCall.h"
 #include "platform/backend/BackendOperation.h"
 #include "platform/backend/BackendResult.h"
 #include "platform/backend/IBackendClient.h"
+#include "platform/services/CallRecord.h"
 
 #include <nlohmann/json.hpp>
 
@@ -75,14 +83,21 @@ public:
     // Calls of the operation still reach the server, but their answers are dropped.
     void SetNeverAnswer(BackendOperation operation, bool never);
     void SetNeverAnswerAll(bool never);
-    const std::vector<BackendCall>& Calls() const { return m_calls; }
+    static constexpr size_t kKeptCalls = 256;  // a boot makes about twenty
+    const std::vector<BackendCall>& Calls() const { return m_calls.Entries(); }
     int32_t CountCalls(BackendOperation operation) const;
-    void ClearCalls() { m_calls.clear(); }
+    void ClearCalls() { m_calls.Clear(); }
+    void SetRecordAllCalls(bool all) { m_calls.SetRecordAll(all); }
 
 private:
     struct State {
         std::string ticket;
+        // Main thread: an answer that was due but not ready in this frame holds back the client's
+        // later ones for the rest of the frame.
+        int32_t deferredFrame = -1;
+        uint64_t deferredFrom = 0;
     };
+    struct PendingAnswer;
     struct InjectedFailure {
         int32_t count = 0;
         BackendError error;
@@ -93,6 +108,8 @@ private:
               ErrorCallback onError);
     std::optional<BackendError> TakeInjectedFailure(BackendOperation operation);
     bool NeverAnswers(BackendOperation operation) const;
+    static void Queue(const std::shared_ptr<PendingAnswer>& pending);
+    static void RunWhenDue(const std::shared_ptr<PendingAnswer>& pending);
 
     std::shared_ptr<LocalBackend> m_server;
     std::shared_ptr<State> m_state;  // answers hold it weakly: a gone client drops them
@@ -101,7 +118,8 @@ private:
     std::map<BackendOperation, InjectedFailure> m_failures;
     std::set<BackendOperation> m_neverAnswer;
     bool m_neverAnswerAll = false;
-    std::vector<BackendCall> m_calls;
+    uint64_t m_nextSequence = 0;
+    services::CallRecord<BackendCall> m_calls{kKeptCalls};
 };
 
 }  // namespace platform::backend

@@ -25,7 +25,7 @@ void InProcessHostedAnalytics::LogEvent(std::string_view name, std::vector<Analy
         return;
     }
     ServiceHub::Current().RecordCall("HostedAnalytics.LogEvent");
-    m_events.push_back({std::string(name), std::move(parameters)});
+    m_events.Add({std::string(name), std::move(parameters)});
 }
 
 void InProcessHostedAnalytics::SetUserProperty(std::string_view name, std::string_view value) {
@@ -38,7 +38,8 @@ void InProcessHostedAnalytics::SetUserProperty(std::string_view name, std::strin
 }
 
 const AnalyticsEvent* InProcessHostedAnalytics::FindLastEvent(std::string_view name) const {
-    for (auto it = m_events.rbegin(); it != m_events.rend(); ++it) {
+    const auto& events = m_events.Entries();
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
         if (it->name == name) return &*it;
     }
     return nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 // The in-process hosted analytics service: answers the dependency check as its settings say and
-// records events and user properties for tests.
+// records events and user properties for tests: the last kKeptEvents events at least (see
+// CallRecord), or every one with SetRecordAllEvents; one value per user property.
 #include "platform/services/AnswerQueue.h"
+#include "platform/services/CallRecord.h"
 #include "platform/services/IHostedAnalytics.h"
 
 #include <map>
@@ -30,7 +32,9 @@ public:
     // Test controls and records.
     // The answer of dependency checks that complete from now on.
     void SetDependencyStatus(DependencyStatus status) { m_settings.dependencyStatus = status; }
-    const std::vector<AnalyticsEvent>& Events() const { return m_events; }
+    static constexpr size_t kKeptEvents = 1024;
+    const std::vector<AnalyticsEvent>& Events() const { return m_events.Entries(); }
+    void SetRecordAllEvents(bool all) { m_events.SetRecordAll(all); }
     // The last event of that name, or nullptr.
     const AnalyticsEvent* FindLastEvent(std::string_view name) const;
     const std::map<std::string, std::string, std::less<>>& UserProperties() const { return m_userProperties; }
@@ -38,7 +42,7 @@ public:
 
 private:
     HostedAnalyticsSettings m_settings;
-    std::vector<AnalyticsEvent> m_events;
+    CallRecord<AnalyticsEvent> m_events{kKeptEvents};
     std::map<std::string, std::string, std::less<>> m_userProperties;
     AnswerQueue m_answers;
 };

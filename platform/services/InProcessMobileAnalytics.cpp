@@ -14,16 +14,18 @@ void InProcessMobileAnalytics::ReportEvent(std::string_view name, Values values)
         return;
     }
     ServiceHub::Current().RecordCall("MobileAnalytics.ReportEvent");
-    m_events.push_back({std::string(name), std::move(values)});
+    m_events.Add({std::string(name), std::move(values)});
 }
 
 int InProcessMobileAnalytics::Count(std::string_view name) const {
+    const auto& events = m_events.Entries();
     return static_cast<int>(
-        std::count_if(m_events.begin(), m_events.end(), [name](const auto& e) { return e.name == name; }));
+        std::count_if(events.begin(), events.end(), [name](const auto& e) { return e.name == name; }));
 }
 
 const MobileAnalyticsEvent* InProcessMobileAnalytics::FindLastEvent(std::string_view name) const {
-    for (auto it = m_events.rbegin(); it != m_events.rend(); ++it) {
+    const auto& events = m_events.Entries();
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
         if (it->name == name) return &*it;
     }
     return nullptr;

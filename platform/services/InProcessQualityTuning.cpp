@@ -41,13 +41,14 @@ void InProcessQualityTuning::DeliverSettings(TunedSettings settings) {
 void InProcessQualityTuning::StartSnapshot(std::string_view name) {
     EndSnapshot();
     ServiceHub::Current().RecordCall("QualityTuning.StartSnapshot");
-    m_snapshots.push_back({std::string(name), false});
+    m_snapshots.Add({std::string(name), false});
 }
 
 void InProcessQualityTuning::EndSnapshot() {
-    if (m_snapshots.empty() || m_snapshots.back().ended) return;
+    auto& snapshots = m_snapshots.MutableEntries();
+    if (snapshots.empty() || snapshots.back().ended) return;
     ServiceHub::Current().RecordCall("QualityTuning.EndSnapshot");
-    m_snapshots.back().ended = true;
+    snapshots.back().ended = true;
 }
 
 void InProcessQualityTuning::SetPlayerOverride(bool overridden) {
@@ -61,8 +62,9 @@ void InProcessQualityTuning::SetTargetFrameRate(int32_t framesPerSecond) {
 }
 
 std::optional<std::string> InProcessQualityTuning::RunningSnapshot() const {
-    if (m_snapshots.empty() || m_snapshots.back().ended) return std::nullopt;
-    return m_snapshots.back().name;
+    const auto& snapshots = m_snapshots.Entries();
+    if (snapshots.empty() || snapshots.back().ended) return std::nullopt;
+    return snapshots.back().name;
 }
 
 }  // namespace platform::services

@@ -1,7 +1,9 @@
 #pragma once
 // The in-process quality-tuning service: delivers the settings its settings name (empty text by
-// default) in the frame after Init, and further deliveries on request; records what it is told.
+// default) in the frame after Init, and further deliveries on request; records what it is told
+// (the last kKeptSnapshots snapshots at least, see CallRecord).
 #include "platform/services/AnswerQueue.h"
+#include "platform/services/CallRecord.h"
 #include "platform/services/IQualityTuning.h"
 
 #include <optional>
@@ -44,7 +46,8 @@ public:
     const std::string& BuildVersion() const { return m_buildVersion; }
     const std::string& DefaultSettingsJson() const { return m_defaultSettingsJson; }
     bool PlayerOverride() const { return m_playerOverride; }
-    const std::vector<QualitySnapshot>& Snapshots() const { return m_snapshots; }
+    static constexpr size_t kKeptSnapshots = 256;
+    const std::vector<QualitySnapshot>& Snapshots() const { return m_snapshots.Entries(); }
     // The name of the running snapshot, if one runs.
     std::optional<std::string> RunningSnapshot() const;
     int DeliveryCount() const { return m_deliveries; }
@@ -56,7 +59,7 @@ private:
     std::string m_defaultSettingsJson;
     SettingsCallback m_callback;
     bool m_playerOverride = false;
-    std::vector<QualitySnapshot> m_snapshots;
+    CallRecord<QualitySnapshot> m_snapshots{kKeptSnapshots};
     int m_deliveries = 0;
     AnswerQueue m_answers;
 };

@@ -5,9 +5,11 @@
 //
 // Each service is made on first use with the in-process implementation (the web client on
 // cpp-httplib), unless one was installed before. The hub also keeps, in call order, the names of
-// the calls that the in-process services were given ("RemoteConfig.Fetch", ...), for tests.
+// the calls that the in-process services were given ("RemoteConfig.Fetch", ...), for tests: the
+// last kKeptCalls of them at least (see CallRecord), or every one with SetRecordAllCalls.
 // Main thread only.
 #include "platform/engine/World.h"
+#include "platform/services/CallRecord.h"
 
 #include <memory>
 #include <string>
@@ -52,12 +54,15 @@ public:
     void SetQualityTuning(std::unique_ptr<IQualityTuning> service);
     void SetWebClient(std::unique_ptr<IWebClient> service);
 
-    void RecordCall(std::string call) { m_calls.push_back(std::move(call)); }
-    const std::vector<std::string>& Calls() const { return m_calls; }
-    void ClearCalls() { m_calls.clear(); }
+    // A boot makes a few dozen calls and a match a few per minute: this holds several matches.
+    static constexpr size_t kKeptCalls = 1024;
+    void RecordCall(std::string call) { m_calls.Add(std::move(call)); }
+    const std::vector<std::string>& Calls() const { return m_calls.Entries(); }
+    void ClearCalls() { m_calls.Clear(); }
+    void SetRecordAllCalls(bool all) { m_calls.SetRecordAll(all); }
 
 private:
-    std::vector<std::string> m_calls;
+    CallRecord<std::string> m_calls{kKeptCalls};
     std::unique_ptr<IReachability> m_reachability;
     std::unique_ptr<IHostedAnalytics> m_hostedAnalytics;
     std::unique_ptr<IMobileAnalytics> m_mobileAnalytics;

@@ -190,7 +190,14 @@ LocalBackend::LocalBackend(LocalBackendOptions options)
     m_db->Prepare("DELETE FROM request_results WHERE created_at < ?").Bind(cutoff).Run();
 }
 
-LocalBackend::~LocalBackend() = default;
+LocalBackend::~LocalBackend() {
+    {
+        const std::lock_guard lock(m_requestMutex);
+        m_stopping = true;
+    }
+    m_requestReady.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
 
 void LocalBackend::Migrate() {
     // One transaction: a failed upgrade (or a file that is not ours) is left exactly as it was.
@@ -224,10 +231,161 @@ BackendResult<LocalBackend::Session> LocalBackend::Authenticate(std::string_view
     const auto it = m_sessions.find(std::string(ticket));
     if (it == m_sessions.end()) return NotAuthenticated();
     if (NowLocked() >= it->second.expires) {
-        m_sessions.erase(it);
+        SweepSessions();
         return NotAuthenticated();
     }
     return it->second;
+}
+
+void LocalBackend::AddSession(const std::string& ticket, Session session) {
+    if (NowLocked() >= m_nextSessionSweep) {
+        SweepSessions();
+        m_nextSessionSweep = NowLocked() + std::chrono::minutes(1);
+    }
+    std::deque<std::string>& tickets = m_accountSessions[session.accountId];
+    while (tickets.size() >= kMaxSessionsPerAccount) {
+        m_sessions.erase(tickets.front());
+        tickets.pop_front();
+    }
+    tickets.push_back(ticket);
+    m_sessions[ticket] = std::move(session);
+}
+
+void LocalBackend::SweepSessions() {
+    const auto now = NowLocked();
+    std::erase_if(m_sessions, [&](const auto& entry) { return now >= entry.second.expires; });
+    for (auto it = m_accountSessions.begin(); it != m_accountSessions.end();) {
+        std::erase_if(it->second, [&](const std::string& ticket) { return m_sessions.count(ticket) == 0; });
+        it = it->second.empty() ? m_accountSessions.erase(it) : std::next(it);
+    }
+}
+
+size_t LocalBackend::SessionCount() const {
+    const std::lock_guard lock(m_mutex);
+    return m_sessions.size();
+}
+
+// --- the server's thread ----------------------------------------------------------
+
+void LocalBackend::Submit(Request request) {
+    {
+        std::unique_lock lock(m_requestMutex);
+        if (m_requests.size() < kMaxWaitingRequests) {
+            m_overflowLogged = false;
+            m_requests.push_back(std::move(request));
+            if (!m_thread.joinable()) m_thread = std::thread([this] { ServeRequests(); });
+            lock.unlock();
+            m_requestReady.notify_one();
+            return;
+        }
+        if (!m_overflowLogged) {
+            m_overflowLogged = true;
+            engine::LogError("Backend: " + std::to_string(kMaxWaitingRequests) +
+                             " requests are waiting; newer ones are refused until the queue shortens");
+        }
+    }
+    if (request.done) request.done(false);
+}
+
+void LocalBackend::ServeRequests() {
+    std::vector<Request> group;
+    for (;;) {
+        {
+            std::unique_lock lock(m_requestMutex);
+            m_requestReady.wait(lock, [&] { return m_stopping || !m_requests.empty(); });
+            if (m_requests.empty()) return;  // stopping, and nothing is left to serve
+            while (!m_requests.empty() && group.size() < kMaxGroupSize) {
+                group.push_back(std::move(m_requests.front()));
+                m_requests.pop_front();
+            }
+        }
+        ServeGroup(group);
+        group.clear();
+    }
+}
+
+bool LocalBackend::BeginGroup() {
+    try {
+        m_db->ResetStatements();
+        m_db->Prepare("BEGIN IMMEDIATE").Run();
+        return true;
+    } catch (const SqliteError& e) {
+        // Each request then commits on its own, as a direct call would.
+        engine::LogError(std::string("Backend: cannot start a group of requests: ") + e.what());
+        return false;
+    }
+}
+
+void LocalBackend::ServeGroup(std::vector<Request>& group) {
+    std::vector<char> committed(group.size(), 1);
+    {
+        const std::lock_guard lock(m_mutex);
+        bool open = BeginGroup();
+        size_t firstInGroup = 0;  // the requests since the group's BEGIN
+        // Marks the requests of a group that never reached the disk, and starts a new group.
+        auto lose = [&](size_t end, const std::string& why) {
+            if (!m_groupFailureLogged) {
+                m_groupFailureLogged = true;
+                engine::LogError("Backend: a group of " + std::to_string(end - firstInGroup) +
+                                 " requests was rolled back (" + why + "); they are answered with an error");
+            }
+            for (size_t k = firstInGroup; k < end; ++k) committed[k] = 0;
+            firstInGroup = end;
+        };
+        for (size_t i = 0; i < group.size(); ++i) {
+            bool ok = false;
+            bool saved = false;
+            try {
+                if (open) {
+                    m_db->Prepare("SAVEPOINT request").Run();
+                    saved = true;
+                }
+                ok = group[i].serve && group[i].serve(*this);
+            } catch (const std::exception& e) {
+                engine::LogError(std::string("Backend: a request failed: ") + e.what());
+            }
+            if (saved && m_db->InTransaction()) {
+                try {
+                    m_db->ResetStatements();
+                    if (!ok) m_db->Prepare("ROLLBACK TO request").Run();  // a refusal changes nothing
+                    m_db->Prepare("RELEASE request").Run();
+                } catch (const SqliteError& e) {
+                    // The request's changes cannot be told apart from the others' any more.
+                    try {
+                        m_db->Prepare("ROLLBACK").Run();
+                    } catch (const SqliteError&) {
+                        // Already rolled back by SQLite.
+                    }
+                    lose(i + 1, e.what());
+                    open = BeginGroup();
+                    continue;
+                }
+            }
+            if (open && !m_db->InTransaction()) {
+                // SQLite ended the group on its own (an I/O error, a full disk): its writes are gone.
+                lose(i + 1, "the database ended the transaction");
+                open = BeginGroup();
+            }
+        }
+        if (open) {
+            try {
+                m_db->ResetStatements();
+                m_db->Prepare("COMMIT").Run();
+                m_groupFailureLogged = false;
+            } catch (const SqliteError& e) {
+                try {
+                    m_db->ResetStatements();
+                    if (m_db->InTransaction()) m_db->Prepare("ROLLBACK").Run();
+                } catch (const SqliteError&) {
+                    // Already rolled back by SQLite.
+                }
+                lose(group.size(), e.what());
+            }
+        }
+    }
+    for (size_t i = 0; i < group.size(); ++i) {
+        if (group[i].done) group[i].done(committed[i] != 0);
+    }
 }
 
 template <class T, class F>
@@ -341,13 +499,8 @@ BackendResult<LoginResult> LocalBackend::LoginWithDeviceId(const DeviceLoginRequ
             out.NewlyCreated = true;
         }
         tx.Commit();
-        const auto now = NowLocked();
-        if (now >= m_nextSessionSweep) {
-            std::erase_if(m_sessions, [&](const auto& entry) { return now >= entry.second.expires; });
-            m_nextSessionSweep = now + std::chrono::minutes(1);
-        }
         out.SessionTicket = NewSecret();
-        m_sessions[out.SessionTicket] = Session{accountId, out.PlayerId, now + m_options.SessionLifetime};
+        AddSession(out.SessionTicket, Session{accountId, out.PlayerId, NowLocked() + m_options.SessionLifetime});
         return out;
     });
 }

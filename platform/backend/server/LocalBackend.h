@@ -3,11 +3,13 @@
 // statistics, leaderboards and user data in SQLite, plus the authored catalog, title data and news.
 //
 // One instance serves every client of the process; every operation is thread-safe (one lock) and
-// runs to completion before it returns. The caller is always the account of the session ticket
+// runs to completion before it returns. Clients do not call the operations on their own threads:
+// they Submit requests, which the server's own thread serves in arrival order, in groups that
+// commit together (see Submit). The caller is always the account of the session ticket
 // handed out by a login: no operation takes the player to change from an argument. An unknown or
-// expired ticket is refused with NotAuthenticated. Every write is one database transaction that is
-// committed completely or not at all (WAL journal, synchronous=FULL: a committed write survives a
-// crash). A write that carries a request id is applied once: a repeat with the same id answers the
+// expired ticket is refused with NotAuthenticated. Every write is one database transaction (or one
+// savepoint of its group's transaction) that is committed completely or not at all (WAL journal,
+// synchronous=FULL: a committed write survives a crash; its answer comes only after the commit). A write that carries a request id is applied once: a repeat with the same id answers the
 // first result. A bad request is logged and answered with InvalidParams; a database or content
 // failure is logged and answered with InternalServerError. Tickets and tokens are never logged.
 #include "platform/backend/BackendResult.h"
@@ -37,7 +39,9 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,6 +50,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -128,6 +133,30 @@ public:
 
     std::chrono::system_clock::time_point Now() const;
 
+    // A client's request, served on the server's thread. Serve runs with the lock held, inside the
+    // group's transaction and a savepoint of its own; it calls the operations above and answers
+    // false for an error answer, whose changes are then rolled back (the others of the group keep
+    // theirs). Done runs after the group, off the lock: committed is false when the group's
+    // writes were lost (the commit failed), and the request must then answer an error.
+    struct Request {
+        std::function<bool(LocalBackend& server)> serve;
+        std::function<void(bool committed)> done;
+    };
+    // At most this many requests wait; a request beyond it is not served and gets done(false) at once.
+    static constexpr size_t kMaxWaitingRequests = 4096;
+    // A group commits at most this many, so one long queue does not hold every answer back.
+    static constexpr size_t kMaxGroupSize = 64;
+    // Each login opens a session; an account keeps only its newest few (other devices, a retry).
+    static constexpr size_t kMaxSessionsPerAccount = 4;
+
+    // Hands the request to the server's thread (started on the first request) and returns at once.
+    // Requests that wait together are served in arrival order as one group: one transaction, one
+    // sync. Thread-safe. The thread ends with the server, after serving what still waits.
+    void Submit(Request request);
+
+    // Sessions currently held (expired ones go at the next sweep).
+    size_t SessionCount() const;
+
 private:
     struct Session {
         int64_t accountId = 0;
@@ -144,16 +173,32 @@ private:
     BackendResult<nlohmann::json> RunIdempotent(const Session& session, std::string_view operation,
                                                 const std::string& requestId, const TransactionBody& body);
     std::vector<LeaderboardEntry> ReadBoard(const LeaderboardDefinition& board, int64_t start, int64_t count);
+    void AddSession(const std::string& ticket, Session session);
+    void SweepSessions();
+    void ServeRequests();
+    void ServeGroup(std::vector<Request>& group);
+    bool BeginGroup();
 
-    mutable std::mutex m_mutex;
+    // Recursive: the server's thread holds it for a whole group while the operations take it again.
+    mutable std::recursive_mutex m_mutex;
     LocalBackendOptions m_options;
     std::unique_ptr<SqliteDatabase> m_db;
     BackendContent m_content;
     ScriptContent m_scriptContent;
     std::mt19937_64 m_random;
     std::unordered_map<std::string, Session> m_sessions;        // ticket -> session
+    std::unordered_map<int64_t, std::deque<std::string>> m_accountSessions;  // account -> tickets, oldest first
     std::chrono::system_clock::time_point m_nextSessionSweep;  // expired sessions are dropped then
     std::unordered_map<std::string, std::string> m_roomTokens;  // player id -> last room-service token
+    bool m_groupFailureLogged = false;                          // a failing commit is logged once
+
+    // The requests waiting for the server's thread.
+    std::mutex m_requestMutex;
+    std::condition_variable m_requestReady;
+    std::deque<Request> m_requests;  // guarded by m_requestMutex
+    bool m_stopping = false;         // guarded by m_requestMutex
+    bool m_overflowLogged = false;   // guarded by m_requestMutex
+    std::thread m_thread;            // started by the first Submit
 };
 
 }  // namespace platform::backend

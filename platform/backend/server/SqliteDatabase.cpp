@@ -1,12 +1,14 @@
 #include "platform/backend/server/SqliteDatabase.h"
 
+#include "platform/backend/server/SqliteSyncCounter.h"
+
 #include <sqlite3.h>
 
 namespace platform::backend {
 
 SqliteDatabase::SqliteDatabase(const std::string& path) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, SqliteSyncCounter::VfsName());
     if (rc != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         sqlite3_close(m_db);
@@ -62,15 +64,26 @@ std::string SqliteDatabase::JournalMode() {
     return s.Step() ? s.Text(0) : std::string();
 }
 
-SqliteDatabase::Transaction::Transaction(SqliteDatabase& db, bool write) : m_db(db) {
-    m_db.Prepare(write ? "BEGIN IMMEDIATE" : "BEGIN").Run();
+bool SqliteDatabase::InTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+
+SqliteDatabase::Transaction::Transaction(SqliteDatabase& db, bool write) : m_db(db), m_nested(db.InTransaction()) {
+    if (m_nested) {
+        m_db.Prepare("SAVEPOINT tx").Run();
+    } else {
+        m_db.Prepare(write ? "BEGIN IMMEDIATE" : "BEGIN").Run();
+    }
 }
 
 SqliteDatabase::Transaction::~Transaction() {
     if (!m_open) return;
     try {
         m_db.ResetStatements();
-        m_db.Prepare("ROLLBACK").Run();
+        if (m_nested) {
+            m_db.Prepare("ROLLBACK TO tx").Run();
+            m_db.Prepare("RELEASE tx").Run();
+        } else {
+            m_db.Prepare("ROLLBACK").Run();
+        }
     } catch (const SqliteError&) {
         // SQLite already rolled back (e.g. after an I/O error); nothing is left to undo.
     }
@@ -78,7 +91,7 @@ SqliteDatabase::Transaction::~Transaction() {
 
 void SqliteDatabase::Transaction::Commit() {
     m_db.ResetStatements();
-    m_db.Prepare("COMMIT").Run();
+    m_db.Prepare(m_nested ? "RELEASE tx" : "COMMIT").Run();
     m_open = false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One SQLite connection: WAL journal, synchronous=FULL, foreign keys on, a busy wait for other
-// connections to the same file. Statements are prepared once and reused. Not thread-safe: its owner
-// serialises every use. Failures throw SqliteError.
+// connections to the same file, opened through SqliteSyncCounter's file system. Statements are
+// prepared once and reused. Not thread-safe: its owner serialises every use. Failures throw
+// SqliteError.
 #include "platform/backend/server/SqliteStatement.h"
 
 #include <memory>
@@ -34,8 +35,13 @@ public:
     int32_t Changes() const;
     // The journal mode in force ("wal", or "memory" for ":memory:").
     std::string JournalMode();
+    // True while a transaction is open. SQLite ends one on its own after some errors (a full disk,
+    // an I/O error), so this is the connection's word, not a count of Transaction objects.
+    bool InTransaction() const;
 
     // BEGIN IMMEDIATE (a writer) or BEGIN (a reader) on construction; rolled back unless committed.
+    // Inside an open transaction (a group of requests committed together) it is a savepoint
+    // instead: it rolls back only its own changes, and its commit waits for the outer one.
     // Both ends rewind the cached statements first.
     class Transaction {
     public:
@@ -47,6 +53,7 @@ public:
 
     private:
         SqliteDatabase& m_db;
+        bool m_nested = false;
         bool m_open = true;
     };
 

@@ -1,6 +1,8 @@
 #include "tests/platform/backend/BackendTestSupport.h"
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 
 namespace torvex::test {
 namespace {
@@ -72,6 +74,46 @@ platform::backend::DeviceLoginRequest DeviceLogin(const std::string& deviceId, b
     request.CreateAccount = create;
     request.TitleId = "8461";
     return request;
+}
+
+struct ServerGate::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+    std::thread::id thread;
+};
+
+ServerGate::ServerGate(platform::backend::LocalBackend& server) : m_shared(std::make_shared<Shared>()) {
+    SubmitTo(server, [shared = m_shared](platform::backend::LocalBackend&) {
+        std::unique_lock lock(shared->mutex);
+        shared->entered = true;
+        shared->thread = std::this_thread::get_id();
+        shared->changed.notify_all();
+        shared->changed.wait(lock, [&] { return shared->open; });
+        return true;
+    });
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->changed.wait(lock, [&] { return m_shared->entered; });
+    m_serverThread = m_shared->thread;
+}
+
+ServerGate::~ServerGate() { Open(); }
+
+void ServerGate::Open() {
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->open = true;
+    }
+    m_shared->changed.notify_all();
+}
+
+void SubmitTo(platform::backend::LocalBackend& server, std::function<bool(platform::backend::LocalBackend&)> serve,
+              std::function<void(bool committed)> done) {
+    platform::backend::LocalBackend::Request request;
+    request.serve = std::move(serve);
+    request.done = std::move(done);
+    server.Submit(std::move(request));
 }
 
 }  // namespace torvex::test

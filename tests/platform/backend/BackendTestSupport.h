@@ -9,8 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace torvex::test {
 
@@ -53,5 +55,29 @@ private:
 };
 
 platform::backend::DeviceLoginRequest DeviceLogin(const std::string& deviceId, bool create = true);
+
+// Holds the server's thread inside a request of its own until opened, so the requests sent
+// meanwhile wait and are then served as one group. While it is closed the server's lock is held:
+// a direct call to the server from the test would wait for the gate.
+class ServerGate {
+public:
+    // Sends the gate's request and returns once the server's thread is inside it.
+    explicit ServerGate(platform::backend::LocalBackend& server);
+    ~ServerGate();  // opens it
+    ServerGate(const ServerGate&) = delete;
+    ServerGate& operator=(const ServerGate&) = delete;
+
+    void Open();
+    std::thread::id ServerThread() const { return m_serverThread; }
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    std::thread::id m_serverThread;
+};
+
+// Sends a request straight to the server's thread; the callback gets whether it committed.
+void SubmitTo(platform::backend::LocalBackend& server, std::function<bool(platform::backend::LocalBackend&)> serve,
+              std::function<void(bool committed)> done = nullptr);
 
 }  // namespace torvex::test

@@ -5,6 +5,9 @@
 #include "platform/engine/World.h"
 #include "tests/support/LockstepRunner.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -111,6 +114,74 @@ WORLD_TEST_F(BackendClient, LatencyDelaysAnswersByFramesAndSeconds) {
     EXPECT_LT(answeredAt - calledAt, 0.5 + 2 * kFrame);
 }
 
+WORLD_TEST_F(BackendClient, SteppedTimeWaitsInTheDueFrameForASlowServer) {
+    LogIn();
+    const int32_t calledAt = World().GetTime().frameCount;
+    int32_t answeredAt = -1;
+    {
+        ServerGate gate(**server);
+        client->GetServerTime([&](auto) { answeredAt = World().GetTime().frameCount; }, nullptr);
+        std::thread opener([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            gate.Open();
+        });
+        StepFrames(1);
+        opener.join();
+    }
+    EXPECT_EQ(answeredAt, calledAt + 1) << "the same frame as an instant server";
+}
+
+WORLD_TEST_F(BackendClient, RealTimeTakesAnswersWhenReadyAndInTheOrderSent) {
+    LogIn();
+    World().SetStopwatch(std::make_unique<engine::SteadyStopwatch>());
+    std::vector<std::string> order;
+    auto gate = std::make_unique<ServerGate>(**server);
+    // Opens the gate if the frames below ever waited for the server, so the test fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable cancelled;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!cancelled.wait_for(lock, std::chrono::seconds(2), [&] { return done; })) gate->Open();
+    });
+    client->GetUserData({}, [&](const auto&) { order.push_back("data"); }, nullptr);
+    client->GetServerTime([&](auto) { order.push_back("time"); }, nullptr);
+    // Ready at once, but it must not overtake the answers sent before it.
+    client->FailNext(BackendOperation::GetTitleNews, 1, BackendError(BackendErrorCode::InternalServerError, "Down"));
+    client->GetTitleNews(std::nullopt, nullptr, [&](const BackendError&) { order.push_back("news"); });
+    StepFrames(5);
+    EXPECT_TRUE(order.empty()) << "the frames went on while the server was busy";
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    cancelled.notify_all();
+    watchdog.join();
+    gate->Open();
+    for (int i = 0; i < 2000 && order.size() < 3; ++i) {
+        StepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"data", "time", "news"}));
+}
+
+WORLD_TEST_F(BackendClient, TheCallRecordKeepsTheLatestCallsUnlessRecordingAll) {
+    const int calls = 3 * static_cast<int>(platform::backend::LocalBackendClient::kKeptCalls);
+    for (int i = 0; i < calls; ++i) client->GetTitleNews(i, nullptr, nullptr);
+    const auto& kept = client->Calls();
+    EXPECT_GE(kept.size(), platform::backend::LocalBackendClient::kKeptCalls);
+    EXPECT_LE(kept.size(), 2 * platform::backend::LocalBackendClient::kKeptCalls);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        ASSERT_EQ(kept[k].Arguments["Count"], calls - static_cast<int>(kept.size() - k)) << "the newest, in order";
+    }
+
+    client->ClearCalls();
+    client->SetRecordAllCalls(true);
+    for (int i = 0; i < calls; ++i) client->GetTitleNews(i, nullptr, nullptr);
+    EXPECT_EQ(client->Calls().size(), static_cast<size_t>(calls));
+    StepFrames(1);
+}
+
 WORLD_TEST_F(BackendClient, FailNextAnswersTheGivenErrorWithoutReachingTheServer) {
     const auto login = LogIn();
     client->FailNext(BackendOperation::UpdateUserData, 2, BackendError(BackendErrorCode::InternalServerError, "Down"));
@@ -120,8 +191,8 @@ WORLD_TEST_F(BackendClient, FailNextAnswersTheGivenErrorWithoutReachingTheServer
             Write("k", std::to_string(i)), [&](uint32_t v) { outcomes.push_back("version " + std::to_string(v)); },
             [&](const BackendError& e) { outcomes.push_back(e.Message + " " + e.CodeName()); });
     }
-    EXPECT_EQ(ServerDataVersion(login.SessionTicket), 1u) << "only the third call reached the server";
     StepFrames(1);
+    EXPECT_EQ(ServerDataVersion(login.SessionTicket), 1u) << "only the third call reached the server";
     EXPECT_EQ(outcomes, (std::vector<std::string>{"Down InternalServerError", "Down InternalServerError", "version 1"}));
 
     std::optional<BackendErrorCode> other;

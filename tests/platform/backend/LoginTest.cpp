@@ -155,6 +155,23 @@ TEST(BackendLogin, TheTicketIdentifiesTheCallerAndExpires) {
     EXPECT_TRUE(server->GetServerTime(server.Login("TX-a").SessionTicket).Ok());
 }
 
+TEST(BackendLogin, AnAccountKeepsItsNewestSessionsAndExpiredOnesAreSwept) {
+    TestBackend server;
+    const auto other = server.Login("TX-other");
+    std::vector<std::string> tickets;
+    for (int i = 0; i < 10; ++i) tickets.push_back(server.Login("TX-a").SessionTicket);
+    const size_t kept = platform::backend::LocalBackend::kMaxSessionsPerAccount;
+    EXPECT_EQ(server->SessionCount(), kept + 1);
+    for (size_t i = 0; i < tickets.size(); ++i) {
+        EXPECT_EQ(server->GetServerTime(tickets[i]).Ok(), i >= tickets.size() - kept) << "login " << i;
+    }
+    EXPECT_TRUE(server->GetServerTime(other.SessionTicket).Ok()) << "another account's session is its own";
+
+    server.Advance(std::chrono::hours(25));
+    server.Login("TX-b");
+    EXPECT_EQ(server->SessionCount(), 1u);
+}
+
 TEST(BackendLogin, RoomServiceTokenAuthenticatesThePlayer) {
     TestBackend server;
     const auto a = server.Login("TX-a");

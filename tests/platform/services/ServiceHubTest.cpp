@@ -1,3 +1,5 @@
+#include "platform/services/InProcessHostedAnalytics.h"
+#include "platform/services/InProcessMobileAnalytics.h"
 #include "platform/services/InProcessQualityTuning.h"
 #include "platform/services/InProcessReachability.h"
 #include "platform/services/RecordingWebClient.h"
@@ -60,6 +62,33 @@ WORLD_TEST(ServiceHub, CallsAreKeptInOrderAcrossServices) {
     EXPECT_EQ(Services::Calls(),
               (std::vector<std::string>{"HostedAnalytics.CheckDependencies", "RemoteConfig.SetDefaults",
                                         "RemoteConfig.Fetch", "QualityTuning.Init", "RemoteConfig.Activate"}));
+}
+
+WORLD_TEST(ServiceHub, RecordsKeepTheLatestCallsUnlessRecordingAll) {
+    const int events = 3 * static_cast<int>(platform::services::ServiceHub::kKeptCalls);
+    for (int i = 0; i < events; ++i) {
+        Services::HostedAnalytics().LogEvent("tick", {{"n", int64_t{i}}});
+        Services::MobileAnalytics().ReportEvent("tick", {{"n", std::to_string(i)}});
+    }
+    const auto& hosted = Services::LocalHostedAnalytics().Events();
+    const auto& mobile = Services::LocalMobileAnalytics().Events();
+    const size_t kept = platform::services::InProcessHostedAnalytics::kKeptEvents;
+    for (const size_t size : {Services::Calls().size(), hosted.size(), mobile.size()}) {
+        EXPECT_GE(size, kept);
+        EXPECT_LE(size, 2 * kept);
+    }
+    EXPECT_EQ(hosted.back().parameters, (std::vector<platform::services::AnalyticsParameter>{{"n", int64_t{events - 1}}}));
+    EXPECT_EQ(hosted.front().parameters,
+              (std::vector<platform::services::AnalyticsParameter>{{"n", int64_t{events - static_cast<int>(hosted.size())}}}))
+        << "the newest, without a gap";
+    EXPECT_EQ(Services::LocalMobileAnalytics().Count("tick"), static_cast<int>(mobile.size()));
+
+    platform::services::ServiceHub::Current().SetRecordAllCalls(true);
+    Services::LocalHostedAnalytics().SetRecordAllEvents(true);
+    platform::services::ServiceHub::Current().ClearCalls();
+    for (int i = 0; i < events; ++i) Services::HostedAnalytics().LogEvent("tock", {});
+    EXPECT_EQ(Services::Calls().size(), static_cast<size_t>(events));
+    EXPECT_GE(Services::LocalHostedAnalytics().Events().size(), static_cast<size_t>(events));
 }
 
 TEST(ServiceHub, WithoutAWorldTheAccessorsThrow) {
