@@ -147,9 +147,11 @@ TEST(MultiClientBackend, EachClientsLogHoldsOnlyItsOwnLines) {
         });
         run.StepFrames(1);
     }
-    // A request the server refuses: it logs that on the caller's thread, so in the caller's log.
+    // A request the server refuses: the server logs that on its own thread, so in no client's log.
+    engine::LogCapture serverLog;  // made where no world runs: the lines logged outside every world
     run.Run(1, [&](engine::World&) { run.Backend().Client(1).UpdateUserData({}, nullptr, nullptr); });
     run.StepFrames(2);
+    EXPECT_EQ(serverLog.CountContaining("UpdateUserData refused"), 1);
     run.RestartClient(2);
     run.Run(2, [](engine::World&) { engine::Log("relaunched client 2"); });
 
@@ -158,7 +160,7 @@ TEST(MultiClientBackend, EachClientsLogHoldsOnlyItsOwnLines) {
         for (int other = 0; other < 3; ++other) {
             EXPECT_EQ(run.Logs(client).CountContaining("of client " + std::to_string(other)), other == client ? 5 : 0);
         }
-        EXPECT_EQ(run.Logs(client).CountContaining("UpdateUserData refused"), client == 1 ? 1 : 0);
+        EXPECT_EQ(run.Logs(client).CountContaining("UpdateUserData refused"), 0);
     }
     EXPECT_TRUE(run.Logs(2).Contains("relaunched client 2")) << "the capture spans the relaunch";
 }
