@@ -58,15 +58,18 @@ std::shared_ptr<platform::backend::LocalBackend> OpenBackend(const fs::path& dat
     return server.Value();
 }
 
-// Boots once and adds the length of every frame, in milliseconds, to `frames`; false when the
-// boot failed (with the reason in *error).
-bool BootOnce(std::vector<double>& frames, std::string* error) {
+// Boots once and adds the length of every frame, in milliseconds, to `frames`, and that of the frame
+// that took the login answer to `loginFrames`; false when the boot failed (with the reason in *error).
+bool BootOnce(std::vector<double>& frames, std::vector<double>& loginFrames, std::string* error) {
     const DataFolder data;
     engine::Logger logger;
     logger.SetConsoleEnabled(false);
     std::atomic<bool> ready = false;
-    logger.AddCallback([&ready](const std::string& message, const std::string&, engine::LogType) {
+    // The frame that takes the login answer (the login manager logs whether the account is new).
+    std::atomic<bool> loginAnswered = false;
+    logger.AddCallback([&ready, &loginAnswered](const std::string& message, const std::string&, engine::LogType) {
         if (message.find("the game is ready to start") != std::string::npos) ready = true;
+        if (message.rfind("NewCreated : ", 0) == 0) loginAnswered = true;
     });
 
     engine::WorldConfig config;
@@ -97,6 +100,7 @@ bool BootOnce(std::vector<double>& frames, std::string* error) {
         world.Step(std::chrono::duration<float>(begin - last).count());
         const auto end = Clock::now();
         frames.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+        if (loginAnswered.exchange(false)) loginFrames.push_back(frames.back());
         last = begin;
         next += slot;
         std::this_thread::sleep_until(next);
@@ -112,10 +116,11 @@ double Percentile(const std::vector<double>& sorted, double share) {
 
 void BM_BootToGameReady(benchmark::State& state) {
     std::vector<double> frames;
+    std::vector<double> loginFrames;
     int64_t boots = 0;
     for (auto _ : state) {
         std::string error;
-        if (!BootOnce(frames, &error)) {
+        if (!BootOnce(frames, loginFrames, &error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -127,6 +132,9 @@ void BM_BootToGameReady(benchmark::State& state) {
     state.counters["median_frame_ms"] = Percentile(frames, 0.5);
     state.counters["p99_frame_ms"] = Percentile(frames, 0.99);
     state.counters["worst_frame_ms"] = frames.back();
+    if (!loginFrames.empty()) {
+        state.counters["worst_login_frame_ms"] = *std::max_element(loginFrames.begin(), loginFrames.end());
+    }
 }
 BENCHMARK(BM_BootToGameReady)->Unit(benchmark::kMillisecond)->Iterations(3);
 
