@@ -32,7 +32,10 @@ public:
     using CallRun = std::size_t (*)(const List& list, std::size_t first, std::size_t end, uint64_t changesAtStart,
                                     T& message);
 
+    using CallOne = void (*)(const Handler& handler, T& message);
+
     struct Handler {
+        CallOne callOne = nullptr;
         CallRun callRun = nullptr;
         // Visible to a send whose change count at its start is below this.
         uint64_t hiddenFrom = kNeverHidden;
@@ -65,7 +68,8 @@ public:
     template <class Calling>
     static void Register(const HandlerIdentity& identity, const engine::Object* owner) {
         State& state = engine::WorldLocal<State>::Get();
-        state.m_handlers.push_back({.callRun = &Run<Calling>, .owner = owner, .identity = identity});
+        state.m_handlers.push_back(
+            {.callOne = &Calling::Call, .callRun = &Run<Calling>, .owner = owner, .identity = identity});
         ++state.live;
     }
 
@@ -110,7 +114,15 @@ public:
             const uint64_t changesAtStart = state.changes;
             const Sending sending(state);
             for (std::size_t i = 0; i < count;) {
-                i = state.m_handlers[i].callRun(state.m_handlers, i, count, changesAtStart, *message);
+                const Handler& handler = state.m_handlers[i];
+                if (i + 1 < count && state.m_handlers[i + 1].callRun == handler.callRun) {
+                    i = handler.callRun(state.m_handlers, i, count, changesAtStart, *message);
+                    continue;
+                }
+                if (handler.hiddenFrom > changesAtStart) {
+                    handler.callOne(handler, *message);
+                }
+                ++i;
             }
         }
         // A throwing handler skips the release: the message dies with this frame instead.
