@@ -54,11 +54,17 @@ BENCHMARK(BM_FrameWith1000Scripts);
 void BM_StartRoutinePlusOneWait(benchmark::State& state) {
     BenchWorld bench;
     Host* host = engine::GameObject::Create("host")->AddComponent<Host>();
-    bench.world->Step(1.0f / 60.0f);
+    for (int i = 0; i < 10; ++i) {  // past Start and the first frames' growth
+        host->StartRoutine(host->WaitOnce());
+        bench.world->Step(1.0f / 60.0f);
+    }
+    const int64_t before = bench::Allocations();
     for (auto _ : state) {
         host->StartRoutine(host->WaitOnce());
         bench.world->Step(1.0f / 60.0f);
     }
+    state.counters["allocs_per_start"] =
+        benchmark::Counter(static_cast<double>(bench::Allocations() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartRoutinePlusOneWait);
 

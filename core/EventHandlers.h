@@ -1,8 +1,18 @@
 #pragma once
-// The handler list of one message type, per world. The list is never changed in place:
-// registration and removal store a new list, so a send keeps iterating the list it took.
+// The handler list of one message type, per world.
+//
+// A send walks the list in place, by index, up to the length it had when the send began; so a
+// handler registered during a send lands past that end and first runs on the next one. Entries
+// are never moved while a send of the type runs: one removed meanwhile is only stamped with the
+// change counter, which hides it from sends begun after the removal and keeps it for those
+// already running. A destroyed receiver's entries are stamped to hide from every send. The
+// stamped entries are dropped once the outermost send ends. So neither a send nor a change
+// copies the list, and a change allocates only when the list outgrows every earlier length.
+#include <algorithm>
 #include <cstddef>
-#include <functional>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,36 +24,62 @@
 template <class T>
 class EventManager::EventHandlers {
 public:
+    struct Handler;
+    using List = std::vector<Handler>;
+    // Calls the run of entries from `first` (below `end`) that share this caller and returns
+    // where the run stopped: handlers of one receiver type and operation type, as objects of
+    // one kind register them, cost one indirect call each instead of two.
+    using CallRun = std::size_t (*)(const List& list, std::size_t first, std::size_t end, uint64_t changesAtStart,
+                                    T& message);
+
+    using CallOne = void (*)(const Handler& handler, T& message);
+
     struct Handler {
+        CallOne callOne = nullptr;
+        CallRun callRun = nullptr;
+        // Visible to a send whose change count at its start is below this.
+        uint64_t hiddenFrom = kNeverHidden;
+        // Set when the receiver is an engine object: the key its destruction is reported under.
+        const engine::Object* owner = nullptr;
         HandlerIdentity identity;
-        std::function<void(T&)> callback;
-        // Set when the receiver is an engine object: once it is gone the entry is skipped.
-        std::shared_ptr<const engine::ObjectControl> receiver;
+    };
+
+    // How an entry is called: its values are read before the call, as the list may grow under it.
+    template <class Receiver, class Operation>
+    struct MemberCall {
+        static void Call(const Handler& handler, T& message) {
+            Operation operation;
+            std::memcpy(&operation, handler.identity.OperationBytes().data(), sizeof(Operation));
+            Receiver* receiver = static_cast<Receiver*>(const_cast<void*>(handler.identity.ReceiverAddress()));
+            (receiver->*operation)(message);
+        }
+    };
+    template <class Function>
+    struct FunctionCall {
+        static void Call(const Handler& handler, T& message) {
+            Function function;
+            std::memcpy(&function, handler.identity.OperationBytes().data(), sizeof(Function));
+            function(message);
+        }
     };
 
     EventHandlers() = delete;
 
-    static void Register(Handler handler) {
+    template <class Calling>
+    static void Register(const HandlerIdentity& identity, const engine::Object* owner) {
         State& state = engine::WorldLocal<State>::Get();
-        auto next = std::make_shared<List>();
-        if (state.m_handlers) {
-            next->reserve(state.m_handlers->size() + 1);
-            *next = *state.m_handlers;
-        }
-        next->push_back(std::move(handler));
-        state.m_handlers = std::move(next);
+        state.m_handlers.push_back(
+            {.callOne = &Calling::Call, .callRun = &Run<Calling>, .owner = owner, .identity = identity});
+        ++state.live;
     }
 
-    // Removes the last entry equal to the identity; the others keep their order.
+    // Removes the last entry equal to the identity still visible; the others keep their order.
     static void Unregister(const HandlerIdentity& identity) {
         State& state = engine::WorldLocal<State>::Get();
-        if (!state.m_handlers) {
-            return;
-        }
-        const List& current = *state.m_handlers;
-        for (std::size_t i = current.size(); i-- > 0;) {
-            if (current[i].identity == identity) {
-                state.m_handlers = Without(current, [&](std::size_t j, const Handler&) { return j == i; });
+        List& list = state.m_handlers;
+        for (std::size_t i = list.size(); i-- > 0;) {
+            if (list[i].hiddenFrom == kNeverHidden && list[i].identity == identity) {
+                Drop(state, i, ++state.changes);
                 return;
             }
         }
@@ -51,36 +87,42 @@ public:
 
     // Drops every entry of a receiver that is gone. Quiet without a world or a list: it runs
     // from the receiver's destructor, possibly while the world is being torn down.
-    static void Forget(const engine::ObjectControl* receiver) {
+    static void Forget(const engine::Object* receiver) {
         State* state = engine::WorldLocal<State>::Find();
-        if (!state || !state->m_handlers) {
+        if (!state) {
             return;
         }
-        const auto isReceiver = [receiver](std::size_t, const Handler& h) { return h.receiver.get() == receiver; };
-        for (const Handler& handler : *state->m_handlers) {
-            if (isReceiver(0, handler)) {
-                state->m_handlers = Without(*state->m_handlers, isReceiver);
-                return;
+        List& list = state->m_handlers;
+        for (std::size_t i = list.size(); i-- > 0;) {
+            if (list[i].owner != receiver) {
+                continue;
+            }
+            if (list[i].hiddenFrom == kNeverHidden) {
+                Drop(*state, i, kHiddenFromAll);
+            } else {
+                list[i].hiddenFrom = kHiddenFromAll;  // removed earlier in a running send
             }
         }
     }
 
-    static std::size_t Count() {
-        const State& state = engine::WorldLocal<State>::Get();
-        return state.m_handlers ? state.m_handlers->size() : 0;
-    }
+    static std::size_t Count() { return engine::WorldLocal<State>::Get().live; }
 
     // Delivers to the list as it stands now, then pools the message: one world lookup per send.
     static void Deliver(std::unique_ptr<T> message) {
-        State& state = engine::WorldLocal<State>::Get();
-        if (const std::shared_ptr<const List> taken = state.m_handlers) {
-            for (const Handler& handler : *taken) {
-                // A receiver destroyed earlier in this send is no longer in the stored list, but
-                // is still in the one taken.
-                if (handler.receiver && handler.receiver->object == nullptr) {
+        State& state = Current();
+        if (const std::size_t count = state.m_handlers.size(); count != 0) {
+            const uint64_t changesAtStart = state.changes;
+            const Sending sending(state);
+            for (std::size_t i = 0; i < count;) {
+                const Handler& handler = state.m_handlers[i];
+                if (i + 1 < count && state.m_handlers[i + 1].callRun == handler.callRun) {
+                    i = handler.callRun(state.m_handlers, i, count, changesAtStart, *message);
                     continue;
                 }
-                handler.callback(*message);
+                if (handler.hiddenFrom > changesAtStart) {
+                    handler.callOne(handler, *message);
+                }
+                ++i;
             }
         }
         // A throwing handler skips the release: the message dies with this frame instead.
@@ -88,27 +130,63 @@ public:
     }
 
 private:
-    using List = std::vector<Handler>;
+    static constexpr uint64_t kNeverHidden = std::numeric_limits<uint64_t>::max();
+    static constexpr uint64_t kHiddenFromAll = 0;
+
+    template <class Calling>
+    static std::size_t Run(const List& list, std::size_t first, std::size_t end, uint64_t changesAtStart,
+                           T& message) {
+        std::size_t i = first;
+        do {
+            if (list[i].hiddenFrom > changesAtStart) {
+                Calling::Call(list[i], message);
+            }
+        } while (++i < end && list[i].callRun == &Run<Calling>);
+        return i;
+    }
 
     struct State {
-        // Null when no handler is registered.
-        std::shared_ptr<const List> m_handlers;
+        List m_handlers;  // in registration order, hidden ones included while sending
+        std::size_t live = 0;             // entries not hidden
+        std::size_t hidden = 0;           // entries waiting for the outermost send to end
+        uint64_t changes = 0;             // removals so far
+        uint32_t sending = 0;             // sends of the type now running
         // Made before this state when it was not there yet, so it outlives it.
         typename EventPool<T>::Idle& pool = EventPool<T>::Current();
     };
 
-    template <class Drop>
-    static std::shared_ptr<const List> Without(const List& current, const Drop& drop) {
-        auto next = std::make_shared<List>();
-        next->reserve(current.size());
-        for (std::size_t j = 0; j < current.size(); ++j) {
-            if (!drop(j, current[j])) {
-                next->push_back(current[j]);
+    static State& Current() {
+        // Find first: it is a few instructions, where Get carries the making of the state.
+        if (State* state = engine::WorldLocal<State>::Find()) return *state;
+        return engine::WorldLocal<State>::Get();
+    }
+
+    // Counts a running send; the last to end drops what was hidden meanwhile, even when a
+    // handler's exception ends it.
+    class Sending {
+    public:
+        explicit Sending(State& state) : m_state(state) { ++m_state.sending; }
+        ~Sending() {
+            if (--m_state.sending == 0 && m_state.hidden != 0) {
+                std::erase_if(m_state.m_handlers, [](const Handler& h) { return h.hiddenFrom != kNeverHidden; });
+                m_state.hidden = 0;
             }
         }
-        if (next->empty()) {
-            return nullptr;
+        Sending(const Sending&) = delete;
+        Sending& operator=(const Sending&) = delete;
+
+    private:
+        State& m_state;
+    };
+
+    // Removes a visible entry: at once when no send runs, else by stamping it.
+    static void Drop(State& state, std::size_t index, uint64_t hiddenFrom) {
+        --state.live;
+        if (state.sending == 0) {
+            state.m_handlers.erase(state.m_handlers.begin() + static_cast<std::ptrdiff_t>(index));
+            return;
         }
-        return next;
+        ++state.hidden;
+        state.m_handlers[index].hiddenFrom = hiddenFrom;
     }
 };

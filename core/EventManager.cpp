@@ -1,12 +1,8 @@
 #include "core/EventManager.h"
 
-#include <algorithm>
 #include <stdexcept>
-#include <unordered_map>
-#include <vector>
 
 #include "platform/engine/Log.h"
-#include "platform/engine/WorldLocal.h"
 
 bool EventManager::HandlerIdentity::operator==(const HandlerIdentity& other) const {
     if (m_receiver != other.m_receiver || m_operationType == nullptr || other.m_operationType == nullptr) {
@@ -25,36 +21,4 @@ void EventManager::ReportMissingMessage() {
 
 void EventManager::ReportMissingHandler() {
     engine::LogError("EventManager: a handler without receiver or operation was not registered.");
-}
-
-// The message types each live engine-object receiver is registered for, so its destruction
-// reaches exactly those lists. An entry lasts as long as its receiver.
-struct EventManager::Receivers {
-    std::unordered_map<const engine::ObjectControl*, std::vector<ForgetReceiverFn>> forgetters;
-};
-
-void EventManager::TrackReceiver(engine::Object& receiver, ForgetReceiverFn forget) {
-    const engine::ObjectControl* control = receiver.Control().get();
-    auto [entry, added] = engine::WorldLocal<Receivers>::Get().forgetters.try_emplace(control);
-    if (added) {
-        receiver.AddRemovedListener([control] { ForgetReceiver(control); });
-    }
-    std::vector<ForgetReceiverFn>& forgetters = entry->second;
-    if (std::find(forgetters.begin(), forgetters.end(), forget) == forgetters.end()) {
-        forgetters.push_back(forget);
-    }
-}
-
-void EventManager::ForgetReceiver(const engine::ObjectControl* receiver) {
-    Receivers* receivers = engine::WorldLocal<Receivers>::Find();
-    if (!receivers) {
-        return;
-    }
-    auto node = receivers->forgetters.extract(receiver);
-    if (node.empty()) {
-        return;
-    }
-    for (const ForgetReceiverFn forget : node.mapped()) {
-        forget(receiver);
-    }
 }

@@ -45,14 +45,18 @@ public:
     // Who a registration belongs to; two registrations are equal when receiver and operation are.
     class HandlerIdentity {
     public:
+        // Room for any member function pointer, kept as plain bytes.
+        using Bytes = std::array<unsigned char, 2 * sizeof(void*)>;
+
         template <class Receiver, class Operation>
         static HandlerIdentity Of(const Receiver* receiver, Operation operation);
 
         bool operator==(const HandlerIdentity& other) const;
 
-    private:
-        using Bytes = std::array<unsigned char, 2 * sizeof(void*)>;
+        const void* ReceiverAddress() const { return m_receiver; }
+        const Bytes& OperationBytes() const { return m_operation; }
 
+    private:
         template <class Operation>
         static bool SameOperation(const Bytes& left, const Bytes& right);
 
@@ -117,11 +121,6 @@ private:
     static void ReportMissingMessage();
     static void ReportMissingHandler();
 
-    // Has the receiver's registrations of each listed type dropped when the receiver is gone.
-    using ForgetReceiverFn = void (*)(const engine::ObjectControl*);
-    static void TrackReceiver(engine::Object& receiver, ForgetReceiverFn forget);
-    static void ForgetReceiver(const engine::ObjectControl* receiver);
-    struct Receivers;
 };
 
 #include "core/EventHandlers.h"
@@ -155,15 +154,15 @@ void EventManager::RegisterHandler(Receiver* receiver, Operation operation) {
         ReportMissingHandler();
         return;
     }
-    std::shared_ptr<const engine::ObjectControl> control;
+    const engine::Object* owner = nullptr;
     if constexpr (std::is_base_of_v<engine::Object, Receiver>) {
         engine::Object& object = *receiver;
-        TrackReceiver(object, &EventHandlers<T>::Forget);
-        control = object.Control();
+        // Adding it again is free: the object keeps one callback per message type.
+        object.AddRemovedCallback(&EventHandlers<T>::Forget);
+        owner = &object;
     }
-    EventHandlers<T>::Register({HandlerIdentity::Of(receiver, operation),
-                                [receiver, operation](T& message) { (receiver->*operation)(message); },
-                                std::move(control)});
+    EventHandlers<T>::template Register<typename EventHandlers<T>::template MemberCall<Receiver, Operation>>(
+        HandlerIdentity::Of(receiver, operation), owner);
 }
 
 template <class T>
@@ -173,7 +172,8 @@ void EventManager::RegisterHandler(void (*function)(T&)) {
         ReportMissingHandler();
         return;
     }
-    EventHandlers<T>::Register({HandlerIdentity::Of<void>(nullptr, function), function, nullptr});
+    EventHandlers<T>::template Register<typename EventHandlers<T>::template FunctionCall<decltype(function)>>(
+        HandlerIdentity::Of<void>(nullptr, function), nullptr);
 }
 
 template <class T>
@@ -183,7 +183,8 @@ void EventManager::RegisterHandler(void (*function)(const T&)) {
         ReportMissingHandler();
         return;
     }
-    EventHandlers<T>::Register({HandlerIdentity::Of<void>(nullptr, function), function, nullptr});
+    EventHandlers<T>::template Register<typename EventHandlers<T>::template FunctionCall<decltype(function)>>(
+        HandlerIdentity::Of<void>(nullptr, function), nullptr);
 }
 
 template <class T>

@@ -14,7 +14,8 @@ class EventPool {
 public:
     EventPool() = delete;
 
-    // A ring buffer rather than a deque: a deque frees and allocates blocks as it cycles.
+    // A ring buffer rather than a deque: a deque frees and allocates blocks as it cycles. Its
+    // size is a power of two, so wrapping is a mask.
     class Idle {
     public:
         std::unique_ptr<T> Take() { return count == 0 ? std::make_unique<T>() : PopFront(); }
@@ -28,13 +29,13 @@ public:
             if (count == slots.size()) {
                 Grow();
             }
-            slots[(head + count) % slots.size()] = std::move(message);
+            slots[(head + count) & (slots.size() - 1)] = std::move(message);
             ++count;
         }
 
         std::unique_ptr<T> PopFront() {
             std::unique_ptr<T> message = std::move(slots[head]);
-            head = (head + 1) % slots.size();
+            head = (head + 1) & (slots.size() - 1);
             --count;
             return message;
         }
@@ -42,7 +43,7 @@ public:
         void Grow() {
             std::vector<std::unique_ptr<T>> grown(slots.empty() ? 4 : slots.size() * 2);
             for (std::size_t i = 0; i < count; ++i) {
-                grown[i] = std::move(slots[(head + i) % slots.size()]);
+                grown[i] = std::move(slots[(head + i) & (slots.size() - 1)]);
             }
             slots = std::move(grown);
             head = 0;
@@ -66,7 +67,11 @@ public:
     static void Reset() { Current() = Idle{}; }
 
     // The current world's pool of T; throws std::logic_error without a world.
-    static Idle& Current() { return engine::WorldLocal<State>::Get()._pool; }
+    static Idle& Current() {
+        // Find first: it is a few instructions, where Get carries the making of the state.
+        if (State* state = engine::WorldLocal<State>::Find()) return state->_pool;
+        return engine::WorldLocal<State>::Get()._pool;
+    }
 
 private:
     struct State {

@@ -2,6 +2,8 @@
 
 #include "platform/engine/World.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -23,6 +25,26 @@ Object::~Object() {
     m_control->object = nullptr;
     const std::vector<std::function<void()>> listeners = std::move(m_removedListeners);
     for (const auto& listener : listeners) listener();
+    for (const RemovedCallback callback : m_removedCallbacks) {
+        if (callback == nullptr) break;
+        callback(this);
+    }
+    for (const RemovedCallback callback : m_moreRemovedCallbacks) callback(this);
+}
+
+void Object::AddRemovedCallback(RemovedCallback callback) {
+    if (callback == nullptr) return;
+    for (RemovedCallback& slot : m_removedCallbacks) {
+        if (slot == callback) return;
+        if (slot == nullptr) {
+            slot = callback;
+            return;
+        }
+    }
+    if (std::find(m_moreRemovedCallbacks.begin(), m_moreRemovedCallbacks.end(), callback) ==
+        m_moreRemovedCallbacks.end()) {
+        m_moreRemovedCallbacks.push_back(callback);
+    }
 }
 
 void Object::AddRemovedListener(std::function<void()> listener) {

@@ -1,5 +1,7 @@
 #pragma once
 // Base of game objects, components and assets, and the weak handle that outlives them.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +35,11 @@ public:
     // the object, and throws nothing.
     void AddRemovedListener(std::function<void()> listener);
 
+    // The allocation-free form for registries: `gone` is the object's address, a key only. Adding
+    // a callback that is already there does nothing, so a registry may add it on every use.
+    using RemovedCallback = void (*)(const Object* gone);
+    void AddRemovedCallback(RemovedCallback callback);
+
 protected:
     // Throws std::logic_error when no world runs on the calling thread.
     explicit Object(std::string name);
@@ -42,6 +49,9 @@ private:
     int32_t m_instanceId;
     std::shared_ptr<ObjectControl> m_control;
     std::vector<std::function<void()>> m_removedListeners;
+    // The first few callbacks sit in the object, so watching one costs no allocation.
+    std::array<RemovedCallback, 4> m_removedCallbacks{};
+    std::vector<RemovedCallback> m_moreRemovedCallbacks;
 };
 
 // A weak handle: reads as null once its object has been removed. Keep a Ref, never a raw

@@ -6,6 +6,8 @@
 #include "platform/engine/World.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 namespace engine {
 
@@ -28,6 +30,46 @@ Routine::~Routine() {
 
 void Routine::await_resume() {
     if (m_handle && m_handle.promise().exception) std::rethrow_exception(m_handle.promise().exception);
+}
+
+RoutineMemory::~RoutineMemory() {
+    for (FreeBlock*& head : m_free) {
+        while (head) ::operator delete(std::exchange(head, head->next));
+    }
+}
+
+RoutineMemory* RoutineMemory::Current() {
+    World* world = World::Current();
+    return world ? &world->Routines().m_memory : nullptr;
+}
+
+void* RoutineMemory::Allocate(std::size_t size) {
+    const std::size_t index = (size + kGrain - 1) / kGrain;
+    if (index == 0 || index > kClasses) return ::operator new(size);
+    // Blocks are always made at their class's size, so whichever list takes one back can reuse it.
+    RoutineMemory* memory = Current();
+    if (memory) {
+        if (FreeBlock* block = memory->m_free[index - 1]) {
+            memory->m_free[index - 1] = block->next;
+            --memory->m_idle[index - 1];
+            return block;
+        }
+    }
+    return ::operator new(index * kGrain);
+}
+
+void RoutineMemory::Release(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    const std::size_t index = (size + kGrain - 1) / kGrain;
+    RoutineMemory* memory = (index == 0 || index > kClasses) ? nullptr : Current();
+    if (!memory || memory->m_idle[index - 1] >= kIdleLimit) {
+        ::operator delete(block);
+        return;
+    }
+    auto* free = static_cast<FreeBlock*>(block);
+    free->next = memory->m_free[index - 1];
+    memory->m_free[index - 1] = free;
+    ++memory->m_idle[index - 1];
 }
 
 void RoutineState::Suspend(std::coroutine_handle<> at, WaitKind kind, double untilTime) {
@@ -63,7 +105,7 @@ RoutineScheduler::~RoutineScheduler() {
 
 RoutineHandle RoutineScheduler::Start(Script* owner, Routine routine) {
     if (!routine.Valid()) return {};
-    auto state = std::make_shared<RoutineState>();
+    auto state = std::allocate_shared<RoutineState>(RoutineAllocator<RoutineState>());
     state->owner = owner;
     state->ownerControl = owner->Control();
     state->root = routine.Release();
@@ -147,7 +189,8 @@ void RoutineScheduler::ResumeDue(bool endOfFrame) {
     // Routines started during this pass already ran their first part; they wait for the next one.
     const size_t count = m_routines.size();
     for (size_t i = 0; i < count; ++i) {
-        std::shared_ptr<RoutineState> state = m_routines[i];
+        // Entries are only erased below, after the pass, so the state outlives this iteration.
+        RoutineState* state = m_routines[i].get();
         if (state->stopped || state->finished || state->running || !state->root) continue;
         Script* owner = state->ownerControl->object ? state->owner : nullptr;
         if (!owner || owner->IsDestroying() || !owner->GetGameObject()->ActiveInHierarchy()) {

@@ -11,7 +11,9 @@
 // that captures anything owning memory must be named first:
 //   engine::WaitUntil ready([name] { return Loaded(name); });
 //   co_await ready;
+#include <array>
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -25,6 +27,51 @@ class Script;
 struct RoutineState;
 
 enum class WaitKind : uint8_t { None, NextFrame, Seconds, SecondsRealtime, EndOfFrame, Until };
+
+// The memory of routine frames and states: free lists by size class, one set per world, so that
+// starting routines in steady state allocates nothing. Every block is a plain heap block of its
+// class's size, so any world's lists may take it back, and without a world it goes to the heap.
+class RoutineMemory {
+public:
+    RoutineMemory() = default;
+    RoutineMemory(const RoutineMemory&) = delete;
+    RoutineMemory& operator=(const RoutineMemory&) = delete;
+    ~RoutineMemory();
+
+    static void* Allocate(std::size_t size);
+    static void Release(void* block, std::size_t size) noexcept;
+
+    // Idle blocks kept per size class; the rest go back to the heap.
+    static constexpr std::size_t kIdleLimit = 256;
+
+private:
+    static constexpr std::size_t kGrain = 64;
+    static constexpr std::size_t kClasses = 16;  // blocks up to 1 KiB; larger frames use the heap
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    static RoutineMemory* Current();
+
+    std::array<FreeBlock*, kClasses> m_free{};
+    std::array<std::size_t, kClasses> m_idle{};
+};
+
+template <class U>
+struct RoutineAllocator {
+    using value_type = U;
+    RoutineAllocator() = default;
+    template <class V>
+    RoutineAllocator(const RoutineAllocator<V>&) noexcept {}
+    U* allocate(std::size_t n) {
+        static_assert(alignof(U) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        return static_cast<U*>(RoutineMemory::Allocate(n * sizeof(U)));
+    }
+    void deallocate(U* p, std::size_t n) noexcept { RoutineMemory::Release(p, n * sizeof(U)); }
+    template <class V>
+    bool operator==(const RoutineAllocator<V>&) const noexcept {
+        return true;
+    }
+};
 
 class Routine {
 public:
@@ -41,6 +88,9 @@ public:
         RoutineState* state = nullptr;
         std::coroutine_handle<> continuation;
         std::exception_ptr exception;
+
+        static void* operator new(std::size_t size) { return RoutineMemory::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { RoutineMemory::Release(frame, size); }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -175,10 +225,12 @@ public:
     uint64_t NextSeq() { return ++m_seq; }
 
 private:
+    friend class RoutineMemory;
     void Resume(RoutineState& state);
     void Finish(RoutineState& state);
     bool Due(const RoutineState& state, bool endOfFrame, uint64_t seqLimit) const;
 
+    RoutineMemory m_memory;  // first, so it outlives the frames destroyed with the scheduler
     std::vector<std::shared_ptr<RoutineState>> m_routines;
     uint64_t m_seq = 0;
     int m_resumeDepth = 0;

@@ -3,6 +3,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -61,11 +62,13 @@ private:
 
     bool m_started = false;
     bool m_startQueued = false;
-    // Which per-frame hooks the concrete type overrides; the world skips the others.
+    // Which per-frame hooks the concrete type overrides: the world lists the script only for those.
     bool m_hasFixedUpdate = true;
     bool m_hasUpdate = true;
     bool m_hasLateUpdate = true;
-    int32_t m_slot = -1;  // index in the world's script list
+    int32_t m_slot = -1;  // index in the world's list of all scripts
+    // Index in the world's list of each per-frame hook (FixedUpdate, Update, LateUpdate); -1 when not in it.
+    std::array<int32_t, 3> m_hookSlots{-1, -1, -1};
 };
 
 }  // namespace engine

@@ -300,6 +300,13 @@ void World::ProcessDestroys() {
 void World::RegisterScript(Script* script) {
     script->m_slot = static_cast<int32_t>(m_scripts.size());
     m_scripts.push_back(script);
+    const bool hooks[kHookCount] = {script->m_hasFixedUpdate, script->m_hasUpdate, script->m_hasLateUpdate};
+    for (size_t hook = 0; hook < kHookCount; ++hook) {
+        if (!hooks[hook]) continue;
+        std::vector<Script*>& list = m_hookLists[hook].scripts;
+        script->m_hookSlots[hook] = static_cast<int32_t>(list.size());
+        list.push_back(script);
+    }
 }
 
 void World::UnregisterScript(Script* script) {
@@ -307,6 +314,28 @@ void World::UnregisterScript(Script* script) {
     m_scripts[static_cast<size_t>(script->m_slot)] = nullptr;
     script->m_slot = -1;
     ++m_scriptHoles;
+    for (size_t hook = 0; hook < kHookCount; ++hook) {
+        int32_t& slot = script->m_hookSlots[hook];
+        if (slot < 0) continue;
+        m_hookLists[hook].scripts[static_cast<size_t>(slot)] = nullptr;
+        ++m_hookLists[hook].holes;
+        slot = -1;
+    }
+}
+
+void World::CloseScriptHoles() {
+    if (m_scriptHoles > 0) {
+        std::erase(m_scripts, nullptr);
+        for (size_t i = 0; i < m_scripts.size(); ++i) m_scripts[i]->m_slot = static_cast<int32_t>(i);
+        m_scriptHoles = 0;
+    }
+    for (size_t hook = 0; hook < kHookCount; ++hook) {
+        HookList& list = m_hookLists[hook];
+        if (list.holes == 0) continue;
+        std::erase(list.scripts, nullptr);
+        for (size_t i = 0; i < list.scripts.size(); ++i) list.scripts[i]->m_hookSlots[hook] = static_cast<int32_t>(i);
+        list.holes = 0;
+    }
 }
 
 void World::QueueStart(Script* script) {
@@ -316,11 +345,12 @@ void World::QueueStart(Script* script) {
 }
 
 template <class F>
-void World::ForEachScript(F&& f) {
+void World::ForEachScript(HookIndex hook, F&& f) {
     // Scripts added during the pass wait for their Start anyway.
-    const size_t count = m_scripts.size();
+    const std::vector<Script*>& scripts = m_hookLists[hook].scripts;
+    const size_t count = scripts.size();
     for (size_t i = 0; i < count; ++i) {
-        Script* s = m_scripts[i];
+        Script* s = scripts[i];
         if (!s || !s->m_started || !s->m_onEnableCalled || s->m_destroying) continue;
         f(s);
     }
@@ -348,9 +378,7 @@ void World::RunFixedSteps() {
         m_time.fixedTimeExact += step;
         m_time.fixedTime = static_cast<float>(m_time.fixedTimeExact);
         m_time.inFixedStep = true;
-        ForEachScript([](Script* s) {
-            if (s->m_hasFixedUpdate) detail::GuardHook([&] { s->FixedUpdate(); });
-        });
+        ForEachScript(kFixedUpdateHook, [](Script* s) { detail::GuardHook([&] { s->FixedUpdate(); }); });
         for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->FixedStep();
         m_time.inFixedStep = false;
     }
@@ -376,21 +404,13 @@ void World::Step(float dt) {
     RunFixedSteps();
     RunStarts();
     for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->BeforeUpdate();
-    ForEachScript([](Script* s) {
-        if (s->m_hasUpdate) detail::GuardHook([&] { s->Update(); });
-    });
+    ForEachScript(kUpdateHook, [](Script* s) { detail::GuardHook([&] { s->Update(); }); });
     m_routines.ResumeDue(false);
-    ForEachScript([](Script* s) {
-        if (s->m_hasLateUpdate) detail::GuardHook([&] { s->LateUpdate(); });
-    });
+    ForEachScript(kLateUpdateHook, [](Script* s) { detail::GuardHook([&] { s->LateUpdate(); }); });
     m_routines.ResumeDue(true);
     for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->EndOfFrame();
     ProcessDestroys();
-    if (m_scriptHoles > 0) {
-        std::erase(m_scripts, nullptr);
-        for (size_t i = 0; i < m_scripts.size(); ++i) m_scripts[i]->m_slot = static_cast<int32_t>(i);
-        m_scriptHoles = 0;
-    }
+    CloseScriptHoles();
     SavePrefsWhenDue();
     LoadPendingScene();
 }

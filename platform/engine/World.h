@@ -9,6 +9,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/WorldLocal.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -152,11 +153,20 @@ private:
         double dueTime;
     };
 
+    // The scripts that override one per-frame hook, in the order they were added. A removed
+    // script leaves a hole until the end of the frame, so a pass never shifts under its walk.
+    struct HookList {
+        std::vector<Script*> scripts;
+        size_t holes = 0;
+    };
+    enum HookIndex : size_t { kFixedUpdateHook, kUpdateHook, kLateUpdateHook, kHookCount };
+
     void RunFixedSteps();
     void SavePrefsWhenDue();
     void RunStarts();
     template <class F>
-    void ForEachScript(F&& f);
+    void ForEachScript(HookIndex hook, F&& f);
+    void CloseScriptHoles();
     void ProcessDestroys();
     void RemoveNow(Object* object);
     static void MarkDestroying(Object* object);
@@ -183,8 +193,9 @@ private:
     std::unique_ptr<IStopwatch> m_stopwatch;
 
     std::vector<std::unique_ptr<GameObject>> m_roots;
-    std::vector<Script*> m_scripts;
+    std::vector<Script*> m_scripts;  // every script, for pause and quit
     size_t m_scriptHoles = 0;
+    std::array<HookList, kHookCount> m_hookLists;
     std::vector<Ref<Script>> m_pendingStarts;
     std::vector<Ref<Script>> m_startsScratch;
     std::vector<PendingDestroy> m_pendingDestroys;

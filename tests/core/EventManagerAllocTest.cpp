@@ -1,102 +1,22 @@
-// Steady-state sending must not touch the heap. Allocations are counted on the calling thread
-// only while a flag is set; with AddressSanitizer through its allocation hook (so no other test
-// in this executable loses the sanitizer's own operator new), without it by replacing operator new.
+// Steady-state sending, registering and unregistering must not touch the heap.
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
+#include <vector>
 
 #include "core/EventManager.h"
 #include "core/events/EventEarnVirtualCurrency.h"
 #include "core/events/EventPlayerLevelUp.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Script.h"
+#include "tests/support/AllocationCount.h"
 #include "tests/support/WorldFixture.h"
 
-namespace {
-
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
-
-void CountAllocation() {
-    if (t_counting) {
-        ++t_allocations;
-    }
-}
-
-}  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
-                                                         void (*freeHook)(const volatile void*));
+using torvex::test::StartCounting;
+using torvex::test::StopCounting;
 
 namespace {
-
-void OnMalloc(const volatile void*, size_t) {
-    CountAllocation();
-}
-
-void OnFree(const volatile void*) {}
-
-void StartCounting() {
-    // The hook is process-wide and the sanitizer has only a few slots: install it once.
-    static const bool kHookInstalled = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree) != 0;
-    ASSERT_TRUE(kHookInstalled) << "the sanitizer's allocation hook could not be installed";
-    t_allocations = 0;
-    t_counting = true;
-}
-
-}  // namespace
-
-#else
-
-void* operator new(std::size_t size) {
-    CountAllocation();
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-
-namespace {
-
-void StartCounting() {
-    t_allocations = 0;
-    t_counting = true;
-}
-
-}  // namespace
-
-#endif
-
-namespace {
-
-long StopCounting() {
-    t_counting = false;
-    return t_allocations;
-}
 
 struct Listener {
     long total = 0;
@@ -111,6 +31,18 @@ struct Listener {
 
 void OnEarnFree(const EventEarnVirtualCurrency& message) {
     (void)message;
+}
+
+// A component that listens while it lives, as spawned objects do.
+class Subscriber : public engine::Script {
+public:
+    void OnLevelUp(const EventPlayerLevelUp& message) { total += message.Level(); }
+    void OnEarn(const EventEarnVirtualCurrency& message) { total += message.Value(); }
+    long total = 0;
+};
+
+Subscriber* Spawn() {
+    return engine::GameObject::Create("subscriber")->AddComponent<Subscriber>();
 }
 
 }  // namespace
@@ -141,4 +73,62 @@ WORLD_TEST(BusAllocation, CounterSeesHeapAllocations) {
     auto block = std::make_unique<std::string>(64, 'x');
     const long allocations = StopCounting();
     EXPECT_GE(allocations, 1);
+}
+
+WORLD_TEST(BusAllocation, RegisteringAndUnregisteringOnALongListAllocateNothing) {
+    std::vector<Subscriber*> crowd;
+    for (int i = 0; i < 64; ++i) {
+        crowd.push_back(Spawn());
+        EventManager::RegisterHandler<EventPlayerLevelUp>(crowd.back(), &Subscriber::OnLevelUp);
+    }
+    Listener plain;
+    Subscriber* extra = Spawn();
+    const auto registerAll = [&] {
+        EventManager::RegisterHandler<EventPlayerLevelUp>(extra, &Subscriber::OnLevelUp);
+        EventManager::RegisterHandler<EventPlayerLevelUp>(&plain, &Listener::OnLevelUpAgain);
+        EventManager::RegisterHandler<EventEarnVirtualCurrency>(extra, &Subscriber::OnEarn);
+        EventManager::RegisterHandler<EventEarnVirtualCurrency>(&OnEarnFree);
+    };
+    const auto unregisterAll = [&] {
+        // Out of registration order, from the middle of the list too.
+        EventManager::UnregisterHandler<EventPlayerLevelUp>(crowd[10], &Subscriber::OnLevelUp);
+        EventManager::UnregisterHandler<EventEarnVirtualCurrency>(&OnEarnFree);
+        EventManager::UnregisterHandler<EventPlayerLevelUp>(extra, &Subscriber::OnLevelUp);
+        EventManager::UnregisterHandler<EventEarnVirtualCurrency>(extra, &Subscriber::OnEarn);
+        EventManager::UnregisterHandler<EventPlayerLevelUp>(&plain, &Listener::OnLevelUpAgain);
+        EventManager::RegisterHandler<EventPlayerLevelUp>(crowd[10], &Subscriber::OnLevelUp);
+    };
+    // The first round sizes the lists; every later one reuses their room.
+    registerAll();
+    unregisterAll();
+
+    StartCounting();
+    for (int round = 0; round < 100; ++round) {
+        registerAll();
+        unregisterAll();
+    }
+    const long allocations = StopCounting();
+
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(EventManager::HandlerCount<EventPlayerLevelUp>(), 64u);
+    EXPECT_EQ(EventManager::HandlerCount<EventEarnVirtualCurrency>(), 0u);
+}
+
+WORLD_TEST(BusAllocation, ASpawnedComponentSubscribesWithoutAllocating) {
+    // Objects come and go, each subscribing to two message types as it spawns; the first one
+    // sizes the lists.
+    long allocations = 0;
+    for (int i = 0; i < 9; ++i) {
+        Subscriber* fresh = Spawn();
+        StartCounting();
+        EventManager::RegisterHandler<EventPlayerLevelUp>(fresh, &Subscriber::OnLevelUp);
+        EventManager::RegisterHandler<EventEarnVirtualCurrency>(fresh, &Subscriber::OnEarn);
+        EventManager::RegisterHandler<EventPlayerLevelUp>(fresh, &Subscriber::OnLevelUp);
+        const long made = StopCounting();
+        if (i > 0) allocations += made;
+        engine::DestroyImmediate(fresh->GetGameObject());
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(EventManager::HandlerCount<EventPlayerLevelUp>(), 0u);
+    EXPECT_EQ(EventManager::HandlerCount<EventEarnVirtualCurrency>(), 0u);
 }

@@ -218,6 +218,73 @@ WORLD_TEST_F(Bus, HandlerRemovingItselfFinishesAndTheRestStillRun) {
 
 namespace {
 
+// On its first message, changes the list and then sends again from inside the send.
+struct Nester {
+    std::function<void()> change;
+    bool done = false;
+
+    void Handle(Ping& message) {
+        Record("N:" + std::to_string(message.value));
+        if (std::exchange(done, true)) {
+            return;
+        }
+        change();
+        EventManager::Send(Ping::Create(message.value * 10));
+    }
+};
+
+}  // namespace
+
+WORLD_TEST_F(Bus, ANestedSendTakesTheListAsChangedWhileTheOuterSendKeepsTheOneItTook) {
+    Nester nester;
+    nester.change = [this] {
+        EventManager::UnregisterHandler<Ping>(&c, &Recorder::Handle);
+        EventManager::RegisterHandler<Ping>(&d, &Recorder::Handle);
+    };
+    EventManager::RegisterHandler<Ping>(&nester, &Nester::Handle);
+    EventManager::RegisterHandler<Ping>(&b, &Recorder::Handle);
+    EventManager::RegisterHandler<Ping>(&c, &Recorder::Handle);
+
+    EXPECT_EQ(Sent(1), (Lines{"N:1", "N:10", "B:10", "D:10", "B:1", "C:1"}));
+    EXPECT_EQ(Sent(2), (Lines{"N:2", "B:2", "D:2"}));
+    EXPECT_EQ(EventManager::HandlerCount<Ping>(), 3u);
+}
+
+namespace {
+
+// Changes the list, then fails.
+struct ChangeThenThrow {
+    Recorder* remove = nullptr;
+    Recorder* add = nullptr;
+    bool armed = true;
+
+    void Handle(Ping& message) {
+        Record("X:" + std::to_string(message.value));
+        if (!std::exchange(armed, false)) {
+            return;
+        }
+        EventManager::UnregisterHandler<Ping>(remove, &Recorder::Handle);
+        EventManager::RegisterHandler<Ping>(add, &Recorder::Handle);
+        throw std::runtime_error("handler failed");
+    }
+};
+
+}  // namespace
+
+WORLD_TEST_F(Bus, ChangesMadeInASendThatThrowsStand) {
+    ChangeThenThrow changer{.remove = &b, .add = &d};
+    EventManager::RegisterHandler<Ping>(&changer, &ChangeThenThrow::Handle);
+    EventManager::RegisterHandler<Ping>(&b, &Recorder::Handle);
+
+    log.clear();
+    EXPECT_THROW(EventManager::Send(Ping::Create(1)), std::runtime_error);
+    EXPECT_EQ(log, Lines{"X:1"});
+    EXPECT_EQ(EventManager::HandlerCount<Ping>(), 2u);
+    EXPECT_EQ(Sent(2), (Lines{"X:2", "D:2"}));
+}
+
+namespace {
+
 struct Relay {
     std::vector<const Ping*> seen;
 
@@ -512,4 +579,21 @@ WORLD_TEST_F(Bus, AComponentRegisteredAgainAfterUnregisteringIsStillForgottenOnD
     engine::DestroyImmediate(listener->GetGameObject());
     EXPECT_EQ(EventManager::HandlerCount<Ping>(), 0u);
     EXPECT_EQ(Sent(2), Lines{});
+}
+
+WORLD_TEST_F(Bus, AComponentUnregisteredAndThenDestroyedInOneSendIsSkippedAndCountedOnce) {
+    Listener* first = AddListener("F");
+    Listener* doomed = AddListener("D");
+    first->onPing = [&] {
+        EventManager::UnregisterHandler<Ping>(doomed, &Listener::Handle);
+        engine::DestroyImmediate(doomed->GetGameObject());
+    };
+    EventManager::RegisterHandler<Ping>(first, &Listener::Handle);
+    EventManager::RegisterHandler<Ping>(doomed, &Listener::Handle);
+    EventManager::RegisterHandler<Ping>(doomed, &Listener::Handle);
+    EventManager::RegisterHandler<Ping>(&a, &Recorder::Handle);
+
+    EXPECT_EQ(Sent(1), (Lines{"F:1", "A:1"}));
+    EXPECT_EQ(EventManager::HandlerCount<Ping>(), 2u);
+    EXPECT_EQ(Sent(2), (Lines{"F:2", "A:2"}));
 }

@@ -200,3 +200,72 @@ WORLD_TEST(Lifecycle, LookupsFindComponentsInChildrenAndParents) {
     EXPECT_EQ(World().FindWithTag("Player"), leaf);
     EXPECT_EQ(World().Find("leaf"), leaf);
 }
+
+namespace {
+
+// Scripts that override only some per-frame hooks; each records "name:Hook".
+class UpdateOnly : public Script {
+public:
+    explicit UpdateOnly(std::string name) : m_name(std::move(name)) {}
+    void Update() override { t_calls.push_back(m_name + ":Update"); }
+
+private:
+    std::string m_name;
+};
+
+class FixedAndLate : public Script {
+public:
+    explicit FixedAndLate(std::string name) : m_name(std::move(name)) {}
+    void FixedUpdate() override { t_calls.push_back(m_name + ":FixedUpdate"); }
+    void LateUpdate() override { t_calls.push_back(m_name + ":LateUpdate"); }
+
+private:
+    std::string m_name;
+};
+
+// Destroys a target at once from its Update, when armed.
+class Killer : public Script {
+public:
+    void Update() override {
+        t_calls.push_back("k:Update");
+        if (Component* victim = target.Get()) engine::DestroyImmediate(victim);
+        target = nullptr;
+    }
+    Ref<Component> target;
+};
+
+}  // namespace
+
+WORLD_TEST(Lifecycle, EachPerFrameHookRunsInAddOrderAndRemovalsReachEveryHook) {
+    GameObject* go = GameObject::Create("a");
+    auto* killer = go->AddComponent<Killer>();
+    go->AddComponent<UpdateOnly>("u1");
+    auto* fl1 = go->AddComponent<FixedAndLate>("fl1");
+    go->AddComponent<Recorder>("all");
+    auto* u2 = go->AddComponent<UpdateOnly>("u2");
+    go->AddComponent<FixedAndLate>("fl2");
+    StepFrames(1, 0.01f);  // past Start
+    t_calls.clear();
+
+    StepFrames(1, 0.02f);  // one fixed step
+    EXPECT_THAT(t_calls, ElementsAre("fl1:FixedUpdate", "all:FixedUpdate", "fl2:FixedUpdate", "k:Update", "u1:Update",
+                                     "all:Update", "u2:Update", "fl1:LateUpdate", "all:LateUpdate", "fl2:LateUpdate"));
+
+    // Gone from the rest of the frame at once, and from later frames, in every hook it had.
+    killer->target = fl1;
+    t_calls.clear();
+    StepFrames(1, 0.02f);
+    EXPECT_THAT(t_calls, ElementsAre("fl1:FixedUpdate", "all:FixedUpdate", "fl2:FixedUpdate", "k:Update", "u1:Update",
+                                     "all:Update", "u2:Update", "all:LateUpdate", "fl2:LateUpdate"));
+
+    // After the lists closed their gaps, a later removal still takes out the right script.
+    killer->target = u2;
+    t_calls.clear();
+    StepFrames(1, 0.02f);
+    EXPECT_THAT(t_calls, ElementsAre("all:FixedUpdate", "fl2:FixedUpdate", "k:Update", "u1:Update", "all:Update",
+                                     "all:LateUpdate", "fl2:LateUpdate"));
+    t_calls.clear();
+    StepFrames(1, 0.02f);
+    EXPECT_THAT(t_calls, ElementsAre("all:FixedUpdate", "fl2:FixedUpdate", "k:Update", "u1:Update", "all:Update",
+                                     "all:LateUpdate", "fl2:LateUpdate"));
+}

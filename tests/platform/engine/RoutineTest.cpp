@@ -1,6 +1,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/World.h"
+#include "tests/support/AllocationCount.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gmock/gmock.h>
@@ -192,4 +193,41 @@ WORLD_TEST(Routines, ExceptionInRoutineIsLogged) {
     StepFrames(1, 0.01f);
     EXPECT_FALSE(handle.Running());
     EXPECT_TRUE(Logs().Contains(engine::LogType::Exception, "routine failed"));
+}
+
+namespace {
+
+// Routines that do nothing but wait, so whatever they allocate is the routines' own.
+class Waiter : public Script {
+public:
+    Routine NextFrameThenCount(int* done) {
+        co_await engine::NextFrame();
+        ++*done;
+    }
+    Routine SecondsThenChild(int* done) {
+        co_await engine::WaitForSeconds(0.01f);
+        co_await NextFrameThenCount(done);
+    }
+};
+
+}  // namespace
+
+WORLD_TEST(Routines, StartingRoutinesInSteadyStateAllocatesNothing) {
+    Waiter* waiter = GameObject::Create("waiter")->AddComponent<Waiter>();
+    int done = 0;
+    const auto round = [&] {
+        waiter->StartRoutine(waiter->NextFrameThenCount(&done));
+        waiter->StartRoutine(waiter->SecondsThenChild(&done));
+        waiter->InvokeAfter(0.0f, [&done] { ++done; });
+        StepFrames(3, 0.01f);
+    };
+    round();  // the first round fills the world's free lists
+
+    torvex::test::StartCounting();
+    for (int i = 0; i < 50; ++i) round();
+    const long allocations = torvex::test::StopCounting();
+
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(done, 51 * 3);
+    EXPECT_EQ(World().Routines().Count(), 0u);
 }
