@@ -38,7 +38,7 @@ struct WorldThreadSyncs {
 };
 
 bool Fsync(int fd) {
-    if (detail::CurrentWorldLocals()) ++WorldLocal<WorldThreadSyncs>::Get().count;
+    if (detail::t_currentWorld.locals) ++WorldLocal<WorldThreadSyncs>::Get().count;
     while (::fsync(fd) != 0) {
         if (errno != EINTR) return false;
     }

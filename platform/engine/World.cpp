@@ -19,7 +19,6 @@
 namespace engine {
 namespace {
 
-thread_local World* t_world = nullptr;
 
 template <class F>
 void ForSubtree(GameObject* go, F&& f) {
@@ -32,9 +31,9 @@ void ForSubtree(GameObject* go, F&& f) {
 
 World::World(WorldConfig config)
     : m_config(std::move(config)), m_logger(m_config.logger ? m_config.logger : &m_ownLogger), m_scenes(*this) {
-    if (t_world) throw std::logic_error("A world already runs on this thread");
+    if (detail::t_currentWorld.world) throw std::logic_error("A world already runs on this thread");
     if (m_config.dataDir.empty()) throw std::invalid_argument("A world needs a data folder");
-    t_world = this;
+    detail::t_currentWorld = {this, &m_locals};
 
     m_time.fixedDeltaTime = m_config.fixedDeltaTime;
     m_time.maximumDeltaTime = m_config.maximumDeltaTime;
@@ -65,10 +64,9 @@ World::~World() {
     m_prefs->WaitForWrites();
     m_prefs->Save();
     m_prefs->WaitForWrites();
-    t_world = nullptr;
+    detail::t_currentWorld = {};
 }
 
-World* World::Current() { return t_world; }
 
 namespace detail {
 
@@ -77,7 +75,6 @@ std::size_t NextWorldLocalSlot() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-WorldLocals* CurrentWorldLocals() { return t_world ? &t_world->Locals() : nullptr; }
 
 void ThrowNoWorldForLocal(const char* typeName) {
     int status = 0;
@@ -89,13 +86,13 @@ void ThrowNoWorldForLocal(const char* typeName) {
 }  // namespace detail
 
 World& World::Get() {
-    if (!t_world) throw std::logic_error("No world runs on this thread");
-    return *t_world;
+    if (!detail::t_currentWorld.world) throw std::logic_error("No world runs on this thread");
+    return *detail::t_currentWorld.world;
 }
 
 World& World::Require(std::string_view what) {
-    if (!t_world) throw std::logic_error("No world runs on this thread, so there is no " + std::string(what));
-    return *t_world;
+    if (!detail::t_currentWorld.world) throw std::logic_error("No world runs on this thread, so there is no " + std::string(what));
+    return *detail::t_currentWorld.world;
 }
 
 void World::SetTimeScale(float scale) { m_time.timeScale = std::max(0.0f, scale); }

@@ -70,7 +70,7 @@ public:
     World& operator=(const World&) = delete;
 
     // The world of the calling thread; Get() throws std::logic_error when there is none.
-    static World* Current();
+    static World* Current() { return detail::t_currentWorld.world; }
     static World& Get();
     // Get() for a caller that names what it needs the world for: without a world, the
     // std::logic_error says "No world runs on this thread, so there is no <what>".

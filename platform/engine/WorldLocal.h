@@ -19,14 +19,21 @@
 
 namespace engine {
 
+class World;
 class WorldLocals;
 
 namespace detail {
 // Process-wide numbering of the WorldLocal types; a slot number is a constant, not client state.
 std::size_t NextWorldLocalSlot();
 [[noreturn]] void ThrowNoWorldForLocal(const char* typeName);
-// The current world's values; null without a world.
-WorldLocals* CurrentWorldLocals();
+
+// The calling thread's world and its values, both null without one. This is the one thread_local
+// of a game client (World::Current reads it); it sits here so a lookup is inlined into hot paths.
+struct CurrentWorld {
+    World* world = nullptr;
+    WorldLocals* locals = nullptr;
+};
+inline thread_local CurrentWorld t_currentWorld;
 }  // namespace detail
 
 // The world-local values of one world; owned by the world.
@@ -39,7 +46,7 @@ public:
 
     template <class T>
     T& Get(std::size_t slot) {
-        if (slot < m_bySlot.size() && m_bySlot[slot]) return *static_cast<T*>(m_bySlot[slot]);
+        if (slot < m_bySlot.size() && m_bySlot[slot]) [[likely]] return *static_cast<T*>(m_bySlot[slot]);
         return Make<T>(slot);
     }
 
@@ -90,23 +97,21 @@ public:
     static T* Find();
 
 private:
-    static std::size_t Slot() {
-        static const std::size_t slot = detail::NextWorldLocalSlot();
-        return slot;
-    }
+    // Numbered before main runs, so reading it needs no guard.
+    static inline const std::size_t kSlot = detail::NextWorldLocalSlot();
 };
 
 template <class T>
 T& WorldLocal<T>::Get() {
-    WorldLocals* locals = detail::CurrentWorldLocals();
+    WorldLocals* locals = detail::t_currentWorld.locals;
     if (!locals) detail::ThrowNoWorldForLocal(typeid(T).name());
-    return locals->template Get<T>(Slot());
+    return locals->template Get<T>(kSlot);
 }
 
 template <class T>
 T* WorldLocal<T>::Find() {
-    WorldLocals* locals = detail::CurrentWorldLocals();
-    return locals ? locals->template Find<T>(Slot()) : nullptr;
+    WorldLocals* locals = detail::t_currentWorld.locals;
+    return locals ? locals->template Find<T>(kSlot) : nullptr;
 }
 
 }  // namespace engine
