@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/BenchWorld.h"
 #include "core/EventManager.h"
 #include "core/events/EventPlayerLevelUp.h"
 #include "platform/engine/GameObject.h"
@@ -22,23 +23,9 @@
 
 namespace {
 
-// The bus lives in a world.
-struct BenchWorld {
-    BenchWorld() : folder(std::filesystem::temp_directory_path() / "torvex-bench-bus") {
-        std::filesystem::create_directories(folder);
-        engine::WorldConfig config;
-        config.dataDir = folder;
-        config.logger = &logger;
-        logger.SetConsoleEnabled(false);
-        world = std::make_unique<engine::World>(config);
-    }
-    ~BenchWorld() {
-        world.reset();
-        std::filesystem::remove_all(folder);
-    }
-    std::filesystem::path folder;
-    engine::Logger logger;
-    std::unique_ptr<engine::World> world;
+// The benchmarks' world.
+struct BenchWorld : bench::BenchWorld {
+    BenchWorld() : bench::BenchWorld("torvex-bench-bus") {}
 };
 
 struct Receiver {

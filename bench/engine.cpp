@@ -1,5 +1,6 @@
 // Cost of a frame with many scripts, of starting a routine and of a log line; heap allocations.
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/BenchWorld.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Script.h"
@@ -22,22 +23,9 @@ public:
     engine::Routine WaitOnce() { co_await engine::NextFrame(); }
 };
 
-struct BenchWorld {
-    BenchWorld() : folder(std::filesystem::temp_directory_path() / "torvex-bench-engine") {
-        std::filesystem::create_directories(folder);
-        engine::WorldConfig config;
-        config.dataDir = folder;
-        config.logger = &logger;
-        logger.SetConsoleEnabled(false);
-        world = std::make_unique<engine::World>(config);
-    }
-    ~BenchWorld() {
-        world.reset();
-        std::filesystem::remove_all(folder);
-    }
-    std::filesystem::path folder;
-    engine::Logger logger;
-    std::unique_ptr<engine::World> world;
+// The benchmarks' world.
+struct BenchWorld : bench::BenchWorld {
+    BenchWorld() : bench::BenchWorld("torvex-bench-engine") {}
 };
 
 void BM_FrameWith1000Scripts(benchmark::State& state) {
