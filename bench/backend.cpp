@@ -1,5 +1,6 @@
 // The local backend against a database file (WAL, synchronous=FULL): device login of an existing
 // account, creation of new accounts, and the combined player-information read of the launch.
+#include "bench/support/BackendOnDisk.h"
 #include "platform/backend/server/LocalBackend.h"
 
 #include <benchmark/benchmark.h>
@@ -12,21 +13,8 @@
 namespace {
 
 // A server on a fresh database file, removed afterwards.
-struct BenchBackend {
-    BenchBackend()
-        : folder(std::filesystem::temp_directory_path() / ("torvex-bench-backend-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        platform::backend::LocalBackendOptions options;
-        options.DatabasePath = (folder / "backend.db").string();
-        auto opened = platform::backend::LocalBackend::Open(options);
-        if (!opened) throw std::runtime_error(opened.Error().Report());
-        server = opened.Value();
-    }
-    ~BenchBackend() {
-        server.reset();
-        std::filesystem::remove_all(folder);
-    }
+struct BenchBackend : bench::BackendOnDisk {
+    BenchBackend() : bench::BackendOnDisk("torvex-bench-backend") {}
 
     platform::backend::LoginResult Login(const std::string& device) {
         platform::backend::DeviceLoginRequest request;
@@ -38,9 +26,6 @@ struct BenchBackend {
         if (!r) throw std::runtime_error(r.Error().Report());
         return r.Value();
     }
-
-    std::filesystem::path folder;
-    std::shared_ptr<platform::backend::LocalBackend> server;
 };
 
 // Other players in the database, so lookups do not run on an empty file.

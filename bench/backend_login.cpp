@@ -3,6 +3,7 @@
 // answer and logs in again, rotating over many existing accounts (so every login really writes its
 // account's last-login time). With more clients the waiting requests commit as one group, so the
 // logins per second grow with the clients while the syncs per login fall.
+#include "bench/support/BackendOnDisk.h"
 #include "platform/backend/server/LocalBackend.h"
 #include "platform/backend/server/SqliteSyncCounter.h"
 
@@ -69,29 +70,14 @@ void Submit(platform::backend::LocalBackend& server, const std::string& device, 
 
 // The server every benchmark thread shares: made by thread 0 before the timed loop, which no thread
 // enters before the others are ready.
-struct BenchBackend {
-    BenchBackend()
-        : folder(std::filesystem::temp_directory_path() / ("torvex-bench-login-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        platform::backend::LocalBackendOptions options;
-        options.DatabasePath = (folder / "backend.db").string();
-        auto opened = platform::backend::LocalBackend::Open(options);
-        if (!opened) throw std::runtime_error(opened.Error().Report());
-        server = opened.Value();
+struct BenchBackend : bench::BackendOnDisk {
+    BenchBackend() : bench::BackendOnDisk("torvex-bench-login") {
         // The accounts, made in groups (one sync per group, not per account).
         Waiter made;
         for (int i = 0; i < kAccounts; ++i) Submit(*server, Device(i), made);
         made.WaitFor(kAccounts);
         if (made.Failed() > 0) throw std::runtime_error("the benchmark's accounts could not be made");
     }
-    ~BenchBackend() {
-        server.reset();
-        std::filesystem::remove_all(folder);
-    }
-
-    std::filesystem::path folder;
-    std::shared_ptr<platform::backend::LocalBackend> server;
 };
 
 std::unique_ptr<BenchBackend> g_backend;
