@@ -23,8 +23,6 @@ Object::Object(std::string name)
 
 Object::~Object() {
     m_control->object = nullptr;
-    const std::vector<std::function<void()>> listeners = std::move(m_removedListeners);
-    for (const auto& listener : listeners) listener();
     for (const RemovedCallback callback : m_removedCallbacks) {
         if (callback == nullptr) break;
         callback(this);
@@ -45,10 +43,6 @@ void Object::AddRemovedCallback(RemovedCallback callback) {
         m_moreRemovedCallbacks.end()) {
         m_moreRemovedCallbacks.push_back(callback);
     }
-}
-
-void Object::AddRemovedListener(std::function<void()> listener) {
-    if (listener) m_removedListeners.push_back(std::move(listener));
 }
 
 }  // namespace engine

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -31,12 +30,9 @@ public:
     const std::shared_ptr<ObjectControl>& Control() const { return m_control; }
 
     // Runs once the object is gone: from its destructor, when its Refs already read null, in the
-    // order added. For registries that must forget the object with it; a listener must not touch
-    // the object, and throws nothing.
-    void AddRemovedListener(std::function<void()> listener);
-
-    // The allocation-free form for registries: `gone` is the object's address, a key only. Adding
-    // a callback that is already there does nothing, so a registry may add it on every use.
+    // order added. For registries that must forget the object with it: `gone` is the object's
+    // address, a key only; a callback must not touch the object, and throws nothing. Adding a
+    // callback that is already there does nothing, so a registry may add it on every use.
     using RemovedCallback = void (*)(const Object* gone);
     void AddRemovedCallback(RemovedCallback callback);
 
@@ -48,7 +44,6 @@ private:
     std::string m_name;
     int32_t m_instanceId;
     std::shared_ptr<ObjectControl> m_control;
-    std::vector<std::function<void()>> m_removedListeners;
     // The first few callbacks sit in the object, so watching one costs no allocation.
     std::array<RemovedCallback, 4> m_removedCallbacks{};
     std::vector<RemovedCallback> m_moreRemovedCallbacks;
