@@ -17,12 +17,7 @@ struct BenchBackend : bench::BackendOnDisk {
     BenchBackend() : bench::BackendOnDisk("torvex-bench-backend") {}
 
     platform::backend::LoginResult Login(const std::string& device) {
-        platform::backend::DeviceLoginRequest request;
-        request.DeviceId = device;
-        request.DeviceModel = "BenchPhone";
-        request.CreateAccount = true;
-        request.TitleId = "8461";
-        auto r = server->LoginWithDeviceId(request);
+        auto r = server->LoginWithDeviceId(bench::DeviceLogin(device));
         if (!r) throw std::runtime_error(r.Error().Report());
         return r.Value();
     }

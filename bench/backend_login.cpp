@@ -21,16 +21,6 @@ namespace {
 
 constexpr int kAccounts = 4000;
 
-platform::backend::DeviceLoginRequest Login(const std::string& device) {
-    platform::backend::DeviceLoginRequest request;
-    request.DeviceId = device;
-    request.DeviceModel = "BenchPhone";
-    request.OS = "BenchOS 1";
-    request.CreateAccount = true;
-    request.TitleId = "8461";
-    return request;
-}
-
 std::string Device(int64_t n) { return "TX-bench-" + std::to_string(n % kAccounts); }
 
 // Waits on the calling thread for the server's thread to finish a request, as a client's frame
@@ -63,7 +53,7 @@ private:
 
 void Submit(platform::backend::LocalBackend& server, const std::string& device, Waiter& waiter) {
     platform::backend::LocalBackend::Request request;
-    request.serve = [device](platform::backend::LocalBackend& s) { return s.LoginWithDeviceId(Login(device)).Ok(); };
+    request.serve = [device](platform::backend::LocalBackend& s) { return s.LoginWithDeviceId(bench::DeviceLogin(device)).Ok(); };
     request.done = [&waiter](bool committed) { waiter.Done(committed); };
     server.Submit(std::move(request));
 }

@@ -12,6 +12,17 @@
 
 namespace bench {
 
+// A device login that makes the account when it is new.
+inline platform::backend::DeviceLoginRequest DeviceLogin(const std::string& device) {
+    platform::backend::DeviceLoginRequest request;
+    request.DeviceId = device;
+    request.DeviceModel = "BenchPhone";
+    request.OS = "BenchOS 1";
+    request.CreateAccount = true;
+    request.TitleId = "8461";
+    return request;
+}
+
 struct BackendOnDisk {
     explicit BackendOnDisk(const std::string& name)
         : folder(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
