@@ -9,11 +9,13 @@
 
 #include "backend/PlayerWeaponData.h"
 #include "combat/AmmoData.h"
+#include "combat/CameraShakeSettings.h"
 #include "combat/PlayerShooter.h"
 #include "combat/WeaponFireSettings.h"
 #include "core/events/EventPlayerShoot.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
+#include "platform/services/CameraShake.h"
 #include "tests/support/BusRecorder.h"
 #include "tests/support/LoadoutWorld.h"
 
@@ -160,6 +162,10 @@ WORLD_TEST_F(Firing, ALocalShotIsRecordedWidensTheCrosshairShakesTheCameraAndIsA
     DrawWeapon(kRifle);
     LocalAvatar().GetGameObject()->GetTransform()->SetPosition({1.0f, 2.0f, 3.0f});
     PlayerStatManager::Instance()->LocalPlayerStats()->SetPlayerTeamValue(PlayerTeam::RedTeam);
+    auto* shake = LocalCamera().GetGameObject()->AddComponent<services::CameraShake>();
+    LocalShooter()._cameraShake = shake;
+    const CameraShakeSettings& shakeSettings = *Definition(kRifle)->CameraShakeSettings();
+    StepFrames(2);  // a physics step evaluates the shake's rotation
     LocalShooter().CheckFiring();
 
     ASSERT_EQ(Shots().size(), 1u);
@@ -171,8 +177,14 @@ WORLD_TEST_F(Firing, ALocalShotIsRecordedWidensTheCrosshairShakesTheCameraAndIsA
     EXPECT_FLOAT_EQ(shot.MaxDistance(), 75.0f);
     EXPECT_EQ(Crosshair().ExtraSpread(), 3.0f * Definition(kRifle)->CrosshairFireSize());
     EXPECT_FLOAT_EQ(Crosshair().ExtraSizeDelay(), 0.1f);
-    EXPECT_EQ(LocalShooter().CameraShake().ShakeCount(), 1);
-    EXPECT_EQ(LocalShooter().CameraShake().LastSettings(), Definition(kRifle)->CameraShakeSettings().get());
+    const auto shakes = shake->Recorded();
+    ASSERT_EQ(shakes.size(), 1u);
+    const services::ShakeRequest& request = shakes[0].request;
+    EXPECT_EQ(request.numberOfShakes, shakeSettings.NumberOfShakes);
+    EXPECT_EQ(request.shakeAmount, shakeSettings.ShakeAmount);
+    EXPECT_FLOAT_EQ(request.speed, shakeSettings.Speed);
+    EXPECT_NE(request.rotationAmount, glm::vec3(0.0f));
+    EXPECT_EQ(request.rotationAmount, shakeSettings.RotationAmount());
     EXPECT_EQ(LocalCalls().CallsOf("RPC_PlayerFire").size(), 1u);
     EXPECT_TRUE(LocalCalls().CallsOf("RPC_PlayerFire")[0].Arguments.empty());
 
