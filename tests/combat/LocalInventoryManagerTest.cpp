@@ -168,6 +168,22 @@ WORLD_TEST_F(LocalLoadout, AnEmptiedClipReloadsAfterTheFireIntervalAndTheExtraWa
     EXPECT_EQ(tries.Seen().size(), 1u);
 }
 
+WORLD_TEST_F(LocalLoadout, DrawingAnotherWeaponCancelsTheReload) {
+    StartMatch();
+    FinishSwitch();
+    AmmoData& rifle = *Loadout().EquippedWeapon()->AmmoData();
+    rifle.SetCurrentAmmoInClip(5);
+    WeaponViewManager::Instance()->StartReload();
+    ASSERT_TRUE(Loadout().Reloading);
+    StepSeconds(0.5f * Levels[kRifle].ReloadTime);
+    Loadout().SwitchWeaponTo(SlotTypes::Secondary);
+    EXPECT_FALSE(Loadout().Reloading);
+    StepSeconds(2.0f * Levels[kRifle].ReloadTime);
+    EXPECT_EQ(rifle.CurrentAmmoInClip(), 5);
+    EXPECT_TRUE(LocalCalls().CallsOf("RPC_EndPlayerReload").empty());
+    EXPECT_TRUE(Loadout().CanFire());
+}
+
 WORLD_TEST_F(LocalLoadout, SwitchingToAnEmptyWeaponReloadsItAfterTheDeployTime) {
     Levels[kPistol].DeployTime = 0.4f;
     StartMatch();
