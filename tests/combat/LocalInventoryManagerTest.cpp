@@ -147,13 +147,14 @@ WORLD_TEST_F(LocalLoadout, AnEmptiedClipReloadsAfterTheFireIntervalAndTheExtraWa
     Loadout()._autoReloadWaitTime = 0.3f;
     FinishSwitch();
     Times<EventTryReload> tries;
-    Loadout().TryDeductAmmo();
+    LocalShooter().CheckFiring();
     StepSeconds(1.0f);
     EXPECT_TRUE(tries.Seen().empty());
 
     const float emptied = engine::Time::time();
-    Loadout().TryDeductAmmo();
+    LocalShooter().CheckFiring();
     EXPECT_TRUE(Loadout().IsFired);
+    EXPECT_EQ(Loadout().EquippedWeapon()->AmmoData()->CurrentAmmoInClip(), 0);
     ASSERT_TRUE(StepUntil([&] { return !tries.Seen().empty(); }));
     EXPECT_NEAR(tries.Seen()[0] - emptied, 0.25f + 0.3f, 1.5f * torvex::test::kFrame);
     EXPECT_TRUE(Loadout().Reloading);

@@ -155,6 +155,31 @@ WORLD_TEST_F(Firing, AShotgunShotCarriesSevenPelletsEachScatteringWiderThanTheLa
     EXPECT_EQ(Loadout().EquippedWeapon()->AmmoData()->CurrentAmmoInClip(), Levels[kShotgun].AmmoPerClip - 1);
 }
 
+WORLD_TEST_F(Firing, TheSpreadWidensWithTheBurstAndSettlesBackAsItDecays) {
+    Levels[kRifle].AmmoPerClip = 10;
+    Levels[kRifle].Spread = 0.5f;
+    Levels[kRifle].FireRate = 0.05f;
+    StartMatch();
+    WeaponFireSettings settings = FlatSettings();
+    settings.SpreadCurveWithBulletCount = AnimationCurve::Linear(0, 1, 1, 3);
+    settings.EvaluateTimeDecreaseStartTime = AnimationCurve::Constant(0, 1, 0.5f);
+    settings.EvaluateTimeDecreaseMultiplier = AnimationCurve::Constant(0, 1, 20.0f);
+    Tuning(kRifle) = settings;
+    DrawWeapon(kRifle);
+    StepFrames(2);
+    EXPECT_FLOAT_EQ(LocalShooter().CurrentBulletSpread(), 1.0f * 3.0f * 0.5f);
+
+    FireButton& button = HoldFire();
+    ASSERT_TRUE(StepUntil([this] { return Shots().size() == 5; }));
+    button.Held = false;
+    StepFrames(2);
+    // Burst share 0.5: the burst curve reads 2.
+    EXPECT_FLOAT_EQ(LocalShooter().CurrentBulletSpread(), 2.0f * 3.0f * 0.5f);
+    EXPECT_EQ(LocalShooter().CurrentMovementState(), PlayerMovementState::Standing);
+    StepSeconds(1.5f);
+    EXPECT_FLOAT_EQ(LocalShooter().CurrentBulletSpread(), 1.0f * 3.0f * 0.5f);
+}
+
 WORLD_TEST_F(Firing, ALocalShotIsRecordedWidensTheCrosshairShakesTheCameraAndIsAnnounced) {
     Levels[kRifle].FireRate = 0.2f;
     Levels[kRifle].Range = 75.0f;
