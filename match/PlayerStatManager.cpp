@@ -30,7 +30,8 @@ PlayerStats* PlayerStatManager::TryFind(int32_t playerId) const {
 PlayerStats* PlayerStatManager::Add(int32_t playerId,
                                     std::shared_ptr<PlayerService::Data::PlayerBackendData> backendData) {
     if (!m_records.contains(playerId) && m_records.size() >= kMaxRecords) {
-        engine::LogError("Player stat list is full; no record for player " + std::to_string(playerId));
+        if (!m_fullLogged) engine::LogError("Player stat list is full; no record for player " + std::to_string(playerId));
+        m_fullLogged = true;
         return nullptr;
     }
     auto record = std::make_shared<PlayerStats>(playerId, std::move(backendData));

@@ -68,7 +68,8 @@ WORLD_TEST_F(MatchRecords, TheOrderedListHoldsThePlayersStillInByKillsHighestFir
     for (int32_t id = 100; id < 100 + static_cast<int32_t>(PlayerStatManager::kMaxRecords); ++id) stats.Find(id);
     EXPECT_EQ(stats.Find(999), nullptr);
     EXPECT_NE(stats.Find(3), nullptr);
-    EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "Player stat list is full; no record for player 999"));
+    EXPECT_EQ(stats.Find(1000), nullptr);
+    EXPECT_EQ(Logs().CountContaining("Player stat list is full"), 1);
 }
 
 WORLD_TEST(MatchRecordsEmpty, AnEmptyRegistryHasNoOrderedList) {

@@ -123,13 +123,17 @@ WORLD_TEST_F(AvatarNetwork, AReceivedWeaponChangeAndReloadEndActOnThatPlayersRec
     remote.Avatar->ReceiveCall({3, "RPC_EndPlayerReload", RpcTarget::Others, {}});
     EXPECT_EQ(ammo.CurrentAmmoInClip(), Levels[kPistol].AmmoPerClip);
 
-    // A change with the wrong argument type, or an unknown call, is logged and dropped.
+    // A change with the wrong argument type, or an unknown call, is dropped; a repeated error is
+    // logged once, and again once it has changed.
+    const char* malformed = "Dropped remote call RPC_ChangeWeapon from player 3";
     remote.Avatar->ReceiveCall({3, "RPC_ChangeWeapon", RpcTarget::Others, {std::string("1")}});
     remote.Avatar->ReceiveCall({3, "RPC_ChangeWeapon", RpcTarget::Others, {}});
+    EXPECT_EQ(Logs().CountContaining(malformed), 1);
     remote.Avatar->ReceiveCall({3, "RPC_Unheard", RpcTarget::Others, {}});
-    EXPECT_EQ(remote.Stats->Inventory().EquippedSlot(), SlotTypes::Secondary);
-    EXPECT_EQ(Logs().CountContaining("Dropped remote call RPC_ChangeWeapon from player 3"), 2);
     EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "RPC_Unheard"));
+    remote.Avatar->ReceiveCall({3, "RPC_ChangeWeapon", RpcTarget::Others, {}});
+    EXPECT_EQ(Logs().CountContaining(malformed), 2);
+    EXPECT_EQ(remote.Stats->Inventory().EquippedSlot(), SlotTypes::Secondary);
 }
 
 WORLD_TEST_F(AvatarNetwork, TheFacadeFindsLiveAvatarsByRoomId) {
