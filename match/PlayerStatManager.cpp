@@ -1,6 +1,7 @@
 #include "match/PlayerStatManager.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "network/GameNetworkManager.h"
@@ -19,6 +20,8 @@ PlayerStats* PlayerStatManager::LocalPlayerStats() {
 
 PlayerStats* PlayerStatManager::Find(int32_t playerId) {
     if (PlayerStats* found = TryFind(playerId)) return found;
+    // A record being made is not there yet: its inventory's own lookups must not make a second one.
+    if (m_adding == playerId) return nullptr;
     return Add(playerId, nullptr);
 }
 
@@ -34,7 +37,10 @@ PlayerStats* PlayerStatManager::Add(int32_t playerId,
         m_fullLogged = true;
         return nullptr;
     }
+    const std::optional<int32_t> outer = m_adding;
+    m_adding = playerId;
     auto record = std::make_shared<PlayerStats>(playerId, std::move(backendData));
+    m_adding = outer;
     m_records[playerId] = record;
     return record.get();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/SingletonComponent.h"
@@ -36,4 +37,5 @@ private:
     std::map<int32_t, std::shared_ptr<PlayerStats>> m_records;
     std::shared_ptr<PlayerStats> m_local;
     bool m_fullLogged = false;
+    std::optional<int32_t> m_adding;  // the id whose record is being made
 };

@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "backend/PlayerWeaponData.h"
 #include "combat/WeaponsSettings.h"
 #include "match/DefaultInventory.h"
 #include "match/PlayerStatManager.h"
@@ -91,4 +92,16 @@ WORLD_TEST_F(MatchRecords, ARandomisedSlotDrawsFromItsFamiliesOnEveryRead) {
     EXPECT_EQ(drawn, (std::set<uint8_t>{kRifle, kShotgun}));
     EXPECT_EQ(defaults.Secondary(), nullptr);
     EXPECT_EQ(defaults.Melee()->ID(), kKnife);
+}
+
+WORLD_TEST_F(MatchRecords, ADefaultBombBoughtWhileTheLocalRecordIsMadeMakesNoSecondRecord) {
+    Defaults = std::make_shared<DefaultInventory>();
+    Defaults->_randomPrimary = true;
+    Defaults->_primaryFamilies = {WeaponTypes::Special};
+    StartMatch();
+    PlayerStatManager& stats = *PlayerStatManager::Instance();
+    EXPECT_EQ(stats.OrderedPlayerStatsList()->size(), 1u);
+    PlayerInventory& inventory = stats.LocalPlayerStats()->Inventory();
+    EXPECT_EQ(inventory.CarriedSlots, std::vector{SlotTypes::Special});
+    EXPECT_EQ(inventory.EquippedWeapon()->WeaponId(), kBomb);
 }
