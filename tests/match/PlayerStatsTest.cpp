@@ -5,10 +5,12 @@
 
 #include "backend/PlayerWeaponData.h"
 #include "combat/WeaponsSettings.h"
+#include "core/events/EventStartWeaponSwitch.h"
 #include "match/DefaultInventory.h"
 #include "match/PlayerStatManager.h"
 #include "network/GameNetworkManager.h"
 #include "platform/engine/GameObject.h"
+#include "tests/support/BusRecorder.h"
 #include "tests/support/LoadoutWorld.h"
 
 namespace {
@@ -98,7 +100,11 @@ WORLD_TEST_F(MatchRecords, ADefaultBombBoughtWhileTheLocalRecordIsMadeMakesNoSec
     Defaults = std::make_shared<DefaultInventory>();
     Defaults->_randomPrimary = true;
     Defaults->_primaryFamilies = {WeaponTypes::Special};
+    // A second record would have an empty inventory and draw nothing.
+    torvex::test::BusRecorder<EventStartWeaponSwitch, bool> switches(
+        [](const EventStartWeaponSwitch& m) { return m.PlayerWeaponData() != nullptr; });
     StartMatch();
+    for (bool hasWeapon : switches.Seen()) EXPECT_TRUE(hasWeapon);
     PlayerStatManager& stats = *PlayerStatManager::Instance();
     EXPECT_EQ(stats.OrderedPlayerStatsList()->size(), 1u);
     PlayerInventory& inventory = stats.LocalPlayerStats()->Inventory();
