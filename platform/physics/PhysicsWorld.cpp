@@ -315,7 +315,7 @@ std::shared_ptr<BuiltMesh> PhysicsWorld::MeshFor(const std::shared_ptr<const Tri
         }
     }
     if (!problem.empty()) {
-        engine::LogError("The mesh collider on '" + owner + "' is left out of physics: its mesh " + problem);
+        ReportError("The mesh collider on '" + owner + "' is left out of physics: its mesh " + problem);
         return nullptr;
     }
     auto built = std::make_shared<BuiltMesh>();
@@ -616,7 +616,7 @@ void PhysicsWorld::StepBodies(float dt) {
         if (body.m_isKinematic) continue;
         body.m_velocity += velocityChange + acceleration * dt + (body.m_useGravity ? m_gravity * dt : glm::vec3(0.0f));
         if (!IsFinite(body.m_velocity)) {
-            engine::LogError("The rigid body on '" + body.GetGameObject()->Name() + "' got a velocity that is not finite; it stops");
+            ReportError("The rigid body on '" + body.GetGameObject()->Name() + "' got a velocity that is not finite; it stops");
             body.m_velocity = glm::vec3(0.0f);
         }
         MoveBody(body, body.m_velocity * dt);
@@ -831,9 +831,23 @@ void PhysicsWorld::Deliver(TriggerEvent::Kind kind, Collider* self, Collider* ot
     if (bodyRef && bodyRef.Get() != own) deliverTo(bodyRef.Get());
 }
 
+void PhysicsWorld::ReportError(const std::string& message) {
+    PhysicsWorld* world = Find();
+    if (world) {
+        if (world->m_lastError == message) return;
+        world->m_lastError = message;
+    }
+    engine::LogError(message);
+}
+
 void PhysicsWorld::AddAfterStepCallback(engine::Script* owner, std::function<void()> callback) {
     if (!owner || !callback) return;
     std::erase_if(m_afterStep, [](const AfterStepCallback& c) { return !c.owner; });
+    if (m_afterStep.size() >= kMaxAfterStepCallbacks) {
+        ReportError("Too many physics after-step callbacks (" + std::to_string(kMaxAfterStepCallbacks) + "); the one from '" +
+                    owner->GetGameObject()->Name() + "' is dropped");
+        return;
+    }
     m_afterStep.push_back({owner, std::make_shared<std::function<void()>>(std::move(callback))});
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -78,6 +79,12 @@ public:
     void AddAfterStepCallback(engine::Script* owner, std::function<void()> callback);
     void RemoveAfterStepCallbacks(engine::Script* owner);
 
+    // Logs a physics error once, and again only when a different one comes, so a script that
+    // repeats a bad call every frame doesn't flood the log. Works without a current world too.
+    static void ReportError(const std::string& message);
+
+    static constexpr size_t kMaxAfterStepCallbacks = 1024;
+
     // Colliders currently registered (tests and benchmarks).
     size_t ColliderCount() const { return m_entries.size(); }
     // Triangle meshes built and in use; colliders of one mesh share one.
@@ -128,6 +135,7 @@ private:
     std::vector<TriggerPair> m_pairs;
     std::vector<TriggerEvent> m_events;
     std::vector<AfterStepCallback> m_afterStep;
+    std::string m_lastError;
     uint32_t m_nextSerial = 1;
     uint32_t m_step = 0;
     glm::vec3 m_gravity{0.0f, -9.81f, 0.0f};

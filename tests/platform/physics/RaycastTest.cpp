@@ -75,6 +75,12 @@ WORLD_TEST_F(PhysicsScene, LayerMasksChooseWhatTheRaySees) {
         EXPECT_EQ(NameOf(hit), *c.first);
         EXPECT_NEAR(hit.distance, c.distance, kExact);
     }
+    // The layer is read from the object at the query.
+    wall->SetLayer(kPropLayer);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(kDownTheHall, hit, 100.0f, LayerBit(kPropLayer)));
+    EXPECT_EQ(NameOf(hit), "Wall");
+    EXPECT_FALSE(Physics::Raycast(kDownTheHall, hit, 100.0f, LayerBit(kWallLayer)));
 }
 
 WORLD_TEST_F(PhysicsScene, ARayStartingInsideABoxDoesNotReportIt) {

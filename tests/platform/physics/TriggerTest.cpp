@@ -94,6 +94,16 @@ WORLD_TEST_F(Triggers, OnlyPairsWithATriggerAndOnlyOverlapsCount) {
     EXPECT_EQ(Take(), Journal{});
 }
 
+WORLD_TEST_F(Triggers, ClearingTheTriggerFlagEndsThePair) {
+    engine::GameObject* zone = Box("Zone", {0, 0, 0}, true);
+    Box("Mover", {0.5f, 0, 0}, false);
+    Step();
+    Take();
+    zone->GetComponent<Collider>()->SetIsTrigger(false);
+    Step(2);
+    EXPECT_EQ(Take(), (Journal{"Zone: exit Mover", "Mover: exit Zone"}));
+}
+
 WORLD_TEST_F(Triggers, TwoTriggersMakeOnePair) {
     Box("First", {0, 0, 0}, true);
     Box("Second", {0.5f, 0, 0}, true);
