@@ -27,7 +27,7 @@ struct ColliderEntry {
     size_t index = 0;
     bool trigger = false;
     bool inBullet = false;  // has a valid shape and takes part in the broad phase
-    Rigidbody* body = nullptr;  // refreshed at the start of each physics step
+    Rigidbody* body = nullptr;  // the registered body carrying it, refreshed at each physics step
     uint32_t queryStamp = 0;     // dedupes the contacts of one query
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;
@@ -630,9 +630,9 @@ void PhysicsWorld::FixedStep() {
 }
 
 void PhysicsWorld::StepBodies(float dt) {
+    for (auto& entry : m_entries) entry->body = nullptr;
     if (m_bodies.empty()) return;
     SyncAll();
-    for (auto& entry : m_entries) entry->body = nullptr;
     for (Rigidbody* body : m_bodies) MarkBodyColliders(*body, *body->GetGameObject());
     for (size_t i = 0; i < m_bodies.size(); ++i) {
         Rigidbody& body = *m_bodies[i];
@@ -756,6 +756,8 @@ void PhysicsWorld::FindTriggerPairs() {
             // Two triggers make one pair, found from the older one.
             if (other->trigger && other->serial < trigger.serial) return true;
             if (trigger.world.kind == ShapeKind::Mesh && other->world.kind == ShapeKind::Mesh) return true;
+            // The colliders of one body don't trigger each other.
+            if (trigger.body && trigger.body == other->body) return true;
             bool touching = false;
             std::function<void(ColliderEntry&, const btVector3&, btScalar)> onContact =
                 [&](ColliderEntry&, const btVector3&, btScalar) { touching = true; };
