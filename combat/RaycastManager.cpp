@@ -1,6 +1,7 @@
 #include "combat/RaycastManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <span>
 
@@ -18,6 +19,8 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/WorldLocal.h"
 
+#include <glm/geometric.hpp>
+
 #include "match/RoomController.h"
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetwork.h"
@@ -29,6 +32,8 @@ struct State {
 };
 
 constexpr glm::vec3 _zeroVector{0.0f, 0.0f, 0.0f};
+
+bool IsFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
@@ -177,9 +182,18 @@ void RaycastManager::ResolveShot() {
     const physics::LayerMask mask = shot.IsLocal() ? _shootMaskLocal : _shootMaskRemote;
     const float maxDistance = shot.MaxDistance();
     const int32_t shooterId = shot.ShooterID();
+    const bool rangeUsable = std::isfinite(maxDistance) && maxDistance > 0.0f && IsFinite(shot.Origin());
     for (const glm::vec3& direction : shot.Directions()) {
         _currentShootRay = physics::Ray{shot.Origin(), direction};
-        _currentShootCount = physics::Physics::RaycastNonAlloc(_currentShootRay, _currentShootRhitBuffer, maxDistance, mask);
+        if (rangeUsable && IsFinite(direction) && glm::dot(direction, direction) > 0.0f) {
+            _currentShootCount =
+                physics::Physics::RaycastNonAlloc(_currentShootRay, _currentShootRhitBuffer, maxDistance, mask);
+        } else {
+            // The numbers come from catalog data and peers' records: a broken pellet misses.
+            _currentShootCount = 0;
+            ReportOnce("RaycastManager: a pellet of shooter " + std::to_string(shooterId) +
+                       " has no usable direction or range; it misses");
+        }
 
         float bestDistance = maxDistance;
         const physics::RaycastHit* best = nullptr;
@@ -254,6 +268,11 @@ void RaycastManager::RunCrosshairProbe() {
 
 ObjectProfile* RaycastManager::RaycastToSomewhere(const glm::vec3& from, const glm::vec3& direction, float distance) {
     m_raySomewhere = physics::Ray{from, direction};
+    if (!IsFinite(from) || !IsFinite(direction) || glm::dot(direction, direction) <= 0.0f || !std::isfinite(distance) ||
+        distance <= 0.0f) {
+        m_hitCountSomewhere = 0;
+        return nullptr;  // e.g. a target point at the camera itself
+    }
     m_hitCountSomewhere = physics::Physics::RaycastNonAlloc(m_raySomewhere, m_raycastHitSomewhere, distance, _aimAssistMask);
     const int32_t localPlayerId = GameNetworkManager::Instance().LocalPlayerID();
     // The nearest reported hit that is not the local player's own body. Its profile is the

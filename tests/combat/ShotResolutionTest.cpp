@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,29 @@ SHOT_TEST(SevenMissingPelletsSendEmptyHitsThenSevenMissRecords) {
         EXPECT_EQ(miss.ObjectProfile(), nullptr);
         EXPECT_EQ(miss.EffectStartPosition(), glm::vec3(0.0f, 1.0f, 0.0f));
     }
+}
+
+SHOT_TEST(APelletWithoutAUsableDirectionOrRangeMisses) {
+    StartCombat();
+    AddWall({0.0f, 1.0f, 5.0f}, {4.0f, 4.0f, 0.2f}, kSolid);
+    Record();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        glm::vec3 direction;
+        float range;
+    };
+    for (const Case& c : {Case{"zero direction", glm::vec3(0.0f), 100.0f}, Case{"NaN direction", glm::vec3(nan), 100.0f},
+                          Case{"NaN range", kForward, nan}, Case{"negative range", kForward, -5.0f},
+                          Case{"infinite range", kForward, std::numeric_limits<float>::infinity()}}) {
+        SCOPED_TRACE(c.name);
+        SendShot(kLocalId, PlayerTeam::BlueTeam, nullptr, {0.0f, 1.0f, 0.0f}, {c.direction, kForward}, true, c.range);
+        StepFrames(1);
+        ASSERT_EQ(LastEffects().size(), 2u);
+        EXPECT_FALSE(LastEffects()[0].IsHaveHit());
+        EXPECT_EQ(LastEffects()[1].IsHaveHit(), std::isfinite(c.range) && c.range > 0.0f) << "the good pellet still hits";
+    }
+    EXPECT_EQ(Logs().CountContaining("no usable direction or range"), 1);
 }
 
 SHOT_TEST(TheNearestProfiledHitIsTakenAndPiercedSurfacesGetRecordsEvenBeyondIt) {
@@ -288,6 +313,7 @@ SHOT_TEST(TheLineOfSightIsBlockedByAnUnprofiledColliderNearerThanTheBody) {
     EXPECT_EQ(Resolver().RaycastToSomewhere(eye, kForward, 50.0f), enemy.Torso) << "own torso skipped";
     EXPECT_EQ(Resolver().RaycastToSomewhere(eye, kForward, 5.0f), nullptr) << "only the own body within reach";
     EXPECT_EQ(Resolver().RaycastToSomewhere(eye, {0.0f, 1.0f, 0.0f}, 50.0f), nullptr);
+    EXPECT_EQ(Resolver().RaycastToSomewhere(eye, glm::vec3(0.0f), 50.0f), nullptr) << "no direction";
 
     AddWall({0.0f, kTorsoHeight, 6.0f}, {2.0f, 2.0f, 0.2f}, std::nullopt);
     EXPECT_EQ(Resolver().RaycastToSomewhere(eye, kForward, 50.0f), nullptr);
