@@ -27,17 +27,25 @@ struct ColliderEntry {
     size_t index = 0;
     bool trigger = false;
     bool inBullet = false;  // has a valid shape and takes part in the broad phase
-    bool dirty = true;      // shape parameters or scale changed: rebuild the shape
-    bool synced = false;
-    Rigidbody* body = nullptr;  // refreshed at the start of each physics step
+    Rigidbody* body = nullptr;  // the registered body carrying it, refreshed at each physics step
     uint32_t queryStamp = 0;     // dedupes the contacts of one query
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;
     std::shared_ptr<BuiltMesh> mesh;
+    glm::vec3 scale{1.0f};  // lossy scale the shape was built for
+    WorldShape world;
+};
+
+// What a collider's transform was at the last sync, kept apart from the entries so the check
+// before every query walks one array.
+struct SyncSlot {
+    const engine::Transform* transform = nullptr;
+    ColliderEntry* entry = nullptr;
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 scale{1.0f};
-    WorldShape world;
+    bool dirty = true;  // shape parameters changed: rebuild the shape
+    bool synced = false;
 };
 
 // A triangle mesh built once for every collider that uses it.
@@ -148,6 +156,7 @@ PhysicsWorld::~PhysicsWorld() {
         entry->collider->m_handle = nullptr;
     }
     m_entries.clear();
+    m_sync.clear();
     m_world.reset();
     if (Slot* slot = engine::WorldLocal<Slot>::Find(); slot && slot->world == this) slot->world = nullptr;
 }
@@ -176,6 +185,10 @@ void PhysicsWorld::Register(Collider* collider) {
     entry->object.setUserPointer(entry);
     collider->m_handle = entry;
     m_entries.push_back(std::move(owned));
+    SyncSlot slot;
+    slot.transform = collider->GetTransform();
+    slot.entry = entry;
+    m_sync.push_back(slot);
     SyncEntry(*entry, true);
 }
 
@@ -191,13 +204,15 @@ void PhysicsWorld::Unregister(Collider* collider) {
     const size_t index = entry->index;
     if (index + 1 != m_entries.size()) {
         std::swap(m_entries[index], m_entries.back());
+        std::swap(m_sync[index], m_sync.back());
         m_entries[index]->index = index;
     }
     m_entries.pop_back();
+    m_sync.pop_back();
 }
 
 void PhysicsWorld::MarkDirty(Collider* collider) {
-    if (auto* entry = static_cast<ColliderEntry*>(collider->m_handle)) entry->dirty = true;
+    if (auto* entry = static_cast<ColliderEntry*>(collider->m_handle)) m_sync[entry->index].dirty = true;
 }
 
 void PhysicsWorld::TriggerFlagChanged(Collider* collider) {
@@ -213,25 +228,37 @@ void PhysicsWorld::UnregisterBody(Rigidbody* body) { std::erase(m_bodies, body);
 // --- synchronisation ----------------------------------------------------------------------
 
 void PhysicsWorld::SyncAll() {
-    for (size_t i = 0; i < m_entries.size(); ++i) SyncEntry(*m_entries[i], false);
+    for (size_t i = 0; i < m_sync.size(); ++i) {
+        const SyncSlot& slot = m_sync[i];
+        const engine::Transform* t = slot.transform;
+        // Most colliders are roots that didn't move: their local pose is their world pose.
+        if (slot.synced && !slot.dirty && !t->Parent() && t->LocalPosition() == slot.position &&
+            t->LocalRotation() == slot.rotation && t->LocalScale() == slot.scale) {
+            continue;
+        }
+        SyncEntry(*slot.entry, false);
+    }
 }
 
 void PhysicsWorld::SyncEntry(ColliderEntry& entry, bool force) {
-    const engine::Transform* t = entry.collider->GetTransform();
-    const glm::vec3 position = t->Position();
-    const glm::quat rotation = t->Rotation();
-    const glm::vec3 scale = t->LossyScale();
-    const bool moved = force || !entry.synced || position != entry.position || rotation != entry.rotation;
-    if (scale != entry.scale) entry.dirty = true;
-    if (!moved && !entry.dirty) return;
-    entry.position = position;
-    entry.rotation = rotation;
-    entry.scale = scale;
-    entry.synced = true;
+    SyncSlot& slot = m_sync[entry.index];
+    const engine::Transform* t = slot.transform;
+    const bool root = !t->Parent();
+    const glm::vec3 position = root ? t->LocalPosition() : t->Position();
+    const glm::quat rotation = root ? t->LocalRotation() : t->Rotation();
+    const glm::vec3 scale = root ? t->LocalScale() : t->LossyScale();
+    const bool moved = force || !slot.synced || position != slot.position || rotation != slot.rotation;
+    if (scale != slot.scale) slot.dirty = true;
+    if (!moved && !slot.dirty) return;
+    slot.position = position;
+    slot.rotation = rotation;
+    slot.scale = scale;
+    slot.synced = true;
     entry.world = ComputeWorldShape(*entry.collider, position, rotation, scale);
-    if (entry.dirty) {
-        RebuildShape(entry);
-        entry.dirty = false;
+    if (slot.dirty) {
+        slot.dirty = false;
+        entry.scale = scale;
+        RebuildShape(entry);  // may log; the slot is not used after this
     }
     if (!entry.shape) return;
     btTransform transform;
@@ -603,9 +630,10 @@ void PhysicsWorld::FixedStep() {
 }
 
 void PhysicsWorld::StepBodies(float dt) {
+    for (auto& entry : m_entries) entry->body = nullptr;
     if (m_bodies.empty()) return;
     SyncAll();
-    for (auto& entry : m_entries) entry->body = entry->collider->AttachedRigidbody();
+    for (Rigidbody* body : m_bodies) MarkBodyColliders(*body, *body->GetGameObject());
     for (size_t i = 0; i < m_bodies.size(); ++i) {
         Rigidbody& body = *m_bodies[i];
         if (!body.IsActiveAndEnabled()) continue;
@@ -629,6 +657,17 @@ void PhysicsWorld::StepBodies(float dt) {
         }
         ResolvePenetration(body);
     }
+}
+
+void PhysicsWorld::MarkBodyColliders(Rigidbody& body, const engine::GameObject& go) {
+    // A child with a body of its own carries its colliders itself.
+    if (&go != body.GetGameObject() && go.GetComponent<Rigidbody>()) return;
+    for (size_t i = 0; i < go.ComponentCount(); ++i) {
+        auto* collider = dynamic_cast<Collider*>(go.ComponentAt(i));
+        if (collider && collider->m_handle) static_cast<ColliderEntry*>(collider->m_handle)->body = &body;
+    }
+    const engine::Transform* t = go.GetTransform();
+    for (int i = 0; i < t->ChildCount(); ++i) MarkBodyColliders(body, *t->GetChild(i)->GetGameObject());
 }
 
 void PhysicsWorld::MoveBody(Rigidbody& body, const glm::vec3& delta) {
@@ -717,6 +756,8 @@ void PhysicsWorld::FindTriggerPairs() {
             // Two triggers make one pair, found from the older one.
             if (other->trigger && other->serial < trigger.serial) return true;
             if (trigger.world.kind == ShapeKind::Mesh && other->world.kind == ShapeKind::Mesh) return true;
+            // The colliders of one body don't trigger each other.
+            if (trigger.body && trigger.body == other->body) return true;
             bool touching = false;
             std::function<void(ColliderEntry&, const btVector3&, btScalar)> onContact =
                 [&](ColliderEntry&, const btVector3&, btScalar) { touching = true; };

@@ -36,6 +36,7 @@ namespace physics {
 
 class Rigidbody;
 struct ColliderEntry;
+struct SyncSlot;
 struct BuiltMesh;
 
 class PhysicsWorld final : public engine::WorldSystem {
@@ -113,6 +114,7 @@ private:
     std::shared_ptr<BuiltMesh> MeshFor(const std::shared_ptr<const TriangleMesh>& mesh, const std::string& owner);
 
     void StepBodies(float dt);
+    void MarkBodyColliders(Rigidbody& body, const engine::GameObject& go);
     void MoveBody(Rigidbody& body, const glm::vec3& delta);
     void ResolvePenetration(Rigidbody& body);
     void FindTriggerPairs();
@@ -130,6 +132,7 @@ private:
     std::unique_ptr<btCollisionWorld> m_world;
 
     std::vector<std::unique_ptr<ColliderEntry>> m_entries;  // index kept in each entry
+    std::vector<SyncSlot> m_sync;                           // one per entry, at the same index
     std::vector<Rigidbody*> m_bodies;
     std::unordered_map<const TriangleMesh*, std::weak_ptr<BuiltMesh>> m_meshes;
     std::vector<TriggerPair> m_pairs;

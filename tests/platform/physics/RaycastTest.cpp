@@ -46,6 +46,7 @@ WORLD_TEST_F(PhysicsScene, RaycastReportsTheNearestHitWithPointNormalAndDistance
     EXPECT_NEAR(hit.point.y, 1.0f, kExact);
     EXPECT_NEAR(hit.normal.z, -1.0f, kExact);
     EXPECT_EQ(hit.triangleIndex, -1);
+    EXPECT_NEAR(glm::length(kDownTheHall.GetPoint(hit.distance) - hit.point), 0.0f, kExact);
     EXPECT_TRUE(Physics::Raycast(kDownTheHall, 100.0f));
 
     // Short of the wall, or pointing away: nothing.

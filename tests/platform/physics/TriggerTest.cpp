@@ -155,9 +155,17 @@ WORLD_TEST_F(Triggers, ScriptsOnTheAttachedRigidbodysObjectHearToo) {
     engine::GameObject* feet = World().CreateGameObject("Feet", player->GetTransform());
     feet->AddComponent<BoxCollider>();
     feet->AddComponent<TriggerLog>(&journal);
-    Box("Water", {0, 0, 0}, true);
+    // The player's own reach trigger overlaps its feet, which is no event.
+    engine::GameObject* reach = World().CreateGameObject("Reach", player->GetTransform());
+    reach->AddComponent<physics::SphereCollider>()->SetIsTrigger(true);
+    Box("Water", {0, 0, 3}, true);
     Step();
-    EXPECT_EQ(Take(), (Journal{"Water: enter Feet", "Feet: enter Water", "Player: enter Water"}));
+    EXPECT_EQ(Take(), Journal{});
+    player->GetTransform()->SetPosition({0, 0, 3});
+    Step();
+    // One pair per collider: the player hears of its reach (an older trigger, so first) and of its feet.
+    EXPECT_EQ(Take(), (Journal{"Player: enter Water", "Water: enter Reach", "Water: enter Feet", "Feet: enter Water",
+                               "Player: enter Water"}));
 }
 
 WORLD_TEST_F(Triggers, TheFixedStepRunsFixedUpdateThenPhysicsThenTriggersThenAfterStepCallbacks) {
