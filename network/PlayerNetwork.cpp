@@ -125,6 +125,12 @@ void PlayerNetwork::SetDamageReceiver(DamageReceiver receiver) {
 }
 
 void PlayerNetwork::ReceiveCall(const PlayerNetworkCall& call) {
+    // Firing, weapon changes and reloads are about the sender's own avatar; anyone may send damage.
+    if (call.Method != "RPC_DamagePlayer" && call.SenderID != m_playerID) {
+        DroppedCallLog::Log("Dropped remote call " + call.Method + " from player " + std::to_string(call.SenderID) +
+                            " to the avatar of player " + std::to_string(m_playerID));
+        return;
+    }
     if (call.Method == "RPC_PlayerFire") {
         if (PlayerShooter* shooter = GetGameObject()->GetComponent<PlayerShooter>()) shooter->FireForRemote();
     } else if (call.Method == "RPC_ChangeWeapon") {

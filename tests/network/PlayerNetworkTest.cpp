@@ -134,6 +134,15 @@ WORLD_TEST_F(AvatarNetwork, AReceivedWeaponChangeAndReloadEndActOnThatPlayersRec
     remote.Avatar->ReceiveCall({3, "RPC_ChangeWeapon", RpcTarget::Others, {}});
     EXPECT_EQ(Logs().CountContaining(malformed), 2);
     EXPECT_EQ(remote.Stats->Inventory().EquippedSlot(), SlotTypes::Secondary);
+
+    // Another player cannot fire, switch or reload for this avatar.
+    remote.Avatar->ReceiveCall({4, "RPC_ChangeWeapon", RpcTarget::Others, {kRifle}});
+    remote.Avatar->ReceiveCall({4, "RPC_PlayerFire", RpcTarget::Others, {}});
+    EXPECT_EQ(remote.Avatar->LastWeaponID(), kPistol);
+    EXPECT_EQ(remote.Stats->Inventory().EquippedSlot(), SlotTypes::Secondary);
+    EXPECT_EQ(ammo.CurrentAmmoInClip(), Levels[kPistol].AmmoPerClip);
+    EXPECT_TRUE(Logs().Contains(engine::LogType::Error,
+                                "Dropped remote call RPC_ChangeWeapon from player 4 to the avatar of player 3"));
 }
 
 WORLD_TEST_F(AvatarNetwork, TheFacadeFindsLiveAvatarsByRoomId) {
