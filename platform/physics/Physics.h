@@ -7,12 +7,14 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 namespace engine {
 class Transform;
 class GameObject;
+class Script;
 }
 
 namespace physics {
@@ -74,6 +76,15 @@ public:
 
     static glm::vec3 Gravity();
     static void SetGravity(const glm::vec3& gravity);
+
+    // The physics step runs in each fixed step after the scripts' FixedUpdate: rigid bodies move,
+    // then trigger pairs are found, then OnTriggerEnter/Stay/Exit go to the scripts on both
+    // objects (an exit caused by disabling, deactivating or destroying one side is delivered at
+    // once, to the side's scripts that are still active and enabled). Last come the callbacks
+    // added here: each runs once per fixed step, after the trigger callbacks, while its owner is
+    // active and enabled, and is dropped with its owner.
+    static void AddAfterStepCallback(engine::Script* owner, std::function<void()> callback);
+    static void RemoveAfterStepCallbacks(engine::Script* owner);
 };
 
 }  // namespace physics

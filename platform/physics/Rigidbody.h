@@ -12,6 +12,8 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
 class Rigidbody final : public engine::Component {
 public:
+    ~Rigidbody() override;
+
     float Mass() const { return m_mass; }
     void SetMass(float mass);
     bool IsKinematic() const { return m_isKinematic; }
@@ -26,10 +28,17 @@ public:
     glm::vec3 AngularVelocity() const { return m_angularVelocity; }
     void SetAngularVelocity(const glm::vec3& w) { m_angularVelocity = w; }
 
-    // Ignored by a kinematic body.
+    // Applied in the next physics step: Force and Acceleration over the step's time, Impulse and
+    // VelocityChange at once (Force and Impulse divided by the mass). Ignored by a kinematic body.
     void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
-    // Total force and impulse asked of this body since it was created (for tests of pushes).
+    // Total force and impulse asked of this body since it was created, in any mode, kinematic or
+    // not (for tests of pushes).
     glm::vec3 AccumulatedImpulse() const { return m_accumulatedImpulse; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     friend class PhysicsWorld;
@@ -39,7 +48,8 @@ private:
     bool m_freezeRotation = false;
     glm::vec3 m_velocity{0.0f};
     glm::vec3 m_angularVelocity{0.0f};
-    glm::vec3 m_pendingForce{0.0f};
+    glm::vec3 m_pendingForce{0.0f};           // as an acceleration
+    glm::vec3 m_pendingVelocityChange{0.0f};
     glm::vec3 m_accumulatedImpulse{0.0f};
 };
 

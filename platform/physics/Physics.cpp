@@ -1,0 +1,82 @@
+#include "platform/physics/Physics.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+
+#include <cmath>
+
+namespace physics {
+
+glm::vec3 Ray::GetPoint(float distance) const {
+    const float len = glm::length(direction);
+    return len > 1e-12f ? origin + direction * (distance / len) : origin;
+}
+
+engine::Transform* RaycastHit::GetTransform() const {
+    Collider* c = collider.Get();
+    return c ? c->GetTransform() : nullptr;
+}
+
+engine::GameObject* RaycastHit::GetGameObject() const {
+    Collider* c = collider.Get();
+    return c ? c->GetGameObject() : nullptr;
+}
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask mask,
+                      QueryTriggerInteraction triggers) {
+    return PhysicsWorld::Get().Raycast(ray, &hit, maxDistance, mask, triggers);
+}
+
+bool Physics::Raycast(const Ray& ray, float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
+    return PhysicsWorld::Get().Raycast(ray, nullptr, maxDistance, mask, triggers);
+}
+
+int32_t Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> buffer, float maxDistance, LayerMask mask,
+                                 QueryTriggerInteraction triggers) {
+    return PhysicsWorld::Get().RaycastNonAlloc(ray, buffer, maxDistance, mask, triggers);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
+                                            QueryTriggerInteraction triggers) {
+    std::vector<RaycastHit> out;
+    PhysicsWorld::Get().RaycastAll(ray, maxDistance, mask, triggers, out);
+    return out;
+}
+
+bool Physics::SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, LayerMask mask,
+                         QueryTriggerInteraction triggers) {
+    return PhysicsWorld::Get().SphereCast(ray, radius, &hit, maxDistance, mask, triggers);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& center, float radius, LayerMask mask,
+                                              QueryTriggerInteraction triggers) {
+    std::vector<Collider*> out;
+    PhysicsWorld::Get().OverlapSphere(center, radius, mask, triggers, out);
+    return out;
+}
+
+bool Physics::Linecast(const glm::vec3& start, const glm::vec3& end, RaycastHit& hit, LayerMask mask,
+                       QueryTriggerInteraction triggers) {
+    const glm::vec3 delta = end - start;
+    const float length = glm::length(delta);
+    if (!(length > 1e-9f)) return false;
+    return PhysicsWorld::Get().Raycast(Ray{start, delta / length}, &hit, length, mask, triggers);
+}
+
+glm::vec3 Physics::Gravity() { return PhysicsWorld::Get().Gravity(); }
+
+void Physics::SetGravity(const glm::vec3& gravity) {
+    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z)) return;
+    PhysicsWorld::Get().SetGravity(gravity);
+}
+
+void Physics::AddAfterStepCallback(engine::Script* owner, std::function<void()> callback) {
+    PhysicsWorld::Get().AddAfterStepCallback(owner, std::move(callback));
+}
+
+void Physics::RemoveAfterStepCallbacks(engine::Script* owner) {
+    if (PhysicsWorld* world = PhysicsWorld::Find()) world->RemoveAfterStepCallbacks(owner);
+}
+
+}  // namespace physics

@@ -1,0 +1,862 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/HookGuard.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Script.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/WorldLocal.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/ShapeMath.h"
+
+#include <btBulletCollisionCommon.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace physics {
+
+// A registered collider: its Bullet object and the world-space shape of the last sync.
+struct ColliderEntry {
+    Collider* collider = nullptr;
+    uint32_t serial = 0;
+    size_t index = 0;
+    bool trigger = false;
+    bool inBullet = false;  // has a valid shape and takes part in the broad phase
+    bool dirty = true;      // shape parameters or scale changed: rebuild the shape
+    bool synced = false;
+    Rigidbody* body = nullptr;  // refreshed at the start of each physics step
+    uint32_t queryStamp = 0;     // dedupes the contacts of one query
+    btCollisionObject object;
+    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<BuiltMesh> mesh;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+    WorldShape world;
+};
+
+// A triangle mesh built once for every collider that uses it.
+struct BuiltMesh {
+    std::shared_ptr<const TriangleMesh> source;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+};
+
+namespace {
+
+struct Slot {
+    PhysicsWorld* world = nullptr;
+};
+
+// Longer rays than this are clipped: the broad phase needs a finite segment.
+constexpr float kMaxRayDistance = 1.0e6f;
+constexpr float kSkin = 0.001f;
+constexpr float kTouching = 1e-4f;  // overlaps shallower than this are a touch
+
+btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+
+ColliderEntry* EntryOf(const btCollisionObject* object) {
+    return object ? static_cast<ColliderEntry*>(object->getUserPointer()) : nullptr;
+}
+
+ColliderEntry* EntryOf(const btBroadphaseProxy* proxy) {
+    return EntryOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+}
+
+bool IsFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A ray normalised and clipped for the queries; false when it can't hit anything.
+struct PreparedRay {
+    glm::vec3 origin;
+    glm::vec3 direction;
+    float length;
+};
+
+bool Prepare(const Ray& ray, float maxDistance, PreparedRay& out) {
+    if (!IsFinite(ray.origin) || !IsFinite(ray.direction) || std::isnan(maxDistance) || maxDistance <= 0.0f) return false;
+    const float len = glm::length(ray.direction);
+    if (!(len > 1e-12f)) return false;
+    out.origin = ray.origin;
+    out.direction = ray.direction / len;
+    out.length = std::min(maxDistance, kMaxRayDistance);
+    return true;
+}
+
+// The broad phase's ray walk, with our own narrow phase per candidate.
+template <class F>
+struct BroadphaseRay final : btBroadphaseRayCallback {
+    F& visit;
+    BroadphaseRay(const PreparedRay& ray, F& f) : visit(f) {
+        const btVector3 dir = ToBt(ray.direction);
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = ray.length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override { return visit(EntryOf(proxy)); }
+};
+
+template <class F>
+struct BroadphaseBox final : btBroadphaseAabbCallback {
+    F& visit;
+    explicit BroadphaseBox(F& f) : visit(f) {}
+    bool process(const btBroadphaseProxy* proxy) override { return visit(EntryOf(proxy)); }
+};
+
+// Nearest front-facing triangle of a mesh along a ray, with its index.
+struct MeshRayResult final : btCollisionWorld::RayResultCallback {
+    btVector3 normal{0, 0, 0};
+    int32_t triangle = -1;
+    MeshRayResult() { m_flags = btTriangleRaycastCallback::kF_FilterBackfaces; }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = result.m_collisionObject;
+        normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                    : m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return result.m_hitFraction;
+    }
+};
+
+}  // namespace
+
+// --- lifetime -----------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld()
+    : m_config(std::make_unique<btDefaultCollisionConfiguration>()),
+      m_dispatcher(std::make_unique<btCollisionDispatcher>(m_config.get())),
+      // The broad phase only answers queries: it keeps no pairs (a moved collider would add
+      // them, and allocate), and finds none when a collider moves.
+      m_pairCache(std::make_unique<btNullPairCache>()),
+      m_broadphase(std::make_unique<btDbvtBroadphase>(m_pairCache.get())),
+      m_world(std::make_unique<btCollisionWorld>(m_dispatcher.get(), m_broadphase.get(), m_config.get())) {
+    m_broadphase->m_deferedcollide = true;
+    m_world->setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& entry : m_entries) {
+        if (entry->inBullet) m_world->removeCollisionObject(&entry->object);
+        entry->collider->m_handle = nullptr;
+    }
+    m_entries.clear();
+    m_world.reset();
+    if (Slot* slot = engine::WorldLocal<Slot>::Find(); slot && slot->world == this) slot->world = nullptr;
+}
+
+PhysicsWorld& PhysicsWorld::Get() {
+    Slot& slot = engine::WorldLocal<Slot>::Get();
+    if (!slot.world) slot.world = &engine::World::Require("physics world").AddSystem<PhysicsWorld>();
+    return *slot.world;
+}
+
+PhysicsWorld* PhysicsWorld::Find() {
+    Slot* slot = engine::WorldLocal<Slot>::Find();
+    return slot ? slot->world : nullptr;
+}
+
+// --- registration -------------------------------------------------------------------------
+
+void PhysicsWorld::Register(Collider* collider) {
+    if (collider->m_handle) return;
+    auto owned = std::make_unique<ColliderEntry>();
+    ColliderEntry* entry = owned.get();
+    entry->collider = collider;
+    entry->serial = m_nextSerial++;
+    entry->index = m_entries.size();
+    entry->trigger = collider->IsTrigger();
+    entry->object.setUserPointer(entry);
+    collider->m_handle = entry;
+    m_entries.push_back(std::move(owned));
+    SyncEntry(*entry, true);
+}
+
+void PhysicsWorld::Unregister(Collider* collider) {
+    auto* entry = static_cast<ColliderEntry*>(collider->m_handle);
+    if (!entry) return;
+    ExitPairsOf(entry);
+    // The exit callbacks may have touched the collider; it is ours to drop all the same.
+    entry = static_cast<ColliderEntry*>(collider->m_handle);
+    if (!entry) return;
+    collider->m_handle = nullptr;
+    if (entry->inBullet) m_world->removeCollisionObject(&entry->object);
+    const size_t index = entry->index;
+    if (index + 1 != m_entries.size()) {
+        std::swap(m_entries[index], m_entries.back());
+        m_entries[index]->index = index;
+    }
+    m_entries.pop_back();
+}
+
+void PhysicsWorld::MarkDirty(Collider* collider) {
+    if (auto* entry = static_cast<ColliderEntry*>(collider->m_handle)) entry->dirty = true;
+}
+
+void PhysicsWorld::TriggerFlagChanged(Collider* collider) {
+    if (auto* entry = static_cast<ColliderEntry*>(collider->m_handle)) entry->trigger = collider->IsTrigger();
+}
+
+void PhysicsWorld::RegisterBody(Rigidbody* body) {
+    if (std::find(m_bodies.begin(), m_bodies.end(), body) == m_bodies.end()) m_bodies.push_back(body);
+}
+
+void PhysicsWorld::UnregisterBody(Rigidbody* body) { std::erase(m_bodies, body); }
+
+// --- synchronisation ----------------------------------------------------------------------
+
+void PhysicsWorld::SyncAll() {
+    for (size_t i = 0; i < m_entries.size(); ++i) SyncEntry(*m_entries[i], false);
+}
+
+void PhysicsWorld::SyncEntry(ColliderEntry& entry, bool force) {
+    const engine::Transform* t = entry.collider->GetTransform();
+    const glm::vec3 position = t->Position();
+    const glm::quat rotation = t->Rotation();
+    const glm::vec3 scale = t->LossyScale();
+    const bool moved = force || !entry.synced || position != entry.position || rotation != entry.rotation;
+    if (scale != entry.scale) entry.dirty = true;
+    if (!moved && !entry.dirty) return;
+    entry.position = position;
+    entry.rotation = rotation;
+    entry.scale = scale;
+    entry.synced = true;
+    entry.world = ComputeWorldShape(*entry.collider, position, rotation, scale);
+    if (entry.dirty) {
+        RebuildShape(entry);
+        entry.dirty = false;
+    }
+    if (!entry.shape) return;
+    btTransform transform;
+    transform.setOrigin(ToBt(entry.world.kind == ShapeKind::Mesh ? position : entry.world.center));
+    transform.setRotation(ToBt(rotation));
+    entry.object.setWorldTransform(transform);
+    if (entry.inBullet) {
+        m_world->updateSingleAabb(&entry.object);
+    } else {
+        m_world->addCollisionObject(&entry.object);
+        entry.inBullet = true;
+    }
+}
+
+void PhysicsWorld::RebuildShape(ColliderEntry& entry) {
+    std::unique_ptr<btCollisionShape> shape;
+    const WorldShape& w = entry.world;
+    switch (w.kind) {
+        case ShapeKind::Box: {
+            auto box = std::make_unique<btBoxShape>(ToBt(w.halfExtents));
+            // The margin sits inside the box; keep it small next to thin boxes.
+            const float smallest = std::min({w.halfExtents.x, w.halfExtents.y, w.halfExtents.z});
+            box->setMargin(std::clamp(smallest * 0.1f, 0.0f, 0.04f));
+            shape = std::move(box);
+            break;
+        }
+        case ShapeKind::Sphere:
+            shape = std::make_unique<btSphereShape>(w.radius);
+            break;
+        case ShapeKind::Capsule: {
+            const float cylinder = 2.0f * w.halfSegment;
+            if (w.axis == 0) {
+                shape = std::make_unique<btCapsuleShapeX>(w.radius, cylinder);
+            } else if (w.axis == 2) {
+                shape = std::make_unique<btCapsuleShapeZ>(w.radius, cylinder);
+            } else {
+                shape = std::make_unique<btCapsuleShape>(w.radius, cylinder);
+            }
+            break;
+        }
+        case ShapeKind::Mesh: {
+            const auto* meshCollider = static_cast<const MeshCollider*>(entry.collider);
+            entry.mesh = meshCollider->Mesh() ? MeshFor(meshCollider->Mesh(), entry.collider->GetGameObject()->Name())
+                                              : nullptr;
+            if (entry.mesh) {
+                shape = std::make_unique<btScaledBvhTriangleMeshShape>(entry.mesh->shape.get(), ToBt(entry.scale));
+            }
+            break;
+        }
+    }
+    if (entry.inBullet) {
+        m_world->removeCollisionObject(&entry.object);
+        entry.inBullet = false;
+    }
+    entry.shape = std::move(shape);
+    entry.object.setCollisionShape(entry.shape.get());
+}
+
+std::shared_ptr<BuiltMesh> PhysicsWorld::MeshFor(const std::shared_ptr<const TriangleMesh>& mesh,
+                                                 const std::string& owner) {
+    auto found = m_meshes.find(mesh.get());
+    if (found != m_meshes.end()) {
+        if (auto built = found->second.lock()) return built;
+    }
+    const size_t vertexCount = mesh->vertices.size();
+    std::string problem;
+    if (mesh->indices.empty()) {
+        problem = "has no triangles";
+    } else if (mesh->indices.size() % 3 != 0) {
+        problem = "has " + std::to_string(mesh->indices.size()) + " indices, not a multiple of three";
+    } else if (vertexCount > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        problem = "has too many vertices";
+    } else {
+        for (size_t i = 0; i < mesh->indices.size() && problem.empty(); ++i) {
+            if (mesh->indices[i] >= vertexCount) {
+                problem = "index " + std::to_string(i) + " points past its " + std::to_string(vertexCount) + " vertices";
+            }
+        }
+        for (size_t i = 0; i < vertexCount && problem.empty(); ++i) {
+            if (!IsFinite(mesh->vertices[i])) problem = "vertex " + std::to_string(i) + " is not a finite point";
+        }
+    }
+    if (!problem.empty()) {
+        engine::LogError("The mesh collider on '" + owner + "' is left out of physics: its mesh " + problem);
+        return nullptr;
+    }
+    auto built = std::make_shared<BuiltMesh>();
+    built->source = mesh;
+    static_assert(sizeof(glm::vec3) == 3 * sizeof(btScalar) && sizeof(uint32_t) == sizeof(int));
+    // Bullet reads the arrays in place and never writes them.
+    built->array = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(mesh->indices.size() / 3), reinterpret_cast<int*>(const_cast<uint32_t*>(mesh->indices.data())),
+        static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(vertexCount),
+        const_cast<btScalar*>(&mesh->vertices[0].x), static_cast<int>(sizeof(glm::vec3)));
+    built->shape = std::make_unique<btBvhTriangleMeshShape>(built->array.get(), true);
+    // Forget meshes that are gone, so the map stays as small as the meshes in use.
+    std::erase_if(m_meshes, [](const auto& kv) { return kv.second.expired(); });
+    m_meshes[mesh.get()] = built;
+    return built;
+}
+
+size_t PhysicsWorld::MeshShapeCount() const {
+    return static_cast<size_t>(std::count_if(m_meshes.begin(), m_meshes.end(), [](const auto& kv) { return !kv.second.expired(); }));
+}
+
+Bounds PhysicsWorld::BoundsOf(Collider* collider) {
+    auto* entry = static_cast<ColliderEntry*>(collider->m_handle);
+    if (!entry) return {};
+    SyncEntry(*entry, false);
+    if (entry->world.kind != ShapeKind::Mesh || !entry->shape) return BoundsOfShape(entry->world);
+    btVector3 mn;
+    btVector3 mx;
+    entry->shape->getAabb(entry->object.getWorldTransform(), mn, mx);
+    return {ToGlm((mn + mx) * 0.5f), ToGlm((mx - mn) * 0.5f)};
+}
+
+// --- queries ------------------------------------------------------------------------------
+
+bool PhysicsWorld::Accepts(const ColliderEntry& entry, LayerMask mask, QueryTriggerInteraction triggers) const {
+    if (entry.trigger && triggers != QueryTriggerInteraction::Collide) return false;
+    const engine::GameObject* go = entry.collider->GetGameObject();
+    if ((LayerBit(go->Layer()) & mask) == 0) return false;
+    return entry.collider->IsActiveAndEnabled();
+}
+
+namespace {
+
+// One collider's first entry point along a prepared ray.
+bool RayHitEntry(const ColliderEntry& entry, const PreparedRay& ray, float maxDistance, RaycastHit& hit) {
+    if (entry.world.kind != ShapeKind::Mesh) {
+        float t = 0.0f;
+        glm::vec3 n(0.0f);
+        if (!RayShape(entry.world, ray.origin, ray.direction, maxDistance, t, n)) return false;
+        hit.distance = t;
+        hit.point = ray.origin + ray.direction * t;
+        hit.normal = n;
+        hit.triangleIndex = -1;
+    } else {
+        if (!entry.shape) return false;
+        btTransform from = btTransform::getIdentity();
+        btTransform to = btTransform::getIdentity();
+        from.setOrigin(ToBt(ray.origin));
+        to.setOrigin(ToBt(ray.origin + ray.direction * maxDistance));
+        MeshRayResult result;
+        btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(&entry.object), entry.shape.get(),
+                                        entry.object.getWorldTransform(), result);
+        if (!result.hasHit()) return false;
+        hit.distance = result.m_closestHitFraction * maxDistance;
+        hit.point = ray.origin + ray.direction * hit.distance;
+        hit.normal = glm::normalize(ToGlm(result.normal));
+        hit.triangleIndex = result.triangle;
+    }
+    hit.textureCoord = glm::vec2(0.0f);
+    return true;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, LayerMask mask,
+                           QueryTriggerInteraction triggers) {
+    PreparedRay r;
+    if (!Prepare(ray, maxDistance, r)) return false;
+    SyncAll();
+    const ColliderEntry* best = nullptr;
+    RaycastHit bestHit;
+    RaycastHit candidate;
+    auto visit = [&](ColliderEntry* entry) {
+        if (!entry || !Accepts(*entry, mask, triggers)) return true;
+        const float limit = best ? bestHit.distance : r.length;
+        if (RayHitEntry(*entry, r, limit, candidate) && (!best || candidate.distance < bestHit.distance)) {
+            best = entry;
+            bestHit.point = candidate.point;
+            bestHit.normal = candidate.normal;
+            bestHit.distance = candidate.distance;
+            bestHit.triangleIndex = candidate.triangleIndex;
+        }
+        return true;
+    };
+    BroadphaseRay<decltype(visit)> callback(r, visit);
+    m_broadphase->rayTest(ToBt(r.origin), ToBt(r.origin + r.direction * r.length), callback);
+    if (!best) return false;
+    if (hit) {
+        hit->point = bestHit.point;
+        hit->normal = bestHit.normal;
+        hit->distance = bestHit.distance;
+        hit->triangleIndex = bestHit.triangleIndex;
+        hit->textureCoord = glm::vec2(0.0f);
+        hit->collider = best->collider;
+    }
+    return true;
+}
+
+int32_t PhysicsWorld::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> buffer, float maxDistance, LayerMask mask,
+                                      QueryTriggerInteraction triggers) {
+    PreparedRay r;
+    if (buffer.empty() || !Prepare(ray, maxDistance, r)) return 0;
+    SyncAll();
+    size_t count = 0;
+    RaycastHit candidate;
+    auto visit = [&](ColliderEntry* entry) {
+        if (count >= buffer.size()) return false;
+        if (!entry || !Accepts(*entry, mask, triggers)) return true;
+        if (RayHitEntry(*entry, r, r.length, candidate)) {
+            RaycastHit& out = buffer[count++];
+            out.point = candidate.point;
+            out.normal = candidate.normal;
+            out.distance = candidate.distance;
+            out.triangleIndex = candidate.triangleIndex;
+            out.textureCoord = glm::vec2(0.0f);
+            out.collider = entry->collider;
+        }
+        return true;
+    };
+    BroadphaseRay<decltype(visit)> callback(r, visit);
+    m_broadphase->rayTest(ToBt(r.origin), ToBt(r.origin + r.direction * r.length), callback);
+    return static_cast<int32_t>(count);
+}
+
+void PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask, QueryTriggerInteraction triggers,
+                              std::vector<RaycastHit>& out) {
+    PreparedRay r;
+    if (!Prepare(ray, maxDistance, r)) return;
+    SyncAll();
+    RaycastHit candidate;
+    auto visit = [&](ColliderEntry* entry) {
+        if (!entry || !Accepts(*entry, mask, triggers)) return true;
+        if (RayHitEntry(*entry, r, r.length, candidate)) {
+            candidate.collider = entry->collider;
+            out.push_back(candidate);
+        }
+        return true;
+    };
+    BroadphaseRay<decltype(visit)> callback(r, visit);
+    m_broadphase->rayTest(ToBt(r.origin), ToBt(r.origin + r.direction * r.length), callback);
+}
+
+namespace {
+
+struct SweepResult final : btCollisionWorld::ConvexResultCallback {
+    std::function<bool(const ColliderEntry&)>* accept = nullptr;
+    const btCollisionObject* hitObject = nullptr;
+    btVector3 normal{0, 0, 0};
+    int32_t triangle = -1;
+    btVector3 motion{0, 0, 0};  // when set, hits that don't face the motion are ignored
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const ColliderEntry* entry = EntryOf(proxy);
+        return entry && (*accept)(*entry);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        const btVector3 n = normalInWorldSpace ? result.m_hitNormalLocal
+                                               : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                     result.m_hitNormalLocal;
+        // A shape that starts in contact is not hit by the sweep (it can move away from it).
+        if (result.m_hitFraction <= btScalar(0) && motion.isZero()) return m_closestHitFraction;
+        if (!motion.isZero() && n.dot(motion) >= -1e-6f * motion.length()) return m_closestHitFraction;
+        if (result.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = result.m_hitFraction;
+        hitObject = result.m_hitCollisionObject;
+        normal = n;
+        triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return result.m_hitFraction;
+    }
+};
+
+}  // namespace
+
+bool PhysicsWorld::SphereCast(const Ray& ray, float radius, RaycastHit* hit, float maxDistance, LayerMask mask,
+                              QueryTriggerInteraction triggers) {
+    PreparedRay r;
+    if (!Prepare(ray, maxDistance, r) || !(radius >= 0.0f) || !std::isfinite(radius)) return false;
+    SyncAll();
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btTransform from = btTransform::getIdentity();
+    btTransform to = btTransform::getIdentity();
+    from.setOrigin(ToBt(r.origin));
+    to.setOrigin(ToBt(r.origin + r.direction * r.length));
+    std::function<bool(const ColliderEntry&)> accept = [&](const ColliderEntry& e) {
+        return Accepts(e, mask, triggers);
+    };
+    SweepResult result;
+    result.accept = &accept;
+    m_world->convexSweepTest(&sphere, from, to, result);
+    if (!result.hasHit() || !result.hitObject) return false;
+    if (hit) {
+        const ColliderEntry* entry = EntryOf(result.hitObject);
+        glm::vec3 n = ToGlm(result.normal);
+        const float nl = glm::length(n);
+        n = nl > 1e-12f ? n / nl : -r.direction;
+        hit->distance = result.m_closestHitFraction * r.length;
+        hit->normal = n;
+        hit->point = r.origin + r.direction * hit->distance - n * radius;
+        hit->triangleIndex = result.triangle;
+        hit->textureCoord = glm::vec2(0.0f);
+        hit->collider = entry->collider;
+    }
+    return true;
+}
+
+namespace {
+
+struct ContactCollector final : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self = nullptr;
+    bool touchingCounts = true;  // shapes that touch without overlapping count as contact
+    std::function<bool(const ColliderEntry&)>* accept = nullptr;
+    std::function<void(ColliderEntry&, const btVector3& pushOnSelf, btScalar depth)>* onContact = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object == self) return false;
+        const ColliderEntry* entry = EntryOf(object);
+        return entry && (!accept || (*accept)(*entry));
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        // The solvers put faces that only touch a hair apart either way.
+        if (cp.getDistance() > btScalar(0) || (!touchingCounts && cp.getDistance() > -kTouching)) return 0;
+        const bool selfIsA = a->getCollisionObject() == self;
+        const btCollisionObject* other = selfIsA ? b->getCollisionObject() : a->getCollisionObject();
+        ColliderEntry* entry = EntryOf(other);
+        if (!entry) return 0;
+        // The normal points from B to A.
+        const btVector3 push = selfIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        (*onContact)(*entry, push, -cp.getDistance());
+        return 0;
+    }
+};
+
+}  // namespace
+
+void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, LayerMask mask,
+                                 QueryTriggerInteraction triggers, std::vector<Collider*>& out) {
+    if (!IsFinite(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return;
+    SyncAll();
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    btTransform at = btTransform::getIdentity();
+    at.setOrigin(ToBt(center));
+    probe.setWorldTransform(at);
+    const uint32_t stamp = ++m_nextSerial;
+    std::function<bool(const ColliderEntry&)> accept = [&](const ColliderEntry& e) {
+        return Accepts(e, mask, triggers);
+    };
+    std::function<void(ColliderEntry&, const btVector3&, btScalar)> onContact = [&](ColliderEntry& e, const btVector3&,
+                                                                                    btScalar) {
+        if (e.queryStamp == stamp) return;
+        e.queryStamp = stamp;
+        out.push_back(e.collider);
+    };
+    ContactCollector collector;
+    collector.self = &probe;
+    collector.accept = &accept;
+    collector.onContact = &onContact;
+    m_world->contactTest(&probe, collector);
+}
+
+// --- the fixed step -----------------------------------------------------------------------
+
+void PhysicsWorld::FixedStep() {
+    ++m_step;
+    // The broad phase's tree is built by insertion; a pass a step keeps it balanced in place.
+    m_broadphase->m_sets[0].optimizeIncremental(1);
+    const float dt = engine::World::Get().GetTime().fixedDeltaTime;
+    StepBodies(dt);
+    FindTriggerPairs();
+    DeliverTriggerEvents();
+    RunAfterStepCallbacks();
+}
+
+void PhysicsWorld::StepBodies(float dt) {
+    if (m_bodies.empty()) return;
+    SyncAll();
+    for (auto& entry : m_entries) entry->body = entry->collider->AttachedRigidbody();
+    for (size_t i = 0; i < m_bodies.size(); ++i) {
+        Rigidbody& body = *m_bodies[i];
+        if (!body.IsActiveAndEnabled()) continue;
+        const glm::vec3 acceleration = body.m_pendingForce;
+        const glm::vec3 velocityChange = body.m_pendingVelocityChange;
+        body.m_pendingForce = glm::vec3(0.0f);
+        body.m_pendingVelocityChange = glm::vec3(0.0f);
+        if (body.m_isKinematic) continue;
+        body.m_velocity += velocityChange + acceleration * dt + (body.m_useGravity ? m_gravity * dt : glm::vec3(0.0f));
+        if (!IsFinite(body.m_velocity)) {
+            engine::LogError("The rigid body on '" + body.GetGameObject()->Name() + "' got a velocity that is not finite; it stops");
+            body.m_velocity = glm::vec3(0.0f);
+        }
+        MoveBody(body, body.m_velocity * dt);
+        engine::Transform* t = body.GetTransform();
+        if (!body.m_freezeRotation) {
+            const float w = glm::length(body.m_angularVelocity);
+            if (w > 1e-9f && std::isfinite(w)) {
+                t->SetRotation(glm::angleAxis(w * dt, body.m_angularVelocity / w) * t->Rotation());
+            }
+        }
+        ResolvePenetration(body);
+    }
+}
+
+void PhysicsWorld::MoveBody(Rigidbody& body, const glm::vec3& delta) {
+    engine::Transform* t = body.GetTransform();
+    glm::vec3 remaining = delta;
+    std::function<bool(const ColliderEntry&)> accept = [&](const ColliderEntry& e) {
+        return !e.trigger && e.body != &body && (!e.body || e.body->IsKinematic()) && e.collider->IsActiveAndEnabled();
+    };
+    // Move, stop at the first static collider, then slide along it with what is left.
+    for (int pass = 0; pass < 3; ++pass) {
+        const float length = glm::length(remaining);
+        if (length < 1e-7f) break;
+        float fraction = 1.0f;
+        glm::vec3 normal(0.0f);
+        for (auto& e : m_entries) {
+            if (e->body != &body || e->trigger || !e->shape || !e->shape->isConvex()) continue;
+            SyncEntry(*e, false);
+            const btTransform& from = e->object.getWorldTransform();
+            btTransform to = from;
+            to.setOrigin(from.getOrigin() + ToBt(remaining));
+            SweepResult result;
+            result.accept = &accept;
+            result.motion = ToBt(remaining);
+            m_world->convexSweepTest(static_cast<const btConvexShape*>(e->shape.get()), from, to, result);
+            if (result.hasHit() && result.m_closestHitFraction < fraction) {
+                fraction = result.m_closestHitFraction;
+                normal = ToGlm(result.normal);
+            }
+        }
+        const float travel = std::max(0.0f, fraction * length - (fraction < 1.0f ? kSkin : 0.0f));
+        t->SetPosition(t->Position() + remaining * (travel / length));
+        if (fraction >= 1.0f) break;
+        const float nl = glm::length(normal);
+        if (nl < 1e-9f) break;
+        normal /= nl;
+        remaining = remaining * (1.0f - travel / length);
+        remaining -= normal * std::min(0.0f, glm::dot(remaining, normal));
+        const float into = glm::dot(body.m_velocity, normal);
+        if (into < 0.0f) body.m_velocity -= normal * into;
+    }
+}
+
+void PhysicsWorld::ResolvePenetration(Rigidbody& body) {
+    engine::Transform* t = body.GetTransform();
+    std::function<bool(const ColliderEntry&)> accept = [&](const ColliderEntry& e) {
+        return !e.trigger && e.body != &body && (!e.body || e.body->IsKinematic()) && e.collider->IsActiveAndEnabled();
+    };
+    for (int pass = 0; pass < 4; ++pass) {
+        glm::vec3 push(0.0f);
+        btScalar deepest = 0;
+        std::function<void(ColliderEntry&, const btVector3&, btScalar)> onContact =
+            [&](ColliderEntry&, const btVector3& direction, btScalar depth) {
+                if (depth > deepest) {
+                    deepest = depth;
+                    push = ToGlm(direction);
+                }
+            };
+        for (auto& e : m_entries) {
+            if (e->body != &body || e->trigger || !e->shape) continue;
+            SyncEntry(*e, false);
+            ContactCollector collector;
+            collector.self = &e->object;
+            collector.accept = &accept;
+            collector.onContact = &onContact;
+            m_world->contactTest(&e->object, collector);
+        }
+        if (deepest <= btScalar(1e-4)) break;
+        const float pl = glm::length(push);
+        if (pl < 1e-9f) break;
+        push /= pl;
+        t->SetPosition(t->Position() + push * static_cast<float>(deepest));
+        const float into = glm::dot(body.m_velocity, push);
+        if (into < 0.0f) body.m_velocity -= push * into;
+    }
+}
+
+void PhysicsWorld::FindTriggerPairs() {
+    SyncAll();
+    btCollisionObject* probe = nullptr;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        ColliderEntry& trigger = *m_entries[i];
+        if (!trigger.trigger || !trigger.inBullet || !trigger.collider->IsActiveAndEnabled()) continue;
+        probe = &trigger.object;
+        auto visit = [&](ColliderEntry* other) {
+            if (!other || other == &trigger || !other->inBullet || !other->collider->IsActiveAndEnabled()) return true;
+            // Two triggers make one pair, found from the older one.
+            if (other->trigger && other->serial < trigger.serial) return true;
+            if (trigger.world.kind == ShapeKind::Mesh && other->world.kind == ShapeKind::Mesh) return true;
+            bool touching = false;
+            std::function<void(ColliderEntry&, const btVector3&, btScalar)> onContact =
+                [&](ColliderEntry&, const btVector3&, btScalar) { touching = true; };
+            ContactCollector collector;
+            collector.self = probe;
+            collector.touchingCounts = false;  // a zone resting on the floor is not inside it
+            collector.onContact = &onContact;
+            m_world->contactPairTest(probe, &other->object, collector);
+            if (!touching) return true;
+            ColliderEntry* a = &trigger;  // the trigger's side hears first
+            ColliderEntry* b = other;
+            auto pair = std::find_if(m_pairs.begin(), m_pairs.end(), [&](const TriggerPair& p) { return p.a == a && p.b == b; });
+            if (pair == m_pairs.end()) {
+                m_pairs.push_back({a, b, m_step});
+                m_events.push_back({TriggerEvent::Kind::Enter, a->collider, b->collider});
+            } else if (pair->lastSeenStep != m_step) {
+                pair->lastSeenStep = m_step;
+                m_events.push_back({TriggerEvent::Kind::Stay, a->collider, b->collider});
+            }
+            return true;
+        };
+        btVector3 mn;
+        btVector3 mx;
+        trigger.object.getCollisionShape()->getAabb(trigger.object.getWorldTransform(), mn, mx);
+        BroadphaseBox<decltype(visit)> callback(visit);
+        m_broadphase->aabbTest(mn, mx, callback);
+    }
+    for (size_t i = 0; i < m_pairs.size();) {
+        if (m_pairs[i].lastSeenStep == m_step) {
+            ++i;
+            continue;
+        }
+        m_events.push_back({TriggerEvent::Kind::Exit, m_pairs[i].a->collider, m_pairs[i].b->collider});
+        m_pairs[i] = m_pairs.back();
+        m_pairs.pop_back();
+    }
+}
+
+void PhysicsWorld::ExitPairsOf(ColliderEntry* entry) {
+    // Delivered at once: after this call the collider may be gone.
+    std::vector<TriggerEvent> exits;
+    for (size_t i = 0; i < m_pairs.size();) {
+        if (m_pairs[i].a != entry && m_pairs[i].b != entry) {
+            ++i;
+            continue;
+        }
+        exits.push_back({TriggerEvent::Kind::Exit, m_pairs[i].a->collider, m_pairs[i].b->collider});
+        m_pairs[i] = m_pairs.back();
+        m_pairs.pop_back();
+    }
+    if (exits.empty()) return;
+    // Events of this step not yet delivered lose the collider too.
+    std::erase_if(m_events, [&](const TriggerEvent& e) {
+        return e.kind != TriggerEvent::Kind::Exit && (e.a == entry->collider || e.b == entry->collider);
+    });
+    for (const TriggerEvent& e : exits) {
+        Collider* a = e.a.Get();
+        Collider* b = e.b.Get();
+        if (!a || !b) continue;
+        Deliver(e.kind, a, b);
+        a = e.a.Get();
+        b = e.b.Get();
+        if (a && b) Deliver(e.kind, b, a);
+    }
+}
+
+void PhysicsWorld::DeliverTriggerEvents() {
+    if (m_events.empty()) return;
+    std::vector<TriggerEvent> events;
+    events.swap(m_events);
+    for (const TriggerEvent& e : events) {
+        Collider* a = e.a.Get();
+        Collider* b = e.b.Get();
+        if (!a || !b) continue;
+        // A collider that left physics since got its exit already.
+        if (e.kind != TriggerEvent::Kind::Exit && (!a->m_handle || !b->m_handle)) continue;
+        Deliver(e.kind, a, b);
+        a = e.a.Get();
+        b = e.b.Get();
+        if (!a || !b) continue;
+        if (e.kind != TriggerEvent::Kind::Exit && (!a->m_handle || !b->m_handle)) continue;
+        Deliver(e.kind, b, a);
+    }
+    events.clear();
+    if (m_events.empty()) m_events.swap(events);  // keep the capacity
+}
+
+void PhysicsWorld::Deliver(TriggerEvent::Kind kind, Collider* self, Collider* other) {
+    engine::Ref<Collider> otherRef(other);
+    auto deliverTo = [&](engine::GameObject* go) {
+        engine::Ref<engine::GameObject> alive(go);
+        for (size_t i = 0; alive && i < go->ComponentCount(); ++i) {
+            auto* script = dynamic_cast<engine::Script*>(go->ComponentAt(i));
+            if (!script || !script->IsActiveAndEnabled()) continue;
+            Collider* o = otherRef.Get();
+            if (!o) return;
+            engine::detail::GuardHook([&] {
+                switch (kind) {
+                    case TriggerEvent::Kind::Enter: script->OnTriggerEnter(o); break;
+                    case TriggerEvent::Kind::Stay: script->OnTriggerStay(o); break;
+                    case TriggerEvent::Kind::Exit: script->OnTriggerExit(o); break;
+                }
+            });
+        }
+    };
+    engine::Ref<Collider> selfRef(self);
+    engine::GameObject* own = self->GetGameObject();
+    Rigidbody* body = self->AttachedRigidbody();
+    engine::GameObject* bodyObject = body ? body->GetGameObject() : nullptr;
+    engine::Ref<engine::GameObject> bodyRef(bodyObject);
+    deliverTo(own);
+    if (bodyRef && bodyRef.Get() != own) deliverTo(bodyRef.Get());
+}
+
+void PhysicsWorld::AddAfterStepCallback(engine::Script* owner, std::function<void()> callback) {
+    if (!owner || !callback) return;
+    std::erase_if(m_afterStep, [](const AfterStepCallback& c) { return !c.owner; });
+    m_afterStep.push_back({owner, std::make_shared<std::function<void()>>(std::move(callback))});
+}
+
+void PhysicsWorld::RemoveAfterStepCallbacks(engine::Script* owner) {
+    for (auto& c : m_afterStep) {
+        if (c.owner == owner) c.owner = nullptr;
+    }
+}
+
+void PhysicsWorld::RunAfterStepCallbacks() {
+    const size_t count = m_afterStep.size();
+    bool stale = false;
+    for (size_t i = 0; i < count && i < m_afterStep.size(); ++i) {
+        engine::Script* owner = m_afterStep[i].owner.Get();
+        if (!owner) {
+            stale = true;
+            continue;
+        }
+        if (!owner->IsActiveAndEnabled()) continue;
+        std::shared_ptr<std::function<void()>> callback = m_afterStep[i].callback;
+        engine::detail::GuardHook([&] { (*callback)(); });
+    }
+    if (stale) std::erase_if(m_afterStep, [](const AfterStepCallback& c) { return !c.owner; });
+}
+
+}  // namespace physics

@@ -1,0 +1,136 @@
+#pragma once
+// The physics of one world: the registered colliders in a Bullet collision world (broad phase and
+// the narrow phase of sweeps and contacts), the rigid bodies, trigger pairs and the fixed step.
+// Made on first use in the current world and owned by it as a WorldSystem. Internal to
+// platform/physics: game code goes through Physics, Collider and Rigidbody.
+#include "platform/engine/Object.h"
+#include "platform/engine/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+class btDbvtBroadphase;
+class btOverlappingPairCache;
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btCollisionShape;
+class btCollisionWorld;
+class btBvhTriangleMeshShape;
+
+namespace engine {
+class Script;
+}
+
+namespace physics {
+
+class Rigidbody;
+struct ColliderEntry;
+struct BuiltMesh;
+
+class PhysicsWorld final : public engine::WorldSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The current world's physics, added to it on first use; throws without a current world.
+    static PhysicsWorld& Get();
+    // The current world's physics if it was made; null otherwise.
+    static PhysicsWorld* Find();
+
+    void FixedStep() override;
+
+    // Colliders and bodies, from their OnEnable/OnDisable.
+    void Register(Collider* collider);
+    void Unregister(Collider* collider);
+    void MarkDirty(Collider* collider);
+    void TriggerFlagChanged(Collider* collider);
+    void RegisterBody(Rigidbody* body);
+    void UnregisterBody(Rigidbody* body);
+
+    // World-space bounds of a registered collider, synchronised first.
+    Bounds BoundsOf(Collider* collider);
+
+    bool Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, LayerMask mask, QueryTriggerInteraction triggers);
+    int32_t RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> buffer, float maxDistance, LayerMask mask,
+                            QueryTriggerInteraction triggers);
+    void RaycastAll(const Ray& ray, float maxDistance, LayerMask mask, QueryTriggerInteraction triggers,
+                    std::vector<RaycastHit>& out);
+    bool SphereCast(const Ray& ray, float radius, RaycastHit* hit, float maxDistance, LayerMask mask,
+                    QueryTriggerInteraction triggers);
+    void OverlapSphere(const glm::vec3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers,
+                       std::vector<Collider*>& out);
+
+    glm::vec3 Gravity() const { return m_gravity; }
+    void SetGravity(const glm::vec3& gravity) { m_gravity = gravity; }
+
+    void AddAfterStepCallback(engine::Script* owner, std::function<void()> callback);
+    void RemoveAfterStepCallbacks(engine::Script* owner);
+
+    // Colliders currently registered (tests and benchmarks).
+    size_t ColliderCount() const { return m_entries.size(); }
+    // Triangle meshes built and in use; colliders of one mesh share one.
+    size_t MeshShapeCount() const;
+
+private:
+    struct TriggerPair {
+        ColliderEntry* a = nullptr;  // the trigger (of two triggers, the older)
+        ColliderEntry* b = nullptr;
+        uint32_t lastSeenStep = 0;
+    };
+    struct TriggerEvent {
+        enum class Kind : uint8_t { Enter, Stay, Exit } kind;
+        engine::Ref<Collider> a;
+        engine::Ref<Collider> b;
+    };
+    struct AfterStepCallback {
+        engine::Ref<engine::Script> owner;
+        std::shared_ptr<std::function<void()>> callback;  // shared, so a call survives the list growing
+    };
+
+    // Brings every registered collider up to date with its transform.
+    void SyncAll();
+    void SyncEntry(ColliderEntry& entry, bool force);
+    void RebuildShape(ColliderEntry& entry);
+    std::shared_ptr<BuiltMesh> MeshFor(const std::shared_ptr<const TriangleMesh>& mesh, const std::string& owner);
+
+    void StepBodies(float dt);
+    void MoveBody(Rigidbody& body, const glm::vec3& delta);
+    void ResolvePenetration(Rigidbody& body);
+    void FindTriggerPairs();
+    void DeliverTriggerEvents();
+    void RunAfterStepCallbacks();
+    void ExitPairsOf(ColliderEntry* entry);
+    static void Deliver(TriggerEvent::Kind kind, Collider* self, Collider* other);
+
+    bool Accepts(const ColliderEntry& entry, LayerMask mask, QueryTriggerInteraction triggers) const;
+
+    std::unique_ptr<btCollisionConfiguration> m_config;
+    std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+    std::unique_ptr<btOverlappingPairCache> m_pairCache;
+    std::unique_ptr<btDbvtBroadphase> m_broadphase;
+    std::unique_ptr<btCollisionWorld> m_world;
+
+    std::vector<std::unique_ptr<ColliderEntry>> m_entries;  // index kept in each entry
+    std::vector<Rigidbody*> m_bodies;
+    std::unordered_map<const TriangleMesh*, std::weak_ptr<BuiltMesh>> m_meshes;
+    std::vector<TriggerPair> m_pairs;
+    std::vector<TriggerEvent> m_events;
+    std::vector<AfterStepCallback> m_afterStep;
+    uint32_t m_nextSerial = 1;
+    uint32_t m_step = 0;
+    glm::vec3 m_gravity{0.0f, -9.81f, 0.0f};
+};
+
+}  // namespace physics
