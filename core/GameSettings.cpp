@@ -55,6 +55,7 @@ struct GameSettings::State {
     glm::vec4 HUDColor{1.0f, 0.9137255f, 0.35686275f, 1.0f};
     float mouseSensitivity = 0.4f;
     DisconnectReason CurrentDisconnectReason = DisconnectReason::None;
+    int32_t C4_Owner = -1;
 };
 
 GameSettings::State& GameSettings::Current() { return engine::WorldLocal<State>::Get(); }
@@ -75,6 +76,8 @@ float& GameSettings::defaultFOV() { return Current().defaultFOV; }
 glm::vec4& GameSettings::HUDColor() { return Current().HUDColor; }
 float& GameSettings::mouseSensitivity() { return Current().mouseSensitivity; }
 DisconnectReason& GameSettings::CurrentDisconnectReason() { return Current().CurrentDisconnectReason; }
+int32_t GameSettings::C4_Owner() { return Current().C4_Owner; }
+void GameSettings::SetC4_Owner(int32_t playerId) { Current().C4_Owner = playerId; }
 
 HUDType GameSettings::CurrentHUDType() {
     return static_cast<HUDType>(GetIntOrStore(Keys::CURRENT_HUD_TYPE, static_cast<int32_t>(kDefaultHUD)));

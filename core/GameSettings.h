@@ -38,6 +38,9 @@ public:
     static constexpr float mouseScopeSensitivityPercentage = 0.25f;
     static constexpr float mouseCameraOnlySensitivityPercentage = 0.625f;
     static DisconnectReason& CurrentDisconnectReason();
+    // Room player id of the bomb carrier, -1 for none. Kept here until the room state carries it.
+    static int32_t C4_Owner();
+    static void SetC4_Owner(int32_t playerId);
 
     // Saved preferences: a getter first stores the default when the key is missing.
     static HUDType CurrentHUDType();

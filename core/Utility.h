@@ -15,6 +15,14 @@
 
 #include "core/GameEnums.h"
 
+class ObjectProfile;
+namespace engine {
+class Transform;
+}
+namespace physics {
+struct RaycastHit;
+}
+
 // One entry of the packing. Numerically it takes the factor 10 * Length; as text, Length digits.
 struct MergeValue {
     int32_t Value = 0;
@@ -61,6 +69,11 @@ public:
 
     // Limbs 0.5, Torso 1.0, Head 2.0; anything else 1.0.
     static float GetDamageMultiplier(BodyParts bodyPart);
+
+    // The collider profile registered for the transform the hit reports, or for the transform;
+    // null without one. Defined with the profiles in combat/.
+    static ObjectProfile* GetObjectProfile(const physics::RaycastHit& hit);
+    static ObjectProfile* GetObjectProfile(const engine::Transform* transform);
 
     // Letter code of two integers (two var-ints in 8 bytes, read as one number); none when they
     // do not fit.
