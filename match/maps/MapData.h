@@ -58,18 +58,16 @@ struct MapVolume {
     int32_t layer = 0;
 };
 
-struct MapMinimap {
-    float zoom = 1.0f;
-    float leftWorldBorder = 0.0f;
-    float rightWorldBorder = 0.0f;
-    float upWorldBorder = 0.0f;
-    float downWorldBorder = 0.0f;
-};
-
 struct MapData {
     std::string file;   // relative to the assets folder ("maps/Harbor.json")
-    std::string scene;  // the scene name the match scene is loaded by
-    MapMinimap minimap;
+    // The values a map's settings asset carries too, under the same names.
+    std::string Scene;  // the scene name the match scene is loaded by; the file is named after it
+    float MiniMapZoomSize = 1.0f;
+    float LeftWorldBorder = 0.0f;
+    float RightWorldBorder = 0.0f;
+    float UpWorldBorder = 0.0f;
+    float DownWorldBorder = 0.0f;
+
     std::vector<MapGeometry> geometry;
     std::vector<MapSpawnPoint> spawnPoints;
     std::vector<MapVolume> bombSites;  // one tagged "A", one tagged "B"

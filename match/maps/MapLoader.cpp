@@ -16,11 +16,11 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
-#include <map>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string_view>
-#include <tuple>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -37,7 +37,6 @@ public:
         if (!object.is_object()) FailAt(m_pointer, "expected an object, found " + Describe(object));
     }
 
-    const std::string& Pointer() const { return m_pointer; }
     std::string PathOf(std::string_view member) const { return m_pointer + "/" + Escape(member); }
 
     [[noreturn]] void FailAt(const std::string& pointer, const std::string& problem) const {
@@ -237,17 +236,19 @@ std::shared_ptr<const physics::TriangleMesh> ReadMesh(Reader& piece) {
     if (indices.empty() || indices.size() % 3 != 0) {
         piece.Fail("indices", "expected a non-empty multiple of 3 indices, found " + std::to_string(indices.size()));
     }
-    const int64_t last = static_cast<int64_t>(vertices.size()) - 1;
+    const uint64_t count = vertices.size();
     mesh->indices.reserve(indices.size());
     for (size_t i = 0; i < indices.size(); ++i) {
+        const Json& index = indices[i];
         const std::string at = piece.PathOf("indices") + "/" + std::to_string(i);
-        if (!indices[i].is_number_integer()) piece.FailAt(at, "expected a whole number, found " + Reader::Describe(indices[i]));
-        const bool negative = indices[i].is_number_integer() && !indices[i].is_number_unsigned() && indices[i].get<int64_t>() < 0;
-        if (negative || indices[i].get<uint64_t>() > static_cast<uint64_t>(last)) {
-            piece.FailAt(at, "index " + indices[i].dump() + " is out of range for " + std::to_string(vertices.size()) +
-                                 " vertices");
+        if (!index.is_number_integer()) piece.FailAt(at, "expected a whole number, found " + Reader::Describe(index));
+        const bool inRange = index.is_number_unsigned()
+                                 ? index.get<uint64_t>() < count
+                                 : index.get<int64_t>() >= 0 && static_cast<uint64_t>(index.get<int64_t>()) < count;
+        if (!inRange) {
+            piece.FailAt(at, "index " + index.dump() + " is out of range for " + std::to_string(count) + " vertices");
         }
-        mesh->indices.push_back(static_cast<uint32_t>(indices[i].get<uint64_t>()));
+        mesh->indices.push_back(static_cast<uint32_t>(index.get<uint64_t>()));
     }
     for (size_t t = 0; t < mesh->indices.size(); t += 3) {
         const glm::vec3 a = mesh->vertices[mesh->indices[t]];
@@ -304,114 +305,136 @@ MapVolume ReadVolume(Reader& volume, std::string tag) {
     return result;
 }
 
+// The objects of an array member, each with its reader; none when it is optional and left out.
+std::vector<Reader> Elements(Reader& parent, std::string_view member, bool required, const std::string& file) {
+    std::vector<Reader> readers;
+    const Json* array = parent.Array(member, required);
+    if (!array) return readers;
+    readers.reserve(array->size());
+    for (size_t i = 0; i < array->size(); ++i) {
+        readers.emplace_back((*array)[i], file, parent.PathOf(member) + "/" + std::to_string(i));
+    }
+    return readers;
+}
+
+void ReadMinimap(Reader& top, MapData& map) {
+    Reader minimap = top.Object("minimap");
+    map.MiniMapZoomSize = minimap.Number("zoom", 1.0f);
+    if (!(map.MiniMapZoomSize > 0.0f)) minimap.Fail("zoom", "expected a number above 0");
+    map.LeftWorldBorder = minimap.Number("left");
+    map.RightWorldBorder = minimap.Number("right");
+    map.UpWorldBorder = minimap.Number("up");
+    map.DownWorldBorder = minimap.Number("down");
+    if (!(map.RightWorldBorder > map.LeftWorldBorder)) minimap.Fail("right", "expected a number above left");
+    if (!(map.UpWorldBorder > map.DownWorldBorder)) minimap.Fail("up", "expected a number above down");
+    minimap.Finish();
+}
+
+void ReadGeometryList(Reader& top, MapData& map) {
+    std::vector<Reader> pieces = Elements(top, "geometry", true, map.file);
+    if (pieces.empty()) top.Fail("geometry", "expected at least one piece");
+    map.geometry.reserve(pieces.size());
+    std::set<std::pair<std::string, std::string>> names;
+    for (Reader& piece : pieces) {
+        const MapGeometry& added = map.geometry.emplace_back(ReadGeometry(piece));
+        if (!names.emplace(added.group, added.name).second) {
+            piece.Fail("name", "a second piece \"" + added.name + "\" in group " + added.group);
+        }
+    }
+}
+
+PlayerTeam ReadTeam(Reader& point) {
+    const std::string team = point.RequiredText("team");
+    if (team == "Blue") return PlayerTeam::BlueTeam;
+    if (team == "Red") return PlayerTeam::RedTeam;
+    if (team != "None") {
+        point.Fail("team", "expected one of " + Choices({"Blue", "Red", "None"}) + ", found \"" + team + "\"");
+    }
+    return PlayerTeam::None;
+}
+
+void ReadSpawnPoints(Reader& top, MapData& map) {
+    std::vector<Reader> points = Elements(top, "spawnPoints", true, map.file);
+    std::set<std::string> names;
+    for (size_t i = 0; i < points.size(); ++i) {
+        Reader& point = points[i];
+        MapSpawnPoint spawn;
+        spawn.name = Name(point, "name", "SpawnPoint_" + std::to_string(i));
+        if (!names.insert(spawn.name).second) point.Fail("name", "a second spawn point \"" + spawn.name + "\"");
+        spawn.team = ReadTeam(point);
+        spawn.position = point.Vec3("position");
+        spawn.rotation = point.Vec3("rotation", glm::vec3(0.0f));
+        point.Finish();
+        map.spawnPoints.push_back(std::move(spawn));
+    }
+    for (const auto& [team, name] : {std::pair{PlayerTeam::BlueTeam, "Blue"}, std::pair{PlayerTeam::RedTeam, "Red"}}) {
+        if (map.CountSpawnPoints(team) == 0) top.Fail("spawnPoints", std::string("no spawn point of team ") + name);
+    }
+}
+
+void ReadBombSites(Reader& top, MapData& map) {
+    for (Reader& site : Elements(top, "bombSites", true, map.file)) {
+        const std::string tag = site.RequiredText("tag");
+        if (tag != Ruvelle_Library::TAG_A && tag != Ruvelle_Library::TAG_B) {
+            site.Fail("tag", "expected one of " + Choices({Ruvelle_Library::TAG_A, Ruvelle_Library::TAG_B}) +
+                                 ", found \"" + tag + "\"");
+        }
+        if (map.FindBombSite(tag)) site.Fail("tag", "a second bomb site " + tag);
+        MapVolume volume = ReadVolume(site, tag);
+        volume.name = "BombSite_" + tag;
+        site.Finish();
+        map.bombSites.push_back(std::move(volume));
+    }
+    for (const char* tag : {Ruvelle_Library::TAG_A, Ruvelle_Library::TAG_B}) {
+        if (!map.FindBombSite(tag)) top.Fail("bombSites", std::string("no bomb site ") + tag);
+    }
+}
+
+// Ladders and water: named trigger boxes with one tag each.
+void ReadTriggers(Reader& top, std::string_view member, const char* tag, const std::string& defaultName,
+                  const std::string& file, std::vector<MapVolume>& out) {
+    std::vector<Reader> entries = Elements(top, member, false, file);
+    std::set<std::string> names;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Reader& entry = entries[i];
+        MapVolume volume = ReadVolume(entry, tag);
+        volume.name = Name(entry, "name", defaultName + std::to_string(i));
+        if (!names.insert(volume.name).second) entry.Fail("name", "a second \"" + volume.name + "\"");
+        entry.Finish();
+        out.push_back(std::move(volume));
+    }
+}
+
+void ReadReferencePoints(Reader& top, MapData& map) {
+    Reader references = top.Object("referencePoints");
+    Reader camera = references.Object("welcomeCamera");
+    map.welcomeCameraPosition = camera.Vec3("position");
+    map.welcomeCameraRotation = camera.Vec3("rotation", glm::vec3(0.0f));
+    camera.Finish();
+    references.Finish();
+}
+
 }  // namespace
 
 MapData MapLoader::Parse(const Json& document, const std::string& file) {
-    if (!document.is_object()) {
-        throw engine::AssetError(file, "/: expected an object, found " + Reader::Describe(document));
-    }
     Reader top(document, file, "");
     MapData map;
     map.file = file;
-    map.scene = top.RequiredText("scene");
-    if (!IsPlainName(map.scene)) top.Fail("scene", std::string(kPlainNameProblem) + ", found \"" + map.scene + "\"");
-
-    {
-        Reader minimap = top.Object("minimap");
-        map.minimap.zoom = minimap.Number("zoom", 1.0f);
-        if (!(map.minimap.zoom > 0.0f)) minimap.Fail("zoom", "expected a number above 0");
-        map.minimap.leftWorldBorder = minimap.Number("left");
-        map.minimap.rightWorldBorder = minimap.Number("right");
-        map.minimap.upWorldBorder = minimap.Number("up");
-        map.minimap.downWorldBorder = minimap.Number("down");
-        if (!(map.minimap.rightWorldBorder > map.minimap.leftWorldBorder)) {
-            minimap.Fail("right", "expected a number above left");
-        }
-        if (!(map.minimap.upWorldBorder > map.minimap.downWorldBorder)) {
-            minimap.Fail("up", "expected a number above down");
-        }
-        minimap.Finish();
+    map.Scene = top.RequiredText("scene");
+    if (!IsPlainName(map.Scene)) top.Fail("scene", std::string(kPlainNameProblem) + ", found \"" + map.Scene + "\"");
+    // A scene is loaded by its name and its map by the file of that name; a copied file that kept
+    // the old name would shadow the other map.
+    const std::string stem = std::filesystem::path(file).stem().string();
+    if (map.Scene != stem) {
+        top.Fail("scene", "expected \"" + stem + "\", the name of the file, found \"" + map.Scene + "\"");
     }
-
-    {
-        const Json& pieces = *top.Array("geometry", true);
-        if (pieces.empty()) top.Fail("geometry", "expected at least one piece");
-        map.geometry.reserve(pieces.size());
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            Reader piece(pieces[i], file, top.PathOf("geometry") + "/" + std::to_string(i));
-            map.geometry.push_back(ReadGeometry(piece));
-        }
-    }
-
-    {
-        const Json& points = *top.Array("spawnPoints", true);
-        for (size_t i = 0; i < points.size(); ++i) {
-            Reader point(points[i], file, top.PathOf("spawnPoints") + "/" + std::to_string(i));
-            MapSpawnPoint spawn;
-            spawn.name = Name(point, "name", "SpawnPoint_" + std::to_string(i));
-            const std::string team = point.RequiredText("team");
-            if (team == "Blue") {
-                spawn.team = PlayerTeam::BlueTeam;
-            } else if (team == "Red") {
-                spawn.team = PlayerTeam::RedTeam;
-            } else if (team == "None") {
-                spawn.team = PlayerTeam::None;
-            } else {
-                point.Fail("team", "expected one of " + Choices({"Blue", "Red", "None"}) + ", found \"" + team + "\"");
-            }
-            spawn.position = point.Vec3("position");
-            spawn.rotation = point.Vec3("rotation", glm::vec3(0.0f));
-            point.Finish();
-            map.spawnPoints.push_back(std::move(spawn));
-        }
-        for (const auto& [team, name] : {std::pair{PlayerTeam::BlueTeam, "Blue"}, std::pair{PlayerTeam::RedTeam, "Red"}}) {
-            if (map.CountSpawnPoints(team) == 0) top.Fail("spawnPoints", std::string("no spawn point of team ") + name);
-        }
-    }
-
-    {
-        const Json& sites = *top.Array("bombSites", true);
-        for (size_t i = 0; i < sites.size(); ++i) {
-            Reader site(sites[i], file, top.PathOf("bombSites") + "/" + std::to_string(i));
-            const std::string tag = site.RequiredText("tag");
-            if (tag != Ruvelle_Library::TAG_A && tag != Ruvelle_Library::TAG_B) {
-                site.Fail("tag", "expected one of " + Choices({Ruvelle_Library::TAG_A, Ruvelle_Library::TAG_B}) +
-                                     ", found \"" + tag + "\"");
-            }
-            if (map.FindBombSite(tag)) site.Fail("tag", "a second bomb site " + tag);
-            MapVolume volume = ReadVolume(site, tag);
-            volume.name = "BombSite_" + tag;
-            site.Finish();
-            map.bombSites.push_back(std::move(volume));
-        }
-        for (const char* tag : {Ruvelle_Library::TAG_A, Ruvelle_Library::TAG_B}) {
-            if (!map.FindBombSite(tag)) top.Fail("bombSites", std::string("no bomb site ") + tag);
-        }
-    }
-
-    for (const auto& [member, tag, defaultName, out] :
-         {std::tuple{"ladders", Ruvelle_Library::TAG_Ladder, "Ladder_", &map.ladders},
-          std::tuple{"water", Ruvelle_Library::TAG_Sea, "Water_", &map.water}}) {
-        const Json* volumes = top.Array(member, false);
-        if (!volumes) continue;
-        for (size_t i = 0; i < volumes->size(); ++i) {
-            Reader entry((*volumes)[i], file, top.PathOf(member) + "/" + std::to_string(i));
-            MapVolume volume = ReadVolume(entry, tag);
-            volume.name = Name(entry, "name", defaultName + std::to_string(i));
-            entry.Finish();
-            out->push_back(std::move(volume));
-        }
-    }
-
-    {
-        Reader references = top.Object("referencePoints");
-        Reader camera = references.Object("welcomeCamera");
-        map.welcomeCameraPosition = camera.Vec3("position");
-        map.welcomeCameraRotation = camera.Vec3("rotation", glm::vec3(0.0f));
-        camera.Finish();
-        references.Finish();
-    }
-
+    ReadMinimap(top, map);
+    ReadGeometryList(top, map);
+    ReadSpawnPoints(top, map);
+    ReadBombSites(top, map);
+    ReadTriggers(top, "ladders", Ruvelle_Library::TAG_Ladder, "Ladder_", file, map.ladders);
+    ReadTriggers(top, "water", Ruvelle_Library::TAG_Sea, "Water_", file, map.water);
+    ReadReferencePoints(top, map);
     top.Finish();
     return map;
 }
@@ -444,7 +467,7 @@ void BuildVolume(const MapVolume& volume, engine::Transform* parent) {
 
 engine::GameObject* MapLoader::Build(const MapData& data) {
     engine::World& world = engine::World::Require("world to build the map into");
-    engine::GameObject* root = world.CreateGameObject(data.scene);
+    engine::GameObject* root = world.CreateGameObject(data.Scene);
     try {
         engine::Transform* rootTransform = root->GetTransform();
         auto group = [rootTransform](const std::string& name) {

@@ -102,8 +102,8 @@ void ForEachAuthoredMap(engine::World& world, const Check& check) {
 
 WORLD_TEST(AuthoredMaps, CarryWhatAMatchSceneNeeds) {
     ForEachAuthoredMap(World(), [&](const MapData& map, engine::GameObject* root) {
-        EXPECT_EQ(map.scene + ".json", map.file.substr(std::string(MapLoader::kFolder).size()));
-        EXPECT_EQ(root->Name(), map.scene);
+        EXPECT_EQ(map.Scene + ".json", map.file.substr(std::string(MapLoader::kFolder).size()));
+        EXPECT_EQ(root->Name(), map.Scene);
         EXPECT_GE(map.CountSpawnPoints(PlayerTeam::BlueTeam), 10);
         EXPECT_GE(map.CountSpawnPoints(PlayerTeam::RedTeam), 10);
         EXPECT_FALSE(map.ladders.empty());
@@ -113,8 +113,8 @@ WORLD_TEST(AuthoredMaps, CarryWhatAMatchSceneNeeds) {
 
         // The minimap's borders frame every spawn point and bomb site.
         auto inside = [&](const glm::vec3& p) {
-            return p.x > map.minimap.leftWorldBorder && p.x < map.minimap.rightWorldBorder &&
-                   p.z > map.minimap.downWorldBorder && p.z < map.minimap.upWorldBorder;
+            return p.x > map.LeftWorldBorder && p.x < map.RightWorldBorder &&
+                   p.z > map.DownWorldBorder && p.z < map.UpWorldBorder;
         };
         for (const MapSpawnPoint& point : map.spawnPoints) EXPECT_TRUE(inside(point.position)) << point.name;
         for (const MapVolume& site : map.bombSites) EXPECT_TRUE(inside(site.position)) << site.name;
@@ -229,8 +229,8 @@ WORLD_TEST(AuthoredMaps, EveryShotFromTheSkyLandsOnProfiledSolidGround) {
         const Box bounds = SolidBounds(root);
         const float height = bounds.max.y - bounds.min.y + 2.0f;
         std::vector<std::string> faults;
-        for (float x = map.minimap.leftWorldBorder + kStep / 2; x < map.minimap.rightWorldBorder; x += kStep) {
-            for (float z = map.minimap.downWorldBorder + kStep / 2; z < map.minimap.upWorldBorder; z += kStep) {
+        for (float x = map.LeftWorldBorder + kStep / 2; x < map.RightWorldBorder; x += kStep) {
+            for (float z = map.DownWorldBorder + kStep / 2; z < map.UpWorldBorder; z += kStep) {
                 const glm::vec3 sky(x, bounds.max.y + 1.0f, z);
                 if (!HitsSolid(physics::Ray{sky, {0, -1, 0}}, height, "from the sky", faults)) {
                     faults.push_back("a shot falls through the map at " + Describe(sky));

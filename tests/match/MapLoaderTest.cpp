@@ -87,9 +87,9 @@ WORLD_TEST_F(MapFiles, ASmallMapBuildsEveryPieceUnderItsGroup) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->Name(), "Yard");
     EXPECT_EQ(map.data->file, "maps/Yard.json");
-    EXPECT_EQ(map.data->minimap.zoom, 2.0f);
-    EXPECT_EQ(map.data->minimap.leftWorldBorder, -10.0f);
-    EXPECT_EQ(map.data->minimap.upWorldBorder, 10.0f);
+    EXPECT_EQ(map.data->MiniMapZoomSize, 2.0f);
+    EXPECT_EQ(map.data->LeftWorldBorder, -10.0f);
+    EXPECT_EQ(map.data->UpWorldBorder, 10.0f);
 
     // Solid pieces: their collider, layer, tag and environment profile.
     engine::GameObject* floor = Child(root, "Ground/Floor");
@@ -179,7 +179,7 @@ struct BrokenFile {
     const char* what;
     std::function<void(Json&)> change;  // applied to SmallMap()
     std::string text;                   // the file's text instead, when not empty
-    std::string error;                  // after "Asset maps/Broken.json: "
+    std::string error;                  // after "Asset maps/Yard.json: "
 };
 
 WORLD_TEST_F(MapFiles, ABrokenFileIsLoggedWithItsPathAndBuildsNothing) {
@@ -231,6 +231,12 @@ WORLD_TEST_F(MapFiles, ABrokenFileIsLoggedWithItsPathAndBuildsNothing) {
          "/minimap/right: expected a number above left"},
         {"number beyond a float", [](Json& m) { m["geometry"][0]["position"][1] = 1e39; }, "",
          "/geometry/0/position/1: expected a finite number, found 1e+39"},
+        {"scene not named after its file", [](Json& m) { m["scene"] = "Harbor"; }, "",
+         "/scene: expected \"Yard\", the name of the file, found \"Harbor\""},
+        {"two pieces of one name in a group", [](Json& m) { m["geometry"][2]["name"] = "Floor"; }, "",
+         "/geometry/2/name: a second piece \"Floor\" in group Ground"},
+        {"two spawn points of one name", [](Json& m) { m["spawnPoints"][1]["name"] = "BlueStart"; }, "",
+         "/spawnPoints/1/name: a second spawn point \"BlueStart\""},
         {"scene name with a path", [](Json& m) { m["scene"] = "../Yard"; }, "",
          "/scene: expected a name of letters, digits, '_' or '-', found \"../Yard\""},
         {"not an object", nullptr, "[1, 2]", "/: expected an object, found an array"},
@@ -246,13 +252,13 @@ WORLD_TEST_F(MapFiles, ABrokenFileIsLoggedWithItsPathAndBuildsNothing) {
             broken.change(map);
             text = map.dump(2);
         }
-        WriteMap("Broken.json", text);
+        WriteMap("Yard.json", text);
         Logs().Clear();
 
-        const MapLoadResult map = MapLoader::Load("Broken.json");
+        const MapLoadResult map = MapLoader::Load("Yard.json");
         EXPECT_FALSE(map.Ok());
         EXPECT_EQ(map.root.Get(), nullptr);
-        EXPECT_THAT(map.error, StartsWith("Asset maps/Broken.json: " + broken.error));
+        EXPECT_THAT(map.error, StartsWith("Asset maps/Yard.json: " + broken.error));
         EXPECT_EQ(Logs().Count(engine::LogType::Error), 1);
         EXPECT_TRUE(Logs().Contains(engine::LogType::Error, map.error));
         StepFrames(1);
