@@ -99,7 +99,7 @@ public:
 
     Reader Object(std::string_view member) { return Reader(Require(member), m_file, PathOf(member)); }
 
-    // The elements of an array member; an empty list when it is optional and left out.
+    // An array member; null when it is optional and left out.
     const Json* Array(std::string_view member, bool required) {
         const Json* value = required ? &Require(member) : Find(member);
         if (value && !value->is_array()) Fail(member, "expected an array, found " + Describe(*value));
