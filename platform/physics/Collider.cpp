@@ -17,7 +17,7 @@ bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 // A shape parameter that is not a finite number is refused with a log line; the old value stays.
 bool Accept(bool ok, const engine::Component& c, const char* what) {
-    if (!ok) engine::LogError(std::string("Collider on '") + c.GetGameObject()->Name() + "': " + what + " must be a finite number; kept the old one");
+    if (!ok) PhysicsWorld::ReportError(std::string("Collider on '") + c.GetGameObject()->Name() + "': " + what + " must be a finite number; kept the old one");
     return ok;
 }
 
@@ -100,7 +100,7 @@ void CapsuleCollider::SetHeight(float h) {
 
 void CapsuleCollider::SetDirection(int32_t axis) {
     if (axis < 0 || axis > 2) {
-        engine::LogError("Capsule on '" + GetGameObject()->Name() + "': direction " + std::to_string(axis) +
+        PhysicsWorld::ReportError("Capsule on '" + GetGameObject()->Name() + "': direction " + std::to_string(axis) +
                          " is not an axis (0, 1 or 2); kept " + std::to_string(m_direction));
         return;
     }

@@ -1,7 +1,10 @@
 #pragma once
 // Colliders on game objects. A collider follows its object's transform (position, rotation and
 // lossy scale) and takes part in queries and trigger events while it is enabled and its object is
-// active in the hierarchy. Its layer is its object's layer (0..31).
+// active in the hierarchy. Its layer is its object's layer (0..31). A sphere takes the largest of
+// the three scales, a capsule the larger of the two across its axis for its radius. A shape value
+// that is not a finite number is logged and refused. Colliders under one rigid body never trigger
+// each other.
 #include "platform/engine/Component.h"
 
 #include <glm/glm.hpp>
@@ -101,7 +104,9 @@ struct TriangleMesh {
     std::vector<uint32_t> indices;  // three per triangle
 };
 
-// Static triangle mesh (never a trigger with another mesh).
+// Static triangle mesh (never a trigger with another mesh). Its front faces wind counter-clockwise
+// seen from outside. A mesh whose indices don't make whole triangles of its vertices is logged and
+// left out of physics.
 class MeshCollider final : public Collider {
 public:
     const std::shared_ptr<const TriangleMesh>& Mesh() const { return m_mesh; }

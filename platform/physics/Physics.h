@@ -1,7 +1,10 @@
 #pragma once
 // Queries against the colliders of the current world. Every query sees only enabled colliders on
 // active objects whose layer is in the mask; triggers are seen only when asked for. Colliders
-// follow their transforms: a query sees positions as they are at the call.
+// follow their transforms: a query sees positions as they are at the call. A ray or a swept
+// sphere that starts inside a box, sphere or capsule doesn't see it, and rays pass through the
+// back faces of triangle meshes. Rays longer than a million metres are cut there. Without a
+// current world every query throws std::logic_error.
 #include "platform/engine/Object.h"
 
 #include <glm/glm.hpp>

@@ -27,17 +27,25 @@ struct ColliderEntry {
     size_t index = 0;
     bool trigger = false;
     bool inBullet = false;  // has a valid shape and takes part in the broad phase
-    bool dirty = true;      // shape parameters or scale changed: rebuild the shape
-    bool synced = false;
-    Rigidbody* body = nullptr;  // refreshed at the start of each physics step
+    Rigidbody* body = nullptr;  // the registered body carrying it, refreshed at each physics step
     uint32_t queryStamp = 0;     // dedupes the contacts of one query
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;
     std::shared_ptr<BuiltMesh> mesh;
+    glm::vec3 scale{1.0f};  // lossy scale the shape was built for
+    WorldShape world;
+};
+
+// What a collider's transform was at the last sync, kept apart from the entries so the check
+// before every query walks one array.
+struct SyncSlot {
+    const engine::Transform* transform = nullptr;
+    ColliderEntry* entry = nullptr;
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 scale{1.0f};
-    WorldShape world;
+    bool dirty = true;  // shape parameters changed: rebuild the shape
+    bool synced = false;
 };
 
 // A triangle mesh built once for every collider that uses it.
@@ -148,6 +156,7 @@ PhysicsWorld::~PhysicsWorld() {
         entry->collider->m_handle = nullptr;
     }
     m_entries.clear();
+    m_sync.clear();
     m_world.reset();
     if (Slot* slot = engine::WorldLocal<Slot>::Find(); slot && slot->world == this) slot->world = nullptr;
 }
@@ -176,28 +185,34 @@ void PhysicsWorld::Register(Collider* collider) {
     entry->object.setUserPointer(entry);
     collider->m_handle = entry;
     m_entries.push_back(std::move(owned));
+    SyncSlot slot;
+    slot.transform = collider->GetTransform();
+    slot.entry = entry;
+    m_sync.push_back(slot);
     SyncEntry(*entry, true);
 }
 
 void PhysicsWorld::Unregister(Collider* collider) {
     auto* entry = static_cast<ColliderEntry*>(collider->m_handle);
     if (!entry) return;
-    ExitPairsOf(entry);
-    // The exit callbacks may have touched the collider; it is ours to drop all the same.
-    entry = static_cast<ColliderEntry*>(collider->m_handle);
-    if (!entry) return;
+    // The collider leaves first, so the exit callbacks see the world without it (and may even
+    // enable it again).
+    std::vector<TriggerEvent> exits = TakePairsOf(entry);
     collider->m_handle = nullptr;
     if (entry->inBullet) m_world->removeCollisionObject(&entry->object);
     const size_t index = entry->index;
     if (index + 1 != m_entries.size()) {
         std::swap(m_entries[index], m_entries.back());
+        std::swap(m_sync[index], m_sync.back());
         m_entries[index]->index = index;
     }
     m_entries.pop_back();
+    m_sync.pop_back();
+    DeliverExits(exits);
 }
 
 void PhysicsWorld::MarkDirty(Collider* collider) {
-    if (auto* entry = static_cast<ColliderEntry*>(collider->m_handle)) entry->dirty = true;
+    if (auto* entry = static_cast<ColliderEntry*>(collider->m_handle)) m_sync[entry->index].dirty = true;
 }
 
 void PhysicsWorld::TriggerFlagChanged(Collider* collider) {
@@ -213,25 +228,37 @@ void PhysicsWorld::UnregisterBody(Rigidbody* body) { std::erase(m_bodies, body);
 // --- synchronisation ----------------------------------------------------------------------
 
 void PhysicsWorld::SyncAll() {
-    for (size_t i = 0; i < m_entries.size(); ++i) SyncEntry(*m_entries[i], false);
+    for (size_t i = 0; i < m_sync.size(); ++i) {
+        const SyncSlot& slot = m_sync[i];
+        const engine::Transform* t = slot.transform;
+        // Most colliders are roots that didn't move: their local pose is their world pose.
+        if (slot.synced && !slot.dirty && !t->Parent() && t->LocalPosition() == slot.position &&
+            t->LocalRotation() == slot.rotation && t->LocalScale() == slot.scale) {
+            continue;
+        }
+        SyncEntry(*slot.entry, false);
+    }
 }
 
 void PhysicsWorld::SyncEntry(ColliderEntry& entry, bool force) {
-    const engine::Transform* t = entry.collider->GetTransform();
-    const glm::vec3 position = t->Position();
-    const glm::quat rotation = t->Rotation();
-    const glm::vec3 scale = t->LossyScale();
-    const bool moved = force || !entry.synced || position != entry.position || rotation != entry.rotation;
-    if (scale != entry.scale) entry.dirty = true;
-    if (!moved && !entry.dirty) return;
-    entry.position = position;
-    entry.rotation = rotation;
-    entry.scale = scale;
-    entry.synced = true;
+    SyncSlot& slot = m_sync[entry.index];
+    const engine::Transform* t = slot.transform;
+    const bool root = !t->Parent();
+    const glm::vec3 position = root ? t->LocalPosition() : t->Position();
+    const glm::quat rotation = root ? t->LocalRotation() : t->Rotation();
+    const glm::vec3 scale = root ? t->LocalScale() : t->LossyScale();
+    const bool moved = force || !slot.synced || position != slot.position || rotation != slot.rotation;
+    if (scale != slot.scale) slot.dirty = true;
+    if (!moved && !slot.dirty) return;
+    slot.position = position;
+    slot.rotation = rotation;
+    slot.scale = scale;
+    slot.synced = true;
     entry.world = ComputeWorldShape(*entry.collider, position, rotation, scale);
-    if (entry.dirty) {
-        RebuildShape(entry);
-        entry.dirty = false;
+    if (slot.dirty) {
+        slot.dirty = false;
+        entry.scale = scale;
+        RebuildShape(entry);  // may log; the slot is not used after this
     }
     if (!entry.shape) return;
     btTransform transform;
@@ -315,7 +342,7 @@ std::shared_ptr<BuiltMesh> PhysicsWorld::MeshFor(const std::shared_ptr<const Tri
         }
     }
     if (!problem.empty()) {
-        engine::LogError("The mesh collider on '" + owner + "' is left out of physics: its mesh " + problem);
+        ReportError("The mesh collider on '" + owner + "' is left out of physics: its mesh " + problem);
         return nullptr;
     }
     auto built = std::make_shared<BuiltMesh>();
@@ -603,9 +630,10 @@ void PhysicsWorld::FixedStep() {
 }
 
 void PhysicsWorld::StepBodies(float dt) {
+    for (auto& entry : m_entries) entry->body = nullptr;
     if (m_bodies.empty()) return;
     SyncAll();
-    for (auto& entry : m_entries) entry->body = entry->collider->AttachedRigidbody();
+    for (Rigidbody* body : m_bodies) MarkBodyColliders(*body, *body->GetGameObject());
     for (size_t i = 0; i < m_bodies.size(); ++i) {
         Rigidbody& body = *m_bodies[i];
         if (!body.IsActiveAndEnabled()) continue;
@@ -616,7 +644,7 @@ void PhysicsWorld::StepBodies(float dt) {
         if (body.m_isKinematic) continue;
         body.m_velocity += velocityChange + acceleration * dt + (body.m_useGravity ? m_gravity * dt : glm::vec3(0.0f));
         if (!IsFinite(body.m_velocity)) {
-            engine::LogError("The rigid body on '" + body.GetGameObject()->Name() + "' got a velocity that is not finite; it stops");
+            ReportError("The rigid body on '" + body.GetGameObject()->Name() + "' got a velocity that is not finite; it stops");
             body.m_velocity = glm::vec3(0.0f);
         }
         MoveBody(body, body.m_velocity * dt);
@@ -629,6 +657,17 @@ void PhysicsWorld::StepBodies(float dt) {
         }
         ResolvePenetration(body);
     }
+}
+
+void PhysicsWorld::MarkBodyColliders(Rigidbody& body, const engine::GameObject& go) {
+    // A child with a body of its own carries its colliders itself.
+    if (&go != body.GetGameObject() && go.GetComponent<Rigidbody>()) return;
+    for (size_t i = 0; i < go.ComponentCount(); ++i) {
+        auto* collider = dynamic_cast<Collider*>(go.ComponentAt(i));
+        if (collider && collider->m_handle) static_cast<ColliderEntry*>(collider->m_handle)->body = &body;
+    }
+    const engine::Transform* t = go.GetTransform();
+    for (int i = 0; i < t->ChildCount(); ++i) MarkBodyColliders(body, *t->GetChild(i)->GetGameObject());
 }
 
 void PhysicsWorld::MoveBody(Rigidbody& body, const glm::vec3& delta) {
@@ -717,6 +756,8 @@ void PhysicsWorld::FindTriggerPairs() {
             // Two triggers make one pair, found from the older one.
             if (other->trigger && other->serial < trigger.serial) return true;
             if (trigger.world.kind == ShapeKind::Mesh && other->world.kind == ShapeKind::Mesh) return true;
+            // The colliders of one body don't trigger each other.
+            if (trigger.body && trigger.body == other->body) return true;
             bool touching = false;
             std::function<void(ColliderEntry&, const btVector3&, btScalar)> onContact =
                 [&](ColliderEntry&, const btVector3&, btScalar) { touching = true; };
@@ -731,10 +772,10 @@ void PhysicsWorld::FindTriggerPairs() {
             auto pair = std::find_if(m_pairs.begin(), m_pairs.end(), [&](const TriggerPair& p) { return p.a == a && p.b == b; });
             if (pair == m_pairs.end()) {
                 m_pairs.push_back({a, b, m_step});
-                m_events.push_back({TriggerEvent::Kind::Enter, a->collider, b->collider});
+                m_events.push_back({TriggerEvent::Kind::Enter, a->collider, b->collider, a->serial, b->serial});
             } else if (pair->lastSeenStep != m_step) {
                 pair->lastSeenStep = m_step;
-                m_events.push_back({TriggerEvent::Kind::Stay, a->collider, b->collider});
+                m_events.push_back({TriggerEvent::Kind::Stay, a->collider, b->collider, a->serial, b->serial});
             }
             return true;
         };
@@ -749,29 +790,37 @@ void PhysicsWorld::FindTriggerPairs() {
             ++i;
             continue;
         }
-        m_events.push_back({TriggerEvent::Kind::Exit, m_pairs[i].a->collider, m_pairs[i].b->collider});
+        m_events.push_back({TriggerEvent::Kind::Exit, m_pairs[i].a->collider, m_pairs[i].b->collider, m_pairs[i].a->serial,
+                            m_pairs[i].b->serial});
         m_pairs[i] = m_pairs.back();
         m_pairs.pop_back();
     }
 }
 
-void PhysicsWorld::ExitPairsOf(ColliderEntry* entry) {
-    // Delivered at once: after this call the collider may be gone.
+std::vector<PhysicsWorld::TriggerEvent> PhysicsWorld::TakePairsOf(ColliderEntry* entry) {
     std::vector<TriggerEvent> exits;
     for (size_t i = 0; i < m_pairs.size();) {
         if (m_pairs[i].a != entry && m_pairs[i].b != entry) {
             ++i;
             continue;
         }
-        exits.push_back({TriggerEvent::Kind::Exit, m_pairs[i].a->collider, m_pairs[i].b->collider});
+        exits.push_back({TriggerEvent::Kind::Exit, m_pairs[i].a->collider, m_pairs[i].b->collider, m_pairs[i].a->serial,
+                         m_pairs[i].b->serial});
         m_pairs[i] = m_pairs.back();
         m_pairs.pop_back();
     }
-    if (exits.empty()) return;
-    // Events of this step not yet delivered lose the collider too.
-    std::erase_if(m_events, [&](const TriggerEvent& e) {
-        return e.kind != TriggerEvent::Kind::Exit && (e.a == entry->collider || e.b == entry->collider);
-    });
+    std::sort(exits.begin(), exits.end(), InPairOrder);
+    if (!exits.empty()) {
+        // Events of this step not yet delivered lose the collider too.
+        std::erase_if(m_events, [&](const TriggerEvent& e) {
+            return e.kind != TriggerEvent::Kind::Exit && (e.a == entry->collider || e.b == entry->collider);
+        });
+    }
+    return exits;
+}
+
+void PhysicsWorld::DeliverExits(const std::vector<TriggerEvent>& exits) {
+    // Delivered at once: the collider that left may be gone after the call that removed it.
     for (const TriggerEvent& e : exits) {
         Collider* a = e.a.Get();
         Collider* b = e.b.Get();
@@ -783,8 +832,15 @@ void PhysicsWorld::ExitPairsOf(ColliderEntry* entry) {
     }
 }
 
+bool PhysicsWorld::InPairOrder(const TriggerEvent& x, const TriggerEvent& y) {
+    return x.aSerial != y.aSerial ? x.aSerial < y.aSerial : x.bSerial < y.bSerial;
+}
+
 void PhysicsWorld::DeliverTriggerEvents() {
     if (m_events.empty()) return;
+    // Pairs in the order their colliders came into physics, so a step's events read the same
+    // however the broad phase happens to walk.
+    std::sort(m_events.begin(), m_events.end(), InPairOrder);
     std::vector<TriggerEvent> events;
     events.swap(m_events);
     for (const TriggerEvent& e : events) {
@@ -831,9 +887,23 @@ void PhysicsWorld::Deliver(TriggerEvent::Kind kind, Collider* self, Collider* ot
     if (bodyRef && bodyRef.Get() != own) deliverTo(bodyRef.Get());
 }
 
+void PhysicsWorld::ReportError(const std::string& message) {
+    PhysicsWorld* world = Find();
+    if (world) {
+        if (world->m_lastError == message) return;
+        world->m_lastError = message;
+    }
+    engine::LogError(message);
+}
+
 void PhysicsWorld::AddAfterStepCallback(engine::Script* owner, std::function<void()> callback) {
     if (!owner || !callback) return;
     std::erase_if(m_afterStep, [](const AfterStepCallback& c) { return !c.owner; });
+    if (m_afterStep.size() >= kMaxAfterStepCallbacks) {
+        ReportError("Too many physics after-step callbacks (" + std::to_string(kMaxAfterStepCallbacks) + "); the one from '" +
+                    owner->GetGameObject()->Name() + "' is dropped");
+        return;
+    }
     m_afterStep.push_back({owner, std::make_shared<std::function<void()>>(std::move(callback))});
 }
 

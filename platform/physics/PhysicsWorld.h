@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,7 @@ namespace physics {
 
 class Rigidbody;
 struct ColliderEntry;
+struct SyncSlot;
 struct BuiltMesh;
 
 class PhysicsWorld final : public engine::WorldSystem {
@@ -78,6 +80,12 @@ public:
     void AddAfterStepCallback(engine::Script* owner, std::function<void()> callback);
     void RemoveAfterStepCallbacks(engine::Script* owner);
 
+    // Logs a physics error once, and again only when a different one comes, so a script that
+    // repeats a bad call every frame doesn't flood the log. Works without a current world too.
+    static void ReportError(const std::string& message);
+
+    static constexpr size_t kMaxAfterStepCallbacks = 1024;
+
     // Colliders currently registered (tests and benchmarks).
     size_t ColliderCount() const { return m_entries.size(); }
     // Triangle meshes built and in use; colliders of one mesh share one.
@@ -93,7 +101,10 @@ private:
         enum class Kind : uint8_t { Enter, Stay, Exit } kind;
         engine::Ref<Collider> a;
         engine::Ref<Collider> b;
+        uint32_t aSerial = 0;
+        uint32_t bSerial = 0;
     };
+    static bool InPairOrder(const TriggerEvent& x, const TriggerEvent& y);
     struct AfterStepCallback {
         engine::Ref<engine::Script> owner;
         std::shared_ptr<std::function<void()>> callback;  // shared, so a call survives the list growing
@@ -106,12 +117,14 @@ private:
     std::shared_ptr<BuiltMesh> MeshFor(const std::shared_ptr<const TriangleMesh>& mesh, const std::string& owner);
 
     void StepBodies(float dt);
+    void MarkBodyColliders(Rigidbody& body, const engine::GameObject& go);
     void MoveBody(Rigidbody& body, const glm::vec3& delta);
     void ResolvePenetration(Rigidbody& body);
     void FindTriggerPairs();
     void DeliverTriggerEvents();
     void RunAfterStepCallbacks();
-    void ExitPairsOf(ColliderEntry* entry);
+    std::vector<TriggerEvent> TakePairsOf(ColliderEntry* entry);
+    void DeliverExits(const std::vector<TriggerEvent>& exits);
     static void Deliver(TriggerEvent::Kind kind, Collider* self, Collider* other);
 
     bool Accepts(const ColliderEntry& entry, LayerMask mask, QueryTriggerInteraction triggers) const;
@@ -123,11 +136,13 @@ private:
     std::unique_ptr<btCollisionWorld> m_world;
 
     std::vector<std::unique_ptr<ColliderEntry>> m_entries;  // index kept in each entry
+    std::vector<SyncSlot> m_sync;                           // one per entry, at the same index
     std::vector<Rigidbody*> m_bodies;
     std::unordered_map<const TriangleMesh*, std::weak_ptr<BuiltMesh>> m_meshes;
     std::vector<TriggerPair> m_pairs;
     std::vector<TriggerEvent> m_events;
     std::vector<AfterStepCallback> m_afterStep;
+    std::string m_lastError;
     uint32_t m_nextSerial = 1;
     uint32_t m_step = 0;
     glm::vec3 m_gravity{0.0f, -9.81f, 0.0f};

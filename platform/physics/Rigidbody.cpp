@@ -11,7 +11,7 @@ namespace physics {
 
 void Rigidbody::SetMass(float mass) {
     if (!(mass > 0.0f) || !std::isfinite(mass)) {
-        engine::LogError("Rigid body on '" + GetGameObject()->Name() + "': mass " + std::to_string(mass) +
+        PhysicsWorld::ReportError("Rigid body on '" + GetGameObject()->Name() + "': mass " + std::to_string(mass) +
                          " must be a positive number; kept " + std::to_string(m_mass));
         return;
     }
@@ -28,7 +28,7 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     if (!std::isfinite(force.x) || !std::isfinite(force.y) || !std::isfinite(force.z)) {
-        engine::LogError("Rigid body on '" + GetGameObject()->Name() + "': a force that is not finite was dropped");
+        PhysicsWorld::ReportError("Rigid body on '" + GetGameObject()->Name() + "': a force that is not finite was dropped");
         return;
     }
     m_accumulatedImpulse += force;

@@ -46,6 +46,7 @@ WORLD_TEST_F(PhysicsScene, RaycastReportsTheNearestHitWithPointNormalAndDistance
     EXPECT_NEAR(hit.point.y, 1.0f, kExact);
     EXPECT_NEAR(hit.normal.z, -1.0f, kExact);
     EXPECT_EQ(hit.triangleIndex, -1);
+    EXPECT_NEAR(glm::length(kDownTheHall.GetPoint(hit.distance) - hit.point), 0.0f, kExact);
     EXPECT_TRUE(Physics::Raycast(kDownTheHall, 100.0f));
 
     // Short of the wall, or pointing away: nothing.
@@ -75,6 +76,12 @@ WORLD_TEST_F(PhysicsScene, LayerMasksChooseWhatTheRaySees) {
         EXPECT_EQ(NameOf(hit), *c.first);
         EXPECT_NEAR(hit.distance, c.distance, kExact);
     }
+    // The layer is read from the object at the query.
+    wall->SetLayer(kPropLayer);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(kDownTheHall, hit, 100.0f, LayerBit(kPropLayer)));
+    EXPECT_EQ(NameOf(hit), "Wall");
+    EXPECT_FALSE(Physics::Raycast(kDownTheHall, hit, 100.0f, LayerBit(kWallLayer)));
 }
 
 WORLD_TEST_F(PhysicsScene, ARayStartingInsideABoxDoesNotReportIt) {

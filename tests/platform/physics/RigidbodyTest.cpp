@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 using physics::ForceMode;
 using physics::Rigidbody;
@@ -56,6 +57,36 @@ WORLD_TEST_F(Bodies, AFastBodyDoesNotPassThroughTheFloor) {
     body->SetVelocity({0, -400, 0});  // 8 m per step, far more than the floor is thick
     StepSeconds(1.0f, kStep);
     EXPECT_NEAR(body->GetTransform()->Position().y, 0.5f, kRest);
+}
+
+WORLD_TEST_F(Bodies, ABodyCarriesTheCollidersOfItsChildren) {
+    engine::GameObject* player = World().CreateGameObject("Player");
+    player->GetTransform()->SetPosition({-5, 5, 0});
+    auto* body = player->AddComponent<Rigidbody>();
+    engine::GameObject* legs = World().CreateGameObject("Legs", player->GetTransform());
+    legs->GetTransform()->SetLocalPosition({0, -1, 0});
+    legs->AddComponent<physics::BoxCollider>()->SetSize({0.5f, 1, 0.5f});
+    // A trigger of its own goes along without stopping it.
+    engine::GameObject* reach = World().CreateGameObject("Reach", player->GetTransform());
+    auto* zone = reach->AddComponent<physics::SphereCollider>();
+    zone->SetRadius(3.0f);
+    zone->SetIsTrigger(true);
+    StepSeconds(2.0f, kStep);
+    EXPECT_NEAR(player->GetTransform()->Position().y, 1.5f, kRest);
+    EXPECT_NEAR(body->Velocity().y, 0.0f, 0.2f);
+}
+
+WORLD_TEST_F(Bodies, ABodyLandsOnATriangleMesh) {
+    auto mesh = std::make_shared<physics::TriangleMesh>();
+    mesh->vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    mesh->indices = {0, 2, 1, 0, 3, 2};
+    engine::GameObject* ledge = World().CreateGameObject("Ledge");
+    ledge->GetTransform()->SetPosition({-10, 2, -10});
+    ledge->GetTransform()->SetLocalScale({3, 1, 3});
+    ledge->AddComponent<physics::MeshCollider>()->SetMesh(mesh);
+    Rigidbody* body = Crate({-10, 6, -10});
+    StepSeconds(2.0f, kStep);
+    EXPECT_NEAR(body->GetTransform()->Position().y, 2.5f, kRest);
 }
 
 WORLD_TEST_F(Bodies, AMovingBodyStopsAtAWallAndSlidesAlongTheFloor) {

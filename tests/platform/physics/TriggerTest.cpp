@@ -94,6 +94,16 @@ WORLD_TEST_F(Triggers, OnlyPairsWithATriggerAndOnlyOverlapsCount) {
     EXPECT_EQ(Take(), Journal{});
 }
 
+WORLD_TEST_F(Triggers, ClearingTheTriggerFlagEndsThePair) {
+    engine::GameObject* zone = Box("Zone", {0, 0, 0}, true);
+    Box("Mover", {0.5f, 0, 0}, false);
+    Step();
+    Take();
+    zone->GetComponent<Collider>()->SetIsTrigger(false);
+    Step(2);
+    EXPECT_EQ(Take(), (Journal{"Zone: exit Mover", "Mover: exit Zone"}));
+}
+
 WORLD_TEST_F(Triggers, TwoTriggersMakeOnePair) {
     Box("First", {0, 0, 0}, true);
     Box("Second", {0.5f, 0, 0}, true);
@@ -138,6 +148,47 @@ WORLD_TEST_F(Triggers, ExitIsDeliveredWhenEitherSideGoesAway) {
     }
 }
 
+// A pickup that takes what enters it, or a one-shot zone that turns itself off.
+class Reactor : public engine::Script {
+public:
+    enum class Reaction { DestroyOther, DisableSelf };
+    Reactor(Journal* journal, Reaction reaction) : m_journal(journal), m_reaction(reaction) {}
+    void OnTriggerEnter(Collider* other) override {
+        m_journal->push_back("enter " + other->GetGameObject()->Name());
+        if (m_reaction == Reaction::DestroyOther) {
+            GetWorld().DestroyImmediate(other->GetGameObject());
+        } else {
+            GetComponent<Collider>()->SetEnabled(false);
+        }
+    }
+    void OnTriggerExit(Collider* other) override { m_journal->push_back("exit " + other->GetGameObject()->Name()); }
+
+private:
+    Journal* m_journal;
+    Reaction m_reaction;
+};
+
+WORLD_TEST_F(Triggers, ACallbackMayRemoveEitherSideOfItsPair) {
+    for (Reactor::Reaction reaction : {Reactor::Reaction::DestroyOther, Reactor::Reaction::DisableSelf}) {
+        SCOPED_TRACE(static_cast<int>(reaction));
+        engine::GameObject* zone = Box("Zone", {0, 0, 0}, true, false);
+        zone->AddComponent<Reactor>(&journal, reaction);
+        // Two at once: the second pair's events are still to come when the first is handled.
+        Box("First", {0.5f, 0, 0}, false, false);
+        Box("Second", {-0.5f, 0, 0}, false, false);
+        Step(3);
+        const Journal lines = Take();
+        if (reaction == Reactor::Reaction::DestroyOther) {
+            EXPECT_EQ(lines, (Journal{"enter First", "exit First", "enter Second", "exit Second"}));
+        } else {
+            EXPECT_EQ(lines, (Journal{"enter First", "exit First", "exit Second"}));
+        }
+        for (const char* name : {"Zone", "First", "Second"}) {
+            if (engine::GameObject* go = World().Find(name)) World().DestroyImmediate(go);
+        }
+    }
+}
+
 WORLD_TEST_F(Triggers, ScriptsOnTheAttachedRigidbodysObjectHearToo) {
     engine::GameObject* player = World().CreateGameObject("Player");
     player->AddComponent<physics::Rigidbody>()->SetIsKinematic(true);
@@ -145,9 +196,17 @@ WORLD_TEST_F(Triggers, ScriptsOnTheAttachedRigidbodysObjectHearToo) {
     engine::GameObject* feet = World().CreateGameObject("Feet", player->GetTransform());
     feet->AddComponent<BoxCollider>();
     feet->AddComponent<TriggerLog>(&journal);
-    Box("Water", {0, 0, 0}, true);
+    // The player's own reach trigger overlaps its feet, which is no event.
+    engine::GameObject* reach = World().CreateGameObject("Reach", player->GetTransform());
+    reach->AddComponent<physics::SphereCollider>()->SetIsTrigger(true);
+    Box("Water", {0, 0, 3}, true);
     Step();
-    EXPECT_EQ(Take(), (Journal{"Water: enter Feet", "Feet: enter Water", "Player: enter Water"}));
+    EXPECT_EQ(Take(), Journal{});
+    player->GetTransform()->SetPosition({0, 0, 3});
+    Step();
+    // One pair per collider: the player hears of its reach (an older trigger, so first) and of its feet.
+    EXPECT_EQ(Take(), (Journal{"Player: enter Water", "Water: enter Reach", "Water: enter Feet", "Feet: enter Water",
+                               "Player: enter Water"}));
 }
 
 WORLD_TEST_F(Triggers, TheFixedStepRunsFixedUpdateThenPhysicsThenTriggersThenAfterStepCallbacks) {

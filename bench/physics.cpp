@@ -1,0 +1,108 @@
+// Ray casts on a scene of a few hundred boxes and a map mesh: nearest hit, all hits into a
+// 15-entry buffer, and heap allocations per query in steady state.
+#include "bench/support/AllocationCounter.h"
+#include "bench/support/BenchWorld.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct PhysicsBench : bench::BenchWorld {
+    PhysicsBench() : bench::BenchWorld("torvex-bench-physics") {
+        // 400 crates on a 20 x 20 grid, 3 m apart, some stacked and turned.
+        for (int x = 0; x < 20; ++x) {
+            for (int z = 0; z < 20; ++z) {
+                engine::GameObject* go = engine::GameObject::Create("crate");
+                go->GetTransform()->SetPosition({x * 3.0f - 30.0f, 0.5f + static_cast<float>((x + z) % 3), z * 3.0f - 30.0f});
+                go->GetTransform()->SetEulerAngles({0, static_cast<float>((x * 7 + z * 13) % 90), 0});
+                go->AddComponent<physics::BoxCollider>()->SetSize({1, 1, 1});
+            }
+        }
+        // Terrain: a 64 x 64 grid of quads with gentle hills.
+        auto mesh = std::make_shared<physics::TriangleMesh>();
+        constexpr int kGrid = 64;
+        for (int i = 0; i <= kGrid; ++i) {
+            for (int j = 0; j <= kGrid; ++j) {
+                const float x = i * 2.0f - kGrid;
+                const float z = j * 2.0f - kGrid;
+                mesh->vertices.push_back({x, 0.3f * std::sin(x * 0.2f) * std::cos(z * 0.2f), z});
+            }
+        }
+        for (uint32_t i = 0; i < kGrid; ++i) {
+            for (uint32_t j = 0; j < kGrid; ++j) {
+                const uint32_t a = i * (kGrid + 1) + j;
+                const uint32_t b = a + kGrid + 1;
+                mesh->indices.insert(mesh->indices.end(), {a, a + 1, b, b, a + 1, b + 1});
+            }
+        }
+        engine::GameObject* terrain = engine::GameObject::Create("terrain");
+        terrain->GetTransform()->SetPosition({0, -0.5f, 0});
+        terrain->AddComponent<physics::MeshCollider>()->SetMesh(mesh);
+    }
+
+    // Rays from eye height in a fan across the scene, some down at the terrain.
+    physics::Ray NextRay() {
+        const float angle = static_cast<float>(m_next++ % 360) * 0.0174533f;
+        const float down = (m_next % 4 == 0) ? -0.3f : 0.0f;
+        return physics::Ray{{std::cos(angle) * 5.0f, 1.7f, std::sin(angle) * 5.0f},
+                            {std::cos(angle * 3.0f), down, std::sin(angle * 3.0f)}};
+    }
+    uint32_t m_next = 0;
+};
+
+void ReportAllocations(benchmark::State& state, int64_t before) {
+    state.counters["allocs_per_query"] = benchmark::Counter(static_cast<double>(bench::Allocations() - before),
+                                                            benchmark::Counter::kAvgIterations);
+}
+
+void BM_Raycast(benchmark::State& state) {
+    PhysicsBench bench;
+    physics::RaycastHit hit;
+    for (int i = 0; i < 400; ++i) physics::Physics::Raycast(bench.NextRay(), hit, 200.0f);  // warm up
+    const int64_t before = bench::Allocations();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(physics::Physics::Raycast(bench.NextRay(), hit, 200.0f));
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_Raycast);
+
+void BM_RaycastNonAlloc15(benchmark::State& state) {
+    PhysicsBench bench;
+    std::array<physics::RaycastHit, 15> buffer;
+    for (int i = 0; i < 400; ++i) physics::Physics::RaycastNonAlloc(bench.NextRay(), buffer, 200.0f);
+    const int64_t before = bench::Allocations();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(physics::Physics::RaycastNonAlloc(bench.NextRay(), buffer, 200.0f));
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_RaycastNonAlloc15);
+
+// A frame in which one crate moves before each ray, as a shooter's target does.
+void BM_RaycastAfterAMove(benchmark::State& state) {
+    PhysicsBench bench;
+    physics::RaycastHit hit;
+    engine::Transform* mover = bench.world->Roots().front()->GetTransform();
+    for (int i = 0; i < 400; ++i) physics::Physics::Raycast(bench.NextRay(), hit, 200.0f);
+    float x = 0.0f;
+    const int64_t before = bench::Allocations();
+    for (auto _ : state) {
+        x += 0.01f;
+        mover->SetPosition({std::sin(x) * 3.0f, 1.0f, 0.0f});
+        benchmark::DoNotOptimize(physics::Physics::Raycast(bench.NextRay(), hit, 200.0f));
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_RaycastAfterAMove);
+
+}  // namespace
