@@ -9,6 +9,7 @@
 #include "combat/AmmoData.h"
 #include "combat/CameraShakeSettings.h"
 #include "combat/LocalInventoryManager.h"
+#include "combat/ShotCameraShake.h"
 #include "combat/TPWeaponViewManager.h"
 #include "combat/WeaponData.h"
 #include "combat/WeaponFireSettings.h"
@@ -116,7 +117,10 @@ void PlayerShooter::CheckFiring() {
         Shoot(IsShotgun(*weapon) ? kShotgunPellets : 1, 0.0f, weapon, muzzle);
         network->Fire();
         const WeaponData* definition = DefinitionOf(weapon.get());
-        if (definition && definition->CameraShakeSettings()) _cameraShake.Shake(*definition->CameraShakeSettings());
+        services::CameraShake* shake = _cameraShake.Get();
+        if (shake && definition && definition->CameraShakeSettings()) {
+            shake->Shake(ToShakeRequest(*definition->CameraShakeSettings()));
+        }
     }
     // A refused shot waits a full interval too.
     _nextFireTime = now + (weapon->LevelData() ? weapon->LevelData()->FireRate : 0.0f);

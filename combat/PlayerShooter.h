@@ -9,12 +9,15 @@
 
 #include <glm/vec3.hpp>
 
-#include "combat/CameraShakeAdapter.h"
 #include "core/GameEnums.h"
 #include "core/events/ShootData.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/Transform.h"
+
+namespace services {
+class CameraShake;
+}
 
 class FPSController;
 class PlayerNetwork;
@@ -61,13 +64,14 @@ public:
     // Where the recoil camera's field of view stands (the camera follows it).
     float RecoilCameraFieldOfView() const { return _recoilCameraFieldOfView; }
     PlayerMovementState CurrentMovementState() const { return _currentMovementState; }
-    CameraShakeAdapter& CameraShake() { return _cameraShake; }
 
     // Editor values.
     engine::Ref<engine::Transform> _weaponRecoilParent;
     engine::Ref<engine::Transform> _weaponRecoilParentPivot;
     engine::Ref<engine::Transform> _cameraRecoilParent;
     std::shared_ptr<WeaponFireSettings> _defaultFireSettings;
+    // Shakes the first-person camera on local shots; none: no shake.
+    engine::Ref<services::CameraShake> _cameraShake;
     float _recoilCameraFieldOfView = 60.0f;
 
 protected:
@@ -81,7 +85,6 @@ private:
     void UpdateRecoil(float step, const WeaponFireSettings& settings);
 
     engine::Ref<engine::Transform> _fpsCameraTransform;
-    CameraShakeAdapter _cameraShake;
     engine::Ref<PlayerNetwork> _playerNetwork;
     float _shootTimer = 0.0f;
     float _nextFireTime = 0.0f;

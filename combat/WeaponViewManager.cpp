@@ -6,6 +6,7 @@
 #include "combat/WeaponData.h"
 #include "core/EventManager.h"
 #include "core/events/EventAimChange.h"
+#include "core/events/EventStartWeaponSwitch.h"
 #include "core/events/EventTryReload.h"
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetwork.h"
@@ -20,6 +21,7 @@ void WeaponViewManager::StartReload() {
     }
     loadout->Reloading = true;
     if (PlayerNetwork* local = GameNetworkManager::Instance().LocalPlayer()) local->StartPlayerReload();
+    m_reloading = true;
     m_reload = StartRoutine(ReloadRoutine(loadout->EquippedWeapon()));
 }
 
@@ -27,26 +29,33 @@ engine::Routine WeaponViewManager::ReloadRoutine(std::shared_ptr<PlayerService::
     const float reloadTime = weapon->LevelData() ? weapon->LevelData()->ReloadTime : 0.0f;
     const auto& catalog = weapon->CatalogWeapon();
     const bool shotgun = catalog && catalog->WeaponData && catalog->WeaponData->WeaponType() == WeaponTypes::Shotgun;
-    AmmoData* ammo = weapon->AmmoData().get();
+    // Kept alive: a renewal of the instance's counters must not free them under the reload.
+    const std::shared_ptr<AmmoData> ammo = weapon->AmmoData();
     do {
         co_await engine::WaitForSeconds(reloadTime);
-        LocalInventoryManager* loadout = LocalInventoryManager::Instance();
-        // A switch while reloading ends it.
-        if (!loadout) co_return;
-        if (loadout->EquippedWeapon() != weapon) {
-            loadout->Reloading = false;
-            co_return;
-        }
         ammo->Reload(shotgun ? ReloadTypes::One : ReloadTypes::Full, true);
     } while (shotgun && ammo->CurrentAmmoInClip() < ammo->ClipSize() && ammo->CurrentlyOwnedAmmo() > 0);
+    m_reloading = false;
     if (LocalInventoryManager* loadout = LocalInventoryManager::Instance()) loadout->Reloading = false;
     if (PlayerNetwork* local = GameNetworkManager::Instance().LocalPlayer()) local->EndPlayerReload();
 }
 
+void WeaponViewManager::OnEnable() {
+    EventManager::RegisterHandler<EventStartWeaponSwitch>(this, &WeaponViewManager::OnStartWeaponSwitch);
+}
+
 void WeaponViewManager::OnDisable() {
-    if (m_reload.Running()) {
-        if (LocalInventoryManager* loadout = LocalInventoryManager::Instance()) loadout->Reloading = false;
-    }
+    EventManager::UnregisterHandler<EventStartWeaponSwitch>(this, &WeaponViewManager::OnStartWeaponSwitch);
+    CancelReload();
+}
+
+void WeaponViewManager::OnStartWeaponSwitch(EventStartWeaponSwitch& /*message*/) { CancelReload(); }
+
+void WeaponViewManager::CancelReload() {
+    if (!m_reloading) return;
+    m_reloading = false;
+    if (m_reload.Running()) StopRoutine(m_reload);
+    if (LocalInventoryManager* loadout = LocalInventoryManager::Instance()) loadout->Reloading = false;
 }
 
 glm::vec3 WeaponViewManager::GetMuzzleFlashPosition() const {

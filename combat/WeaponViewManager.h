@@ -1,7 +1,8 @@
 #pragma once
 // The local player's first-person weapon views. For now: the reload it starts for the loadout
 // and the muzzle position of the local shots. The reload ends after the equipped level's reload
-// time (one shell per reload time for a shotgun, until its clip is full or its spare rounds are out).
+// time (one shell per reload time for a shotgun, until its clip is full or its spare rounds are out);
+// drawing another weapon cancels it.
 #include <memory>
 
 #include <glm/vec3.hpp>
@@ -10,6 +11,8 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Transform.h"
+
+class EventStartWeaponSwitch;
 
 namespace PlayerService::Data {
 class PlayerWeaponData;
@@ -27,10 +30,14 @@ public:
 
 protected:
     void Awake() override { InitSingleton(this, false); }
+    void OnEnable() override;
     void OnDisable() override;
 
 private:
+    void OnStartWeaponSwitch(EventStartWeaponSwitch& message);
+    void CancelReload();
     engine::Routine ReloadRoutine(std::shared_ptr<PlayerService::Data::PlayerWeaponData> weapon);
 
     engine::RoutineHandle m_reload;
+    bool m_reloading = false;
 };

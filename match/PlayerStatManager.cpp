@@ -7,8 +7,11 @@
 #include "platform/engine/Log.h"
 
 PlayerStats* PlayerStatManager::LocalPlayerStats() {
-    if (!m_local || !m_records.contains(m_local->PlayerId()) || m_records[m_local->PlayerId()] != m_local) {
-        PlayerStats* found = Find(GameNetworkManager::Instance().LocalPlayerID());
+    const int32_t localId = GameNetworkManager::Instance().LocalPlayerID();
+    const auto it = m_records.find(localId);
+    // Kept while it is still the registered record of the local id.
+    if (!m_local || m_local->PlayerId() != localId || it == m_records.end() || it->second != m_local) {
+        PlayerStats* found = Find(localId);
         m_local = found ? m_records[found->PlayerId()] : nullptr;
     }
     return m_local.get();
@@ -27,7 +30,8 @@ PlayerStats* PlayerStatManager::TryFind(int32_t playerId) const {
 PlayerStats* PlayerStatManager::Add(int32_t playerId,
                                     std::shared_ptr<PlayerService::Data::PlayerBackendData> backendData) {
     if (!m_records.contains(playerId) && m_records.size() >= kMaxRecords) {
-        engine::LogError("Player stat list is full; no record for player " + std::to_string(playerId));
+        if (!m_fullLogged) engine::LogError("Player stat list is full; no record for player " + std::to_string(playerId));
+        m_fullLogged = true;
         return nullptr;
     }
     auto record = std::make_shared<PlayerStats>(playerId, std::move(backendData));

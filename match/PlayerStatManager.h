@@ -15,7 +15,7 @@ class PlayerBackendData;
 
 class PlayerStatManager : public SingletonComponent<PlayerStatManager> {
 public:
-    // A room holds far fewer players; ids past this many records are refused (logged, none).
+    // A room holds far fewer players; ids past this many records are refused (logged once, none).
     static constexpr std::size_t kMaxRecords = 64;
 
     // The local player's record, looked up once by the local room player id and kept.
@@ -35,4 +35,5 @@ protected:
 private:
     std::map<int32_t, std::shared_ptr<PlayerStats>> m_records;
     std::shared_ptr<PlayerStats> m_local;
+    bool m_fullLogged = false;
 };

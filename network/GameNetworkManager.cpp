@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "match/PlayerStatManager.h"
+#include "network/DroppedCallLog.h"
 #include "network/PlayerNetwork.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/WorldLocal.h"
@@ -50,15 +51,15 @@ void GameNetworkManager::SetHandler(std::shared_ptr<IPlayerNetworkHandler> handl
 
 void GameNetworkManager::ReceiveCall(const PlayerNetworkCall& call) {
     if (call.Method != "RPC_BoughtWeapon") {
-        engine::LogError("Dropped unknown remote call " + call.Method + " from player " +
-                         std::to_string(call.SenderID));
+        DroppedCallLog::Log("Dropped unknown remote call " + call.Method + " from player " +
+                            std::to_string(call.SenderID));
         return;
     }
     const auto* weaponID = call.Arguments.size() == 2 ? std::get_if<uint8_t>(&call.Arguments[0]) : nullptr;
     const auto* instanceId = call.Arguments.size() == 2 ? std::get_if<int32_t>(&call.Arguments[1]) : nullptr;
     if (!weaponID || !instanceId) {
-        engine::LogError("Dropped remote call RPC_BoughtWeapon from player " + std::to_string(call.SenderID) +
-                         ": unexpected arguments");
+        DroppedCallLog::Log("Dropped remote call RPC_BoughtWeapon from player " + std::to_string(call.SenderID) +
+                            ": unexpected arguments");
         return;
     }
     PlayerStatManager* manager = PlayerStatManager::Instance();

@@ -8,6 +8,7 @@
 #include "combat/TPWeaponViewManager.h"
 #include "match/GameModeSettings.h"
 #include "match/PlayerStatManager.h"
+#include "network/DroppedCallLog.h"
 #include "network/GameNetworkManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -25,8 +26,8 @@ const T* ArgumentAt(const PlayerNetworkCall& call, size_t index) {
 }
 
 void LogMalformed(const PlayerNetworkCall& call) {
-    engine::LogError("Dropped remote call " + call.Method + " from player " + std::to_string(call.SenderID) +
-                     ": unexpected arguments");
+    DroppedCallLog::Log("Dropped remote call " + call.Method + " from player " + std::to_string(call.SenderID) +
+                        ": unexpected arguments");
 }
 
 }  // namespace
@@ -139,7 +140,7 @@ void PlayerNetwork::ReceiveCall(const PlayerNetworkCall& call) {
         const DamageReceiverState* state = engine::WorldLocal<DamageReceiverState>::Find();
         if (state && state->receiver) state->receiver(*this, call);
     } else {
-        engine::LogError("Dropped unknown remote call " + call.Method + " from player " +
-                         std::to_string(call.SenderID));
+        DroppedCallLog::Log("Dropped unknown remote call " + call.Method + " from player " +
+                            std::to_string(call.SenderID));
     }
 }

@@ -147,13 +147,14 @@ WORLD_TEST_F(LocalLoadout, AnEmptiedClipReloadsAfterTheFireIntervalAndTheExtraWa
     Loadout()._autoReloadWaitTime = 0.3f;
     FinishSwitch();
     Times<EventTryReload> tries;
-    Loadout().TryDeductAmmo();
+    LocalShooter().CheckFiring();
     StepSeconds(1.0f);
     EXPECT_TRUE(tries.Seen().empty());
 
     const float emptied = engine::Time::time();
-    Loadout().TryDeductAmmo();
+    LocalShooter().CheckFiring();
     EXPECT_TRUE(Loadout().IsFired);
+    EXPECT_EQ(Loadout().EquippedWeapon()->AmmoData()->CurrentAmmoInClip(), 0);
     ASSERT_TRUE(StepUntil([&] { return !tries.Seen().empty(); }));
     EXPECT_NEAR(tries.Seen()[0] - emptied, 0.25f + 0.3f, 1.5f * torvex::test::kFrame);
     EXPECT_TRUE(Loadout().Reloading);
@@ -166,6 +167,22 @@ WORLD_TEST_F(LocalLoadout, AnEmptiedClipReloadsAfterTheFireIntervalAndTheExtraWa
     EXPECT_EQ(ammo.CurrentlyOwnedAmmo(), Levels[kRifle].MaxAmmo - 2);
     EXPECT_EQ(LocalCalls().CallsOf("RPC_EndPlayerReload").size(), 1u);
     EXPECT_EQ(tries.Seen().size(), 1u);
+}
+
+WORLD_TEST_F(LocalLoadout, DrawingAnotherWeaponCancelsTheReload) {
+    StartMatch();
+    FinishSwitch();
+    AmmoData& rifle = *Loadout().EquippedWeapon()->AmmoData();
+    rifle.SetCurrentAmmoInClip(5);
+    WeaponViewManager::Instance()->StartReload();
+    ASSERT_TRUE(Loadout().Reloading);
+    StepSeconds(0.5f * Levels[kRifle].ReloadTime);
+    Loadout().SwitchWeaponTo(SlotTypes::Secondary);
+    EXPECT_FALSE(Loadout().Reloading);
+    StepSeconds(2.0f * Levels[kRifle].ReloadTime);
+    EXPECT_EQ(rifle.CurrentAmmoInClip(), 5);
+    EXPECT_TRUE(LocalCalls().CallsOf("RPC_EndPlayerReload").empty());
+    EXPECT_TRUE(Loadout().CanFire());
 }
 
 WORLD_TEST_F(LocalLoadout, SwitchingToAnEmptyWeaponReloadsItAfterTheDeployTime) {

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/PlayerWeaponData.h"
+#include "combat/AmmoData.h"
+#include "match/GameModeSettings.h"
+#include "network/GameNetworkManager.h"
+#include "network/PlayerNetwork.h"
+#include "network/RecordingPlayerNetworkHandler.h"
+#include "platform/engine/GameObject.h"
+#include "tests/support/LoadoutWorld.h"
+
+using PlayerService::Data::PlayerWeaponData;
+
+namespace {
+
+class AvatarNetwork : public torvex::test::LoadoutWorld {};
+
+}  // namespace
+
+WORLD_TEST(RecordingHandler, DeliversOnlyWhatReachesThisClientAndKeepsTheLatestCalls) {
+    struct Case {
+        RpcTarget target;
+        bool master;
+        bool delivered;
+    };
+    for (const Case& c : {Case{RpcTarget::All, false, true}, Case{RpcTarget::AllViaServer, false, true},
+                          Case{RpcTarget::Others, true, false}, Case{RpcTarget::MasterClient, true, true},
+                          Case{RpcTarget::MasterClient, false, false}}) {
+        RecordingPlayerNetworkHandler handler(c.master);
+        int delivered = 0;
+        handler.SetReceiver([&delivered](const PlayerNetworkCall&) { ++delivered; });
+        handler.Send({1, "RPC_Test", c.target, {}});
+        EXPECT_EQ(delivered, c.delivered ? 1 : 0) << int(c.target) << c.master;
+        EXPECT_EQ(handler.Calls().size(), 1u);
+    }
+
+    RecordingPlayerNetworkHandler handler;
+    for (int32_t i = 0; i < 300; ++i) handler.Send({1, "RPC_Test", RpcTarget::Others, {i}});
+    ASSERT_EQ(handler.Calls().size(), RecordingPlayerNetworkHandler::kRecordLimit);
+    EXPECT_EQ(std::get<int32_t>(handler.Calls().front().Arguments[0]), 300 - 256);
+    EXPECT_EQ(std::get<int32_t>(handler.Calls().back().Arguments[0]), 299);
+}
+
+WORLD_TEST_F(AvatarNetwork, DamageIsSentToEveryClientUnlessTheVictimIsDeadOrAnotherTeammate) {
+    StartMatch();
+    const Remote remote = AddRemoteAvatar(2);
+    auto handler = std::make_shared<RecordingPlayerNetworkHandler>(false);
+    remote.Avatar->SetHandler(handler);
+    std::vector<int32_t> received;
+    PlayerNetwork::SetDamageReceiver([&received](PlayerNetwork& victim, const PlayerNetworkCall& call) {
+        received.push_back(victim.PlayerID());
+        EXPECT_EQ(call.Method, "RPC_DamagePlayer");
+    });
+    PlayerStatManager::Instance()->LocalPlayerStats()->SetPlayerTeamValue(PlayerTeam::BlueTeam);
+    const auto rifle = LocalInventory().CarriedWeapons.at(SlotTypes::Primary);
+
+    struct Case {
+        const char* name;
+        PlayerTeam victimTeam;
+        GameModeTypes mode;
+        bool killed;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"enemy", PlayerTeam::RedTeam, GameModeTypes::TDM, false, true},
+        {"teammate", PlayerTeam::BlueTeam, GameModeTypes::TDM, false, false},
+        {"teammate in free-for-all", PlayerTeam::BlueTeam, GameModeTypes::FFA, false, true},
+        {"dead enemy", PlayerTeam::RedTeam, GameModeTypes::TDM, true, false},
+    };
+    for (const Case& c : cases) {
+        handler->ClearCalls();
+        received.clear();
+        remote.Stats->SetPlayerTeamValue(c.victimTeam);
+        GameModeSettings::Instance()._selectedGameMode = c.mode;
+        remote.Avatar->SetPlayerKilled(c.killed);
+        remote.Avatar->DamagePlayer(rifle->UniqueId(), static_cast<uint8_t>(BodyParts::Head));
+        ASSERT_EQ(handler->Calls().size(), c.sent ? 1u : 0u) << c.name;
+        EXPECT_EQ(received, c.sent ? std::vector<int32_t>{2} : std::vector<int32_t>{}) << c.name;
+        if (!c.sent) continue;
+        const PlayerNetworkCall& call = handler->Calls()[0];
+        EXPECT_EQ(call.Target, RpcTarget::All);
+        EXPECT_EQ(std::get<int32_t>(call.Arguments.at(0)), kLocalId);
+        const auto bytes = std::get<std::vector<uint8_t>>(call.Arguments.at(1));
+        const auto readBack = PlayerWeaponData::Deserialize(bytes);
+        ASSERT_NE(readBack, nullptr);
+        EXPECT_EQ(readBack->UniqueId(), rifle->UniqueId());
+        EXPECT_EQ(std::get<uint8_t>(call.Arguments.at(2)), static_cast<uint8_t>(BodyParts::Head));
+    }
+
+    // Without a weapon the byte is the damage and no record goes along; another shooter's id is kept.
+    GameModeSettings::Instance()._selectedGameMode = GameModeTypes::TDM;
+    remote.Stats->SetPlayerTeamValue(PlayerTeam::RedTeam);
+    remote.Avatar->SetPlayerKilled(false);
+    handler->ClearCalls();
+    remote.Avatar->DamagePlayer(-1, 40);
+    remote.Avatar->DamagePlayer(rifle->UniqueId(), 3, 7);
+    ASSERT_EQ(handler->Calls().size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(handler->Calls()[0].Arguments.at(1)));
+    EXPECT_EQ(std::get<uint8_t>(handler->Calls()[0].Arguments.at(2)), 40);
+    EXPECT_EQ(std::get<int32_t>(handler->Calls()[1].Arguments.at(0)), 7);
+
+    // The local avatar takes damage from its own team's source too (falls, the bomb).
+    LocalCalls().ClearCalls();
+    LocalAvatar().DamagePlayer(-1, 10);
+    EXPECT_EQ(LocalCalls().CallsOf("RPC_DamagePlayer").size(), 1u);
+}
+
+WORLD_TEST_F(AvatarNetwork, AReceivedWeaponChangeAndReloadEndActOnThatPlayersRecord) {
+    StartMatch();
+    const Remote remote = AddRemoteAvatar(3);
+    GiveRemoteWeapon(remote, kPistol);
+    GiveRemoteWeapon(remote, kRifle);
+    remote.Avatar->ReceiveCall({3, "RPC_ChangeWeapon", RpcTarget::Others, {kPistol}});
+    EXPECT_EQ(remote.Avatar->LastWeaponID(), kPistol);
+    EXPECT_EQ(remote.Stats->Inventory().EquippedSlot(), SlotTypes::Secondary);
+
+    AmmoData& ammo = *remote.Stats->Inventory().EquippedWeapon()->AmmoData();
+    ammo.ChangeAmmoSettings(1, 90);
+    remote.Avatar->ReceiveCall({3, "RPC_EndPlayerReload", RpcTarget::Others, {}});
+    EXPECT_EQ(ammo.CurrentAmmoInClip(), Levels[kPistol].AmmoPerClip);
+
+    // A change with the wrong argument type, or an unknown call, is dropped; a repeated error is
+    // logged once, and again once it has changed.
+    const char* malformed = "Dropped remote call RPC_ChangeWeapon from player 3";
+    remote.Avatar->ReceiveCall({3, "RPC_ChangeWeapon", RpcTarget::Others, {std::string("1")}});
+    remote.Avatar->ReceiveCall({3, "RPC_ChangeWeapon", RpcTarget::Others, {}});
+    EXPECT_EQ(Logs().CountContaining(malformed), 1);
+    remote.Avatar->ReceiveCall({3, "RPC_Unheard", RpcTarget::Others, {}});
+    EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "RPC_Unheard"));
+    remote.Avatar->ReceiveCall({3, "RPC_ChangeWeapon", RpcTarget::Others, {}});
+    EXPECT_EQ(Logs().CountContaining(malformed), 2);
+    EXPECT_EQ(remote.Stats->Inventory().EquippedSlot(), SlotTypes::Secondary);
+}
+
+WORLD_TEST_F(AvatarNetwork, TheFacadeFindsLiveAvatarsByRoomId) {
+    StartMatch();
+    GameNetworkManager& network = GameNetworkManager::Instance();
+    EXPECT_EQ(network.LocalPlayer(), &LocalAvatar());
+    const Remote remote = AddRemoteAvatar(4);
+    EXPECT_EQ(network.FindPlayerByActorID(4), remote.Avatar);
+    EXPECT_EQ(network.FindPlayerByActorID(5), nullptr);
+    PlayerStatManager::Instance()->LocalPlayerStats()->SetPlayerTeamValue(PlayerTeam::RedTeam);
+    EXPECT_EQ(network.LocalPlayerTeam(), static_cast<int32_t>(PlayerTeam::RedTeam));
+
+    engine::Destroy(remote.Avatar->GetGameObject());
+    EXPECT_EQ(network.FindPlayerByActorID(4), nullptr);
+    engine::DestroyImmediate(LocalAvatar().GetGameObject());
+    EXPECT_EQ(network.LocalPlayer(), nullptr);
+    StepFrames(1);
+
+    // A new world starts with a fresh facade.
+    network.SetLocalPlayerID(9);
+    RestartWorld();
+    EXPECT_EQ(GameNetworkManager::Instance().LocalPlayerID(), 1);
+    EXPECT_EQ(GameNetworkManager::Instance().LocalPlayer(), nullptr);
+}
