@@ -2,19 +2,19 @@
 
 #include "match/SpawnPoint.h"
 
-#include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace torvex::test {
 
-void MapScene::SetUpWorld() {
-    WorldFixture::SetUpWorld();
-    m_map = MapLoader::Load(MapFile());
-    if (!m_map.Ok()) throw std::runtime_error("The map scene could not load its map: " + m_map.error);
+MapLoadResult LoadMapScene(const std::string& mapFile) {
+    MapLoadResult map = MapLoader::Load(mapFile);
+    if (!map.Ok()) throw std::runtime_error("The map scene could not load its map: " + map.error);
+    return map;
 }
 
-std::vector<SpawnPoint*> MapScene::SpawnPoints(PlayerTeam team) const {
+std::vector<SpawnPoint*> SpawnPointsOf(engine::GameObject* mapRoot, PlayerTeam team) {
     std::vector<SpawnPoint*> points;
-    for (SpawnPoint* point : MapRoot()->GetComponentsInChildren<SpawnPoint>()) {
+    for (SpawnPoint* point : mapRoot->GetComponentsInChildren<SpawnPoint>()) {
         if (point->Team == team) points.push_back(point);
     }
     return points;

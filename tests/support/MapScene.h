@@ -2,15 +2,16 @@
 // A world with one authored map built into it, as a match scene holds it, for fixtures that add
 // players, bots and targets:
 //
-//   class DuelOnHarbor : public torvex::test::MapScene { ... };
-//   WORLD_TEST_F(DuelOnHarbor, ...) { SpawnPoints(PlayerTeam::RedTeam)[0]->PointTransform->Position(); }
+//   class QuarryDuel : public torvex::test::MapScene { std::string MapFile() const override { ... } };
+//   WORLD_TEST_F(QuarryDuel, ...) { SpawnPoints(PlayerTeam::RedTeam)[0]->PointTransform->Position(); }
 //
-// The map is loaded in SetUpWorld (again after RestartWorld); a map that does not load fails the test.
+// MapSceneOf<Fixture> puts the map into another fixture's world (MapSceneOf<CombatTargets>): the
+// map is loaded in SetUpWorld after the fixture's own (again after RestartWorld). A map that does
+// not load fails the test before its body runs.
 #include "core/GameEnums.h"
 #include "match/maps/MapLoader.h"
 #include "tests/support/WorldFixture.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,20 +19,31 @@ class SpawnPoint;
 
 namespace torvex::test {
 
-class MapScene : public WorldFixture {
+// Builds assets/maps/<mapFile> into the current world; throws with the loader's error when the
+// map does not load.
+MapLoadResult LoadMapScene(const std::string& mapFile);
+// The spawn points of a team under a map's root, in the file's order.
+std::vector<SpawnPoint*> SpawnPointsOf(engine::GameObject* mapRoot, PlayerTeam team);
+
+template <class Fixture = WorldFixture>
+class MapSceneOf : public Fixture {
 protected:
     // The file under assets/maps/ to load; derived fixtures name another map.
     virtual std::string MapFile() const { return "Harbor.json"; }
 
-    void SetUpWorld() override;
+    void SetUpWorld() override {
+        Fixture::SetUpWorld();
+        m_map = LoadMapScene(MapFile());
+    }
 
     engine::GameObject* MapRoot() const { return m_map.root.Get(); }
     const MapData& Map() const { return *m_map.data; }
-    // The map's spawn points of a team, in the file's order.
-    std::vector<SpawnPoint*> SpawnPoints(PlayerTeam team) const;
+    std::vector<SpawnPoint*> SpawnPoints(PlayerTeam team) const { return SpawnPointsOf(MapRoot(), team); }
 
 private:
     MapLoadResult m_map;
 };
+
+using MapScene = MapSceneOf<>;
 
 }  // namespace torvex::test
