@@ -2,7 +2,8 @@
 // Reads a map from assets/maps/, checks all of it, and builds it into the current world.
 //
 // The file is one JSON object:
-//   "scene"          text: the scene name the map is loaded by (letters, digits, '_' and '-')
+//   "scene"          text: the scene name the map is loaded by (letters, digits, '_' and '-');
+//                    the file bears the same name ("Harbor" in Harbor.json)
 //   "minimap"        {"zoom" > 0 (1 when left out), "left", "right", "up", "down"}: the world
 //                    coordinates of the minimap's edges, left < right along X, down < up along Z
 //   "geometry"       solid pieces: {"name", "group" (default "Geometry"), "shape": "box" | "mesh",
@@ -17,7 +18,8 @@
 //   "ladders"        trigger boxes {"name", "position", "rotation", "size"}, tagged "Ladder"
 //   "water"          trigger boxes like ladders, tagged "Sea"
 //   "referencePoints" {"welcomeCamera": {"position", "rotation"}}
-// Triggers take "layer" too (default 2, ignored by ray casts). A member the format does not know
+// Triggers take "layer" too (default 2, ignored by ray casts). Names are plain (letters, digits,
+// '_' and '-') and unique within their group. A member the format does not know
 // is an error, so a misspelt one never falls back to a default unnoticed.
 //
 // Built objects: a root named after the scene with one child per geometry group, "SpawnPoints"
