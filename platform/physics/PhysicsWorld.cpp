@@ -195,10 +195,9 @@ void PhysicsWorld::Register(Collider* collider) {
 void PhysicsWorld::Unregister(Collider* collider) {
     auto* entry = static_cast<ColliderEntry*>(collider->m_handle);
     if (!entry) return;
-    ExitPairsOf(entry);
-    // The exit callbacks may have touched the collider; it is ours to drop all the same.
-    entry = static_cast<ColliderEntry*>(collider->m_handle);
-    if (!entry) return;
+    // The collider leaves first, so the exit callbacks see the world without it (and may even
+    // enable it again).
+    std::vector<TriggerEvent> exits = TakePairsOf(entry);
     collider->m_handle = nullptr;
     if (entry->inBullet) m_world->removeCollisionObject(&entry->object);
     const size_t index = entry->index;
@@ -209,6 +208,7 @@ void PhysicsWorld::Unregister(Collider* collider) {
     }
     m_entries.pop_back();
     m_sync.pop_back();
+    DeliverExits(exits);
 }
 
 void PhysicsWorld::MarkDirty(Collider* collider) {
@@ -772,10 +772,10 @@ void PhysicsWorld::FindTriggerPairs() {
             auto pair = std::find_if(m_pairs.begin(), m_pairs.end(), [&](const TriggerPair& p) { return p.a == a && p.b == b; });
             if (pair == m_pairs.end()) {
                 m_pairs.push_back({a, b, m_step});
-                m_events.push_back({TriggerEvent::Kind::Enter, a->collider, b->collider});
+                m_events.push_back({TriggerEvent::Kind::Enter, a->collider, b->collider, a->serial, b->serial});
             } else if (pair->lastSeenStep != m_step) {
                 pair->lastSeenStep = m_step;
-                m_events.push_back({TriggerEvent::Kind::Stay, a->collider, b->collider});
+                m_events.push_back({TriggerEvent::Kind::Stay, a->collider, b->collider, a->serial, b->serial});
             }
             return true;
         };
@@ -790,29 +790,37 @@ void PhysicsWorld::FindTriggerPairs() {
             ++i;
             continue;
         }
-        m_events.push_back({TriggerEvent::Kind::Exit, m_pairs[i].a->collider, m_pairs[i].b->collider});
+        m_events.push_back({TriggerEvent::Kind::Exit, m_pairs[i].a->collider, m_pairs[i].b->collider, m_pairs[i].a->serial,
+                            m_pairs[i].b->serial});
         m_pairs[i] = m_pairs.back();
         m_pairs.pop_back();
     }
 }
 
-void PhysicsWorld::ExitPairsOf(ColliderEntry* entry) {
-    // Delivered at once: after this call the collider may be gone.
+std::vector<PhysicsWorld::TriggerEvent> PhysicsWorld::TakePairsOf(ColliderEntry* entry) {
     std::vector<TriggerEvent> exits;
     for (size_t i = 0; i < m_pairs.size();) {
         if (m_pairs[i].a != entry && m_pairs[i].b != entry) {
             ++i;
             continue;
         }
-        exits.push_back({TriggerEvent::Kind::Exit, m_pairs[i].a->collider, m_pairs[i].b->collider});
+        exits.push_back({TriggerEvent::Kind::Exit, m_pairs[i].a->collider, m_pairs[i].b->collider, m_pairs[i].a->serial,
+                         m_pairs[i].b->serial});
         m_pairs[i] = m_pairs.back();
         m_pairs.pop_back();
     }
-    if (exits.empty()) return;
-    // Events of this step not yet delivered lose the collider too.
-    std::erase_if(m_events, [&](const TriggerEvent& e) {
-        return e.kind != TriggerEvent::Kind::Exit && (e.a == entry->collider || e.b == entry->collider);
-    });
+    std::sort(exits.begin(), exits.end(), InPairOrder);
+    if (!exits.empty()) {
+        // Events of this step not yet delivered lose the collider too.
+        std::erase_if(m_events, [&](const TriggerEvent& e) {
+            return e.kind != TriggerEvent::Kind::Exit && (e.a == entry->collider || e.b == entry->collider);
+        });
+    }
+    return exits;
+}
+
+void PhysicsWorld::DeliverExits(const std::vector<TriggerEvent>& exits) {
+    // Delivered at once: the collider that left may be gone after the call that removed it.
     for (const TriggerEvent& e : exits) {
         Collider* a = e.a.Get();
         Collider* b = e.b.Get();
@@ -824,8 +832,15 @@ void PhysicsWorld::ExitPairsOf(ColliderEntry* entry) {
     }
 }
 
+bool PhysicsWorld::InPairOrder(const TriggerEvent& x, const TriggerEvent& y) {
+    return x.aSerial != y.aSerial ? x.aSerial < y.aSerial : x.bSerial < y.bSerial;
+}
+
 void PhysicsWorld::DeliverTriggerEvents() {
     if (m_events.empty()) return;
+    // Pairs in the order their colliders came into physics, so a step's events read the same
+    // however the broad phase happens to walk.
+    std::sort(m_events.begin(), m_events.end(), InPairOrder);
     std::vector<TriggerEvent> events;
     events.swap(m_events);
     for (const TriggerEvent& e : events) {

@@ -101,7 +101,10 @@ private:
         enum class Kind : uint8_t { Enter, Stay, Exit } kind;
         engine::Ref<Collider> a;
         engine::Ref<Collider> b;
+        uint32_t aSerial = 0;
+        uint32_t bSerial = 0;
     };
+    static bool InPairOrder(const TriggerEvent& x, const TriggerEvent& y);
     struct AfterStepCallback {
         engine::Ref<engine::Script> owner;
         std::shared_ptr<std::function<void()>> callback;  // shared, so a call survives the list growing
@@ -120,7 +123,8 @@ private:
     void FindTriggerPairs();
     void DeliverTriggerEvents();
     void RunAfterStepCallbacks();
-    void ExitPairsOf(ColliderEntry* entry);
+    std::vector<TriggerEvent> TakePairsOf(ColliderEntry* entry);
+    void DeliverExits(const std::vector<TriggerEvent>& exits);
     static void Deliver(TriggerEvent::Kind kind, Collider* self, Collider* other);
 
     bool Accepts(const ColliderEntry& entry, LayerMask mask, QueryTriggerInteraction triggers) const;

@@ -148,6 +148,47 @@ WORLD_TEST_F(Triggers, ExitIsDeliveredWhenEitherSideGoesAway) {
     }
 }
 
+// A pickup that takes what enters it, or a one-shot zone that turns itself off.
+class Reactor : public engine::Script {
+public:
+    enum class Reaction { DestroyOther, DisableSelf };
+    Reactor(Journal* journal, Reaction reaction) : m_journal(journal), m_reaction(reaction) {}
+    void OnTriggerEnter(Collider* other) override {
+        m_journal->push_back("enter " + other->GetGameObject()->Name());
+        if (m_reaction == Reaction::DestroyOther) {
+            GetWorld().DestroyImmediate(other->GetGameObject());
+        } else {
+            GetComponent<Collider>()->SetEnabled(false);
+        }
+    }
+    void OnTriggerExit(Collider* other) override { m_journal->push_back("exit " + other->GetGameObject()->Name()); }
+
+private:
+    Journal* m_journal;
+    Reaction m_reaction;
+};
+
+WORLD_TEST_F(Triggers, ACallbackMayRemoveEitherSideOfItsPair) {
+    for (Reactor::Reaction reaction : {Reactor::Reaction::DestroyOther, Reactor::Reaction::DisableSelf}) {
+        SCOPED_TRACE(static_cast<int>(reaction));
+        engine::GameObject* zone = Box("Zone", {0, 0, 0}, true, false);
+        zone->AddComponent<Reactor>(&journal, reaction);
+        // Two at once: the second pair's events are still to come when the first is handled.
+        Box("First", {0.5f, 0, 0}, false, false);
+        Box("Second", {-0.5f, 0, 0}, false, false);
+        Step(3);
+        const Journal lines = Take();
+        if (reaction == Reactor::Reaction::DestroyOther) {
+            EXPECT_EQ(lines, (Journal{"enter First", "exit First", "enter Second", "exit Second"}));
+        } else {
+            EXPECT_EQ(lines, (Journal{"enter First", "exit First", "exit Second"}));
+        }
+        for (const char* name : {"Zone", "First", "Second"}) {
+            if (engine::GameObject* go = World().Find(name)) World().DestroyImmediate(go);
+        }
+    }
+}
+
 WORLD_TEST_F(Triggers, ScriptsOnTheAttachedRigidbodysObjectHearToo) {
     engine::GameObject* player = World().CreateGameObject("Player");
     player->AddComponent<physics::Rigidbody>()->SetIsKinematic(true);
