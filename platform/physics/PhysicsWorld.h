@@ -113,6 +113,7 @@ private:
     // Brings every registered collider up to date with its transform.
     void SyncAll();
     void SyncEntry(ColliderEntry& entry, bool force);
+    void ApplyPose(ColliderEntry& entry, const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale);
     void RebuildShape(ColliderEntry& entry);
     std::shared_ptr<BuiltMesh> MeshFor(const std::shared_ptr<const TriangleMesh>& mesh, const std::string& owner);
 
