@@ -207,3 +207,31 @@ WORLD_TEST_F(PhysicsScene, BoundsFollowTheShapeAndItsTransform) {
     EXPECT_EQ(NameOf(hit), "Wall");
     EXPECT_NEAR(hit.distance, 4.75f, kExact);
 }
+
+WORLD_TEST_F(PhysicsScene, ADeepChildFollowsEveryAncestor) {
+    engine::GameObject* top = World().CreateGameObject("Top");
+    top->GetTransform()->SetPosition({-10, 3, 0});
+    top->GetTransform()->SetEulerAngles({0, 30, 0});
+    top->GetTransform()->SetLocalScale({2, 2, 2});
+    engine::GameObject* middle = World().CreateGameObject("Middle", top->GetTransform());
+    middle->GetTransform()->SetLocalPosition({1, 0, 0.5f});
+    middle->GetTransform()->SetLocalEulerAngles({0, 0, 45});
+    engine::GameObject* hand = World().CreateGameObject("Hand", middle->GetTransform());
+    hand->GetTransform()->SetLocalPosition({0, 1, 0});
+    auto* ball = hand->AddComponent<physics::SphereCollider>();
+    ball->SetCenter({0.25f, 0, 0});
+    ball->SetRadius(0.25f);
+
+    for (int turn = 0; turn < 3; ++turn) {
+        SCOPED_TRACE(turn);
+        const glm::vec3 expected = hand->GetTransform()->TransformPoint({0.25f, 0, 0});
+        EXPECT_NEAR(glm::length(ball->GetBounds().center - expected), 0.0f, kExact);
+        EXPECT_NEAR(ball->GetBounds().extents.x, 0.5f, kExact);  // the radius, doubled by the top's scale
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Ray{expected + glm::vec3(0, 5, 0), {0, -1, 0}}, hit, 10.0f));
+        EXPECT_EQ(NameOf(hit), "Hand");
+        EXPECT_NEAR(hit.distance, 4.5f, kExact);
+        // Turning the middle of the chain moves the ball with it.
+        middle->GetTransform()->Rotate({0, 0, 40});
+    }
+}
