@@ -118,6 +118,12 @@ WORLD_TEST_F(PhysicsScene, MeshCollidersReportTheTriangleAndShareTheirBuiltShape
         EXPECT_NEAR(hit.normal.y, 1.0f, kSolver);
     }
     EXPECT_EQ(physics::PhysicsWorld::Get().MeshShapeCount(), 1u);
+    // A swept ball lands on the same triangles.
+    ASSERT_TRUE(Physics::SphereCast(Ray{{-10.5f, 5, -9.5f}, {0, -1, 0}}, 0.25f, hit, 100.0f));
+    EXPECT_EQ(NameOf(hit), "Plate");
+    EXPECT_EQ(hit.triangleIndex, 1);
+    EXPECT_NEAR(hit.distance, 2.75f, kSolver);
+    EXPECT_NEAR(hit.point.y, 2.0f, kSolver);
     // From below, the square shows its back face, which rays pass through.
     EXPECT_FALSE(Physics::Raycast(Ray{{-10, 1, -10}, {0, 1, 0}}, hit, 100.0f));
 }
