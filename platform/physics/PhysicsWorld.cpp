@@ -629,7 +629,7 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, LayerMas
     btTransform at = btTransform::getIdentity();
     at.setOrigin(ToBt(center));
     probe.setWorldTransform(at);
-    const uint32_t stamp = ++m_nextSerial;
+    const uint32_t stamp = ++m_queryStamp;
     std::function<bool(const ColliderEntry&)> accept = [&](const ColliderEntry& e) {
         return Accepts(e, mask, triggers);
     };

@@ -145,6 +145,7 @@ private:
     std::vector<AfterStepCallback> m_afterStep;
     std::string m_lastError;
     uint32_t m_nextSerial = 1;
+    uint32_t m_queryStamp = 0;
     uint32_t m_step = 0;
     glm::vec3 m_gravity{0.0f, -9.81f, 0.0f};
 };
