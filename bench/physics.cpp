@@ -49,6 +49,24 @@ struct PhysicsBench : bench::BenchWorld {
         terrain->AddComponent<physics::MeshCollider>()->SetMesh(mesh);
     }
 
+    // Ten characters with ten hitboxes each on a bone chain four deep, as a match has.
+    void AddCharacters() {
+        for (int c = 0; c < 10; ++c) {
+            engine::GameObject* root = engine::GameObject::Create("character");
+            root->GetTransform()->SetPosition({c * 4.0f - 20.0f, 0.0f, 12.0f});
+            for (int limb = 0; limb < 5; ++limb) {
+                engine::Transform* parent = root->GetTransform();
+                for (int depth = 0; depth < 4; ++depth) {
+                    engine::GameObject* bone = engine::GameObject::Create("bone", parent);
+                    bone->GetTransform()->SetLocalPosition({0.1f * limb, 0.3f, 0.0f});
+                    bone->GetTransform()->SetLocalEulerAngles({5.0f * depth, 10.0f * limb, 0.0f});
+                    if (depth >= 2) bone->AddComponent<physics::CapsuleCollider>()->SetRadius(0.1f);
+                    parent = bone->GetTransform();
+                }
+            }
+        }
+    }
+
     // Rays from eye height in a fan across the scene, some down at the terrain.
     physics::Ray NextRay() {
         const float angle = static_cast<float>(m_next++ % 360) * 0.0174533f;
@@ -104,5 +122,18 @@ void BM_RaycastAfterAMove(benchmark::State& state) {
     ReportAllocations(state, before);
 }
 BENCHMARK(BM_RaycastAfterAMove);
+
+void BM_RaycastWithCharacters(benchmark::State& state) {
+    PhysicsBench bench;
+    bench.AddCharacters();
+    physics::RaycastHit hit;
+    for (int i = 0; i < 400; ++i) physics::Physics::Raycast(bench.NextRay(), hit, 200.0f);
+    const int64_t before = bench::Allocations();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(physics::Physics::Raycast(bench.NextRay(), hit, 200.0f));
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_RaycastWithCharacters);
 
 }  // namespace

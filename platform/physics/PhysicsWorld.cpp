@@ -227,29 +227,59 @@ void PhysicsWorld::UnregisterBody(Rigidbody* body) { std::erase(m_bodies, body);
 
 // --- synchronisation ----------------------------------------------------------------------
 
+namespace {
+
+struct Pose {
+    glm::vec3 position;
+    glm::quat rotation;
+    glm::vec3 scale;
+};
+
+// The world pose from the local ones in one walk up the hierarchy: the position by applying each
+// ancestor's local transform in turn (what its matrix would do), rotation and lossy scale as
+// products.
+Pose ReadPose(const engine::Transform* t) {
+    Pose pose{t->LocalPosition(), t->LocalRotation(), t->LocalScale()};
+    const engine::Transform* p = t->Parent();
+    if (!p) return pose;
+    for (; p; p = p->Parent()) {
+        const glm::quat r = p->LocalRotation();
+        const glm::vec3 s = p->LocalScale();
+        pose.position = p->LocalPosition() + r * (s * pose.position);
+        pose.rotation = r * pose.rotation;
+        pose.scale = s * pose.scale;
+    }
+    pose.rotation = glm::normalize(pose.rotation);
+    return pose;
+}
+
+bool Same(const SyncSlot& slot, const Pose& pose) {
+    return slot.synced && !slot.dirty && pose.position == slot.position && pose.rotation == slot.rotation &&
+           pose.scale == slot.scale;
+}
+
+}  // namespace
+
 void PhysicsWorld::SyncAll() {
     for (size_t i = 0; i < m_sync.size(); ++i) {
         const SyncSlot& slot = m_sync[i];
-        const engine::Transform* t = slot.transform;
-        // Most colliders are roots that didn't move: their local pose is their world pose.
-        if (slot.synced && !slot.dirty && !t->Parent() && t->LocalPosition() == slot.position &&
-            t->LocalRotation() == slot.rotation && t->LocalScale() == slot.scale) {
-            continue;
-        }
-        SyncEntry(*slot.entry, false);
+        const Pose pose = ReadPose(slot.transform);
+        if (Same(slot, pose)) continue;
+        ApplyPose(*slot.entry, pose.position, pose.rotation, pose.scale);
     }
 }
 
 void PhysicsWorld::SyncEntry(ColliderEntry& entry, bool force) {
+    const SyncSlot& slot = m_sync[entry.index];
+    const Pose pose = ReadPose(slot.transform);
+    if (!force && Same(slot, pose)) return;
+    ApplyPose(entry, pose.position, pose.rotation, pose.scale);
+}
+
+void PhysicsWorld::ApplyPose(ColliderEntry& entry, const glm::vec3& position, const glm::quat& rotation,
+                             const glm::vec3& scale) {
     SyncSlot& slot = m_sync[entry.index];
-    const engine::Transform* t = slot.transform;
-    const bool root = !t->Parent();
-    const glm::vec3 position = root ? t->LocalPosition() : t->Position();
-    const glm::quat rotation = root ? t->LocalRotation() : t->Rotation();
-    const glm::vec3 scale = root ? t->LocalScale() : t->LossyScale();
-    const bool moved = force || !slot.synced || position != slot.position || rotation != slot.rotation;
     if (scale != slot.scale) slot.dirty = true;
-    if (!moved && !slot.dirty) return;
     slot.position = position;
     slot.rotation = rotation;
     slot.scale = scale;
@@ -599,7 +629,7 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, LayerMas
     btTransform at = btTransform::getIdentity();
     at.setOrigin(ToBt(center));
     probe.setWorldTransform(at);
-    const uint32_t stamp = ++m_nextSerial;
+    const uint32_t stamp = ++m_queryStamp;
     std::function<bool(const ColliderEntry&)> accept = [&](const ColliderEntry& e) {
         return Accepts(e, mask, triggers);
     };

@@ -113,6 +113,7 @@ private:
     // Brings every registered collider up to date with its transform.
     void SyncAll();
     void SyncEntry(ColliderEntry& entry, bool force);
+    void ApplyPose(ColliderEntry& entry, const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale);
     void RebuildShape(ColliderEntry& entry);
     std::shared_ptr<BuiltMesh> MeshFor(const std::shared_ptr<const TriangleMesh>& mesh, const std::string& owner);
 
@@ -144,6 +145,7 @@ private:
     std::vector<AfterStepCallback> m_afterStep;
     std::string m_lastError;
     uint32_t m_nextSerial = 1;
+    uint32_t m_queryStamp = 0;
     uint32_t m_step = 0;
     glm::vec3 m_gravity{0.0f, -9.81f, 0.0f};
 };

@@ -99,6 +99,13 @@ WORLD_TEST_F(Bodies, AMovingBodyStopsAtAWallAndSlidesAlongTheFloor) {
     EXPECT_NEAR(body->Velocity().z, 0.0f, 1e-3f);
 }
 
+WORLD_TEST_F(Bodies, ABodyStartingInsideTheFloorIsPushedOut) {
+    Rigidbody* body = Crate({-5, 0.2f, 0});  // 0.3 m under the floor's top
+    StepFrames(3, kStep);
+    EXPECT_NEAR(body->GetTransform()->Position().y, 0.5f, kRest);
+    EXPECT_LE(body->Velocity().y, 0.0f + 1e-4f);
+}
+
 WORLD_TEST_F(Bodies, AddForceModesChangeTheVelocityByTheirRules) {
     struct Case {
         ForceMode mode;

@@ -118,6 +118,12 @@ WORLD_TEST_F(PhysicsScene, MeshCollidersReportTheTriangleAndShareTheirBuiltShape
         EXPECT_NEAR(hit.normal.y, 1.0f, kSolver);
     }
     EXPECT_EQ(physics::PhysicsWorld::Get().MeshShapeCount(), 1u);
+    // A swept ball lands on the same triangles.
+    ASSERT_TRUE(Physics::SphereCast(Ray{{-10.5f, 5, -9.5f}, {0, -1, 0}}, 0.25f, hit, 100.0f));
+    EXPECT_EQ(NameOf(hit), "Plate");
+    EXPECT_EQ(hit.triangleIndex, 1);
+    EXPECT_NEAR(hit.distance, 2.75f, kSolver);
+    EXPECT_NEAR(hit.point.y, 2.0f, kSolver);
     // From below, the square shows its back face, which rays pass through.
     EXPECT_FALSE(Physics::Raycast(Ray{{-10, 1, -10}, {0, 1, 0}}, hit, 100.0f));
 }
@@ -206,4 +212,32 @@ WORLD_TEST_F(PhysicsScene, BoundsFollowTheShapeAndItsTransform) {
     ASSERT_TRUE(Physics::Raycast(Ray{{-5, 4.5f, 5}, {1, 0, 0}}, hit, 100.0f));
     EXPECT_EQ(NameOf(hit), "Wall");
     EXPECT_NEAR(hit.distance, 4.75f, kExact);
+}
+
+WORLD_TEST_F(PhysicsScene, ADeepChildFollowsEveryAncestor) {
+    engine::GameObject* top = World().CreateGameObject("Top");
+    top->GetTransform()->SetPosition({-10, 3, 0});
+    top->GetTransform()->SetEulerAngles({0, 30, 0});
+    top->GetTransform()->SetLocalScale({2, 2, 2});
+    engine::GameObject* middle = World().CreateGameObject("Middle", top->GetTransform());
+    middle->GetTransform()->SetLocalPosition({1, 0, 0.5f});
+    middle->GetTransform()->SetLocalEulerAngles({0, 0, 45});
+    engine::GameObject* hand = World().CreateGameObject("Hand", middle->GetTransform());
+    hand->GetTransform()->SetLocalPosition({0, 1, 0});
+    auto* ball = hand->AddComponent<physics::SphereCollider>();
+    ball->SetCenter({0.25f, 0, 0});
+    ball->SetRadius(0.25f);
+
+    for (int turn = 0; turn < 3; ++turn) {
+        SCOPED_TRACE(turn);
+        const glm::vec3 expected = hand->GetTransform()->TransformPoint({0.25f, 0, 0});
+        EXPECT_NEAR(glm::length(ball->GetBounds().center - expected), 0.0f, kExact);
+        EXPECT_NEAR(ball->GetBounds().extents.x, 0.5f, kExact);  // the radius, doubled by the top's scale
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Ray{expected + glm::vec3(0, 5, 0), {0, -1, 0}}, hit, 10.0f));
+        EXPECT_EQ(NameOf(hit), "Hand");
+        EXPECT_NEAR(hit.distance, 4.5f, kExact);
+        // Turning the middle of the chain moves the ball with it.
+        middle->GetTransform()->Rotate({0, 0, 40});
+    }
 }

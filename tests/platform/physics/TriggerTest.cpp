@@ -67,7 +67,7 @@ protected:
 }  // namespace
 
 WORLD_TEST_F(Triggers, EnterStayExitReachBothObjectsInOrder) {
-    engine::GameObject* zone = Box("Zone", {0, 0, 0}, true);
+    Box("Zone", {0, 0, 0}, true);
     engine::GameObject* mover = Box("Mover", {5, 0, 0}, false);
     Step();
     EXPECT_TRUE(Take().empty());
@@ -82,7 +82,6 @@ WORLD_TEST_F(Triggers, EnterStayExitReachBothObjectsInOrder) {
     EXPECT_EQ(Take(), (Journal{"Zone: exit Mover", "Mover: exit Zone"}));
     Step();
     EXPECT_TRUE(Take().empty());
-    (void)zone;
 }
 
 WORLD_TEST_F(Triggers, OnlyPairsWithATriggerAndOnlyOverlapsCount) {
