@@ -3,6 +3,8 @@
 // announces one shot (a shotgun's 7 pellets or one rifle bullet, fired by another player so no
 // damage request goes out) and steps the frame that resolves it. "allocs_per_shot" counts heap
 // allocations per iteration in steady state.
+// BM_TenShootersOnHarbor: the Harbor map with ten characters on its spawn points, each firing a
+// rifle shot at a character of the other team every frame; one iteration is one frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,6 +22,8 @@
 #include "core/events/EventPlayerShoot.h"
 #include "core/events/EventPlayerShootEffect.h"
 #include "core/events/EventRaycastHit.h"
+#include "match/maps/MapData.h"
+#include "match/maps/MapLoader.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
 #include "platform/physics/Collider.h"
@@ -116,6 +120,52 @@ void ResolveShots(benchmark::State& state, int pellets) {
     benchmark::DoNotOptimize(arena.readers.effects);
 }
 
+void BM_TenShootersOnHarbor(benchmark::State& state) {
+    bench::BenchWorld scene("torvex-bench-combat-harbor");
+    const MapLoadResult map = MapLoader::Load("Harbor.json");
+    if (!map.data) {
+        state.SkipWithError(map.error.c_str());
+        return;
+    }
+    std::vector<glm::vec3> blue;
+    std::vector<glm::vec3> red;
+    for (const MapSpawnPoint& point : map.data->spawnPoints) {
+        if (point.team == PlayerTeam::BlueTeam && blue.size() < 5) blue.push_back(point.position);
+        if (point.team == PlayerTeam::RedTeam && red.size() < 5) red.push_back(point.position);
+    }
+    std::vector<ShootData> shots;
+    const auto aimAt = [&](int32_t shooterId, PlayerTeam team, glm::vec3 from, glm::vec3 to) {
+        const glm::vec3 eye = from + glm::vec3(0.0f, 1.6f, 0.0f);
+        const glm::vec3 chest = to + glm::vec3(0.0f, 1.15f, 0.0f);
+        shots.emplace_back(shooterId, team, nullptr, eye, true, eye, std::vector<glm::vec3>{glm::normalize(chest - eye)},
+                           100.0f, false, true);
+    };
+    for (size_t i = 0; i < blue.size() && i < red.size(); ++i) {
+        AddTarget(static_cast<int32_t>(2 + i), blue[i]);
+        AddTarget(static_cast<int32_t>(12 + i), red[i]);
+        aimAt(static_cast<int32_t>(2 + i), PlayerTeam::BlueTeam, blue[i], red[i]);
+        aimAt(static_cast<int32_t>(12 + i), PlayerTeam::RedTeam, red[i], blue[i]);
+    }
+    Readers readers;
+    EventManager::RegisterHandler<EventRaycastHit>(&readers, &Readers::OnHit);
+    EventManager::RegisterHandler<EventPlayerShootEffect>(&readers, &Readers::OnEffect);
+    engine::GameObject::Create("RoomController")->AddComponent<RaycastManager>();
+    const auto frame = [&] {
+        for (const ShootData& shot : shots) EventManager::Send(EventPlayerShoot::Create(shot));
+        scene.world->Step(kFrame);
+    };
+    for (int i = 0; i < 4; ++i) frame();
+    const int64_t before = bench::Allocations();
+    for (auto _ : state) frame();
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(bench::Allocations() - before), benchmark::Counter::kAvgIterations);
+    state.counters["shots_per_frame"] = static_cast<double>(shots.size());
+    state.counters["hits_per_frame"] =
+        benchmark::Counter(static_cast<double>(readers.hits), benchmark::Counter::kAvgIterations);
+    EventManager::UnregisterHandler<EventRaycastHit>(&readers, &Readers::OnHit);
+    EventManager::UnregisterHandler<EventPlayerShootEffect>(&readers, &Readers::OnEffect);
+}
+
 void BM_ShotgunShot(benchmark::State& state) { ResolveShots(state, 7); }
 void BM_RifleShot(benchmark::State& state) { ResolveShots(state, 1); }
 
@@ -123,3 +173,4 @@ void BM_RifleShot(benchmark::State& state) { ResolveShots(state, 1); }
 
 BENCHMARK(BM_ShotgunShot);
 BENCHMARK(BM_RifleShot);
+BENCHMARK(BM_TenShootersOnHarbor);

@@ -16,6 +16,7 @@
 #include "core/events/EventStartWeaponSwitch.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/WorldLocal.h"
 
@@ -107,7 +108,7 @@ RaycastManager::ShotQueue* RaycastManager::AddQueue(int32_t shooterId) {
 }
 
 void RaycastManager::OnPlayerShoot(EventPlayerShoot& eventData) {
-    const ShootData shootData = eventData.ShootData();
+    const ShootData& shootData = eventData.ShootData();
     ShotQueue* queue = FindQueue(shootData.ShooterID());
     if (queue == nullptr) {
         if (_shooters.size() >= kMaxShooters) {
@@ -126,14 +127,20 @@ void RaycastManager::OnPlayerShoot(EventPlayerShoot& eventData) {
     if (queue->count == queue->slots.size()) {
         // Grow the ring in order, oldest first.
         std::vector<ShootData> grown(std::max<std::size_t>(4, queue->slots.size() * 2));
+        std::vector<int32_t> grownFrames(grown.size(), 0);
         for (std::size_t i = 0; i < queue->count; ++i) {
-            grown[i] = std::move(queue->slots[(queue->head + i) % queue->slots.size()]);
+            const std::size_t from = (queue->head + i) % queue->slots.size();
+            grown[i] = std::move(queue->slots[from]);
+            grownFrames[i] = queue->queuedFrames[from];
         }
         queue->slots = std::move(grown);
+        queue->queuedFrames = std::move(grownFrames);
         queue->head = 0;
     }
     // Assigned into a used slot, so its direction list keeps its room.
-    queue->slots[(queue->head + queue->count) % queue->slots.size()] = shootData;
+    const std::size_t slot = (queue->head + queue->count) % queue->slots.size();
+    queue->slots[slot] = shootData;
+    queue->queuedFrames[slot] = engine::Time::frameCount();
     ++queue->count;
 }
 
@@ -162,6 +169,12 @@ void RaycastManager::ServeShooters() {
         if (queue == nullptr || queue->count == 0) {
             if (queue != nullptr) queue->inUse = false;
             _shooters.erase(_shooters.begin() + static_cast<std::ptrdiff_t>(index));
+            continue;
+        }
+        // A shot is resolved in a frame after the one that fired it, whatever the order of the
+        // scripts' updates.
+        if (queue->queuedFrames[queue->head] >= engine::Time::frameCount()) {
+            ++index;
             continue;
         }
         // Out of the queue before anything is sent: a handler may queue more.

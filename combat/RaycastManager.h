@@ -87,6 +87,7 @@ private:
         int32_t shooterId = 0;
         bool inUse = false;
         std::vector<ShootData> slots;
+        std::vector<int32_t> queuedFrames;  // frame count at which each slot's shot was queued
         std::size_t head = 0;
         std::size_t count = 0;
     };

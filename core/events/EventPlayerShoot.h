@@ -19,7 +19,8 @@ public:
         m_shootData = shootData;
     }
 
-    ::ShootData ShootData() const { return m_shootData; }
+    // By reference: copying the pellet directions would allocate on every shot.
+    const ::ShootData& ShootData() const { return m_shootData; }
 
 private:
     ::ShootData m_shootData;
