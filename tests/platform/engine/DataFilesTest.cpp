@@ -3,19 +3,27 @@
 #include "platform/engine/DataFiles.h"
 #include "platform/engine/FileUtil.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -39,6 +47,39 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     }
     return out;
 }
+
+// A disk whose writes wait until the test opens it; it records each (file name, content) it is given.
+class GatedDisk {
+public:
+    DataFiles::FileWriter Writer() {
+        return [this](const fs::path& path, std::string_view content, std::string* error) {
+            std::unique_lock lock(m_mutex);
+            m_writes.emplace_back(path.filename().string(), std::string(content));
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_open; });
+            return engine::WriteFileAtomically(path, content, error);
+        };
+    }
+    void Open() {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    bool AwaitWrites(size_t count) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_writes.size() >= count; });
+    }
+    std::vector<std::pair<std::string, std::string>> Writes() {
+        const std::lock_guard lock(m_mutex);
+        return m_writes;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    std::vector<std::pair<std::string, std::string>> m_writes;
+};
 
 }  // namespace
 
@@ -163,7 +204,109 @@ TEST(DataFiles, WriteAllReplacesAtomicallyAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(files.WriteAll("empty", ""));
     EXPECT_EQ(files.ReadAll("state.json"), std::optional<std::string>("second, longer"));
     EXPECT_EQ(files.ReadAll("empty"), std::optional<std::string>(""));
+    ASSERT_TRUE(files.WaitForWrites());
     EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"empty", "state.json"}));
+    EXPECT_EQ(ReadBytes(dir.Path() / "state.json"), "second, longer");
+}
+
+// While the writer is stuck on a file, every operation works on the newest content handed over,
+// and what reaches the disk is that content, in one write a file.
+TEST(DataFiles, ReadsAndAppendsSeeTheContentOnItsWayAndTheDiskGetsTheNewest) {
+    TempFolder dir;
+    GatedDisk disk;
+    DataFiles files(dir.Path(), {}, disk.Writer());
+    ASSERT_TRUE(files.AppendLine("log", "old"));
+    ASSERT_TRUE(files.WriteAll("state", "first"));
+    ASSERT_TRUE(disk.AwaitWrites(1));  // the writer now holds "first"
+
+    ASSERT_TRUE(files.WriteAll("state", "second"));
+    ASSERT_TRUE(files.AppendLine("state", "line"));
+    ASSERT_TRUE(files.WriteAll("log", "new"));
+    ASSERT_TRUE(files.AppendLine("log", "more"));
+    ASSERT_TRUE(files.WriteAll("gone", "never written"));
+    ASSERT_TRUE(files.Delete("gone"));
+    ASSERT_TRUE(files.Truncate("empty"));
+    ASSERT_TRUE(files.Delete("revived"));
+    ASSERT_TRUE(files.WriteAll("revived", "a"));
+    ASSERT_TRUE(files.Delete("revived"));
+    ASSERT_TRUE(files.AppendLine("revived", "b"));
+
+    const std::map<std::string, std::optional<std::string>> expected = {
+        {"state", "secondline\n"}, {"log", "newmore\n"}, {"gone", std::nullopt}, {"empty", ""}, {"revived", "b\n"}};
+    for (const auto& [name, content] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(files.ReadAll(name), content);
+        EXPECT_EQ(files.Exists(name), content.has_value());
+    }
+    EXPECT_EQ(files.ReadLines("state"), (std::optional<std::vector<std::string>>({"secondline"})));
+    EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"log"}) << "nothing written yet but the append";
+    EXPECT_EQ(ReadBytes(dir.Path() / "log"), "old\n");
+
+    disk.Open();
+    ASSERT_TRUE(files.WaitForWrites());
+    EXPECT_EQ(files.PendingWrites(), 0u);
+    EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"empty", "log", "revived", "state"}));
+    for (const auto& [name, content] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(files.ReadAll(name), content) << "read back from the disk";
+    }
+    using Writes = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(disk.Writes(), (Writes{{"state", "first"},
+                                     {"state", "secondline\n"},
+                                     {"log", "newmore\n"},
+                                     {"empty", ""},
+                                     {"revived", "b\n"}}));
+}
+
+// The writer never logs: its failure waits for the owner's queue, is logged once per reason, and
+// the content stays readable until a later change of the file gets it onto the disk.
+TEST(DataFiles, AFailedWriteIsLoggedByTheOwnerOnceAndTheNextChangeTriesAgain) {
+    TempFolder dir;
+    const auto queue = std::make_shared<engine::MainThreadQueue>();
+    std::atomic<int> failuresLeft{2};
+    DataFiles files(dir.Path(), queue, [&failuresLeft](const fs::path& path, std::string_view content, std::string* error) {
+        if (failuresLeft.fetch_sub(1) > 0) {
+            *error = "Could not write file " + path.string() + ": no space left";
+            return false;
+        }
+        return engine::WriteFileAtomically(path, content, error);
+    });
+    LogCapture log;
+    ASSERT_TRUE(files.WriteAll("save", "1"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (queue->Pending() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(queue->Pending(), 1u);
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Dump();
+    queue->RunPending();
+    EXPECT_EQ(log.CountContaining("Data file not written: Could not write file"), 1) << log.Dump();
+    EXPECT_EQ(files.ReadAll("save"), std::optional<std::string>("1"));
+    EXPECT_EQ(files.PendingWrites(), 1u);
+
+    ASSERT_TRUE(files.WriteAll("save", "2"));
+    EXPECT_FALSE(files.WaitForWrites());
+    EXPECT_EQ(log.Count(LogType::Error), 1) << "the same reason again: " << log.Dump();
+    EXPECT_TRUE(FileNames(dir.Path()).empty());
+
+    ASSERT_TRUE(files.AppendLine("save", "3"));
+    EXPECT_TRUE(files.WaitForWrites());
+    EXPECT_EQ(ReadBytes(dir.Path() / "save"), "23\n");
+    EXPECT_TRUE(log.Contains("Data files written again")) << log.Dump();
+    EXPECT_EQ(files.PendingWrites(), 0u);
+}
+
+WORLD_TEST(DataFiles, TheGameThreadNeverSyncsAndTheWorldsEndWaitsForTheLastWrite) {
+    engine::DataFiles& files = World().GetDataFiles();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(files.WriteAll("state", std::to_string(i)));
+        ASSERT_TRUE(files.AppendLine("log", std::to_string(i)));
+        StepFrames(1);
+    }
+    EXPECT_EQ(engine::FileSyncsOnWorldThread(), 0);
+    RestartWorld();
+    EXPECT_EQ(ReadBytes(DataDir() / "state"), "19");
+    EXPECT_EQ(World().GetDataFiles().ReadLines("log")->size(), 20u);
 }
 
 TEST(DataFiles, TruncateEmptiesOrCreates) {
