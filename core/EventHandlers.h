@@ -64,6 +64,8 @@ public:
     };
 
     EventHandlers() = delete;
+    // A power of two, so indexing and counting the list are shifts.
+    static_assert(sizeof(Handler) == 64);
 
     template <class Calling>
     static void Register(const HandlerIdentity& identity, const engine::Object* owner) {
@@ -108,12 +110,14 @@ public:
     static std::size_t Count() { return engine::WorldLocal<State>::Get().live; }
 
     // Delivers to the list as it stands now, then pools the message: one world lookup per send.
-    static void Deliver(std::unique_ptr<T> message) {
+    // Inlined into each send, where the message stays in a register and its empty owner costs nothing.
+    [[gnu::always_inline]] static void Deliver(std::unique_ptr<T> message) {
         State& state = Current();
         if (const std::size_t count = state.m_handlers.size(); count != 0) {
             const uint64_t changesAtStart = state.changes;
             const Sending sending(state);
-            for (std::size_t i = 0; i < count;) {
+            std::size_t i = 0;
+            do {
                 const Handler& handler = state.m_handlers[i];
                 if (i + 1 < count && state.m_handlers[i + 1].callRun == handler.callRun) {
                     i = handler.callRun(state.m_handlers, i, count, changesAtStart, *message);
@@ -123,10 +127,10 @@ public:
                     handler.callOne(handler, *message);
                 }
                 ++i;
-            }
+            } while (i < count);
         }
-        // A throwing handler skips the release: the message dies with this frame instead.
-        state.pool.Give(std::move(message));
+        // A throwing handler skips this: the message dies with this frame instead.
+        state.pool.Put(message.release());
     }
 
 private:
@@ -134,15 +138,16 @@ private:
     static constexpr uint64_t kHiddenFromAll = 0;
 
     template <class Calling>
-    static std::size_t Run(const List& list, std::size_t first, std::size_t end, uint64_t changesAtStart,
-                           T& message) {
-        std::size_t i = first;
-        do {
-            if (list[i].hiddenFrom > changesAtStart) {
-                Calling::Call(list[i], message);
+    static std::size_t Run(const List& list, std::size_t i, std::size_t end, uint64_t changesAtStart, T& message) {
+        for (;;) {
+            const Handler& handler = list[i];
+            if (handler.hiddenFrom > changesAtStart) [[likely]] {
+                Calling::Call(handler, message);
             }
-        } while (++i < end && list[i].callRun == &Run<Calling>);
-        return i;
+            if (++i == end || list[i].callRun != &Run<Calling>) [[unlikely]] {
+                return i;
+            }
+        }
     }
 
     struct State {
@@ -167,9 +172,8 @@ private:
     public:
         explicit Sending(State& state) : m_state(state) { ++m_state.sending; }
         ~Sending() {
-            if (--m_state.sending == 0 && m_state.hidden != 0) {
-                std::erase_if(m_state.m_handlers, [](const Handler& h) { return h.hiddenFrom != kNeverHidden; });
-                m_state.hidden = 0;
+            if (--m_state.sending == 0 && m_state.hidden != 0) [[unlikely]] {
+                DropHidden(m_state);
             }
         }
         Sending(const Sending&) = delete;
@@ -178,6 +182,12 @@ private:
     private:
         State& m_state;
     };
+
+    // Out of line, so that a send stays small enough to be inlined where it is made.
+    [[gnu::noinline]] static void DropHidden(State& state) {
+        std::erase_if(state.m_handlers, [](const Handler& h) { return h.hiddenFrom != kNeverHidden; });
+        state.hidden = 0;
+    }
 
     // Removes a visible entry: at once when no send runs, else by stamping it.
     static void Drop(State& state, std::size_t index, uint64_t hiddenFrom) {
