@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -78,7 +79,14 @@ void FileWriterThread::Run(Shared& shared, const std::weak_ptr<Shared>& self) {
         lock.unlock();
 
         std::string error;
-        const bool done = work.job(&error);
+        bool done = false;
+        try {
+            done = work.job(&error);
+        } catch (const std::exception& e) {
+            error = e.what();  // a job that throws must not end the thread
+        } catch (...) {
+            error.clear();
+        }
         if (!done && error.empty()) error = "the write of " + key + " failed";
         work.job = nullptr;  // what it holds goes now, not under the lock
 

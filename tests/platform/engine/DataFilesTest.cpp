@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -265,8 +266,11 @@ TEST(DataFiles, AFailedWriteIsLoggedByTheOwnerOnceAndTheNextChangeTriesAgain) {
     const auto queue = std::make_shared<engine::MainThreadQueue>();
     std::atomic<int> failuresLeft{2};
     DataFiles files(dir.Path(), queue, [&failuresLeft](const fs::path& path, std::string_view content, std::string* error) {
-        if (failuresLeft.fetch_sub(1) > 0) {
-            *error = "Could not write file " + path.string() + ": no space left";
+        const int left = failuresLeft.fetch_sub(1);
+        const std::string reason = "Could not write file " + path.string() + ": no space left";
+        if (left == 2) throw std::runtime_error(reason);  // a writer that throws fails the same way
+        if (left == 1) {
+            *error = reason;
             return false;
         }
         return engine::WriteFileAtomically(path, content, error);
