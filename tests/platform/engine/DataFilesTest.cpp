@@ -1,5 +1,6 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/platform/engine/HeldDisk.h"
 #include "platform/engine/DataFiles.h"
 #include "platform/engine/FileUtil.h"
 #include "platform/engine/Log.h"
@@ -33,6 +34,7 @@ using engine::LogCapture;
 using engine::LogType;
 
 using torvex::test::FileNames;
+using torvex::test::HeldDisk;
 using torvex::test::ReadBytes;
 using torvex::test::TempFolder;
 using torvex::test::WriteBytes;
@@ -48,39 +50,6 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     }
     return out;
 }
-
-// A disk whose writes wait until the test opens it; it records each (file name, content) it is given.
-class GatedDisk {
-public:
-    DataFiles::FileWriter Writer() {
-        return [this](const fs::path& path, std::string_view content, std::string* error) {
-            std::unique_lock lock(m_mutex);
-            m_writes.emplace_back(path.filename().string(), std::string(content));
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_open; });
-            return engine::WriteFileAtomically(path, content, error);
-        };
-    }
-    void Open() {
-        const std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    bool AwaitWrites(size_t count) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_writes.size() >= count; });
-    }
-    std::vector<std::pair<std::string, std::string>> Writes() {
-        const std::lock_guard lock(m_mutex);
-        return m_writes;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-    std::vector<std::pair<std::string, std::string>> m_writes;
-};
 
 }  // namespace
 
@@ -214,8 +183,8 @@ TEST(DataFiles, WriteAllReplacesAtomicallyAndLeavesNoTemporaryFile) {
 // and what reaches the disk is that content, in one write a file.
 TEST(DataFiles, ReadsAndAppendsSeeTheContentOnItsWayAndTheDiskGetsTheNewest) {
     TempFolder dir;
-    GatedDisk disk;
-    DataFiles files(dir.Path(), {}, disk.Writer());
+    HeldDisk disk;
+    DataFiles files(dir.Path(), {}, disk.Write());
     ASSERT_TRUE(files.AppendLine("log", "old"));
     ASSERT_TRUE(files.WriteAll("state", "first"));
     ASSERT_TRUE(disk.AwaitWrites(1));  // the writer now holds "first"
