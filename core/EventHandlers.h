@@ -8,6 +8,8 @@
 // already running. A destroyed receiver's entries are stamped to hide from every send. The
 // stamped entries are dropped once the outermost send ends. So neither a send nor a change
 // copies the list, and a change allocates only when the list outgrows every earlier length.
+// Entries of one receiver type and operation type in a row form a run, called by one loop; the
+// first send after the list changed marks the runs again.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
