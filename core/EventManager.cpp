@@ -8,7 +8,9 @@ bool EventManager::HandlerIdentity::operator==(const HandlerIdentity& other) con
     if (m_receiver != other.m_receiver || m_operationType == nullptr || other.m_operationType == nullptr) {
         return false;
     }
-    return *m_operationType == *other.m_operationType && m_sameOperation(m_operation, other.m_operation);
+    // The constants of one type may sit at two addresses (one per shared library), so the type decides.
+    return (m_operationType == other.m_operationType || *m_operationType->type == *other.m_operationType->type) &&
+           m_operationType->same(m_operation, other.m_operation);
 }
 
 void EventManager::ThrowNotImplemented() {

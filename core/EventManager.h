@@ -57,13 +57,19 @@ public:
         const Bytes& OperationBytes() const { return m_operation; }
 
     private:
+        // What is known of an operation's type: one constant per type, so an identity is small.
+        struct OperationType {
+            const std::type_info* type;
+            bool (*same)(const Bytes& left, const Bytes& right);
+        };
         template <class Operation>
         static bool SameOperation(const Bytes& left, const Bytes& right);
+        template <class Operation>
+        static inline const OperationType kOperationType{&typeid(Operation), &SameOperation<Operation>};
 
         const void* m_receiver = nullptr;  // null for a free function
-        const std::type_info* m_operationType = nullptr;
+        const OperationType* m_operationType = nullptr;
         Bytes m_operation{};
-        bool (*m_sameOperation)(const Bytes&, const Bytes&) = nullptr;
     };
 
     // Appends the handler to T's list; registering the same pair twice calls it twice per send.
@@ -100,7 +106,7 @@ public:
     // Delivers the message to T's current handlers, then returns it to T's pool.
     template <class T>
         requires std::derived_from<T, CustomEvent>
-    static void Send(std::unique_ptr<T> message);
+    [[gnu::always_inline]] static void Send(std::unique_ptr<T> message);
 
     // Request-and-answer form. With a handler set, the handler fills the query and the caller gets
     // it back; without one, the query goes to T's pool and the caller gets null.
@@ -131,9 +137,8 @@ EventManager::HandlerIdentity EventManager::HandlerIdentity::Of(const Receiver* 
     static_assert(std::is_trivially_copyable_v<Operation> && sizeof(Operation) <= sizeof(Bytes));
     HandlerIdentity identity;
     identity.m_receiver = receiver;
-    identity.m_operationType = &typeid(Operation);
+    identity.m_operationType = &kOperationType<Operation>;
     std::memcpy(identity.m_operation.data(), &operation, sizeof(Operation));
-    identity.m_sameOperation = &SameOperation<Operation>;
     return identity;
 }
 
@@ -212,7 +217,7 @@ void EventManager::UnregisterHandler(void (*function)(const T&)) {
 
 template <class T>
     requires std::derived_from<T, CustomEvent>
-void EventManager::Send(std::unique_ptr<T> message) {
+inline void EventManager::Send(std::unique_ptr<T> message) {
     if (!message) {
         ReportMissingMessage();
         return;

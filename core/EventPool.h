@@ -15,43 +15,65 @@ public:
     EventPool() = delete;
 
     // A ring buffer rather than a deque: a deque frees and allocates blocks as it cycles. Its
-    // size is a power of two, so wrapping is a mask.
+    // size is a power of two, so wrapping is a mask. The two ends are counters that only grow, so
+    // taking touches only the front and giving only the back: a message cycling through the pool
+    // makes no chain of reads and writes between the two.
     class Idle {
     public:
-        std::unique_ptr<T> Take() { return count == 0 ? std::make_unique<T>() : PopFront(); }
+        Idle() = default;
+        Idle(Idle&& other) noexcept { Swap(other); }
+        Idle& operator=(Idle&& other) noexcept {
+            Idle gone(std::move(other));
+            Swap(gone);
+            return *this;
+        }
+        Idle(const Idle&) = delete;
+        Idle& operator=(const Idle&) = delete;
+        ~Idle() {
+            for (std::size_t i = m_front; i != m_back; ++i) delete m_slots[i & m_mask];
+        }
+
+        std::unique_ptr<T> Take() {
+            if (m_front == m_back) [[unlikely]] return std::make_unique<T>();
+            return std::unique_ptr<T>(m_slots[m_front++ & m_mask]);
+        }
 
         void Give(std::unique_ptr<T> message) {
-            if (message) PushBack(std::move(message));
+            if (message) Put(message.release());
+        }
+
+        // Takes ownership of a message that is not null.
+        void Put(T* message) {
+            if (m_back - m_front == m_capacity) [[unlikely]] Grow();
+            m_slots[m_back++ & m_mask] = message;
         }
 
     private:
-        void PushBack(std::unique_ptr<T> message) {
-            if (count == slots.size()) {
-                Grow();
-            }
-            slots[(head + count) & (slots.size() - 1)] = std::move(message);
-            ++count;
-        }
-
-        std::unique_ptr<T> PopFront() {
-            std::unique_ptr<T> message = std::move(slots[head]);
-            head = (head + 1) & (slots.size() - 1);
-            --count;
-            return message;
-        }
-
         void Grow() {
-            std::vector<std::unique_ptr<T>> grown(slots.empty() ? 4 : slots.size() * 2);
-            for (std::size_t i = 0; i < count; ++i) {
-                grown[i] = std::move(slots[(head + i) & (slots.size() - 1)]);
-            }
-            slots = std::move(grown);
-            head = 0;
+            const std::size_t capacity = m_capacity == 0 ? 4 : m_capacity * 2;
+            auto grown = std::make_unique<T*[]>(capacity);
+            std::size_t count = 0;
+            for (std::size_t i = m_front; i != m_back; ++i) grown[count++] = m_slots[i & m_mask];
+            m_slots = std::move(grown);
+            m_capacity = capacity;
+            m_mask = capacity - 1;
+            m_front = 0;
+            m_back = count;
         }
 
-        std::vector<std::unique_ptr<T>> slots;
-        std::size_t head = 0;
-        std::size_t count = 0;
+        void Swap(Idle& other) noexcept {
+            std::swap(m_slots, other.m_slots);
+            std::swap(m_capacity, other.m_capacity);
+            std::swap(m_mask, other.m_mask);
+            std::swap(m_front, other.m_front);
+            std::swap(m_back, other.m_back);
+        }
+
+        std::unique_ptr<T*[]> m_slots;  // those in [m_front, m_back) are owned
+        std::size_t m_capacity = 0;
+        std::size_t m_mask = 0;
+        std::size_t m_front = 0;  // of the oldest idle object
+        std::size_t m_back = 0;   // one past the newest
     };
 
     // The oldest idle object, still carrying the payload of its last use, or a new one.

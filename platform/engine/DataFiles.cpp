@@ -1,11 +1,14 @@
 #include "platform/engine/DataFiles.h"
 
 #include "platform/engine/FileUtil.h"
+#include "platform/engine/FileWriterThread.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -40,12 +43,20 @@ std::string Printable(std::string_view name) {
 
 }  // namespace
 
-DataFiles::DataFiles(std::filesystem::path root) : m_root(std::move(root)) {
+DataFiles::DataFiles(std::filesystem::path root, std::weak_ptr<MainThreadQueue> results, FileWriter writeFile)
+    : m_root(std::move(root)), m_results(std::move(results)), m_writeFile(std::move(writeFile)) {
+    if (!m_writeFile) {
+        m_writeFile = [](const std::filesystem::path& path, std::string_view content, std::string* error) {
+            return WriteFileAtomically(path, content, error);
+        };
+    }
     std::error_code ec;
     std::filesystem::create_directories(m_root, ec);
     if (ec) LogError("Cannot create the data folder " + m_root.string() + ": " + ec.message());
 }
 
+// The writer's destructor waits for what was handed over; the results go unlogged (the world
+// applies them before it goes, see World::~World).
 DataFiles::~DataFiles() = default;
 
 DataFiles* DataFiles::Current() { return &World::Require("data folder (engine::DataFiles)").GetDataFiles(); }
@@ -69,16 +80,31 @@ std::filesystem::path DataFiles::PathOf(std::string_view name) const {
     return m_root / std::filesystem::path(std::string(name));
 }
 
+const DataFiles::Pending* DataFiles::FindPending(std::string_view name) const {
+    const auto it = m_pending.find(name);
+    return it == m_pending.end() ? nullptr : &it->second;
+}
+
 bool DataFiles::Exists(std::string_view name) const {
     if (!CheckName(name)) return false;
+    if (const Pending* pending = FindPending(name)) return pending->content != nullptr;
     std::error_code ec;
     return std::filesystem::is_regular_file(m_root / std::string(name), ec);
 }
 
 bool DataFiles::AppendLine(std::string_view name, std::string_view line) {
     if (!CheckName(name)) return false;
-    const auto path = m_root / std::string(name);
+    ApplyWriteResults();
     std::string record;
+    if (const Pending* pending = FindPending(name)) {
+        // The file's newest content is still on its way: the line joins it.
+        if (pending->content) record = *pending->content;
+        record.append(line);
+        record += '\n';
+        Replace(name, std::make_shared<const std::string>(std::move(record)));
+        return true;
+    }
+    const auto path = m_root / std::string(name);
     record.reserve(line.size() + 1);
     record.append(line);
     record += '\n';
@@ -89,11 +115,15 @@ bool DataFiles::AppendLine(std::string_view name, std::string_view line) {
         LogError("Cannot append to data file " + path.string());
         return false;
     }
+    Writer().Hand(std::string(name), ++m_version, [path](std::string* error) { return SyncFile(path, error); });
     return true;
 }
 
 std::optional<std::string> DataFiles::ReadAll(std::string_view name) const {
     if (!CheckName(name)) return std::nullopt;
+    if (const Pending* pending = FindPending(name)) {
+        return pending->content ? std::optional<std::string>(*pending->content) : std::nullopt;
+    }
     const auto path = m_root / std::string(name);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return std::nullopt;
@@ -121,22 +151,23 @@ std::optional<std::vector<std::string>> DataFiles::ReadLines(std::string_view na
 
 bool DataFiles::WriteAll(std::string_view name, std::string_view text) {
     if (!CheckName(name)) return false;
-    return WriteFileAtomically(m_root / std::string(name), text);
-}
-
-bool DataFiles::Truncate(std::string_view name) {
-    if (!CheckName(name)) return false;
-    const auto path = m_root / std::string(name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        LogError("Cannot truncate data file " + path.string());
+    std::error_code ec;
+    if (std::filesystem::is_directory(m_root / std::string(name), ec)) {
+        LogError("Cannot write data file " + (m_root / std::string(name)).string() + ": a folder is in its place");
         return false;
     }
+    Replace(name, std::make_shared<const std::string>(text));
     return true;
 }
 
+bool DataFiles::Truncate(std::string_view name) { return WriteAll(name, ""); }
+
 bool DataFiles::Delete(std::string_view name) {
     if (!CheckName(name)) return false;
+    if (FindPending(name)) {
+        Replace(name, nullptr);  // the writer removes it after the content on its way
+        return true;
+    }
     const auto path = m_root / std::string(name);
     std::error_code ec;
     std::filesystem::remove(path, ec);
@@ -145,6 +176,59 @@ bool DataFiles::Delete(std::string_view name) {
         return false;
     }
     return true;
+}
+
+void DataFiles::Replace(std::string_view name, std::shared_ptr<const std::string> content) {
+    ApplyWriteResults();
+    auto it = m_pending.find(name);
+    if (it == m_pending.end()) it = m_pending.emplace(std::string(name), Pending{}).first;
+    it->second = Pending{.content = content, .version = ++m_version, .failed = false};
+    const std::filesystem::path path = m_root / std::string(name);
+    FileWriterThread::Job job;
+    if (content) {
+        job = [writeFile = m_writeFile, path, content = std::move(content)](std::string* error) {
+            return writeFile(path, *content, error);
+        };
+    } else {
+        job = [path](std::string* error) { return RemoveFile(path, error); };
+    }
+    Writer().Hand(it->first, it->second.version, std::move(job));
+}
+
+FileWriterThread& DataFiles::Writer() {
+    if (!m_writer) m_writer = std::make_unique<FileWriterThread>(m_results, [this] { ApplyWriteResults(); });
+    return *m_writer;
+}
+
+void DataFiles::ApplyWriteResults() {
+    if (!m_writer) return;
+    for (FileWriterThread::Results& result : m_writer->TakeResults()) {
+        const bool written = result.newestError.empty();
+        const auto it = m_pending.find(result.key);
+        if (it != m_pending.end() && it->second.version == result.newestVersion) {
+            // On disk now, so reads go back to the file; a failed content stays what reads see.
+            if (written) {
+                m_pending.erase(it);
+            } else {
+                it->second.failed = true;
+            }
+        }
+        if (written && result.succeeded > 0 && !m_lastWriteError.empty()) {
+            Log("Data files written again: " + (m_root / result.key).string());
+            m_lastWriteError.clear();
+        }
+        if (!written) {
+            std::string reason = "Data file not written: " + result.newestError;
+            if (reason != m_lastWriteError) LogError(reason);
+            m_lastWriteError = std::move(reason);
+        }
+    }
+}
+
+bool DataFiles::WaitForWrites() {
+    if (m_writer) m_writer->WaitForIdle();
+    ApplyWriteResults();
+    return std::none_of(m_pending.begin(), m_pending.end(), [](const auto& entry) { return entry.second.failed; });
 }
 
 }  // namespace engine

@@ -4,9 +4,22 @@
 // Every operation takes a bare file name and checks it with IsValidName first, so a name built from
 // outside text can never reach a file outside the folder: an invalid name logs
 // "Invalid data file name: ..." and the operation returns false / nullopt without touching anything.
-// Read and write failures of the file itself log an error naming the file and return false /
-// nullopt. One instance belongs to one world's thread; it is not thread-safe.
+// Read failures, and write failures found before the hand-over, log an error naming the file and
+// return false / nullopt. One instance belongs to one world's thread; it is not thread-safe.
+//
+// Nothing here waits on the disk. WriteAll (and Truncate) hands the new content to the instance's
+// writer thread, which writes a temporary file, syncs it, renames it over the file and syncs the
+// folder; so a crash loses at most the newest content not yet on disk, never the file. Until that
+// content is on disk, reads and appends work on it (read-your-writes), and a newer content of the
+// same file replaces one still waiting. AppendLine writes its line at once and leaves the sync to
+// the writer. A write that fails on the writer is logged during a later frame (through the
+// main-thread queue given at construction, else in the next call that writes), once per reason;
+// the content it carried is still what reads see, and the next change of the file tries again.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,13 +27,23 @@
 
 namespace engine {
 
+class FileWriterThread;
+class MainThreadQueue;
+
 class DataFiles {
 public:
-    // Creates the folder (and its parents) when missing; a failure is logged.
-    explicit DataFiles(std::filesystem::path root);
+    // Replaces the file at `path` with `content` or describes why not in *error (see WriteFileAtomically).
+    using FileWriter = std::function<bool(const std::filesystem::path& path, std::string_view content, std::string* error)>;
+
+    // Creates the folder (and its parents) when missing; a failure is logged. The writer reports
+    // through `results`, so the results are applied on that queue's thread; `writeFile` replaces
+    // WriteFileAtomically (tests).
+    explicit DataFiles(std::filesystem::path root, std::weak_ptr<MainThreadQueue> results = {},
+                       FileWriter writeFile = {});
+    // Waits for the writes handed over.
     ~DataFiles();
-    DataFiles(const DataFiles&) = default;
-    DataFiles& operator=(const DataFiles&) = default;
+    DataFiles(const DataFiles&) = delete;
+    DataFiles& operator=(const DataFiles&) = delete;
 
     static constexpr size_t kMaxNameLength = 128;
     // Non-empty, at most kMaxNameLength characters, only [A-Za-z0-9_.-], and not "." or "..".
@@ -36,12 +59,19 @@ public:
     std::optional<std::vector<std::string>> ReadLines(std::string_view name) const;
     // The whole file; nullopt when it is missing.
     std::optional<std::string> ReadAll(std::string_view name) const;
-    // Replaces the file's content atomically (see WriteFileAtomically).
+    // Replaces the file's content atomically, on the writer (see above). False (logged) when the
+    // name is invalid or a folder holds it.
     bool WriteAll(std::string_view name, std::string_view text);
-    // Empties the file, creating it when missing.
+    // Empties the file, creating it when missing; a WriteAll of nothing.
     bool Truncate(std::string_view name);
     // Removes the file. True when the file is gone afterwards, also when there was none.
     bool Delete(std::string_view name);
+
+    // Blocks until every write handed over is on disk or has failed, and applies the results.
+    // False when the newest write of some file failed. For shutdown and tests; never in a frame.
+    bool WaitForWrites();
+    // Files whose newest content is not known to be on disk yet.
+    size_t PendingWrites() const { return m_pending.size(); }
 
     const std::filesystem::path& Root() const { return m_root; }
     // Root() / name; an empty path (and the error logged) for an invalid name.
@@ -52,10 +82,28 @@ public:
     static DataFiles* Current();
 
 private:
+    // The newest content of a file handed to the writer and not known to be on disk.
+    struct Pending {
+        std::shared_ptr<const std::string> content;  // null: the file is to be removed
+        uint64_t version = 0;
+        bool failed = false;  // its write failed; the next change tries again
+    };
+
     // Logs and returns false for an invalid name.
     static bool CheckName(std::string_view name);
+    const Pending* FindPending(std::string_view name) const;
+    // Makes `content` the file's newest content and hands it to the writer.
+    void Replace(std::string_view name, std::shared_ptr<const std::string> content);
+    FileWriterThread& Writer();
+    void ApplyWriteResults();
 
     std::filesystem::path m_root;
+    std::weak_ptr<MainThreadQueue> m_results;
+    FileWriter m_writeFile;
+    std::map<std::string, Pending, std::less<>> m_pending;  // by file name
+    uint64_t m_version = 0;       // of the newest job handed over
+    std::string m_lastWriteError;  // empty while writes succeed
+    std::unique_ptr<FileWriterThread> m_writer;  // made by the first write
 };
 
 }  // namespace engine

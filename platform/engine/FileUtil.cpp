@@ -113,6 +113,30 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
     return true;
 }
 
+bool SyncFile(const std::filesystem::path& path, std::string* errorText) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;
+        *errorText = "Could not sync file " + path.string() + ": " + ErrnoText(errno);
+        return false;
+    }
+    const bool synced = Fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (!synced) *errorText = "Could not sync file " + path.string() + ": " + ErrnoText(error);
+    return synced;
+}
+
+bool RemoveFile(const std::filesystem::path& path, std::string* errorText) {
+    if (::unlink(path.c_str()) != 0) {
+        if (errno == ENOENT) return true;
+        *errorText = "Could not delete file " + path.string() + ": " + ErrnoText(errno);
+        return false;
+    }
+    SyncFolder(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
+    return true;
+}
+
 int64_t FileSyncsOnWorldThread() {
     const WorldThreadSyncs* syncs = WorldLocal<WorldThreadSyncs>::Find();
     return syncs ? syncs->count : 0;

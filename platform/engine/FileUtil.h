@@ -18,7 +18,14 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 // The same, but a failure is described in *error (naming the file) instead of being logged.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* error);
 
-// How many fsync calls the write above has made on the calling thread's world's thread (its game
+// Makes what was written to `path` so far durable: opens it and fsyncs it. A missing file has
+// nothing to make durable and succeeds. A failure is described in *error (naming the file).
+bool SyncFile(const std::filesystem::path& path, std::string* error);
+// Removes `path` when it is there and syncs its folder, so the removal survives a crash. A failure
+// is described in *error (naming the file).
+bool RemoveFile(const std::filesystem::path& path, std::string* error);
+
+// How many fsync calls the functions above have made on the calling thread's world's thread (its game
 // thread), over the world's life; 0 without a world. Syncs on other threads, such as a writer
 // thread, are not counted here. Tests use it to show that a world's saves leave the frame.
 int64_t FileSyncsOnWorldThread();

@@ -1,21 +1,18 @@
 #include "platform/engine/PrefsStore.h"
 
 #include "platform/engine/FileUtil.h"
+#include "platform/engine/FileWriterThread.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/MainThreadQueue.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 namespace engine {
@@ -78,38 +75,6 @@ const nlohmann::json* Section(const nlohmann::json& root, const char* name) {
 
 }  // namespace
 
-// What the store and its writer thread share. The writer holds at most one snapshot waiting and
-// one result unapplied, so a store saved every frame keeps a bounded backlog whatever the disk does.
-struct PrefsStore::Writer {
-    struct Snapshot {
-        uint64_t version = 0;
-        Values values;
-    };
-    struct Result {
-        uint64_t version = 0;
-        std::string error;  // empty: written
-    };
-
-    std::filesystem::path file;
-    FileWriter writeFile;
-    std::weak_ptr<MainThreadQueue> results;
-    PrefsStore* owner = nullptr;  // used and cleared on the owner's thread only
-
-    std::mutex mutex;
-    std::condition_variable wake;  // a snapshot waits, or stop
-    std::condition_variable idle;  // nothing waits and nothing is being written
-    std::optional<Snapshot> next;
-    bool writing = false;
-    bool stop = false;
-    std::optional<Result> result;  // the newest finished write not applied yet
-    int64_t writtenSinceApply = 0;
-    int64_t failedSinceApply = 0;
-    int32_t failuresSinceSuccess = 0;  // of the writes finished since the last apply
-    bool succeededSinceApply = false;
-    bool notified = false;  // a queue item is on its way to apply the results
-    std::thread thread;
-};
-
 PrefsStore::PrefsStore() = default;
 
 PrefsStore::PrefsStore(std::filesystem::path file, std::weak_ptr<MainThreadQueue> results, FileWriter writeFile)
@@ -125,13 +90,7 @@ PrefsStore::PrefsStore(std::filesystem::path file, std::weak_ptr<MainThreadQueue
 PrefsStore::~PrefsStore() {
     if (!m_writer) return;
     WaitForWrites();
-    {
-        const std::lock_guard lock(m_writer->mutex);
-        m_writer->stop = true;
-        m_writer->owner = nullptr;
-    }
-    m_writer->wake.notify_all();
-    m_writer->thread.join();
+    m_writer.reset();
 }
 
 void PrefsStore::Load() {
@@ -320,116 +279,48 @@ bool PrefsStore::Save() {
         return Fail("Saved preferences not written: " + m_file.string() +
                     " could not be read or moved aside at start-up and is left untouched");
     }
-    if (!m_writer) StartWriter();
+    if (!m_writer) m_writer = std::make_unique<FileWriterThread>(m_results, [this] { ApplyWriteResults(); });
     // The copy is the frame's whole share of a save; the text is made and written on the writer.
-    Writer::Snapshot snapshot{m_version, m_values};
-    {
-        const std::lock_guard lock(m_writer->mutex);
-        m_writer->next = std::move(snapshot);  // an older snapshot still waiting is dropped
-    }
-    m_writer->wake.notify_one();
+    m_writer->Hand("prefs", m_version,
+                   [file = m_file, writeFile = m_writeFile, values = m_values](std::string* error) {
+                       if (file.has_parent_path()) {
+                           std::error_code ec;
+                           std::filesystem::create_directories(file.parent_path(), ec);  // a failure shows in the write
+                       }
+                       if (writeFile(file, Serialize(values), error)) return true;
+                       if (error->empty()) *error = "Could not write file " + file.string();
+                       *error = "Saved preferences not written: " + *error;
+                       return false;
+                   });
     m_sentVersion = m_version;
     return m_lastSaveError.empty();
 }
 
-void PrefsStore::StartWriter() {
-    m_writer = std::make_shared<Writer>();
-    m_writer->file = m_file;
-    m_writer->writeFile = m_writeFile;
-    m_writer->results = m_results;
-    m_writer->owner = this;
-    m_writer->thread = std::thread([writer = m_writer.get(), self = std::weak_ptr<Writer>(m_writer)] {
-        RunWriter(*writer, self);
-    });
-}
-
-void PrefsStore::RunWriter(Writer& writer, const std::weak_ptr<Writer>& self) {
-    std::unique_lock lock(writer.mutex);
-    for (;;) {
-        writer.wake.wait(lock, [&writer] { return writer.stop || writer.next.has_value(); });
-        if (!writer.next) return;
-        Writer::Snapshot snapshot = std::move(*writer.next);
-        writer.next.reset();
-        writer.writing = true;
-        lock.unlock();
-
-        std::string error;
-        if (writer.file.has_parent_path()) {
-            std::error_code ec;
-            std::filesystem::create_directories(writer.file.parent_path(), ec);  // a failure shows in the write
-        }
-        const bool written = writer.writeFile(writer.file, Serialize(snapshot.values), &error);
-        if (!written && error.empty()) error = "Could not write file " + writer.file.string();
-        snapshot.values.clear();
-
-        lock.lock();
-        writer.writing = false;
-        writer.result = Writer::Result{snapshot.version, written ? std::string() : "Saved preferences not written: " + error};
-        if (written) {
-            ++writer.writtenSinceApply;
-            writer.succeededSinceApply = true;
-            writer.failuresSinceSuccess = 0;
-        } else {
-            ++writer.failedSinceApply;
-            ++writer.failuresSinceSuccess;
-        }
-        const bool notify = !writer.notified;
-        writer.notified = true;
-        if (!writer.next) writer.idle.notify_all();
-        if (!notify) continue;
-        lock.unlock();
-        // The results are applied (and logged) on the store's thread, never here.
-        if (const auto queue = writer.results.lock()) {
-            queue->Post([self] {
-                const auto alive = self.lock();
-                if (alive && alive->owner) alive->owner->ApplyWriteResults();
-            });
-        }
-        lock.lock();
-    }
-}
-
 void PrefsStore::ApplyWriteResults() {
     if (!m_writer) return;
-    std::optional<Writer::Result> result;
-    int64_t written = 0;
-    int64_t failed = 0;
-    int32_t failures = 0;
-    bool succeeded = false;
-    {
-        const std::lock_guard lock(m_writer->mutex);
-        m_writer->notified = false;
-        if (!m_writer->result) return;
-        result = std::move(m_writer->result);
-        m_writer->result.reset();
-        written = std::exchange(m_writer->writtenSinceApply, 0);
-        failed = std::exchange(m_writer->failedSinceApply, 0);
-        failures = std::exchange(m_writer->failuresSinceSuccess, 0);
-        succeeded = std::exchange(m_writer->succeededSinceApply, false);
+    for (FileWriterThread::Results& result : m_writer->TakeResults()) {
+        m_writesCompleted += result.succeeded;
+        m_failedSaves += result.failed;
+        const bool newestWritten = result.newestError.empty();
+        const bool succeeded = result.succeeded > 0;
+        if (newestWritten) m_savedVersion = std::max(m_savedVersion, result.newestVersion);
+        if (succeeded && !m_lastSaveError.empty()) {
+            Log("Saved preferences written again: " + m_file.string());
+            m_lastSaveError.clear();
+        }
+        if (newestWritten) {
+            m_failuresInARow = 0;
+            continue;
+        }
+        m_failuresInARow = succeeded ? result.failuresSinceSuccess : m_failuresInARow + result.failuresSinceSuccess;
+        // The newest snapshot handed over failed: its changes go out again with the next save.
+        if (result.newestVersion == m_sentVersion) m_sentVersion = m_savedVersion;
+        Fail(std::move(result.newestError));
     }
-    m_writesCompleted += written;
-    m_failedSaves += failed;
-    const bool newestWritten = result->error.empty();
-    if (newestWritten) m_savedVersion = std::max(m_savedVersion, result->version);
-    if (succeeded && !m_lastSaveError.empty()) {
-        Log("Saved preferences written again: " + m_file.string());
-        m_lastSaveError.clear();
-    }
-    if (newestWritten) {
-        m_failuresInARow = 0;
-        return;
-    }
-    m_failuresInARow = succeeded ? failures : m_failuresInARow + failures;
-    // The newest snapshot handed over failed: its changes go out again with the next save.
-    if (result->version == m_sentVersion) m_sentVersion = m_savedVersion;
-    Fail(std::move(result->error));
 }
 
 bool PrefsStore::WaitForWrites() {
-    if (m_writer) {
-        std::unique_lock lock(m_writer->mutex);
-        m_writer->idle.wait(lock, [this] { return !m_writer->next && !m_writer->writing; });
-    }
+    if (m_writer) m_writer->WaitForIdle();
     ApplyWriteResults();
     return m_lastSaveError.empty();
 }

@@ -38,6 +38,7 @@
 
 namespace engine {
 
+class FileWriterThread;
 class MainThreadQueue;
 
 class PrefsStore {
@@ -96,16 +97,13 @@ public:
 private:
     using Value = std::variant<int32_t, float, std::string>;
     using Values = std::map<std::string, Value, std::less<>>;
-    struct Writer;
 
     void Load();
     void Set(std::string_view key, Value value);
     void Changed() { ++m_version; }
     const Value* Find(std::string_view key) const;
     bool Fail(std::string reason);
-    void StartWriter();
     void ApplyWriteResults();
-    static void RunWriter(Writer& writer, const std::weak_ptr<Writer>& self);
     static std::string Serialize(const Values& values);
 
     std::filesystem::path m_file;
@@ -121,7 +119,7 @@ private:
     int64_t m_writesCompleted = 0;
     std::weak_ptr<MainThreadQueue> m_results;
     FileWriter m_writeFile;
-    std::shared_ptr<Writer> m_writer;  // started by the first save that writes
+    std::unique_ptr<FileWriterThread> m_writer;  // made by the first save that writes
 };
 
 }  // namespace engine

@@ -39,8 +39,8 @@ World::World(WorldConfig config)
     m_time.maximumDeltaTime = m_config.maximumDeltaTime;
 
     m_queue = std::make_shared<MainThreadQueue>();
-    m_files = std::make_unique<DataFiles>(m_config.dataDir);
-    // The prefs writer reports back through the queue, so its results are logged during a frame.
+    // The writers report back through the queue, so their results are logged during a frame.
+    m_files = std::make_unique<DataFiles>(m_config.dataDir, m_queue);
     m_prefs = std::make_unique<PrefsStore>(m_config.dataDir / m_config.prefsFileName, m_queue);
     m_device = std::make_unique<Device>();
     m_random = std::make_unique<Random>(m_config.seed);
@@ -64,6 +64,7 @@ World::~World() {
     m_prefs->WaitForWrites();
     m_prefs->Save();
     m_prefs->WaitForWrites();
+    m_files->WaitForWrites();  // the data files' last writes, and their results logged while the world is current
     detail::t_currentWorld = {};
 }
 

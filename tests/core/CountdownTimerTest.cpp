@@ -3,7 +3,10 @@
 #include "core/TimeMeasurer.h"
 #include "core/TimeTracker.h"
 
+#include "platform/engine/DataFiles.h"
+#include "platform/engine/FileUtil.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Script.h"
 #include "platform/engine/Time.h"
 #include "tests/support/WorldFixture.h"
 
@@ -49,7 +52,36 @@ private:
     engine::ManualWallClock* m_clock = nullptr;
 };
 
+// Game code that, in one frame, starts and ends a timer and records how long a step took.
+class OneFrameSaver : public engine::Script {
+public:
+    void Update() override {
+        if (m_saved) return;
+        m_saved = true;
+        CountdownTimer timer(CountdownTimer::HoursToSeconds(1), "Chest");
+        timer.Terminate();
+        TimeMeasurer::Instance()->Track("Frame", "save");
+        TimeMeasurer::Instance()->Stop("Frame");
+    }
+
+private:
+    bool m_saved = false;
+};
+
 }  // namespace
+
+WORLD_TEST_F(Timers, AFrameThatSavesATimerAndATimeRecordNeverSyncsOnTheGameThread) {
+    engine::GameObject::Create("TimeMeasurer")->AddComponent<TimeMeasurer>();
+    engine::GameObject::Create("saver")->AddComponent<OneFrameSaver>();
+    StepFrames(3);
+    EXPECT_EQ(engine::FileSyncsOnWorldThread(), 0);
+
+    RestartWorld();  // closing the world waits for the writes the frame handed over
+    std::optional<CountdownTimer> read = CountdownTimer::RetrieveCountdownTimer("Chest");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->IsTerminated());
+    EXPECT_EQ(ReadLines(DataDir() / "TimeRecords.dat").size(), 1u);
+}
 
 WORLD_TEST_F(Timers, ATimerSurvivesARestartAndEndsOnTime) {
     {
@@ -70,6 +102,7 @@ WORLD_TEST_F(Timers, ATimerSurvivesARestartAndEndsOnTime) {
     // Starting it again replaces the file; it still holds one line.
     CountdownTimer again(60, "Offer");
     again.Terminate();
+    ASSERT_TRUE(World().GetDataFiles().WaitForWrites());
     const std::vector<std::string> lines = ReadLines(DataDir() / "Offer_timer.dat");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], R"({"EndTime":"2026-03-01T17:05:05.001+01:00","Name":"Offer","IsTerminated":true})");

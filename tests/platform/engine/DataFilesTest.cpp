@@ -1,21 +1,31 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/platform/engine/HeldDisk.h"
 #include "platform/engine/DataFiles.h"
 #include "platform/engine/FileUtil.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -24,6 +34,7 @@ using engine::LogCapture;
 using engine::LogType;
 
 using torvex::test::FileNames;
+using torvex::test::HeldDisk;
 using torvex::test::ReadBytes;
 using torvex::test::TempFolder;
 using torvex::test::WriteBytes;
@@ -163,7 +174,112 @@ TEST(DataFiles, WriteAllReplacesAtomicallyAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(files.WriteAll("empty", ""));
     EXPECT_EQ(files.ReadAll("state.json"), std::optional<std::string>("second, longer"));
     EXPECT_EQ(files.ReadAll("empty"), std::optional<std::string>(""));
+    ASSERT_TRUE(files.WaitForWrites());
     EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"empty", "state.json"}));
+    EXPECT_EQ(ReadBytes(dir.Path() / "state.json"), "second, longer");
+}
+
+// While the writer is stuck on a file, every operation works on the newest content handed over,
+// and what reaches the disk is that content, in one write a file.
+TEST(DataFiles, ReadsAndAppendsSeeTheContentOnItsWayAndTheDiskGetsTheNewest) {
+    TempFolder dir;
+    HeldDisk disk;
+    DataFiles files(dir.Path(), {}, disk.Write());
+    ASSERT_TRUE(files.AppendLine("log", "old"));
+    ASSERT_TRUE(files.WriteAll("state", "first"));
+    ASSERT_TRUE(disk.AwaitWrites(1));  // the writer now holds "first"
+
+    ASSERT_TRUE(files.WriteAll("state", "second"));
+    ASSERT_TRUE(files.AppendLine("state", "line"));
+    ASSERT_TRUE(files.WriteAll("log", "new"));
+    ASSERT_TRUE(files.AppendLine("log", "more"));
+    ASSERT_TRUE(files.WriteAll("gone", "never written"));
+    ASSERT_TRUE(files.Delete("gone"));
+    ASSERT_TRUE(files.Truncate("empty"));
+    ASSERT_TRUE(files.Delete("revived"));
+    ASSERT_TRUE(files.WriteAll("revived", "a"));
+    ASSERT_TRUE(files.Delete("revived"));
+    ASSERT_TRUE(files.AppendLine("revived", "b"));
+
+    const std::map<std::string, std::optional<std::string>> expected = {
+        {"state", "secondline\n"}, {"log", "newmore\n"}, {"gone", std::nullopt}, {"empty", ""}, {"revived", "b\n"}};
+    for (const auto& [name, content] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(files.ReadAll(name), content);
+        EXPECT_EQ(files.Exists(name), content.has_value());
+    }
+    EXPECT_EQ(files.ReadLines("state"), (std::optional<std::vector<std::string>>({"secondline"})));
+    EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"log"}) << "nothing written yet but the append";
+    EXPECT_EQ(ReadBytes(dir.Path() / "log"), "old\n");
+
+    disk.Open();
+    ASSERT_TRUE(files.WaitForWrites());
+    EXPECT_EQ(files.PendingWrites(), 0u);
+    EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"empty", "log", "revived", "state"}));
+    for (const auto& [name, content] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(files.ReadAll(name), content) << "read back from the disk";
+    }
+    using Writes = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(disk.Writes(), (Writes{{"state", "first"},
+                                     {"state", "secondline\n"},
+                                     {"log", "newmore\n"},
+                                     {"empty", ""},
+                                     {"revived", "b\n"}}));
+}
+
+// The writer never logs: its failure waits for the owner's queue, is logged once per reason, and
+// the content stays readable until a later change of the file gets it onto the disk.
+TEST(DataFiles, AFailedWriteIsLoggedByTheOwnerOnceAndTheNextChangeTriesAgain) {
+    TempFolder dir;
+    const auto queue = std::make_shared<engine::MainThreadQueue>();
+    std::atomic<int> failuresLeft{2};
+    DataFiles files(dir.Path(), queue, [&failuresLeft](const fs::path& path, std::string_view content, std::string* error) {
+        const int left = failuresLeft.fetch_sub(1);
+        const std::string reason = "Could not write file " + path.string() + ": no space left";
+        if (left == 2) throw std::runtime_error(reason);  // a writer that throws fails the same way
+        if (left == 1) {
+            *error = reason;
+            return false;
+        }
+        return engine::WriteFileAtomically(path, content, error);
+    });
+    LogCapture log;
+    ASSERT_TRUE(files.WriteAll("save", "1"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (queue->Pending() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(queue->Pending(), 1u);
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Dump();
+    queue->RunPending();
+    EXPECT_EQ(log.CountContaining("Data file not written: Could not write file"), 1) << log.Dump();
+    EXPECT_EQ(files.ReadAll("save"), std::optional<std::string>("1"));
+    EXPECT_EQ(files.PendingWrites(), 1u);
+
+    ASSERT_TRUE(files.WriteAll("save", "2"));
+    EXPECT_FALSE(files.WaitForWrites());
+    EXPECT_EQ(log.Count(LogType::Error), 1) << "the same reason again: " << log.Dump();
+    EXPECT_TRUE(FileNames(dir.Path()).empty());
+
+    ASSERT_TRUE(files.AppendLine("save", "3"));
+    EXPECT_TRUE(files.WaitForWrites());
+    EXPECT_EQ(ReadBytes(dir.Path() / "save"), "23\n");
+    EXPECT_TRUE(log.Contains("Data files written again")) << log.Dump();
+    EXPECT_EQ(files.PendingWrites(), 0u);
+}
+
+WORLD_TEST(DataFiles, TheGameThreadNeverSyncsAndTheWorldsEndWaitsForTheLastWrite) {
+    engine::DataFiles& files = World().GetDataFiles();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(files.WriteAll("state", std::to_string(i)));
+        ASSERT_TRUE(files.AppendLine("log", std::to_string(i)));
+        StepFrames(1);
+    }
+    EXPECT_EQ(engine::FileSyncsOnWorldThread(), 0);
+    RestartWorld();
+    EXPECT_EQ(ReadBytes(DataDir() / "state"), "19");
+    EXPECT_EQ(World().GetDataFiles().ReadLines("log")->size(), 20u);
 }
 
 TEST(DataFiles, TruncateEmptiesOrCreates) {

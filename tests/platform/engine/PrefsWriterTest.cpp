@@ -2,6 +2,7 @@
 // store's own thread, and a world whose frames never sync a file.
 #include "tests/support/TestFiles.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/platform/engine/HeldDisk.h"
 #include "platform/engine/FileUtil.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -26,43 +27,10 @@ using engine::LogCapture;
 using engine::LogType;
 using engine::Prefs;
 using engine::PrefsStore;
+using torvex::test::HeldDisk;
 using torvex::test::TempFolder;
 
 namespace {
-
-// A disk that holds every write until the test opens it, and records what it was given.
-class HeldDisk {
-public:
-    PrefsStore::FileWriter Writer() {
-        return [this](const fs::path& path, std::string_view content, std::string* error) {
-            std::unique_lock lock(m_mutex);
-            m_contents.emplace_back(content);
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_open; });
-            return engine::WriteFileAtomically(path, content, error);
-        };
-    }
-    void Open() {
-        const std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    // Waits (up to a generous bound) until the writer has started the given number of writes.
-    bool AwaitWrites(size_t count) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_contents.size() >= count; });
-    }
-    std::vector<std::string> Contents() {
-        const std::lock_guard lock(m_mutex);
-        return m_contents;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-    std::vector<std::string> m_contents;
-};
 
 // Holds the value of "k" in a file's text, as the store writes it.
 bool Holds(const std::string& text, int value) {
@@ -76,7 +44,7 @@ TEST(PrefsWriter, ChangesDuringAWriteCoalesceIntoTheNewestSnapshot) {
     const fs::path file = dir.Path() / "prefs.json";
     HeldDisk disk;
     {
-        PrefsStore store(file, {}, disk.Writer());
+        PrefsStore store(file, {}, disk.Write());
         store.SetInt("k", 1);
         ASSERT_TRUE(store.Save());
         ASSERT_TRUE(disk.AwaitWrites(1));
@@ -105,7 +73,7 @@ TEST(PrefsWriter, DestroyingTheStoreWaitsForTheWriteInFlight) {
     HeldDisk disk;
     std::thread opener;
     {
-        PrefsStore store(file, {}, disk.Writer());
+        PrefsStore store(file, {}, disk.Write());
         store.SetString("k", "kept");
         store.Save();
         ASSERT_TRUE(disk.AwaitWrites(1));
@@ -121,7 +89,7 @@ TEST(PrefsWriter, DestroyingTheStoreWaitsForTheWriteInFlight) {
 TEST(PrefsWriter, OneStoresSlowDiskNeverHoldsAnother) {
     TempFolder dir;
     HeldDisk slow;
-    PrefsStore stuck(dir.Path() / "stuck.json", {}, slow.Writer());
+    PrefsStore stuck(dir.Path() / "stuck.json", {}, slow.Write());
     stuck.SetInt("k", 1);
     stuck.Save();
     ASSERT_TRUE(slow.AwaitWrites(1));
