@@ -18,6 +18,11 @@ constexpr int32_t kPropLayer = 9;
 constexpr float kExact = 1e-4f;
 constexpr float kSolver = 2e-3f;
 
+// The name of the hit's object, or "<none>".
+inline std::string NameOf(const physics::RaycastHit& hit) {
+    return hit.GetGameObject() ? hit.GetGameObject()->Name() : std::string("<none>");
+}
+
 class PhysicsScene : public WorldFixture {
 protected:
     void SetUpWorld() override;

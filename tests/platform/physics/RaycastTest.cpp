@@ -22,13 +22,11 @@ using physics::RaycastHit;
 using torvex::test::kExact;
 using torvex::test::kPropLayer;
 using torvex::test::kWallLayer;
+using torvex::test::NameOf;
 using torvex::test::PhysicsScene;
 
 namespace {
 
-std::string NameOf(const RaycastHit& hit) {
-    return hit.GetGameObject() ? hit.GetGameObject()->Name() : std::string("<none>");
-}
 
 // The ray at eye height straight down the scene's z axis: wall first, the box behind it next.
 const Ray kDownTheHall{{0, 1, 0}, {0, 0, 2}};

@@ -23,13 +23,11 @@ using physics::RaycastHit;
 using torvex::test::kExact;
 using torvex::test::kSolver;
 using torvex::test::kWallLayer;
+using torvex::test::NameOf;
 using torvex::test::PhysicsScene;
 
 namespace {
 
-std::string NameOf(const RaycastHit& hit) {
-    return hit.GetGameObject() ? hit.GetGameObject()->Name() : std::string("<none>");
-}
 
 std::set<std::string> Names(const std::vector<Collider*>& colliders) {
     std::set<std::string> out;
