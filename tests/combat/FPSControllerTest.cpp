@@ -52,6 +52,10 @@ WORLD_TEST_F(Movement, WalksAndCrouchesAtTheWeaponLevelsSpeed) {
     EXPECT_NEAR(WalkSpeed(), 6.5f * 1.3f, kSpeedTolerance);
     EXPECT_EQ(Mover().movementState, 0);
     EXPECT_TRUE(Mover().isMoving);
+    EXPECT_NEAR(Mover().VelocityMagnitudeClamped(), 1.0f, 1e-6f);  // 8.45 x 0.125, at most 1
+    EXPECT_EQ(Crosshair().State(), CrossHairStates::Standing);
+    // Walking widens the crosshair by the speed times the weapon's multiplier.
+    EXPECT_NEAR(Crosshair().MovementSpread(), 6.5f * 1.3f * kCrosshairMovementMultiplier, 0.2f);
 
     GameSettings::mobileCrouch() = true;
     StepFrames(1);
@@ -59,6 +63,10 @@ WORLD_TEST_F(Movement, WalksAndCrouchesAtTheWeaponLevelsSpeed) {
     EXPECT_FALSE(GameSettings::mobileCrouch());
     EXPECT_NEAR(WalkSpeed(), 3.5f * 1.3f, kSpeedTolerance);
     EXPECT_EQ(Mover().movementState, static_cast<uint8_t>(PlayerMovementState::Crouch));
+    EXPECT_EQ(Crosshair().State(), CrossHairStates::Crouch);
+    EXPECT_NEAR(Mover().VelocityMagnitudeClamped(), 3.5f * 1.3f * 0.125f, 0.01f);
+    StepSeconds(0.5f);  // standing still: no movement spread
+    EXPECT_EQ(Crosshair().MovementSpread(), 0.0f);
     // The capsule and the camera went down by a third.
     EXPECT_NEAR(Capsule().Height(), 1.2f, 1e-5f);
     EXPECT_NEAR(FirstPersonView().LocalPosition().y, kEyeHeight / 1.5f, 0.011f);
@@ -88,7 +96,10 @@ WORLD_TEST_F(Movement, JumpsToTheHeightOfItsJumpSpeedAndLands) {
     for (int i = 0; i < 120; ++i) {
         StepFrames(1);
         peak = std::max(peak, Feet().y);
-        if (Mover().movementState == static_cast<uint8_t>(PlayerMovementState::InAir)) wasInAir = true;
+        if (Mover().movementState == static_cast<uint8_t>(PlayerMovementState::InAir)) {
+            wasInAir = true;
+            EXPECT_EQ(Crosshair().State(), CrossHairStates::InAir);
+        }
         if (wasInAir && Mover().isGrounded) break;
     }
     EXPECT_FALSE(GameSettings::mobileJumping());

@@ -2,7 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "combat/WeaponData.h"
+#include "combat/WeaponRosterLoader.h"
+#include "combat/WeaponsSettings.h"
 #include "core/GameSettings.h"
+#include "core/Settings.h"
 #include "match/maps/MapLoader.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -45,6 +49,22 @@ nlohmann::json MoveLab() {
 
 void MovementWorld::SetUpWorld() {
     CombatTargets::SetUpWorld();
+    // The pistol, drawn by StartMoving, widens the crosshair by its multiplier while walking.
+    WeaponRosterLoader loader(World().GetAssets());
+    const nlohmann::json pistol = {{"ID", kPistol},
+                                   {"Name", "Weapon 3"},
+                                   {"WeaponType", "Pistol"},
+                                   {"SlotType", "Secondary"},
+                                   {"HasCrosshair", true},
+                                   {"CrosshairFireSize", 2.0},
+                                   {"CrosshairMovementSizeMultiplier", kCrosshairMovementMultiplier},
+                                   {"AimFOV", 40.0},
+                                   {"WeaponFireSettings", "weapons/tuning/fire_pistol.json"},
+                                   {"CameraShakeSettings", "weapons/tuning/shake_light.json"},
+                                   {"Skins", nlohmann::json::array({{{"Index", 0}, {"DisplayName", "Factory"}}})}};
+    for (auto& weapon : Settings<WeaponsSettings>::Instance().AllWeaponData) {
+        if (weapon && weapon->ID() == kPistol) weapon = loader.ReadWeapon(pistol, "movement test pistol").Weapon;
+    }
     MapLoader::Build(MapLoader::Parse(MoveLab(), "MoveLab.json"));
 }
 

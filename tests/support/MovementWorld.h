@@ -21,6 +21,7 @@ namespace torvex::test {
 class MovementWorld : public CombatTargets {
 protected:
     static constexpr float kEyeHeight = 1.6f;
+    static constexpr float kCrosshairMovementMultiplier = 2.0f;
 
     void SetUpWorld() override;
 
