@@ -7,10 +7,16 @@
 #include "network/GameNetworkManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/media/SkinnedMeshRenderer.h"
 
 engine::Transform* AimAssistTarget::TargetTransform() const {
     engine::Transform* t = _transform.Get();
     return t != nullptr ? t : GetTransform();
+}
+
+bool AimAssistTarget::OnScreen() const {
+    const media::SkinnedMeshRenderer* mesh = _targetMeshRenderer.Get();
+    return mesh != nullptr && mesh->IsVisible();
 }
 
 bool AimAssistTarget::IsEnemyToLocalPlayer() const {
@@ -31,7 +37,7 @@ const std::vector<ObjectProfile*>& AimAssistTarget::Routers() {
 }
 
 bool AimAssistTarget::CanGetTarget() {
-    const bool visible = m_onScreen && !_isDead;
+    const bool visible = OnScreen() && !_isDead;
     _canGetTarget = visible;
     IsDirty = (visible && _canWeAim) != _miniMapVisibility;
     return visible;
@@ -43,7 +49,7 @@ void AimAssistTarget::SetCanWeAim(bool value) {
 }
 
 bool AimAssistTarget::MinimapVisibility() {
-    const bool onScreenAndAlive = m_onScreen && !_isDead;
+    const bool onScreenAndAlive = OnScreen() && !_isDead;
     const bool v = _canWeAim && onScreenAndAlive;
     if (_canWeAim) {
         IsDirty = v != _miniMapVisibility;

@@ -14,6 +14,9 @@ class AIMind;
 namespace engine {
 class Transform;
 }
+namespace media {
+class SkinnedMeshRenderer;
+}
 
 class AimAssistTarget : public engine::Script {
 public:
@@ -31,10 +34,9 @@ public:
     bool IsEnemyToLocalPlayer() const;
     void ChangeDead(bool isDead);
 
-    // Whether the body mesh is being rendered. Set by whoever renders the character (tests set
-    // it); true until told otherwise.
-    bool OnScreen() const { return m_onScreen; }
-    void SetOnScreen(bool value) { m_onScreen = value; }
+    // The body mesh; the target is on screen while it is being rendered (never without one).
+    engine::Ref<media::SkinnedMeshRenderer> _targetMeshRenderer;
+    bool OnScreen() const;
 
     // The character's hittable parts, gathered from its children on first use.
     const std::vector<ObjectProfile*>& Routers();
@@ -61,6 +63,5 @@ private:
     bool _canGetTarget = false;
     bool _canWeAim = false;
     bool _miniMapVisibility = false;
-    bool m_onScreen = true;
     bool m_registered = false;
 };

@@ -14,6 +14,7 @@
 #include "match/RoomController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/media/SkinnedMeshRenderer.h"
 #include "tests/support/MovementWorld.h"
 
 using torvex::test::MovementWorld;
@@ -45,6 +46,7 @@ protected:
         c.aim->PlayerID = id;
         c.aim->_team = team;
         c.aim->_transform = c.body.Torso->GetTransform();
+        c.aim->_targetMeshRenderer = c.body.Torso->GetGameObject()->AddComponent<media::SkinnedMeshRenderer>();
         for (ObjectProfile* part : {c.body.Head, c.body.Torso, c.body.Limbs}) part->GetBodyProfile()->SetAimAssistTarget(c.aim);
         StepFrames(1);  // registered at the end of its first frame
         return c;
@@ -63,7 +65,7 @@ WORLD_TEST_F(AimAssist, ExaminesOneVisibleEnemyPerFrameInTurnAndKeepsTheSighting
     const Character friendly = Add(5, PlayerTeam::BlueTeam, {2, 0, 12});
     const Character hidden = Add(6, PlayerTeam::RedTeam, {-8, 0, 12});
     const Character dead = Add(7, PlayerTeam::RedTeam, {-10, 0, 12});
-    hidden.aim->SetOnScreen(false);
+    hidden.aim->_targetMeshRenderer->SetOnScreen(false);
     dead.aim->ChangeDead(true);
     std::vector<AimAssistTarget*> examined;
     for (int i = 0; i < 6; ++i) {
@@ -89,7 +91,7 @@ WORLD_TEST_F(AimAssist, ExaminesOneVisibleEnemyPerFrameInTurnAndKeepsTheSighting
 WORLD_TEST_F(AimAssist, NoCandidateComesOutWhenNoEnemyIsOnScreen) {
     StartAiming(1.0f);
     const Character a = Add(2, PlayerTeam::RedTeam, {3, 0, 12});
-    a.aim->SetOnScreen(false);
+    a.aim->_targetMeshRenderer->SetOnScreen(false);
     StepFrames(3);
     EXPECT_EQ(yaw->LastCandidate(), nullptr);
     EXPECT_EQ(yaw->HeldTarget(), nullptr);
