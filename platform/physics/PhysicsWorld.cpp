@@ -680,8 +680,15 @@ bool PhysicsWorld::CapsuleSweep(const glm::vec3& a, const glm::vec3& b, float ra
     const btTransform from = CapsulePose(a, b);
     btTransform to = from;
     to.setOrigin(from.getOrigin() + ToBt(motion));
-    std::function<bool(const ColliderEntry&)> accept = [&](const ColliderEntry& e) {
-        return Accepts(e, mask, triggers) && !UnderIgnored(e, ignore);
+    // The filter captures one pointer, so the std::function keeps it inline (no allocation).
+    struct Filter {
+        const PhysicsWorld* world;
+        LayerMask mask;
+        QueryTriggerInteraction triggers;
+        const engine::Transform* ignore;
+    } filter{this, mask, triggers, ignore};
+    std::function<bool(const ColliderEntry&)> accept = [f = &filter](const ColliderEntry& e) {
+        return f->world->Accepts(e, f->mask, f->triggers) && !UnderIgnored(e, f->ignore);
     };
     SweepResult result;
     result.accept = &accept;
@@ -716,28 +723,33 @@ glm::vec3 PhysicsWorld::CapsulePushOut(const glm::vec3& a, const glm::vec3& b, f
     btCollisionObject probe;
     probe.setCollisionShape(&capsule);
     probe.setWorldTransform(CapsulePose(a, b));
-    std::function<bool(const ColliderEntry&)> accept = [&](const ColliderEntry& e) {
-        return Accepts(e, mask, QueryTriggerInteraction::Ignore) && !UnderIgnored(e, ignore);
+    // Each callback captures one pointer, so the std::functions keep them inline (no allocation).
+    struct State {
+        const PhysicsWorld* world;
+        LayerMask mask;
+        const engine::Transform* ignore;
+        glm::vec3 push{0.0f};
+        btScalar deepest = 0;
+    } state{this, mask, ignore};
+    std::function<bool(const ColliderEntry&)> accept = [st = &state](const ColliderEntry& e) {
+        return st->world->Accepts(e, st->mask, QueryTriggerInteraction::Ignore) && !UnderIgnored(e, st->ignore);
     };
-    glm::vec3 push(0.0f);
-    btScalar deepest = 0;
-    std::function<void(ColliderEntry&, const btVector3&, btScalar)> onContact = [&](ColliderEntry&,
-                                                                                    const btVector3& direction,
-                                                                                    btScalar depth) {
-        if (depth > deepest) {
-            deepest = depth;
-            push = ToGlm(direction);
-        }
-    };
+    std::function<void(ColliderEntry&, const btVector3&, btScalar)> onContact =
+        [st = &state](ColliderEntry&, const btVector3& direction, btScalar depth) {
+            if (depth > st->deepest) {
+                st->deepest = depth;
+                st->push = ToGlm(direction);
+            }
+        };
     ContactCollector collector;
     collector.self = &probe;
     collector.accept = &accept;
     collector.touchingCounts = false;
     collector.onContact = &onContact;
     m_world->contactTest(&probe, collector);
-    const float pl = glm::length(push);
-    if (deepest <= btScalar(kTouching) || pl < 1e-9f) return glm::vec3(0.0f);
-    return push / pl * static_cast<float>(deepest);
+    const float pl = glm::length(state.push);
+    if (state.deepest <= btScalar(kTouching) || pl < 1e-9f) return glm::vec3(0.0f);
+    return state.push / pl * static_cast<float>(state.deepest);
 }
 
 // --- the fixed step -----------------------------------------------------------------------

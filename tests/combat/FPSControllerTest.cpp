@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "combat/FPSController.h"
+#include "core/EventManager.h"
 #include "core/GameEnums.h"
+#include "match/EventPlayerKilled.h"
+#include "match/PlayerKilldData.h"
 #include "core/GameSettings.h"
 #include "hud/CrossHair.h"
 #include "hud/DefuseUI.h"
@@ -109,6 +112,44 @@ WORLD_TEST_F(Movement, JumpsToTheHeightOfItsJumpSpeedAndLands) {
     EXPECT_TRUE(Mover().isGrounded);
     // Landing from 1.6 deals nothing.
     EXPECT_TRUE(LocalCalls().CallsOf("RPC_DamagePlayer").empty());
+}
+
+WORLD_TEST_F(Movement, ACrouchAskedInTheAirIsAppliedOnLanding) {
+    StartMoving({0, 0, 0});
+    StepFrames(2);
+    GameSettings::mobileJumping() = true;
+    StepFrames(5);
+    ASSERT_FALSE(Mover().isGrounded);
+    GameSettings::mobileCrouch() = true;
+    StepFrames(10);
+    EXPECT_FALSE(Mover().isCrouching);
+    EXPECT_TRUE(GameSettings::mobileCrouch());
+    StepUntil([&] { return Mover().isCrouching; }, 120);
+    EXPECT_TRUE(Mover().isGrounded);
+    EXPECT_FALSE(GameSettings::mobileCrouch());
+}
+
+WORLD_TEST_F(Movement, DeadItSlowsToAStopAndKeepsItsCrouchForTheNextLife) {
+    StartMoving({0, 0, 0});
+    GameSettings::mobileCrouch() = true;
+    StepFrames(1);
+    GameSettings::moveDirection() = {0, 1};
+    StepSeconds(0.5f);
+    Crosshair().ChangeCrossHairState(CrossHairStates::InAir);  // a mark the dead frames must leave alone
+    LocalAvatar().SetPlayerKilled(true);
+    EventManager::Send(EventPlayerKilled::Create(
+        PlayerKilldData(2, PlayerTeam::RedTeam, kLocalId, PlayerTeam::BlueTeam, -1, kPistol, 3)));
+    EXPECT_TRUE(GameSettings::mobileCrouch());
+    const float speed = glm::length(Capsule().Velocity());
+    StepSeconds(1.0f);
+    EXPECT_LT(glm::length(Capsule().Velocity()), speed * 0.5f);  // eases to a stop despite the joystick
+    EXPECT_EQ(Mover().movementState, static_cast<uint8_t>(PlayerMovementState::Crouch));
+    EXPECT_EQ(Crosshair().State(), CrossHairStates::InAir);
+    // Respawned, the first grounded frame toggles the still-crouched character back up.
+    GameSettings::moveDirection() = {0, 0};
+    LocalAvatar().SetPlayerKilled(false);
+    StepFrames(1);
+    EXPECT_FALSE(Mover().isCrouching);
 }
 
 WORLD_TEST_F(Movement, FallDamageFollowsTheFallHeight) {
