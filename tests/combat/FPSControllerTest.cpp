@@ -195,6 +195,22 @@ WORLD_TEST_F(Movement, ClimbsTheLadderOntoTheWall) {
     EXPECT_EQ(Crosshair().State(), CrossHairStates::Standing);
 }
 
+WORLD_TEST_F(Movement, AFallOffALadderIsMeasuredFromItsLastLadderFrame) {
+    StartMoving({0, 0, 0});
+    engine::GameObject* ladder = engine::GameObject::Create("TallLadder");
+    ladder->GetTransform()->SetPosition({40, 10, 38});
+    LocalAvatar().GetTransform()->SetPosition({40, 15.5f, 40});
+    Mover().AssignLadder(ladder->GetTransform());
+    StepFrames(10);  // hanging on: no gravity
+    EXPECT_NEAR(Feet().y, 15.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(Mover().fallStartLevel, Feet().y);
+    Mover().RemoveLadder(ladder->GetTransform());
+    StepUntil([&] { return Mover().isGrounded && !Mover().falling; }, 600);
+    const auto calls = LocalCalls().CallsOf("RPC_DamagePlayer");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(DamageByte(calls.front()), 45);  // 15 whole units
+}
+
 WORLD_TEST_F(Movement, ClimbsDownWhenLookingDown) {
     StartMoving({-20, 0, -1.2f});
     GameSettings::moveDirection() = {0, 1};
