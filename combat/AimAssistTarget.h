@@ -9,7 +9,6 @@
 #include "platform/engine/Script.h"
 
 class ObjectProfile;
-class AIMind;
 
 namespace engine {
 class Transform;
