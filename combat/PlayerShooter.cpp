@@ -1,5 +1,7 @@
 #include "combat/PlayerShooter.h"
 
+#include "combat/FPSController.h"
+
 #include <algorithm>
 
 #include <glm/glm.hpp>
@@ -64,9 +66,10 @@ LocalInventoryManager::WeaponPtr LocalEquippedWeapon() {
 }  // namespace
 
 PlayerShooter::MovementReading PlayerShooter::ReadMovement(const FPSController* controller) {
-    // The movement component is not part of the avatar yet; without one the avatar stands still.
-    (void)controller;
-    return MovementReading{};
+    // Without a movement component the avatar stands still.
+    if (controller == nullptr) return MovementReading{};
+    return MovementReading{static_cast<PlayerMovementState>(controller->movementState),
+                           controller->VelocityMagnitudeClamped()};
 }
 
 void PlayerShooter::Start() {

@@ -6,11 +6,16 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "combat/LockedClickAction.h"
+#include "combat/ViewType.h"
 #include "core/GameEnums.h"
 
 class WeaponData;
+namespace media {
+class Renderer;
+}
 
 class WeaponSkinData {
 public:
@@ -41,6 +46,13 @@ public:
     void SetRaritySettings(std::string value) { m_raritySettings = std::move(value); }
     ::LockedClickAction LockedClickAction() const { return _lockedClickAction; }
     void SetLockedClickAction(::LockedClickAction value) { _lockedClickAction = value; }
+
+    // The first shared material becomes the skin's material of the view; the others stay.
+    void ApplySkinToRenderer(media::Renderer* renderer, ViewType viewType) const;
+    // The same, then the arms take the Blue hand material for BlueTeam and the Red one otherwise.
+    void ApplySkinToRenderer(media::Renderer* armsRenderer, media::Renderer* renderer, ViewType viewType,
+                             PlayerTeam team) const;
+    void ApplySkinToRenderer(const std::vector<media::Renderer*>& renderers, ViewType viewType) const;
 
 private:
     friend class WeaponRosterLoader;

@@ -1,18 +1,28 @@
 #pragma once
-// The local player's first-person weapon views. For now: the reload it starts for the loadout
-// and the muzzle position of the local shots. The reload ends after the equipped level's reload
-// time (one shell per reload time for a shotgun, until its clip is full or its spare rounds are out);
-// drawing another weapon cancels it.
+// The local player's first-person weapon rig: one view per weapon definition, made on first use
+// and kept for the match. It shows the equipped view, deploys it, plays its shots and reloads,
+// hides it while a scope is up, and dresses it with the instance's skin and the side's hands, or
+// with the spawn-protection look.
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 #include <glm/vec3.hpp>
 
 #include "core/SingletonComponent.h"
 #include "platform/engine/Object.h"
-#include "platform/engine/Routine.h"
 #include "platform/engine/Transform.h"
+#include "platform/media/AudioSource.h"
+#include "platform/media/Camera.h"
+#include "platform/media/MeshEffect.h"
 
+class EventIlvulnerability;
+class EventPlayerShoot;
 class EventStartWeaponSwitch;
+class WeaponData;
+class WeaponView;
+class WeaponViewSettings;
 
 namespace PlayerService::Data {
 class PlayerWeaponData;
@@ -20,24 +30,60 @@ class PlayerWeaponData;
 
 class WeaponViewManager : public SingletonComponent<WeaponViewManager> {
 public:
-    // Sends EventTryReload; when the loadout can reload, ends aiming, marks the reload, tells the
-    // room and starts the timed end.
-    void StartReload();
-    // Where the local shot's effects start: the muzzle transform's position, else this object's.
-    glm::vec3 GetMuzzleFlashPosition() const;
+    using WeaponPtr = std::shared_ptr<PlayerService::Data::PlayerWeaponData>;
 
-    engine::Ref<engine::Transform> _muzzleFlashPoint;
+    void Init();
+    // The view of a definition, made from its first-person template on first use; none when the
+    // definition has no template that builds a view (logged).
+    WeaponView* GetWeapon(const std::shared_ptr<WeaponData>& definition);
+    const WeaponViewSettings& TargetWeaponViewSettings() const;
+    // The walking curve position, 0..1.
+    float BobbingEvaluateTime() const { return m_walkingEvaluate; }
+    // The equipped view's muzzle; the zero vector with nothing equipped.
+    glm::vec3 GetMuzzleFlashPosition() const;
+    // Sends EventTryReload; when the loadout can reload, ends aiming and reloads the equipped view.
+    void StartReload();
+    void PlayBombPlant(float seconds);
+    void StopBombPlant();
+    void TrySpawnIlvulEffect();
+
+    WeaponView* EquippedView() const;
+    const std::shared_ptr<WeaponData>& EquippedWeaponData() const { return m_equippedData; }
+    bool IsInvulnerable() const { return m_invulnerable; }
+    media::MeshEffect* ArmEffect() const { return m_armEffect.Get(); }
+    media::MeshEffect* WeaponEffect() const { return m_weaponEffect.Get(); }
+
+    // Set on the avatar template.
+    engine::Ref<engine::Transform> _weaponsParent;
+    engine::Ref<media::Camera> _mainCamera;
+    engine::Ref<media::Camera> _weaponCamera;
+    std::shared_ptr<WeaponViewSettings> _defaultViewSettings;
+    // The prefab of the spawn-protection look; a plain effect when no such prefab exists.
+    std::string _ilvulEffectPrefab = "IlvulEffect";
+
+    void Update() override;
 
 protected:
     void Awake() override { InitSingleton(this, false); }
+    void Start() override { Init(); }
     void OnEnable() override;
     void OnDisable() override;
 
 private:
-    void OnStartWeaponSwitch(EventStartWeaponSwitch& message);
-    void CancelReload();
-    engine::Routine ReloadRoutine(std::shared_ptr<PlayerService::Data::PlayerWeaponData> weapon);
+    void OnWeaponSwitchStarted(EventStartWeaponSwitch& message);
+    void OnPlayerShoot(EventPlayerShoot& message);
+    void OnIlvulnerability(EventIlvulnerability& message);
+    void DressView(WeaponView& view) const;
+    media::MeshEffect* MakeEffect(const char* name) const;
 
-    engine::RoutineHandle m_reload;
-    bool m_reloading = false;
+    bool m_initialised = false;
+    engine::Ref<media::AudioSource> m_audioSource;
+    std::map<uint8_t, engine::Ref<WeaponView>> m_views;
+    std::shared_ptr<WeaponData> m_equippedData;
+    WeaponPtr m_equippedWeapon;
+    glm::vec3 m_restPosition{0.0f};
+    bool m_invulnerable = false;
+    engine::Ref<media::MeshEffect> m_armEffect;
+    engine::Ref<media::MeshEffect> m_weaponEffect;
+    float m_walkingEvaluate = 0.0f;
 };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backend/PlayerWeaponData.h"
+#include "combat/FPSController.h"
 #include "combat/PlayerShooter.h"
 #include "combat/TPWeaponViewManager.h"
 #include "match/GameModeSettings.h"
@@ -68,6 +69,8 @@ void PlayerNetwork::SendCall(const char* method, RpcTarget target, std::vector<R
     m_handler->Send(PlayerNetworkCall{GameNetworkManager::Instance().LocalPlayerID(), method, target,
                                       std::move(arguments)});
 }
+
+FPSController* PlayerNetwork::GetFPSController() const { return GetGameObject()->GetComponent<FPSController>(); }
 
 void PlayerNetwork::Fire() { SendCall("RPC_PlayerFire", RpcTarget::Others, {}); }
 

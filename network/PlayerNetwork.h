@@ -40,7 +40,7 @@ public:
     engine::Transform* PlayerMainCameraTransform() const { return m_mainCamera.Get(); }
     void SetPlayerMainCameraTransform(engine::Transform* value) { m_mainCamera = value; }
     // The movement controller and character animator come with the character; none until then.
-    FPSController* GetFPSController() const { return nullptr; }
+    FPSController* GetFPSController() const;
     ::SoldierAnimator* SoldierAnimator() const { return nullptr; }
     // The third-person weapon holder: the one set, else the first in the avatar's children.
     ::TPWeaponViewManager* TPWeaponViewManager();

@@ -49,6 +49,14 @@ bool Physics::SphereCast(const Ray& ray, float radius, RaycastHit& hit, float ma
     return PhysicsWorld::Get().SphereCast(ray, radius, &hit, maxDistance, mask, triggers);
 }
 
+bool Physics::CapsuleCast(const glm::vec3& point1, const glm::vec3& point2, float radius, const glm::vec3& direction,
+                          RaycastHit& hit, float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
+    const float len = glm::length(direction);
+    if (!std::isfinite(len) || !(len > 1e-12f) || !std::isfinite(maxDistance) || !(maxDistance > 0.0f)) return false;
+    return PhysicsWorld::Get().CapsuleSweep(point1, point2, radius, direction / len * maxDistance, mask, triggers,
+                                            nullptr, &hit);
+}
+
 std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& center, float radius, LayerMask mask,
                                               QueryTriggerInteraction triggers) {
     std::vector<Collider*> out;

@@ -71,6 +71,11 @@ public:
     static bool SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance,
                            LayerMask mask = kAllLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+    // A capsule with cap centres point1 and point2 swept along direction; the first collider it
+    // touches that faces the sweep.
+    static bool CapsuleCast(const glm::vec3& point1, const glm::vec3& point2, float radius, const glm::vec3& direction,
+                            RaycastHit& hit, float maxDistance, LayerMask mask = kAllLayers,
+                            QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
     static std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, LayerMask mask = kAllLayers,
                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
     // Whether anything lies on the segment from start to end.

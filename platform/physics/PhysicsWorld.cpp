@@ -646,6 +646,112 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, LayerMas
     m_world->contactTest(&probe, collector);
 }
 
+namespace {
+
+// A capsule shape and its pose for cap centres a and b (the shape's own axis is Y).
+btTransform CapsulePose(const glm::vec3& a, const glm::vec3& b) {
+    btTransform pose = btTransform::getIdentity();
+    pose.setOrigin(ToBt((a + b) * 0.5f));
+    const glm::vec3 axis = b - a;
+    const float len = glm::length(axis);
+    if (len > 1e-6f) {
+        const glm::quat q(glm::vec3(0.0f, 1.0f, 0.0f), axis / len);
+        pose.setRotation(ToBt(q));
+    }
+    return pose;
+}
+
+bool UnderIgnored(const ColliderEntry& e, const engine::Transform* ignore) {
+    return ignore && e.collider->GetTransform()->IsChildOf(ignore);
+}
+
+}  // namespace
+
+bool PhysicsWorld::CapsuleSweep(const glm::vec3& a, const glm::vec3& b, float radius, const glm::vec3& motion,
+                                LayerMask mask, QueryTriggerInteraction triggers, const engine::Transform* ignore,
+                                RaycastHit* hit) {
+    const float length = glm::length(motion);
+    if (!IsFinite(a) || !IsFinite(b) || !std::isfinite(length) || !(length > 1e-7f) || !std::isfinite(radius) ||
+        !(radius >= 0.0f)) {
+        return false;
+    }
+    SyncAll();
+    btCapsuleShape capsule(std::max(radius, 1e-4f), glm::length(b - a));
+    const btTransform from = CapsulePose(a, b);
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + ToBt(motion));
+    // The filter captures one pointer, so the std::function keeps it inline (no allocation).
+    struct Filter {
+        const PhysicsWorld* world;
+        LayerMask mask;
+        QueryTriggerInteraction triggers;
+        const engine::Transform* ignore;
+    } filter{this, mask, triggers, ignore};
+    std::function<bool(const ColliderEntry&)> accept = [f = &filter](const ColliderEntry& e) {
+        return f->world->Accepts(e, f->mask, f->triggers) && !UnderIgnored(e, f->ignore);
+    };
+    SweepResult result;
+    result.accept = &accept;
+    result.motion = ToBt(motion);
+    m_world->convexSweepTest(&capsule, from, to, result);
+    if (!result.hasHit() || !result.hitObject) return false;
+    if (hit) {
+        const ColliderEntry* entry = EntryOf(result.hitObject);
+        glm::vec3 n = ToGlm(result.normal);
+        const float nl = glm::length(n);
+        const glm::vec3 dir = motion / length;
+        n = nl > 1e-12f ? n / nl : -dir;
+        hit->distance = result.m_closestHitFraction * length;
+        hit->normal = n;
+        // The touching point: on the capsule's surface towards the surface it met.
+        const glm::vec3 c = (a + b) * 0.5f + dir * hit->distance;
+        const glm::vec3 half = (b - a) * 0.5f;
+        const glm::vec3 cap = glm::dot(-n, half) >= 0.0f ? c + half : c - half;
+        hit->point = cap - n * radius;
+        hit->triangleIndex = result.triangle;
+        hit->textureCoord = glm::vec2(0.0f);
+        hit->collider = entry->collider;
+    }
+    return true;
+}
+
+glm::vec3 PhysicsWorld::CapsulePushOut(const glm::vec3& a, const glm::vec3& b, float radius, LayerMask mask,
+                                       const engine::Transform* ignore) {
+    if (!IsFinite(a) || !IsFinite(b) || !std::isfinite(radius) || !(radius > 0.0f)) return glm::vec3(0.0f);
+    SyncAll();
+    btCapsuleShape capsule(radius, glm::length(b - a));
+    btCollisionObject probe;
+    probe.setCollisionShape(&capsule);
+    probe.setWorldTransform(CapsulePose(a, b));
+    // Each callback captures one pointer, so the std::functions keep them inline (no allocation).
+    struct State {
+        const PhysicsWorld* world;
+        LayerMask mask;
+        const engine::Transform* ignore;
+        glm::vec3 push{0.0f};
+        btScalar deepest = 0;
+    } state{this, mask, ignore};
+    std::function<bool(const ColliderEntry&)> accept = [st = &state](const ColliderEntry& e) {
+        return st->world->Accepts(e, st->mask, QueryTriggerInteraction::Ignore) && !UnderIgnored(e, st->ignore);
+    };
+    std::function<void(ColliderEntry&, const btVector3&, btScalar)> onContact =
+        [st = &state](ColliderEntry&, const btVector3& direction, btScalar depth) {
+            if (depth > st->deepest) {
+                st->deepest = depth;
+                st->push = ToGlm(direction);
+            }
+        };
+    ContactCollector collector;
+    collector.self = &probe;
+    collector.accept = &accept;
+    collector.touchingCounts = false;
+    collector.onContact = &onContact;
+    m_world->contactTest(&probe, collector);
+    const float pl = glm::length(state.push);
+    if (state.deepest <= btScalar(kTouching) || pl < 1e-9f) return glm::vec3(0.0f);
+    return state.push / pl * static_cast<float>(state.deepest);
+}
+
 // --- the fixed step -----------------------------------------------------------------------
 
 void PhysicsWorld::FixedStep() {

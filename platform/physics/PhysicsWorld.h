@@ -73,6 +73,15 @@ public:
                     QueryTriggerInteraction triggers);
     void OverlapSphere(const glm::vec3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers,
                        std::vector<Collider*>& out);
+    // A capsule (cap centres a and b) swept by motion: the first collider it meets that faces the
+    // motion, so a capsule resting on a floor slides along it. Colliders under `ignore` (that
+    // transform and its descendants) are not seen. The hit's distance is along the motion.
+    bool CapsuleSweep(const glm::vec3& a, const glm::vec3& b, float radius, const glm::vec3& motion, LayerMask mask,
+                      QueryTriggerInteraction triggers, const engine::Transform* ignore, RaycastHit* hit);
+    // The way out of the deepest overlap of that capsule with solid colliders (not triggers, not
+    // under `ignore`): the push, zero when it overlaps nothing.
+    glm::vec3 CapsulePushOut(const glm::vec3& a, const glm::vec3& b, float radius, LayerMask mask,
+                             const engine::Transform* ignore);
 
     glm::vec3 Gravity() const { return m_gravity; }
     void SetGravity(const glm::vec3& gravity) { m_gravity = gravity; }

@@ -145,6 +145,7 @@ WORLD_TEST_F(LocalLoadout, AnEmptiedClipReloadsAfterTheFireIntervalAndTheExtraWa
     Levels[kRifle].ReloadTime = 0.5f;
     StartMatch();
     Loadout()._autoReloadWaitTime = 0.3f;
+    Loadout().SwitchWeaponTo(SlotTypes::Primary);  // the drawn rifle's view does the reload
     FinishSwitch();
     Times<EventTryReload> tries;
     LocalShooter().CheckFiring();
@@ -171,6 +172,7 @@ WORLD_TEST_F(LocalLoadout, AnEmptiedClipReloadsAfterTheFireIntervalAndTheExtraWa
 
 WORLD_TEST_F(LocalLoadout, DrawingAnotherWeaponCancelsTheReload) {
     StartMatch();
+    Loadout().SwitchWeaponTo(SlotTypes::Primary);
     FinishSwitch();
     AmmoData& rifle = *Loadout().EquippedWeapon()->AmmoData();
     rifle.SetCurrentAmmoInClip(5);

@@ -14,6 +14,7 @@
 #include "combat/WeaponsSettings.h"
 #include "match/GameModeSettings.h"
 #include "platform/engine/GameObject.h"
+#include "tests/support/ViewTemplates.h"
 
 namespace torvex::test {
 
@@ -33,6 +34,7 @@ void LoadoutWorld::SetUpWorld() {
     AddDefinition(kKnife, "Melee", "Melee", true, nullptr);
     AddDefinition(kBomb, "Special", "Special", true, nullptr);
     for (uint8_t id : {kRifle, kShotgun, kPistol, kKnife, kBomb}) Levels[id] = LevelValues{};
+    Templates = RegisterViewTemplates(World());
 }
 
 void LoadoutWorld::AddDefinition(uint8_t id, const char* type, const char* slot, bool unlimited,
@@ -47,13 +49,17 @@ void LoadoutWorld::AddDefinition(uint8_t id, const char* type, const char* slot,
                            {"CrosshairFireSize", 2.0},
                            {"AimFOV", 40.0},
                            {"OneInstanceRule", id == kBomb},
-                           {"Skins", nlohmann::json::array({{{"Index", 0}, {"DisplayName", "Factory"}}})}};
+                           {"FPSTemplate", FirstPersonTemplate(id)},
+                           {"TPSTemplate", ThirdPersonTemplate(id)},
+                           {"Skins", nlohmann::json::array({SkinJson(id, 0, "Factory"), SkinJson(id, 1, "Tiger")})}};
     if (fireSettings) {
         json["WeaponFireSettings"] = fireSettings;
         json["CameraShakeSettings"] = "weapons/tuning/shake_light.json";
     }
     WeaponsSettings& settings = Settings<WeaponsSettings>::Instance();
-    settings.AllWeaponData.push_back(loader.ReadWeapon(json, "loadout test weapon " + std::to_string(id)).Weapon);
+    const auto loaded = loader.ReadWeapon(json, "loadout test weapon " + std::to_string(id));
+    settings.AllWeaponData.push_back(loaded.Weapon);
+    settings.AllSkinData.insert(settings.AllSkinData.end(), loaded.Skins.begin(), loaded.Skins.end());
 }
 
 std::shared_ptr<WeaponData> LoadoutWorld::Definition(uint8_t weaponId) const {

@@ -5,7 +5,8 @@
 //   sets before StartMatch; the local player (room id 1) owns them all;
 //   the statistics registry, the in-match controller with a mode whose default inventory is
 //   knife, pistol and rifle, the loadout manager, the first-person views, the crosshair, and the
-//   local avatar (network body with a recording handler, shooter, main camera).
+//   local avatar (network body with a recording handler, shooter, main camera). Every weapon has
+//   first- and third-person view templates (ViewTemplates.h) and skins 0 and 1.
 // Remote avatars join with AddRemoteAvatar, owning the same weapons under their own id.
 #include <cstdint>
 #include <map>
@@ -24,6 +25,7 @@
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetwork.h"
 #include "network/RecordingPlayerNetworkHandler.h"
+#include "tests/support/ViewTemplates.h"
 #include "tests/support/WorldFixture.h"
 
 class WeaponData;
@@ -52,6 +54,8 @@ protected:
 
     void SetUpWorld() override;
 
+    // The view templates of the weapons (first- and third-person); their clips are shared.
+    ViewTemplates Templates;
     // Level values by weapon id, read by StartMatch.
     std::map<uint8_t, LevelValues> Levels;
     GameModeTypes Mode = GameModeTypes::TDM;

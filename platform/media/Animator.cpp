@@ -1,0 +1,130 @@
+#include "platform/media/Animator.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/media/AnimatorIKReceiver.h"
+
+namespace media {
+
+Animator::Animator() {
+    m_layers.push_back("Base Layer");
+    m_layerStates.push_back(0);
+}
+
+int32_t Animator::StringToHash(std::string_view name) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : name) {
+        hash ^= static_cast<uint8_t>(c);
+        hash *= 16777619u;
+    }
+    return static_cast<int32_t>(hash);
+}
+
+Animator::Parameter* Animator::Write(int32_t id, Type type) {
+    auto it = m_parameters.find(id);
+    if (it == m_parameters.end()) {
+        if (m_parameters.size() >= kMaxParameters) {
+            if (!m_fullLogged) engine::LogError("Animator on \"" + GetGameObject()->Name() + "\": no room for more parameters");
+            m_fullLogged = true;
+            return nullptr;
+        }
+        it = m_parameters.emplace(id, Parameter{type, 0.0f, 0, false}).first;
+    }
+    it->second.type = type;
+    return &it->second;
+}
+
+const Animator::Parameter* Animator::Read(int32_t id) const {
+    const auto it = m_parameters.find(id);
+    return it == m_parameters.end() ? nullptr : &it->second;
+}
+
+void Animator::SetFloat(int32_t id, float value) {
+    if (Parameter* p = Write(id, Type::Float)) p->f = value;
+    m_calls.Add(Call{CallKind::SetFloat, id, 0, value});
+}
+
+float Animator::GetFloat(int32_t id) const {
+    const Parameter* p = Read(id);
+    return p ? p->f : 0.0f;
+}
+
+void Animator::SetInteger(int32_t id, int32_t value) {
+    if (Parameter* p = Write(id, Type::Int)) p->i = value;
+    m_calls.Add(Call{CallKind::SetInteger, id, 0, static_cast<float>(value)});
+}
+
+int32_t Animator::GetInteger(int32_t id) const {
+    const Parameter* p = Read(id);
+    return p ? p->i : 0;
+}
+
+void Animator::SetBool(int32_t id, bool value) {
+    if (Parameter* p = Write(id, Type::Bool)) p->b = value;
+    m_calls.Add(Call{CallKind::SetBool, id, 0, value ? 1.0f : 0.0f});
+}
+
+bool Animator::GetBool(int32_t id) const {
+    const Parameter* p = Read(id);
+    return p && p->b;
+}
+
+void Animator::SetTrigger(int32_t id) {
+    if (Parameter* p = Write(id, Type::Bool)) p->b = true;
+    m_calls.Add(Call{CallKind::SetTrigger, id, 0, 1.0f});
+}
+
+void Animator::ResetTrigger(int32_t id) {
+    if (Parameter* p = Write(id, Type::Bool)) p->b = false;
+    m_calls.Add(Call{CallKind::ResetTrigger, id, 0, 0.0f});
+}
+
+int32_t Animator::AddLayer(const std::string& name) {
+    const int32_t existing = GetLayerIndex(name);
+    if (existing >= 0) return existing;
+    if (m_layers.size() >= kMaxLayers) {
+        engine::LogError("Animator on \"" + GetGameObject()->Name() + "\": no room for layer \"" + name + "\"");
+        return -1;
+    }
+    m_layers.push_back(name);
+    m_layerStates.push_back(0);
+    return static_cast<int32_t>(m_layers.size()) - 1;
+}
+
+int32_t Animator::GetLayerIndex(std::string_view name) const {
+    for (size_t i = 0; i < m_layers.size(); ++i)
+        if (m_layers[i] == name) return static_cast<int32_t>(i);
+    return -1;
+}
+
+void Animator::Play(int32_t stateHash, int32_t layer) {
+    if (layer < 0) layer = 0;
+    if (layer >= LayerCount()) {
+        engine::LogError("Animator on \"" + GetGameObject()->Name() + "\": no layer " + std::to_string(layer));
+        return;
+    }
+    m_layerStates[static_cast<size_t>(layer)] = stateHash;
+    m_calls.Add(Call{CallKind::Play, stateHash, layer, 0.0f});
+}
+
+int32_t Animator::CurrentState(int32_t layer) const {
+    if (layer < 0 || layer >= LayerCount()) return 0;
+    return m_layerStates[static_cast<size_t>(layer)];
+}
+
+void Animator::UpdateAnimator(float deltaTime) {
+    ++m_updateCount;
+    m_calls.Add(Call{CallKind::Update, 0, 0, deltaTime});
+}
+
+int32_t Animator::CountPlays(int32_t stateHash) const {
+    int32_t count = 0;
+    for (const auto& entry : m_calls.Entries()) count += (entry.value.kind == CallKind::Play && entry.value.hash == stateHash) ? 1 : 0;
+    return count;
+}
+
+void Animator::LateUpdate() {
+    for (AnimatorIKReceiver* receiver : GetGameObject()->GetComponents<AnimatorIKReceiver>()) receiver->OnAnimatorIK(0);
+}
+
+}  // namespace media

@@ -1,0 +1,17 @@
+#pragma once
+// One pointer (touch) event as scripts receive it: screen position in pixels, the movement since
+// the last event of that pointer, and which pointer it is.
+#include <cstdint>
+
+#include <glm/vec2.hpp>
+
+namespace ui {
+
+struct PointerEventData {
+    int32_t pointerId = 0;
+    glm::vec2 position{0.0f};
+    glm::vec2 delta{0.0f};
+    glm::vec2 pressPosition{0.0f};
+};
+
+}  // namespace ui

@@ -1,0 +1,78 @@
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/Device.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
+#include "platform/ui/FloatingJoystick.h"
+#include "platform/ui/LookArea.h"
+#include "platform/ui/PointerEventData.h"
+#include "platform/ui/VirtualInput.h"
+#include "tests/support/WorldFixture.h"
+
+namespace {
+
+ui::PointerEventData At(float x, float y, int32_t pointer = 0, glm::vec2 delta = {0, 0}) {
+    ui::PointerEventData data;
+    data.pointerId = pointer;
+    data.position = {x, y};
+    data.delta = delta;
+    return data;
+}
+
+WORLD_TEST(TouchControls, TheJoystickCentresOnTheTouchAndWritesItsAxes) {
+    auto* stick = engine::GameObject::Create("Stick")->AddComponent<ui::FloatingJoystick>();
+    stick->OnPointerDown(At(300, 200));
+    EXPECT_EQ(stick->Centre(), glm::vec2(300, 200));
+    struct Case {
+        glm::vec2 finger;
+        glm::vec2 direction;
+    };
+    // Offsets over the radius of 100; past it the direction keeps length 1.
+    for (const Case c : {Case{{350, 200}, {0.5f, 0}}, Case{{300, 100}, {0, -1}}, Case{{600, 600}, {0.6f, 0.8f}}}) {
+        stick->OnDrag(At(c.finger.x, c.finger.y));
+        EXPECT_NEAR(ui::VirtualInput::GetAxis("Horizontal"), c.direction.x, 1e-5f);
+        EXPECT_NEAR(ui::VirtualInput::GetAxis("Vertical"), c.direction.y, 1e-5f);
+    }
+    // Another finger neither moves nor releases it; its own release does.
+    stick->OnDrag(At(300, 300, 1));
+    stick->OnPointerUp(At(300, 300, 1));
+    EXPECT_TRUE(stick->Held());
+    stick->OnPointerUp(At(600, 600));
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Horizontal"), 0.0f);
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Vertical"), 0.0f);
+}
+
+WORLD_TEST(TouchControls, VirtualInputIsPerWorldBoundedAndRefusesBadValues) {
+    ui::VirtualInput::SetAxis("Horizontal", 3.0f);
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Horizontal"), 1.0f);
+    ui::VirtualInput::SetAxis("Horizontal", std::nanf(""));
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Horizontal"), 1.0f);
+    ui::VirtualInput::SetButton("Jump", true);
+    EXPECT_TRUE(ui::VirtualInput::GetButton("Jump"));
+    EXPECT_FALSE(ui::VirtualInput::GetButton("Crouch"));
+    for (size_t i = 0; i < ui::VirtualInput::kMaxNames + 5; ++i) ui::VirtualInput::SetButton("B" + std::to_string(i), true);
+    EXPECT_FALSE(ui::VirtualInput::GetButton("B" + std::to_string(ui::VirtualInput::kMaxNames)));
+    EXPECT_EQ(Logs().CountContaining("too many names"), 1);
+    RestartWorld();
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Horizontal"), 0.0f);
+    EXPECT_FALSE(ui::VirtualInput::GetButton("Jump"));
+}
+
+WORLD_TEST(TouchControls, TheLookAreaScalesDragsToTheReferenceScreenAndHandsThemOutOnce) {
+    World().GetDevice().screenWidth = 960;
+    World().GetDevice().screenHeight = 540;
+    auto* area = engine::GameObject::Create("Look")->AddComponent<ui::LookArea>();
+    area->OnBeginDrag(At(100, 100));
+    area->OnDrag(At(110, 100, 0, {10, -4}));
+    area->OnDrag(At(115, 100, 0, {5, 0}));
+    area->OnDrag(At(0, 0, 1, {500, 500}));  // another finger
+    EXPECT_EQ(area->TakeDelta(), glm::vec2(30, -8));
+    EXPECT_EQ(area->TakeDelta(), glm::vec2(0, 0));
+    area->OnEndDrag(At(115, 100));
+    EXPECT_FALSE(area->Dragging());
+}
+
+}  // namespace
