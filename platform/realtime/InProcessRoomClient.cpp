@@ -481,6 +481,10 @@ void InProcessRoomClient::Dispatch() {
                 }
                 case FrameKind::RoundTrip: m_roundTrip = f->Other; break;
                 case FrameKind::TimeSync:
+                    if (f->Time <= 0.0) {  // the service has no time for this client yet
+                        m_timeSynced = false;
+                        break;
+                    }
                     m_timeBase = f->Time + m_roundTrip / 2000.0;
                     m_localBase = m_clock();
                     m_timeSynced = true;

@@ -544,6 +544,13 @@ void RoomServer::DelayTimeSync(int32_t connection, double seconds) {
     if (Connection* c = Find(connection)) {
         c->timeSyncNotBefore = c->connected ? Now() + seconds : seconds;
         c->lastTimeSyncAt = -1e300;
+        if (c->connected) {
+            // A connected client loses the sync it had, as if its first one were still on the way.
+            Frame unsync;
+            unsync.Kind = FrameKind::TimeSync;
+            unsync.Time = 0.0;
+            Send(*c, unsync);
+        }
     }
 }
 

@@ -11,7 +11,7 @@
 //
 // Test controls (per connection): latency of what the server sends it, in frames of that client
 // or in seconds of the server clock; loss of stream updates only (seeded); a round-trip override;
-// a delay before the first time sync.
+// a delay before the next time sync (a connected client's time reads 0 until it comes).
 #include "platform/realtime/Frame.h"
 #include "platform/realtime/RoomLink.h"
 
