@@ -8,6 +8,7 @@
 #include "core/Ruvelle_Library.h"
 #include "platform/engine/Log.h"
 #include "platform/realtime/IRoomClient.h"
+#include "platform/services/CrashReporter.h"
 
 #include <set>
 #include <stdexcept>
@@ -205,6 +206,7 @@ void RealtimeHelper::ProcessPlayer(int32_t playerId) {
     } catch (const std::exception& e) {
         // No stack text in this build; the message names the failing property.
         engine::LogError(std::string("Process player error.") + e.what() + ".");
+        platform::services::CrashReporter::LogCustomException("Process Player", e.what(), "");
     }
 }
 

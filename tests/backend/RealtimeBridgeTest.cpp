@@ -5,6 +5,7 @@
 #include "backend/PlayerWeaponData.h"
 #include "backend/RealtimeHelper.h"
 #include "platform/realtime/InProcessRoomClient.h"
+#include "platform/services/CrashReporter.h"
 #include "tests/backend/CatalogWorld.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,7 @@ WORLD_TEST_F(BridgeWorld, AWronglyTypedPropertyGivesNoRecordAndABadCountryReadsA
         {"no-country", {{"CountryCode", std::monostate{}}}, true, CountryCode::TR},
         {"country-short", {{"CountryCode", int16_t{5}}}, false, CountryCode::TR},
     };
+    size_t expectedReports = 0;  // one crash report per member that got no record
     for (const auto& c : cases) {
         Logs().Clear();
         Use(0);
@@ -143,6 +145,12 @@ WORLD_TEST_F(BridgeWorld, AWronglyTypedPropertyGivesNoRecordAndABadCountryReadsA
         const auto& list = Manager().BackendDataList();
         EXPECT_EQ(list.count(c.id) == 1, c.recorded) << c.id;
         EXPECT_EQ(Logs().CountContaining("Process player error."), c.recorded ? 0 : 1) << c.id << Logs().Dump();
+        const auto& reports = platform::services::CrashReporter::Reports();
+        if (!c.recorded) ++expectedReports;
+        EXPECT_EQ(reports.size(), expectedReports) << c.id;
+        if (!c.recorded) {
+            EXPECT_EQ(reports.back().Name, "Process Player") << c.id;
+        }
         if (c.recorded) {
             EXPECT_EQ(list.at(c.id)->CountryCode(), c.country) << c.id;
         }

@@ -335,6 +335,24 @@ TEST_F(RoomTrio, ACallForAnUnknownViewIsLoggedOnceAndDropped) {
     EXPECT_EQ(run.Logs(1).CountContaining("for unknown view id 4242 dropped"), 1);
 }
 
+TEST_F(RoomTrio, KeptCallsAndPropertiesOverTheirLimitsAreRefusedAndLogged) {
+    MakeRoom(0);
+    On(0, [](IRoomClient& c) {
+        for (size_t i = 0; i <= kMaxKeptCallsPerMember; ++i) c.SendCall(kView, "Kept", RpcTarget::OthersBuffered, {});
+        realtime::PropertyBatch tooMany;
+        for (size_t i = 0; i <= kMaxPropertiesPerRoom; ++i) tooMany.emplace_back("K" + std::to_string(i), int32_t{1});
+        c.SetRoomProperties(tooMany);
+        EXPECT_FALSE(c.RoomProperties().count("K0"));  // refused whole, not applied locally either
+    });
+    run.StepFrames(2);
+    EXPECT_TRUE(run.Logs(0).Contains("a member keeps at most 32"));
+    EXPECT_TRUE(run.Logs(0).Contains("a room holds at most 64"));
+    On(1, [](IRoomClient& c) { c.JoinRoom("Match"); });
+    ASSERT_TRUE(Until([&] { return InRoom(1); }));
+    run.StepFrames(2);
+    EXPECT_EQ(std::count(seen[1].log.begin(), seen[1].log.end(), "call Kept"), static_cast<long>(kMaxKeptCallsPerMember));
+}
+
 TEST(RoomOffline, ALocalRoomIsMadeAtOnceAndCallsToAllAndTheMasterRunLocally) {
     MultiClientFixture run(1);
     Seen seen;
