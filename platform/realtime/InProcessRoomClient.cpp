@@ -447,6 +447,7 @@ void InProcessRoomClient::Apply(const Frame& f) {
                     ClearRoom();
                     ForEachCallback([](IRoomCallbacks& cb) { cb.OnLeftRoom(); });
                 }
+                if (m_link) m_server->Close(m_link->Id());  // the server forgets the connection it dropped
                 m_link.reset();
                 m_connected = false;
                 m_inLobby = false;

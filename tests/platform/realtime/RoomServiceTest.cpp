@@ -92,8 +92,8 @@ protected:
         run.StepFrames(2);
     }
 
+    Seen seen[3];  // outlives the clients that call it
     MultiClientFixture run{3};
-    Seen seen[3];
 };
 
 TEST_F(RoomTrio, ARandomJoinFindsTheRoomByItsLobbyKeysAndFailuresCarryTheServiceCodes) {
@@ -354,8 +354,8 @@ TEST_F(RoomTrio, KeptCallsAndPropertiesOverTheirLimitsAreRefusedAndLogged) {
 }
 
 TEST(RoomOffline, ALocalRoomIsMadeAtOnceAndCallsToAllAndTheMasterRunLocally) {
-    MultiClientFixture run(1);
     Seen seen;
+    MultiClientFixture run(1);
     run.Run(0, [&](engine::World&) {
         IRoomClient& c = *IRoomClient::Current();
         c.AddCallbacks(&seen);
@@ -377,6 +377,44 @@ TEST(RoomOffline, ALocalRoomIsMadeAtOnceAndCallsToAllAndTheMasterRunLocally) {
     run.StepFrames(2);
     EXPECT_EQ(seen.log, (std::vector<std::string>{"call All", "lobby", "created", "joined", "call Master"}));
     EXPECT_EQ(run.Rooms().Server().RoomNames().size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Two clients without worlds on a server whose clock the test moves.
+TEST(RoomLatency, LatencyInSecondsHoldsALinkUntilTheServerClockPassesIt) {
+    double now = 100.0;
+    RoomServerOptions options;
+    options.Clock = [&now] { return now; };
+    auto server = std::make_shared<RoomServer>(options);
+    Seen seen[2];
+    InProcessRoomClient a(server, [&now] { return now; }), b(server, [&now] { return now; });
+    InProcessRoomClient* clients[] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        clients[i]->AddCallbacks(&seen[i]);
+        clients[i]->RegisterView(kView, &seen[i]);
+        clients[i]->Connect("v3.0.6");
+    }
+    auto pump = [&] {
+        for (InProcessRoomClient* c : clients) c->Dispatch();
+    };
+    pump();
+    a.CreateRoom("r", {}, {});
+    pump();
+    b.JoinRoom("r");
+    pump();
+    ASSERT_TRUE(b.InRoom());
+    server->SetLatencySeconds(b.ConnectionId(), 0.5);
+    a.SendCall(kView, "Timed", RpcTarget::Others, {});
+    now += 0.4;
+    pump();
+    EXPECT_FALSE(seen[1].Saw("call Timed"));
+    now += 0.2;
+    pump();
+    EXPECT_TRUE(seen[1].Saw("call Timed"));
+    EXPECT_DOUBLE_EQ(seen[1].calls.back().SentTime, 100.0);  // stamped by the server when it relayed
 }
 
 }  // namespace
