@@ -65,6 +65,31 @@ double SteadySeconds() {
 
 }  // namespace
 
+// Server lines are logged once the server's mutex is released, so a log callback that calls into
+// the room service cannot deadlock it: a call declares LogsAfterUnlock before its lock and
+// LogSink after it, so the sink closes under the lock and the lines are written after it.
+class RoomServer::LogsAfterUnlock {
+public:
+    ~LogsAfterUnlock() {
+        for (const std::string& line : lines) engine::LogError(line);
+    }
+    std::vector<std::string> lines;
+};
+
+class RoomServer::LogSink {
+public:
+    LogSink(RoomServer& server, LogsAfterUnlock& logs) : m_server(server) { m_server.m_logSink = &logs.lines; }
+    ~LogSink() { m_server.m_logSink = nullptr; }
+
+private:
+    RoomServer& m_server;
+};
+
+void RoomServer::Note(std::string line) {
+    if (m_logSink) m_logSink->push_back(std::move(line));
+    else engine::LogError(line);
+}
+
 RoomServer::RoomServer(RoomServerOptions options) : m_options(std::move(options)), m_random(m_options.Seed) {
     if (!m_options.Clock) m_options.Clock = SteadySeconds;
 }
@@ -109,7 +134,7 @@ RoomServer::Connection* RoomServer::MemberConnection(Room& room, int32_t memberI
 
 void RoomServer::Send(Connection& c, const Frame& f) {
     if (!FrameCodec::Encode(f, m_scratch)) {
-        engine::LogError("Room server: a frame for connection " + std::to_string(c.id) + " is over the frame limits; not sent");
+        Note("Room server: a frame for connection " + std::to_string(c.id) + " is over the frame limits; not sent");
         return;
     }
     const bool stream = f.Kind == FrameKind::Stream;
@@ -140,7 +165,9 @@ void RoomServer::Fail(Connection& c, FailedOperation op, int32_t code, const std
 }
 
 void RoomServer::Receive(int32_t connection, std::span<const uint8_t> bytes) {
+    LogsAfterUnlock logs;
     std::lock_guard lock(m_mutex);
+    LogSink sink(*this, logs);
     Connection* c = Find(connection);
     if (!c) return;
     std::string error;
@@ -152,7 +179,7 @@ void RoomServer::Receive(int32_t connection, std::span<const uint8_t> bytes) {
     if (!f) {
         ++c->badFrames;
         if (error != c->lastBadFrame) {
-            engine::LogError("Room server: dropped a bad frame from connection " + std::to_string(c->id) + ": " + error);
+            Note("Room server: dropped a bad frame from connection " + std::to_string(c->id) + ": " + error);
             c->lastBadFrame = error;
         }
         if (c->badFrames >= m_options.BadFrameLimit) Drop(*c, "it kept sending bad frames");
@@ -308,7 +335,7 @@ void RoomServer::Enter(Connection& c, Room& room, bool created, Frame& request) 
     Properties own;
     if (!request.Members.empty()) own = std::move(request.Members.front().Props);
     if (own.size() > m_options.MaxMemberProperties) {
-        engine::LogError("Room server: connection " + std::to_string(c.id) + " joined with too many member properties; they were left out");
+        Note("Room server: connection " + std::to_string(c.id) + " joined with too many member properties; they were left out");
         own.clear();
     }
     room.members.push_back({id, c.id, std::move(own)});
@@ -466,7 +493,7 @@ void RoomServer::SendStream(Connection& c, Frame& f) {
 }
 
 void RoomServer::Drop(Connection& c, const std::string& reason) {
-    engine::LogError("Room server: dropped connection " + std::to_string(c.id) + ": " + reason);
+    Note("Room server: dropped connection " + std::to_string(c.id) + ": " + reason);
     const bool inRoom = !c.room.empty();
     if (inRoom) Leave(c, false);
     std::vector<Frame> last(inRoom ? 2 : 1);
@@ -483,7 +510,9 @@ void RoomServer::Drop(Connection& c, const std::string& reason) {
 }
 
 void RoomServer::Tick(int32_t connection) {
+    LogsAfterUnlock logs;
     std::lock_guard lock(m_mutex);
+    LogSink sink(*this, logs);
     Connection* c = Find(connection);
     if (!c || c->link->Closed) return;
     ++c->link->Frame;
@@ -508,7 +537,9 @@ void RoomServer::Tick(int32_t connection) {
 }
 
 void RoomServer::Close(int32_t connection) {
+    LogsAfterUnlock logs;
     std::lock_guard lock(m_mutex);
+    LogSink sink(*this, logs);
     Connection* c = Find(connection);
     if (!c) return;
     if (!c->room.empty()) Leave(*c, false);
@@ -540,7 +571,9 @@ void RoomServer::SetRoundTripOverride(int32_t connection, std::optional<int32_t>
 }
 
 void RoomServer::DelayTimeSync(int32_t connection, double seconds) {
+    LogsAfterUnlock logs;
     std::lock_guard lock(m_mutex);
+    LogSink sink(*this, logs);
     if (Connection* c = Find(connection)) {
         c->timeSyncNotBefore = c->connected ? Now() + seconds : seconds;
         c->lastTimeSyncAt = -1e300;

@@ -7,7 +7,8 @@
 // change carries the sender's member id, and a call also whether the sender was the master when
 // the server relayed it. Every frame a client sends goes through FrameCodec::Decode first; a
 // client that sends kBadFrameLimit bad frames is dropped. The server measures each member's round
-// trip itself with probes; a client has no way to report its own.
+// trip itself with probes; a client has no way to report its own. Its log lines go to the logger of
+// the client thread whose call produced them, written after the mutex is released.
 //
 // Test controls (per connection): latency of what the server sends it, in frames of that client
 // or in seconds of the server clock; loss of stream updates only (seeded); a round-trip override;
@@ -101,6 +102,11 @@ private:
     Room* RoomOf(const Connection& c);
     Connection* MemberConnection(Room& room, int32_t memberId);
 
+    class LogsAfterUnlock;
+    class LogSink;
+    // Under the mutex: a line to log once it is released.
+    void Note(std::string line);
+
     RoomServerOptions m_options;
     mutable std::mutex m_mutex;
     std::map<int32_t, std::unique_ptr<Connection>> m_connections;
@@ -109,6 +115,7 @@ private:
     int64_t m_nextRoomSequence = 1;
     std::mt19937 m_random;
     Bytes m_scratch;
+    std::vector<std::string>* m_logSink = nullptr;  // guarded by m_mutex: the lines of the call holding it
 };
 
 }  // namespace realtime

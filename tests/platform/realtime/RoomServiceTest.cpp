@@ -324,6 +324,23 @@ TEST_F(RoomTrio, AClientThatKeepsSendingBadFramesIsDropped) {
     EXPECT_TRUE(seen[1].Saw("left room"));
 }
 
+TEST_F(RoomTrio, ALogCallbackMayCallTheServiceWhileTheServerLogs) {
+    MakeRoom(1);
+    run.Run(1, [&](engine::World& world) {
+        bool sent = false;
+        const int id = world.GetLogger().AddCallback([&](const std::string& line, const std::string&, engine::LogType) {
+            if (sent || line.find("Room server") == std::string::npos) return;
+            sent = true;
+            IRoomClient::Current()->SendCall(kView, "FromLog", RpcTarget::Others, {});
+        });
+        const uint8_t garbage[] = {0xEE};
+        run.Rooms().Server().Receive(run.Rooms().ConnectionOf(1), garbage);
+        world.GetLogger().RemoveCallback(id);
+        EXPECT_TRUE(sent);
+    });
+    ASSERT_TRUE(Until([&] { return seen[0].Saw("call FromLog"); }));
+}
+
 TEST_F(RoomTrio, ACallForAnUnknownViewIsLoggedOnceAndDropped) {
     MakeRoom(1);
     On(0, [](IRoomClient& c) {
