@@ -55,6 +55,28 @@ public:
     float JoinRandomRoomTryDelay() const { return m_joinRandomRoomTryDelay; }
     // Authored as a whole number of milliseconds; compared with measured pings.
     float OpenAIPingLimit() const { return static_cast<float>(m_openAIPingLimit); }
+    // A random wait (seconds) for a round trip of ping ms: the first bracket whose limit is at least
+    // the ping draws between its two bounds, both included; above every limit, the last bracket.
+    // An empty table is read as the authored one (kDefaultPingBrackets). A new draw on every call.
+    float GetWaitTime(float ping) const;
+    // The wait of the first row for this member count, else the first row's; an empty table is
+    // read as the authored one (kDefaultPlayerCountWaits).
+    float GetPlayerCountWaitTime(int32_t memberCount) const;
+    // The base wait of a player alone in the lobby less a fresh ping-bracket draw, kept within the
+    // minimum and maximum waits.
+    float EmptyLobbyLeaveRoomDelay() const;
+
+    // Appends the record unless one with its member id is listed.
+    void AddNetworkPlayer(std::shared_ptr<NetworkPlayer> player);
+    // Removes the listed record with the member id of this one; nothing when none is listed.
+    void RemoveNetworkPlayer(const NetworkPlayer& player);
+    bool IsNetworkPlayerExist(int32_t playerId) const;
+    void ClearNetworkPlayerList() { m_networkPlayerList.clear(); }
+
+    // The tables the asset authors; the getters fall back to them when a table came empty.
+    static const std::vector<PingBracket>& kDefaultPingBrackets();
+    static const std::vector<PlayerCountAndWaitTime>& kDefaultPlayerCountWaits();
+
     // Members of the current room; never from title data.
     const std::vector<std::shared_ptr<NetworkPlayer>>& NetworkPlayerList() const { return m_networkPlayerList; }
     void SetNetworkPlayerList(std::vector<std::shared_ptr<NetworkPlayer>> value) {

@@ -1,20 +1,40 @@
 #pragma once
-// A room member as the network layer sees it. The network layer fills in the rest of the member
-// (is-mine and master flags, connection id, data state); the backend side reads these two.
+// A room member as the network layer records it: a value snapshot made when the member joined or
+// left, the local client joined, or a member's announcement arrived. Two records of one member are
+// different objects, so lists that must hold a member once check by PlayerID.
+#include "network/IPlayerNetworkHandler.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
 
-class NetworkPlayer {
+class NetworkPlayer : public IPlayerNetworkProps {
 public:
-    NetworkPlayer(int16_t playerID, std::string backendId) : m_playerID(playerID), m_backendId(std::move(backendId)) {}
+    NetworkPlayer(bool isMine, bool isMaster, int16_t playerID, std::string backendId, int32_t connectionID)
+        : _isMine(isMine), _isMaster(isMaster), m_playerID(playerID), _backendId(std::move(backendId)),
+          m_connectionID(connectionID) {}
 
-    // Room player id.
-    int16_t PlayerID() const { return m_playerID; }
+    virtual bool IsAccessable() const { return true; }
+    bool IsMine() const override { return _isMine; }
+    virtual void SetIsMine(bool value) { _isMine = value; }
+    // Whether the member was the master when the record was made; never updated.
+    virtual bool IsMaster() const { return _isMaster; }
+    // Room member number.
+    virtual int16_t PlayerID() const { return m_playerID; }
+    virtual void SetPlayerID(int16_t value) { m_playerID = value; }
+    virtual const std::string& PlayerName() const { return m_playerName; }
+    void SetPlayerName(std::string value) { m_playerName = std::move(value); }
     // Backend player id, from the member's "PlayfabId" property.
-    const std::string& BackendId() const { return m_backendId; }
+    const std::string& BackendId() const { return _backendId; }
+    int32_t ConnectionID() const { return m_connectionID; }
+    // Set when the member's join announcement arrives.
+    bool DataCompleted = false;
 
 private:
+    bool _isMine;
+    bool _isMaster;
     int16_t m_playerID;
-    std::string m_backendId;
+    std::string m_playerName;
+    std::string _backendId;
+    int32_t m_connectionID;
 };

@@ -209,8 +209,8 @@ WORLD_TEST_F(CatalogRecords, BackendDataSettingsLookups) {
     auto* lobby = engine::GameObject::Create("Lobby")->AddComponent<BackendLobbyManager>();
     EXPECT_EQ(BackendLobbyManager::Instance(), lobby);
     EXPECT_EQ(lobby->FindNetworkPlayer("a"), nullptr);
-    lobby->NetworkPlayers = {std::make_shared<NetworkPlayer>(1, "a"), std::make_shared<NetworkPlayer>(2, "b"),
-                             std::make_shared<NetworkPlayer>(3, "b")};
+    lobby->NetworkPlayers = {std::make_shared<NetworkPlayer>(false, false, 1, "a", 0), std::make_shared<NetworkPlayer>(false, false, 2, "b", 0),
+                             std::make_shared<NetworkPlayer>(false, false, 3, "b", 0)};
     EXPECT_EQ(lobby->FindNetworkPlayer("b")->PlayerID(), 2);
     EXPECT_EQ(lobby->FindNetworkPlayer("B"), nullptr);
 }

@@ -56,7 +56,7 @@ protected:
 
     void FindMember(const std::string& backendId, int16_t roomPlayerId) {
         PlayerInventoryHelper::SetNetworkPlayerFinder([=](const std::string& id) {
-            return id == backendId ? std::make_shared<NetworkPlayer>(roomPlayerId, id) : nullptr;
+            return id == backendId ? std::make_shared<NetworkPlayer>(false, false, roomPlayerId, id, 0) : nullptr;
         });
     }
 };

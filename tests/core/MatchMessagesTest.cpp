@@ -188,7 +188,7 @@ WORLD_TEST(MatchMessages, PlayerAndRoomMessagesAreRefilledByCreate) {
                                                   EXPECT_EQ(m.PlayerId(), 7);
                                                   EXPECT_FALSE(m.IsOn());
                                               });
-    NetworkPlayer master(2, "master");
+    NetworkPlayer master(false, true, 2, "master", 0);
     ExpectCreateRefills<EventMasterChange>([] { return EventMasterChange::Create(nullptr); },
                                            [&] { return EventMasterChange::Create(&master); },
                                            [&](const auto& m) { EXPECT_EQ(m.NetworkPlayer(), &master); });

@@ -126,7 +126,7 @@ TEST(NetworkLobbySettingsTitleData, KeysMatchWithoutLetterCaseAndTheDelayAfterTh
 
 WORLD_TEST(NetworkLobbySettingsTitleData, ASuccessfulReadReplacesTheRecordWholeMemberListIncluded) {
     NetworkLobbySettings settings;
-    settings.Data.SetNetworkPlayerList({std::make_shared<NetworkPlayer>(int16_t{1}, "A1")});
+    settings.Data.SetNetworkPlayerList({std::make_shared<NetworkPlayer>(false, false, int16_t{1}, "A1", 0)});
     settings.IsLobbyPlayer = true;
     ASSERT_TRUE(settings.ApplyTitleData(R"({"openMapDelay": 6})"));
     EXPECT_EQ(settings.Data.OpenMapDelay(), 6);

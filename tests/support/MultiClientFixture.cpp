@@ -3,6 +3,7 @@
 #include "platform/backend/IBackendClient.h"
 #include "platform/engine/Assets.h"
 #include "tests/support/LocalBackendWorld.h"
+#include "tests/support/SharedRooms.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,12 @@ void SharedBackend::Connect(int client, engine::World&) {
 void SharedBackend::Disconnect(int client) { m_clients.at(static_cast<size_t>(client)).reset(); }
 
 MultiClientFixture::MultiClientFixture(int clients, platform::backend::LocalBackendOptions backend)
-    : m_backend(clients, std::move(backend)), m_servers{&m_backend}, m_runner(clients, ServerHooks()) {}
+    : m_backend(clients, std::move(backend)),
+      m_rooms(std::make_unique<SharedRooms>(clients)),
+      m_servers{&m_backend, m_rooms.get()},
+      m_runner(clients, ServerHooks()) {}
+
+MultiClientFixture::~MultiClientFixture() = default;
 
 LockstepHooks MultiClientFixture::ServerHooks() {
     LockstepHooks hooks;

@@ -62,10 +62,13 @@ private:
     std::vector<std::unique_ptr<platform::backend::LocalBackendClient>> m_clients;
 };
 
+class SharedRooms;
+
 class MultiClientFixture {
 public:
     // The backend lives in memory unless the options name a database file.
     explicit MultiClientFixture(int clients, platform::backend::LocalBackendOptions backend = {});
+    ~MultiClientFixture();
     MultiClientFixture(const MultiClientFixture&) = delete;
     MultiClientFixture& operator=(const MultiClientFixture&) = delete;
 
@@ -88,6 +91,8 @@ public:
     const std::filesystem::path& DataDir(int client) { return m_runner.DataDir(client); }
 
     SharedBackend& Backend() { return m_backend; }
+    // The room server and each world's room client.
+    SharedRooms& Rooms() { return *m_rooms; }
 
     // Logs the client in with the device's account (made when there is none), as a plain backend
     // call without the game's login, stepping every client until it is answered; fails the test
@@ -98,9 +103,9 @@ private:
     LockstepHooks ServerHooks();
 
     SharedBackend m_backend;
-    // Connected in this order, disconnected in the reverse one. The room server joins here, after
-    // the backend (the game logs in before it joins a room): a SharedServer holding the one room
-    // server, which installs a room client in each world.
+    std::unique_ptr<SharedRooms> m_rooms;
+    // Connected in this order, disconnected in the reverse one: the backend, then the rooms (the
+    // game logs in before it joins a room).
     std::vector<SharedServer*> m_servers;
     // Made last and ended first: every world ends before the servers its clients reach.
     LockstepRunner m_runner;

@@ -1,0 +1,534 @@
+#include "platform/realtime/InProcessRoomClient.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/World.h"
+#include "platform/realtime/FrameCodec.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace realtime {
+namespace {
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+Frame Make(FrameKind kind) {
+    Frame f;
+    f.Kind = kind;
+    return f;
+}
+
+}  // namespace
+
+InProcessRoomClient::InProcessRoomClient(std::shared_ptr<RoomServer> server, std::function<double()> clock)
+    : m_server(std::move(server)), m_clock(clock ? std::move(clock) : std::function<double()>(SteadySeconds)) {}
+
+InProcessRoomClient::~InProcessRoomClient() {
+    if (m_link) m_server->Close(m_link->Id());
+    if (engine::World::Current() && IRoomClient::Current() == this) IRoomClient::SetCurrent(nullptr);
+}
+
+void InProcessRoomClient::LogOnce(const std::string& text) {
+    if (text == m_lastLogged) return;
+    m_lastLogged = text;
+    engine::LogError("Room client: " + text);
+}
+
+void InProcessRoomClient::Send(const Frame& frame) {
+    if (!m_link) return;
+    if (!FrameCodec::Encode(frame, m_encoded)) {
+        LogOnce("a frame is over the frame limits and was not sent");
+        return;
+    }
+    m_server->Receive(m_link->Id(), m_encoded);
+}
+
+void InProcessRoomClient::Hold(Frame frame) {
+    if (m_held.size() >= kMaxHeldFrames) {
+        LogOnce("more than " + std::to_string(kMaxHeldFrames) + " frames held; disconnecting");
+        Disconnect();
+        return;
+    }
+    m_held.push_back(std::move(frame));
+}
+
+bool InProcessRoomClient::CheckCustomTypes(const std::vector<Value>& values, const std::string& what) {
+    for (const Value& v : values) {
+        if (const auto* custom = std::get_if<CustomValue>(&v); custom && !m_customCodes.count(custom->code)) {
+            LogOnce(what + " carries custom type " + std::to_string(custom->code) + ", which is not registered; not sent");
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Fn>
+void InProcessRoomClient::ForEachCallback(Fn&& fn) {
+    const std::vector<IRoomCallbacks*> snapshot = m_callbacks;
+    for (IRoomCallbacks* cb : snapshot) {
+        if (std::find(m_callbacks.begin(), m_callbacks.end(), cb) != m_callbacks.end()) fn(*cb);
+    }
+}
+
+void InProcessRoomClient::AddCallbacks(IRoomCallbacks* callbacks) {
+    if (callbacks && std::find(m_callbacks.begin(), m_callbacks.end(), callbacks) == m_callbacks.end()) {
+        m_callbacks.push_back(callbacks);
+    }
+}
+
+void InProcessRoomClient::RemoveCallbacks(IRoomCallbacks* callbacks) { std::erase(m_callbacks, callbacks); }
+
+void InProcessRoomClient::Connect(const std::string& appVersion) {
+    if (m_connected) return LogOnce("Connect while connected ignored");
+    m_connected = true;
+    if (m_offline) {
+        Hold(Make(FrameKind::LobbyJoined));
+        return;
+    }
+    m_link = m_server->Open();
+    Frame f = Make(FrameKind::Connect);
+    f.Text = appVersion;
+    Send(f);
+}
+
+void InProcessRoomClient::Disconnect() {
+    if (!m_connected) return;
+    const bool wasInRoom = m_inRoom;
+    if (m_link) m_server->Close(m_link->Id());
+    m_link.reset();
+    m_connected = false;
+    m_inLobby = false;
+    m_timeSynced = false;
+    ClearRoom();
+    m_held.clear();  // what arrived from the session that ended is not dispatched
+    if (wasInRoom) {
+        Frame left = Make(FrameKind::Left);
+        left.Flags = kAppliedLocally;
+        m_held.push_back(left);
+    }
+    Frame gone = Make(FrameKind::Disconnected);
+    gone.Flags = kAppliedLocally;
+    gone.Text = "Disconnected by the client";
+    m_held.push_back(gone);
+}
+
+void InProcessRoomClient::SetOfflineMode(bool offline) {
+    if (m_connected) return LogOnce("offline mode can only change while disconnected");
+    m_offline = offline;
+    m_offlineStart = m_clock();
+}
+
+void InProcessRoomClient::ClearRoom() {
+    m_inRoom = false;
+    m_roomName.clear();
+    m_options = {};
+    m_roomProps.clear();
+    m_members.clear();
+    m_localId = 0;
+    m_masterId = 0;
+    m_nextViewNumber = 0;
+    m_streamWrites.clear();
+}
+
+void InProcessRoomClient::EnterLocalRoom(const std::string& name, const RoomOptions& options,
+                                         const PropertyBatch& properties) {
+    m_inRoom = true;
+    m_inLobby = false;
+    m_roomName = name.empty() ? "offline room" : name;
+    m_options = options;
+    m_roomProps.clear();
+    ApplyBatch(m_roomProps, properties);
+    m_localId = 1;
+    m_masterId = 1;
+    m_members = {RoomMember{1, m_localProps, true, true}};
+    Frame joined = Make(FrameKind::Joined);
+    joined.Flags = 1 | kAppliedLocally;
+    Hold(joined);
+}
+
+void InProcessRoomClient::CreateRoom(const std::string& name, const RoomOptions& options, const PropertyBatch& properties) {
+    if (!m_connected || m_inRoom) {
+        LogOnce("CreateRoom needs a connection outside a room");
+        Frame failed = Make(FrameKind::OperationFailed);
+        failed.Flags = static_cast<uint8_t>(FailedOperation::Create);
+        failed.Other = RoomErrorCode::InvalidOperation;
+        failed.Text = "Not connected, or already in a room";
+        Hold(failed);
+        return;
+    }
+    if (m_offline) return EnterLocalRoom(name, options, properties);
+    Frame f = Make(FrameKind::CreateRoom);
+    f.Text = name;
+    f.Options = options;
+    f.Batch = properties;
+    f.Members = {MemberRecord{0, m_localProps}};
+    Send(f);
+}
+
+void InProcessRoomClient::JoinRoom(const std::string& name) {
+    if (!m_connected || m_inRoom) return LogOnce("JoinRoom needs a connection outside a room");
+    if (m_offline) return EnterLocalRoom(name, {}, {});
+    Frame f = Make(FrameKind::JoinRoom);
+    f.Text = name;
+    f.Members = {MemberRecord{0, m_localProps}};
+    Send(f);
+}
+
+void InProcessRoomClient::JoinRandomRoom(const std::string& filter) {
+    if (!m_connected || m_inRoom) return LogOnce("JoinRandomRoom needs a connection outside a room");
+    if (m_offline) return EnterLocalRoom({}, {}, {});
+    Frame f = Make(FrameKind::JoinRandomRoom);
+    f.Text = filter;
+    f.Members = {MemberRecord{0, m_localProps}};
+    Send(f);
+}
+
+void InProcessRoomClient::LeaveRoom() {
+    if (!m_inRoom) return LogOnce("LeaveRoom outside a room ignored");
+    if (m_offline) {
+        Hold(Make(FrameKind::Left));
+        return;
+    }
+    Send(Make(FrameKind::LeaveRoom));
+}
+
+void InProcessRoomClient::SetRoomOpenAndVisible(bool open, bool visible) {
+    if (!m_inRoom) return LogOnce("room flags outside a room ignored");
+    m_options.IsOpen = open;
+    m_options.IsVisible = visible;
+    if (m_offline) return;
+    Frame f = Make(FrameKind::SetRoomFlags);
+    f.Flags = static_cast<uint8_t>((open ? 1 : 0) | (visible ? 2 : 0));
+    Send(f);
+}
+
+void InProcessRoomClient::SetRoomProperties(const PropertyBatch& batch) {
+    if (!m_inRoom) return LogOnce("room properties outside a room dropped");
+    if (CountAfterBatch(m_roomProps, batch) > kMaxPropertiesPerRoom) {
+        return LogOnce("room properties refused: a room holds at most " + std::to_string(kMaxPropertiesPerRoom));
+    }
+    std::vector<Value> values;
+    for (const auto& [key, value] : batch) values.push_back(value);
+    if (!CheckCustomTypes(values, "a room property")) return;
+    ApplyBatch(m_roomProps, batch);
+    Frame f = Make(m_offline ? FrameKind::RoomPropertiesChanged : FrameKind::SetRoomProperties);
+    f.MemberId = m_localId;
+    f.Batch = batch;
+    if (m_offline) Hold(std::move(f));
+    else Send(f);
+}
+
+void InProcessRoomClient::SetLocalMemberProperties(const PropertyBatch& batch) {
+    if (CountAfterBatch(m_localProps, batch) > kMaxPropertiesPerMember) {
+        return LogOnce("member properties refused: a member holds at most " + std::to_string(kMaxPropertiesPerMember));
+    }
+    std::vector<Value> values;
+    for (const auto& [key, value] : batch) values.push_back(value);
+    if (!CheckCustomTypes(values, "a member property")) return;
+    ApplyBatch(m_localProps, batch);
+    if (!m_inRoom) return;  // they travel with the next join
+    for (RoomMember& m : m_members) {
+        if (m.IsLocal) m.Props = m_localProps;
+    }
+    Frame f = Make(m_offline ? FrameKind::MemberPropertiesChanged : FrameKind::SetMemberProperties);
+    f.MemberId = m_localId;
+    f.Batch = batch;
+    if (m_offline) Hold(std::move(f));
+    else Send(f);
+}
+
+const RoomMember* InProcessRoomClient::FindMember(int32_t memberId) const {
+    for (const RoomMember& m : m_members) {
+        if (m.Id == memberId) return &m;
+    }
+    return nullptr;
+}
+
+void InProcessRoomClient::SetMasterClient(int32_t memberId) {
+    if (!m_inRoom) return LogOnce("SetMasterClient outside a room ignored");
+    if (m_offline) return;
+    Frame f = Make(FrameKind::SetMaster);
+    f.MemberId = memberId;
+    Send(f);
+}
+
+void InProcessRoomClient::SendCall(int32_t viewId, const std::string& name, RpcTarget target, std::vector<Value> args,
+                                   int32_t memberId) {
+    if (!m_inRoom) return LogOnce("call \"" + name + "\" outside a room dropped");
+    if (!CheckCustomTypes(args, "call \"" + name + "\"")) return;
+    Frame f = Make(FrameKind::SendCall);
+    f.MemberId = memberId;
+    f.Other = viewId;
+    f.Flags = static_cast<uint8_t>(target);
+    f.Text = name;
+    f.Values = std::move(args);
+    if (target == RpcTarget::All || target == RpcTarget::AllBuffered) {
+        Frame own = Make(FrameKind::Call);
+        own.MemberId = m_localId;
+        own.SenderWasMaster = IsMaster();
+        own.Time = Time();
+        own.Other = viewId;
+        own.Text = name;
+        own.Values = f.Values;
+        Deliver(own);
+    }
+    if (m_offline) {
+        const bool toSelf = target == RpcTarget::AllViaServer || target == RpcTarget::AllBufferedViaServer ||
+                            target == RpcTarget::MasterClient || (target == RpcTarget::Member && memberId == m_localId);
+        if (!toSelf) return;
+        Frame call = Make(FrameKind::Call);
+        call.MemberId = m_localId;
+        call.SenderWasMaster = true;
+        call.Time = Time();
+        call.Other = viewId;
+        call.Text = f.Text;
+        call.Values = std::move(f.Values);
+        Hold(std::move(call));
+        return;
+    }
+    Send(f);
+}
+
+void InProcessRoomClient::RemoveKeptCalls() {
+    if (!m_inRoom || m_offline) return;
+    Send(Make(FrameKind::RemoveKeptCalls));
+}
+
+int32_t InProcessRoomClient::AllocateViewId() {
+    if (!m_inRoom) {
+        LogOnce("a view id is allocated only in a room");
+        return 0;
+    }
+    if (m_nextViewNumber >= 999) {
+        LogOnce("member " + std::to_string(m_localId) + " has no view ids left");
+        return 0;
+    }
+    return m_localId * 1000 + ++m_nextViewNumber;
+}
+
+void InProcessRoomClient::RegisterView(int32_t viewId, IRemoteCallReceiver* receiver) {
+    if (receiver) m_views[viewId] = receiver;
+}
+
+void InProcessRoomClient::UnregisterView(int32_t viewId) {
+    m_views.erase(viewId);
+    m_streamWrites.erase(viewId);
+}
+
+void InProcessRoomClient::WriteStream(int32_t viewId, std::vector<Value> values) {
+    if (!m_inRoom) return;
+    m_streamWrites[viewId] = std::move(values);
+}
+
+double InProcessRoomClient::Time() const {
+    if (m_offline) return m_connected ? m_clock() - m_offlineStart + 1.0 : 0.0;
+    return m_timeSynced ? m_timeBase + (m_clock() - m_localBase) : 0.0;
+}
+
+void InProcessRoomClient::Deliver(const Frame& f) {
+    auto it = m_views.find(f.Other);
+    if (it == m_views.end()) {
+        LogOnce((f.Kind == FrameKind::Call ? "call \"" + f.Text + "\"" : std::string("a stream update")) +
+                " for unknown view id " + std::to_string(f.Other) + " dropped");
+        return;
+    }
+    if (f.Kind == FrameKind::Call) {
+        it->second->OnRemoteCall(RemoteCall{f.Other, f.Text, f.Values, f.MemberId, f.SenderWasMaster, f.Time});
+    } else {
+        it->second->OnStreamUpdate(StreamUpdate{f.Other, f.MemberId, f.Time, f.Values});
+    }
+}
+
+void InProcessRoomClient::Apply(const Frame& f) {
+    const bool local = (f.Flags & kAppliedLocally) != 0;
+    switch (f.Kind) {
+        case FrameKind::LobbyJoined:
+            m_inLobby = true;
+            ForEachCallback([](IRoomCallbacks& cb) { cb.OnJoinedLobby(); });
+            return;
+        case FrameKind::Joined: {
+            if (!local) {
+                m_inRoom = true;
+                m_inLobby = false;
+                m_roomName = f.Text;
+                m_options = f.Options;
+                m_roomProps.clear();
+                ApplyBatch(m_roomProps, f.Batch);
+                m_localId = f.Other;
+                m_masterId = f.MemberId;
+                m_nextViewNumber = 0;
+                m_members.clear();
+                for (const MemberRecord& r : f.Members) {
+                    m_members.push_back(RoomMember{r.Id, r.Props, r.Id == m_localId, r.Id == m_masterId});
+                }
+            }
+            if (f.Flags & 1) ForEachCallback([](IRoomCallbacks& cb) { cb.OnCreatedRoom(); });
+            ForEachCallback([](IRoomCallbacks& cb) { cb.OnJoinedRoom(); });
+            return;
+        }
+        case FrameKind::OperationFailed: {
+            const auto op = static_cast<FailedOperation>(f.Flags);
+            ForEachCallback([&](IRoomCallbacks& cb) {
+                if (op == FailedOperation::Create) cb.OnCreateRoomFailed(f.Other, f.Text);
+                else if (op == FailedOperation::Join) cb.OnJoinRoomFailed(f.Other, f.Text);
+                else cb.OnJoinRandomFailed(f.Other, f.Text);
+            });
+            return;
+        }
+        case FrameKind::Left:
+            if (!local) {
+                ClearRoom();
+                m_inLobby = m_connected;
+            }
+            ForEachCallback([](IRoomCallbacks& cb) { cb.OnLeftRoom(); });
+            return;
+        case FrameKind::MemberJoined: {
+            RoomMember member{f.MemberId, {}, false, f.MemberId == m_masterId};
+            ApplyBatch(member.Props, f.Batch);
+            m_members.push_back(member);
+            ForEachCallback([&](IRoomCallbacks& cb) { cb.OnPlayerEnteredRoom(member); });
+            return;
+        }
+        case FrameKind::MemberLeft: {
+            auto it = std::find_if(m_members.begin(), m_members.end(), [&](const RoomMember& m) { return m.Id == f.MemberId; });
+            if (it == m_members.end()) return;
+            const RoomMember leaver = *it;
+            m_members.erase(it);
+            const bool switched = m_masterId != f.Other;
+            m_masterId = f.Other;
+            for (RoomMember& m : m_members) m.IsMaster = m.Id == m_masterId;
+            ForEachCallback([&](IRoomCallbacks& cb) { cb.OnPlayerLeftRoom(leaver); });
+            if (switched) {
+                if (const RoomMember* master = FindMember(m_masterId)) {
+                    const RoomMember copy = *master;
+                    ForEachCallback([&](IRoomCallbacks& cb) { cb.OnMasterClientSwitched(copy); });
+                }
+            }
+            return;
+        }
+        case FrameKind::MasterChanged: {
+            m_masterId = f.MemberId;
+            for (RoomMember& m : m_members) m.IsMaster = m.Id == m_masterId;
+            if (const RoomMember* master = FindMember(m_masterId)) {
+                const RoomMember copy = *master;
+                ForEachCallback([&](IRoomCallbacks& cb) { cb.OnMasterClientSwitched(copy); });
+            }
+            return;
+        }
+        case FrameKind::RoomPropertiesChanged:
+            if (f.MemberId != m_localId) ApplyBatch(m_roomProps, f.Batch);
+            ForEachCallback([&](IRoomCallbacks& cb) { cb.OnRoomPropertiesUpdate(f.Batch); });
+            return;
+        case FrameKind::MemberPropertiesChanged: {
+            auto it = std::find_if(m_members.begin(), m_members.end(), [&](const RoomMember& m) { return m.Id == f.MemberId; });
+            if (it == m_members.end()) return;
+            if (!it->IsLocal) ApplyBatch(it->Props, f.Batch);
+            const RoomMember copy = *it;
+            ForEachCallback([&](IRoomCallbacks& cb) { cb.OnPlayerPropertiesUpdate(copy, f.Batch); });
+            return;
+        }
+        case FrameKind::RoomFlagsChanged:
+            m_options.IsOpen = f.Flags & 1;
+            m_options.IsVisible = f.Flags & 2;
+            return;
+        case FrameKind::Call:
+        case FrameKind::Stream:
+            if (m_inRoom) Deliver(f);
+            return;
+        case FrameKind::Error:
+            LogOnce("the service refused: " + f.Text);
+            return;
+        case FrameKind::Disconnected:
+            if (!local) {
+                if (m_inRoom) {
+                    ClearRoom();
+                    ForEachCallback([](IRoomCallbacks& cb) { cb.OnLeftRoom(); });
+                }
+                if (m_link) m_server->Close(m_link->Id());  // the server forgets the connection it dropped
+                m_link.reset();
+                m_connected = false;
+                m_inLobby = false;
+                m_timeSynced = false;
+            }
+            ForEachCallback([&](IRoomCallbacks& cb) { cb.OnDisconnected(f.Text); });
+            return;
+        default:
+            LogOnce("unexpected frame kind " + std::to_string(static_cast<int>(f.Kind)) + " dropped");
+            return;
+    }
+}
+
+void InProcessRoomClient::Dispatch() {
+    if (m_link) {
+        const int32_t id = m_link->Id();
+        m_server->Tick(id);
+        m_link->TakeDue(m_taken, m_link->Frame.load(), m_server->Now());
+        for (const Bytes& bytes : m_taken) {
+            std::string error;
+            std::optional<Frame> f = FrameCodec::Decode(bytes, &error);
+            if (!f) {
+                LogOnce("dropped a bad frame from the service: " + error);
+                continue;
+            }
+            switch (f->Kind) {
+                case FrameKind::Probe: {
+                    Frame reply = Make(FrameKind::ProbeReply);
+                    reply.Other = f->Other;
+                    Send(reply);
+                    break;
+                }
+                case FrameKind::RoundTrip: m_roundTrip = f->Other; break;
+                case FrameKind::TimeSync:
+                    if (f->Time <= 0.0) {  // the service has no time for this client yet
+                        m_timeSynced = false;
+                        break;
+                    }
+                    m_timeBase = f->Time + m_roundTrip / 2000.0;
+                    m_localBase = m_clock();
+                    m_timeSynced = true;
+                    break;
+                default:
+                    if (static_cast<uint8_t>(f->Kind) < static_cast<uint8_t>(FrameKind::LobbyJoined)) {
+                        LogOnce("a client frame came from the service; dropped");
+                        break;
+                    }
+                    f->Flags &= static_cast<uint8_t>(~kAppliedLocally);
+                    Hold(std::move(*f));
+                    break;
+            }
+            if (!m_link) break;  // held too much and disconnected
+        }
+    }
+    while (m_running && !m_held.empty()) {
+        Frame f = std::move(m_held.front());
+        m_held.pop_front();
+        Apply(f);
+    }
+    SendStreams();
+}
+
+void InProcessRoomClient::SendStreams() {
+    if (m_streamWrites.empty()) return;
+    if (m_offline || !m_inRoom) {
+        m_streamWrites.clear();
+        return;
+    }
+    if (m_streamRate <= 0) return;
+    // Game frames pace the stream where a world runs, so stepped frames stream at the set rate.
+    const engine::World* world = engine::World::Current();
+    const double now = world ? world->GetTime().unscaledTimeExact : m_clock();
+    if (now - m_lastStreamAt < 1.0 / m_streamRate) return;
+    m_lastStreamAt = now;
+    for (auto& [viewId, values] : m_streamWrites) {
+        Frame f = Make(FrameKind::SendStream);
+        f.Other = viewId;
+        f.Values = std::move(values);
+        Send(f);
+    }
+    m_streamWrites.clear();
+}
+
+}  // namespace realtime

@@ -1,0 +1,609 @@
+#include "platform/realtime/RoomServer.h"
+
+#include "platform/engine/Log.h"
+#include "platform/realtime/FrameCodec.h"
+#include "platform/realtime/LobbyFilter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace realtime {
+
+struct RoomServer::Connection {
+    int32_t id = 0;
+    std::shared_ptr<RoomLink> link;
+    bool connected = false;
+    std::string room;  // empty: in the lobby
+    int32_t memberId = 0;
+    int32_t badFrames = 0;
+    std::string lastBadFrame;
+    // Controls.
+    int32_t latencyFrames = 0;
+    double latencySeconds = 0.0;
+    double streamLoss = 0.0;
+    std::optional<int32_t> roundTripOverride;
+    double timeSyncNotBefore = 0.0;
+    // Probes and time.
+    int32_t probeSequence = 0;
+    std::optional<double> probeSentAt;
+    double lastProbeAt = -1e300;
+    std::optional<int32_t> roundTrip;
+    double lastTimeSyncAt = -1e300;
+    bool overflowed = false;  // dropped once the frame being handled is done
+};
+
+struct RoomServer::Room {
+    std::string name;
+    RoomOptions options;
+    Properties props;
+    struct Member {
+        int32_t id;
+        int32_t connection;
+        Properties props;
+    };
+    std::vector<Member> members;  // join order, so ids ascend
+    int32_t nextMemberId = 1;
+    int32_t masterId = 0;
+    int64_t sequence = 0;
+    std::vector<KeptCall> kept;  // in send order
+
+    Member* FindMember(int32_t id) {
+        for (Member& m : members) {
+            if (m.id == id) return &m;
+        }
+        return nullptr;
+    }
+    bool IsFull() const { return options.MaxPlayers != 0 && members.size() >= options.MaxPlayers; }
+};
+
+namespace {
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+// Server lines are logged once the server's mutex is released, so a log callback that calls into
+// the room service cannot deadlock it: a call declares LogsAfterUnlock before its lock and
+// LogSink after it, so the sink closes under the lock and the lines are written after it.
+class RoomServer::LogsAfterUnlock {
+public:
+    ~LogsAfterUnlock() {
+        for (const std::string& line : lines) engine::LogError(line);
+    }
+    std::vector<std::string> lines;
+};
+
+class RoomServer::LogSink {
+public:
+    LogSink(RoomServer& server, LogsAfterUnlock& logs) : m_server(server) { m_server.m_logSink = &logs.lines; }
+    ~LogSink() { m_server.m_logSink = nullptr; }
+
+private:
+    RoomServer& m_server;
+};
+
+void RoomServer::Note(std::string line) {
+    if (m_logSink) m_logSink->push_back(std::move(line));
+    else engine::LogError(line);
+}
+
+RoomServer::RoomServer(RoomServerOptions options) : m_options(std::move(options)), m_random(m_options.Seed) {
+    if (!m_options.Clock) m_options.Clock = SteadySeconds;
+}
+
+RoomServer::~RoomServer() {
+    std::lock_guard lock(m_mutex);
+    for (auto& [id, c] : m_connections) c->link->Closed = true;
+}
+
+double RoomServer::Now() const { return m_options.Clock(); }
+
+std::shared_ptr<RoomLink> RoomServer::Open() {
+    std::lock_guard lock(m_mutex);
+    auto c = std::make_unique<Connection>();
+    c->id = m_nextConnection++;
+    c->link = std::make_shared<RoomLink>(c->id);
+    auto link = c->link;
+    m_connections.emplace(c->id, std::move(c));
+    return link;
+}
+
+RoomServer::Connection* RoomServer::Find(int32_t connection) {
+    auto it = m_connections.find(connection);
+    return it == m_connections.end() ? nullptr : it->second.get();
+}
+
+const RoomServer::Connection* RoomServer::Find(int32_t connection) const {
+    auto it = m_connections.find(connection);
+    return it == m_connections.end() ? nullptr : it->second.get();
+}
+
+RoomServer::Room* RoomServer::RoomOf(const Connection& c) {
+    if (c.room.empty()) return nullptr;
+    auto it = m_rooms.find(c.room);
+    return it == m_rooms.end() ? nullptr : it->second.get();
+}
+
+RoomServer::Connection* RoomServer::MemberConnection(Room& room, int32_t memberId) {
+    Room::Member* m = room.FindMember(memberId);
+    return m ? Find(m->connection) : nullptr;
+}
+
+void RoomServer::Send(Connection& c, const Frame& f) {
+    if (!FrameCodec::Encode(f, m_scratch)) {
+        Note("Room server: a frame for connection " + std::to_string(c.id) + " is over the frame limits; not sent");
+        return;
+    }
+    const bool stream = f.Kind == FrameKind::Stream;
+    if (stream && c.streamLoss > 0.0 && std::uniform_real_distribution<double>(0.0, 1.0)(m_random) < c.streamLoss) return;
+    const int64_t atFrame = c.link->Frame.load() + c.latencyFrames;
+    const double atSeconds = c.latencySeconds > 0.0 ? Now() + c.latencySeconds : 0.0;
+    if (c.link->Push(m_scratch, atFrame, atSeconds, m_options.MaxQueuedFramesPerLink)) return;
+    if (stream || c.link->Closed) return;  // stream updates are unreliable: a full link drops them
+    // A client that lets its link fill with reliable frames has stopped reading: it is dropped
+    // once the frame being handled is done (the room may be mid-iteration here).
+    c.overflowed = true;
+}
+
+void RoomServer::SendError(Connection& c, const std::string& text) {
+    Frame f;
+    f.Kind = FrameKind::Error;
+    f.Text = text;
+    Send(c, f);
+}
+
+void RoomServer::Fail(Connection& c, FailedOperation op, int32_t code, const std::string& text) {
+    Frame f;
+    f.Kind = FrameKind::OperationFailed;
+    f.Flags = static_cast<uint8_t>(op);
+    f.Other = code;
+    f.Text = text;
+    Send(c, f);
+}
+
+void RoomServer::Receive(int32_t connection, std::span<const uint8_t> bytes) {
+    LogsAfterUnlock logs;
+    std::lock_guard lock(m_mutex);
+    LogSink sink(*this, logs);
+    Connection* c = Find(connection);
+    if (!c) return;
+    std::string error;
+    std::optional<Frame> f = FrameCodec::Decode(bytes, &error);
+    if (f && static_cast<uint8_t>(f->Kind) >= static_cast<uint8_t>(FrameKind::LobbyJoined)) {
+        f.reset();
+        error = "a server frame came from a client";
+    }
+    if (!f) {
+        ++c->badFrames;
+        if (error != c->lastBadFrame) {
+            Note("Room server: dropped a bad frame from connection " + std::to_string(c->id) + ": " + error);
+            c->lastBadFrame = error;
+        }
+        if (c->badFrames >= m_options.BadFrameLimit) Drop(*c, "it kept sending bad frames");
+        return;
+    }
+    Handle(*c, *f);
+    DropOverflowed();
+}
+
+void RoomServer::DropOverflowed() {
+    for (auto& [id, c] : m_connections) {
+        if (c->overflowed && !c->link->Closed) Drop(*c, "its link is full");
+    }
+}
+
+void RoomServer::Handle(Connection& c, Frame& f) {
+    if (!c.connected && f.Kind != FrameKind::Connect) {
+        SendError(c, "Not connected");
+        return;
+    }
+    switch (f.Kind) {
+        case FrameKind::Connect: {
+            if (c.connected) return SendError(c, "Already connected");
+            c.connected = true;
+            c.timeSyncNotBefore += Now();
+            Frame reply;
+            reply.Kind = FrameKind::LobbyJoined;
+            Send(c, reply);
+            return;
+        }
+        case FrameKind::CreateRoom: return CreateRoom(c, f);
+        case FrameKind::JoinRoom: return JoinRoom(c, f);
+        case FrameKind::JoinRandomRoom: return JoinRandom(c, f);
+        case FrameKind::LeaveRoom: {
+            if (c.room.empty()) return SendError(c, "Not in a room");
+            return Leave(c, true);
+        }
+        case FrameKind::SetRoomProperties: return SetRoomProperties(c, f);
+        case FrameKind::SetMemberProperties: return SetMemberProperties(c, f);
+        case FrameKind::SetRoomFlags: {
+            Room* room = RoomOf(c);
+            if (!room) return SendError(c, "Not in a room");
+            room->options.IsOpen = f.Flags & 1;
+            room->options.IsVisible = f.Flags & 2;
+            Frame out;
+            out.Kind = FrameKind::RoomFlagsChanged;
+            out.Flags = f.Flags & 3;
+            for (auto& m : room->members) {
+                if (Connection* to = Find(m.connection)) Send(*to, out);
+            }
+            return;
+        }
+        case FrameKind::SendCall: return SendCall(c, f);
+        case FrameKind::RemoveKeptCalls: {
+            Room* room = RoomOf(c);
+            if (!room) return SendError(c, "Not in a room");
+            std::erase_if(room->kept, [&](const KeptCall& k) { return k.senderId == c.memberId; });
+            return;
+        }
+        case FrameKind::SendStream: return SendStream(c, f);
+        case FrameKind::SetMaster: {
+            Room* room = RoomOf(c);
+            if (!room) return SendError(c, "Not in a room");
+            if (room->masterId != c.memberId) return SendError(c, "Only the master can hand the master over");
+            if (!room->FindMember(f.MemberId)) return SendError(c, "No member " + std::to_string(f.MemberId));
+            if (room->masterId == f.MemberId) return;
+            room->masterId = f.MemberId;
+            Frame out;
+            out.Kind = FrameKind::MasterChanged;
+            out.MemberId = f.MemberId;
+            for (auto& m : room->members) {
+                if (Connection* to = Find(m.connection)) Send(*to, out);
+            }
+            return;
+        }
+        case FrameKind::ProbeReply: {
+            if (!c.probeSentAt || f.Other != c.probeSequence) return;  // stale or made up
+            const double ms = (Now() - *c.probeSentAt) * 1000.0;
+            c.probeSentAt.reset();
+            c.roundTrip = c.roundTripOverride ? *c.roundTripOverride : static_cast<int32_t>(ms);
+            Frame out;
+            out.Kind = FrameKind::RoundTrip;
+            out.Other = *c.roundTrip;
+            Send(c, out);
+            return;
+        }
+        case FrameKind::Disconnect: {
+            if (!c.room.empty()) Leave(c, false);
+            c.link->Closed = true;
+            c.connected = false;
+            return;
+        }
+        default: return;
+    }
+}
+
+void RoomServer::CreateRoom(Connection& c, Frame& f) {
+    if (!c.room.empty()) return Fail(c, FailedOperation::Create, RoomErrorCode::InvalidOperation, "Already in a room");
+    std::string name = f.Text;
+    if (name.empty()) {
+        do name = "room-" + std::to_string(m_nextRoomSequence++);
+        while (m_rooms.count(name));
+    }
+    if (m_rooms.count(name)) return Fail(c, FailedOperation::Create, RoomErrorCode::NameTaken, "A room named \"" + name + "\" exists");
+    if (CountAfterBatch({}, f.Batch) > m_options.MaxRoomProperties) {
+        return Fail(c, FailedOperation::Create, RoomErrorCode::InvalidOperation, "Too many room properties");
+    }
+    auto room = std::make_unique<Room>();
+    room->name = name;
+    room->options = f.Options;
+    ApplyBatch(room->props, f.Batch);
+    room->sequence = m_nextRoomSequence++;
+    Room& ref = *room;
+    m_rooms.emplace(name, std::move(room));
+    Enter(c, ref, true, f);
+}
+
+void RoomServer::JoinRoom(Connection& c, Frame& f) {
+    const std::string& name = f.Text;
+    if (!c.room.empty()) return Fail(c, FailedOperation::Join, RoomErrorCode::InvalidOperation, "Already in a room");
+    auto it = m_rooms.find(name);
+    if (it == m_rooms.end()) return Fail(c, FailedOperation::Join, RoomErrorCode::NoSuchRoom, "No room named \"" + name + "\"");
+    Room& room = *it->second;
+    if (!room.options.IsOpen) return Fail(c, FailedOperation::Join, RoomErrorCode::RoomClosed, "The room is closed");
+    if (room.IsFull()) return Fail(c, FailedOperation::Join, RoomErrorCode::RoomFull, "The room is full");
+    Enter(c, room, false, f);
+}
+
+void RoomServer::JoinRandom(Connection& c, Frame& f) {
+    const std::string& filterText = f.Text;
+    if (!c.room.empty()) return Fail(c, FailedOperation::JoinRandom, RoomErrorCode::InvalidOperation, "Already in a room");
+    std::string error;
+    const auto filter = LobbyFilter::Parse(filterText, &error);
+    if (!filter) {
+        return Fail(c, FailedOperation::JoinRandom, RoomErrorCode::FilterDoesNotParse, "The lobby filter does not parse: " + error);
+    }
+    Room* best = nullptr;
+    for (auto& [name, room] : m_rooms) {
+        if (!room->options.IsOpen || !room->options.IsVisible || room->IsFull()) continue;
+        if (!filter->Matches(room->props, room->options.LobbyKeys)) continue;
+        // The fullest match first, the older one of two as full.
+        if (!best || room->members.size() > best->members.size() ||
+            (room->members.size() == best->members.size() && room->sequence < best->sequence)) {
+            best = room.get();
+        }
+    }
+    if (!best) return Fail(c, FailedOperation::JoinRandom, RoomErrorCode::NoMatchFound, "No open room matches");
+    Enter(c, *best, false, f);
+}
+
+void RoomServer::Enter(Connection& c, Room& room, bool created, Frame& request) {
+    const int32_t id = room.nextMemberId++;
+    Properties own;
+    if (!request.Members.empty()) own = std::move(request.Members.front().Props);
+    if (own.size() > m_options.MaxMemberProperties) {
+        Note("Room server: connection " + std::to_string(c.id) + " joined with too many member properties; they were left out");
+        own.clear();
+    }
+    room.members.push_back({id, c.id, std::move(own)});
+    if (room.masterId == 0) room.masterId = id;
+    c.room = room.name;
+    c.memberId = id;
+
+    Frame joined;
+    joined.Kind = FrameKind::Joined;
+    joined.MemberId = room.masterId;
+    joined.Other = id;
+    joined.Flags = created ? 1 : 0;
+    joined.Text = room.name;
+    joined.Options = room.options;
+    joined.Batch.assign(room.props.begin(), room.props.end());
+    for (const auto& m : room.members) joined.Members.push_back({m.id, m.props});
+    Send(c, joined);
+
+    Frame entered;
+    entered.Kind = FrameKind::MemberJoined;
+    entered.MemberId = id;
+    entered.Batch.assign(room.members.back().props.begin(), room.members.back().props.end());
+    for (const auto& m : room.members) {
+        if (m.id == id) continue;
+        if (Connection* to = Find(m.connection)) Send(*to, entered);
+    }
+    // Kept calls come after the joined frame, in the order they were sent.
+    for (const KeptCall& k : room.kept) Send(c, k.call);
+}
+
+void RoomServer::Leave(Connection& c, bool tellLeaver) {
+    Room* room = RoomOf(c);
+    const int32_t id = c.memberId;
+    c.room.clear();
+    c.memberId = 0;
+    if (tellLeaver) {
+        Frame left;
+        left.Kind = FrameKind::Left;
+        Send(c, left);
+    }
+    if (!room) return;
+    std::erase_if(room->members, [&](const Room::Member& m) { return m.id == id; });
+    if (room->options.CleanupCacheOnLeave) {
+        std::erase_if(room->kept, [&](const KeptCall& k) { return k.senderId == id; });
+    }
+    if (room->members.empty()) {
+        m_rooms.erase(room->name);
+        return;
+    }
+    if (room->masterId == id) room->masterId = room->members.front().id;  // the lowest id
+    Frame out;
+    out.Kind = FrameKind::MemberLeft;
+    out.MemberId = id;
+    out.Other = room->masterId;
+    for (auto& m : room->members) {
+        if (Connection* to = Find(m.connection)) Send(*to, out);
+    }
+}
+
+void RoomServer::SetRoomProperties(Connection& c, Frame& f) {
+    Room* room = RoomOf(c);
+    if (!room) return SendError(c, "Not in a room");
+    if (CountAfterBatch(room->props, f.Batch) > m_options.MaxRoomProperties) {
+        return SendError(c, "Room properties refused: a room holds at most " + std::to_string(m_options.MaxRoomProperties));
+    }
+    ApplyBatch(room->props, f.Batch);
+    Frame out;
+    out.Kind = FrameKind::RoomPropertiesChanged;
+    out.MemberId = c.memberId;
+    out.Batch = std::move(f.Batch);
+    for (auto& m : room->members) {
+        if (Connection* to = Find(m.connection)) Send(*to, out);
+    }
+}
+
+void RoomServer::SetMemberProperties(Connection& c, Frame& f) {
+    Room* room = RoomOf(c);
+    if (!room) return SendError(c, "Not in a room");
+    Room::Member* self = room->FindMember(c.memberId);
+    if (!self) return;
+    if (CountAfterBatch(self->props, f.Batch) > m_options.MaxMemberProperties) {
+        return SendError(c, "Member properties refused: a member holds at most " + std::to_string(m_options.MaxMemberProperties));
+    }
+    ApplyBatch(self->props, f.Batch);
+    Frame out;
+    out.Kind = FrameKind::MemberPropertiesChanged;
+    out.MemberId = c.memberId;
+    out.Batch = std::move(f.Batch);
+    for (auto& m : room->members) {
+        if (Connection* to = Find(m.connection)) Send(*to, out);
+    }
+}
+
+void RoomServer::SendCall(Connection& c, Frame& f) {
+    Room* room = RoomOf(c);
+    if (!room) return SendError(c, "Not in a room: call \"" + f.Text + "\" dropped");
+    if (f.Flags >= kRpcTargetCount) return SendError(c, "Unknown call target " + std::to_string(f.Flags));
+    const auto target = static_cast<RpcTarget>(f.Flags);
+    if (IsKept(target)) {
+        const auto mine = std::count_if(room->kept.begin(), room->kept.end(),
+                                        [&](const KeptCall& k) { return k.senderId == c.memberId; });
+        if (static_cast<size_t>(mine) >= m_options.MaxKeptCallsPerMember) {
+            return SendError(c, "Kept call \"" + f.Text + "\" refused: a member keeps at most " +
+                                    std::to_string(m_options.MaxKeptCallsPerMember));
+        }
+    }
+    Frame out;
+    out.Kind = FrameKind::Call;
+    out.MemberId = c.memberId;
+    out.SenderWasMaster = room->masterId == c.memberId;
+    out.Time = Now();
+    out.Other = f.Other;  // view id
+    out.Text = std::move(f.Text);
+    out.Values = std::move(f.Values);
+
+    auto sendTo = [&](const Room::Member& m) {
+        if (Connection* to = Find(m.connection)) Send(*to, out);
+    };
+    switch (target) {
+        case RpcTarget::All:  // the sender ran its own copy
+        case RpcTarget::Others:
+        case RpcTarget::AllBuffered:
+        case RpcTarget::OthersBuffered:
+            for (const auto& m : room->members) {
+                if (m.id != c.memberId) sendTo(m);
+            }
+            break;
+        case RpcTarget::AllViaServer:
+        case RpcTarget::AllBufferedViaServer:
+            for (const auto& m : room->members) sendTo(m);
+            break;
+        case RpcTarget::MasterClient:
+            if (Room::Member* master = room->FindMember(room->masterId)) sendTo(*master);
+            break;
+        case RpcTarget::Member:
+            if (Room::Member* one = room->FindMember(f.MemberId)) sendTo(*one);
+            break;
+    }
+    if (IsKept(target)) room->kept.push_back({c.memberId, std::move(out)});
+}
+
+void RoomServer::SendStream(Connection& c, Frame& f) {
+    Room* room = RoomOf(c);
+    if (!room) return;
+    Frame out;
+    out.Kind = FrameKind::Stream;
+    out.MemberId = c.memberId;
+    out.Other = f.Other;
+    out.Time = Now();
+    out.Values = std::move(f.Values);
+    for (const auto& m : room->members) {
+        if (m.id == c.memberId) continue;
+        if (Connection* to = Find(m.connection)) Send(*to, out);
+    }
+}
+
+void RoomServer::Drop(Connection& c, const std::string& reason) {
+    Note("Room server: dropped connection " + std::to_string(c.id) + ": " + reason);
+    const bool inRoom = !c.room.empty();
+    if (inRoom) Leave(c, false);
+    std::vector<Frame> last(inRoom ? 2 : 1);
+    last.front().Kind = FrameKind::Left;
+    last.back().Kind = FrameKind::Disconnected;
+    last.back().Text = "Dropped by the server: " + reason;
+    for (const Frame& f : last) {
+        if (FrameCodec::Encode(f, m_scratch)) {
+            c.link->Push(m_scratch, c.link->Frame.load() + c.latencyFrames, 0.0, m_options.MaxQueuedFramesPerLink + 2);
+        }
+    }
+    c.link->Closed = true;
+    c.connected = false;
+}
+
+void RoomServer::Tick(int32_t connection) {
+    LogsAfterUnlock logs;
+    std::lock_guard lock(m_mutex);
+    LogSink sink(*this, logs);
+    Connection* c = Find(connection);
+    if (!c || c->link->Closed) return;
+    ++c->link->Frame;
+    if (!c->connected) return;
+    const double now = Now();
+    if (!c->probeSentAt && now - c->lastProbeAt >= m_options.ProbeIntervalSeconds) {
+        c->lastProbeAt = now;
+        c->probeSentAt = now;
+        Frame probe;
+        probe.Kind = FrameKind::Probe;
+        probe.Other = ++c->probeSequence;
+        Send(*c, probe);
+    }
+    if (now >= c->timeSyncNotBefore && now - c->lastTimeSyncAt >= m_options.TimeSyncIntervalSeconds) {
+        c->lastTimeSyncAt = now;
+        Frame sync;
+        sync.Kind = FrameKind::TimeSync;
+        sync.Time = now;
+        Send(*c, sync);
+    }
+    DropOverflowed();
+}
+
+void RoomServer::Close(int32_t connection) {
+    LogsAfterUnlock logs;
+    std::lock_guard lock(m_mutex);
+    LogSink sink(*this, logs);
+    Connection* c = Find(connection);
+    if (!c) return;
+    if (!c->room.empty()) Leave(*c, false);
+    c->link->Closed = true;
+    m_connections.erase(connection);
+}
+
+void RoomServer::SetLatencyFrames(int32_t connection, int32_t frames) {
+    std::lock_guard lock(m_mutex);
+    if (Connection* c = Find(connection)) c->latencyFrames = std::max(0, frames);
+}
+
+void RoomServer::SetLatencySeconds(int32_t connection, double seconds) {
+    std::lock_guard lock(m_mutex);
+    if (Connection* c = Find(connection)) c->latencySeconds = std::max(0.0, seconds);
+}
+
+void RoomServer::SetStreamLoss(int32_t connection, double probability) {
+    std::lock_guard lock(m_mutex);
+    if (Connection* c = Find(connection)) c->streamLoss = std::clamp(probability, 0.0, 1.0);
+}
+
+void RoomServer::SetRoundTripOverride(int32_t connection, std::optional<int32_t> milliseconds) {
+    std::lock_guard lock(m_mutex);
+    if (Connection* c = Find(connection)) {
+        c->roundTripOverride = milliseconds;
+        c->lastProbeAt = -1e300;  // measure again at the next tick
+    }
+}
+
+void RoomServer::DelayTimeSync(int32_t connection, double seconds) {
+    LogsAfterUnlock logs;
+    std::lock_guard lock(m_mutex);
+    LogSink sink(*this, logs);
+    if (Connection* c = Find(connection)) {
+        c->timeSyncNotBefore = c->connected ? Now() + seconds : seconds;
+        c->lastTimeSyncAt = -1e300;
+        if (c->connected) {
+            // A connected client loses the sync it had, as if its first one were still on the way.
+            Frame unsync;
+            unsync.Kind = FrameKind::TimeSync;
+            unsync.Time = 0.0;
+            Send(*c, unsync);
+        }
+    }
+}
+
+std::vector<std::string> RoomServer::RoomNames() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> names;
+    for (const auto& [name, room] : m_rooms) names.push_back(name);
+    return names;
+}
+
+std::optional<int32_t> RoomServer::RoundTripOf(int32_t connection) const {
+    std::lock_guard lock(m_mutex);
+    const Connection* c = Find(connection);
+    return c ? c->roundTrip : std::nullopt;
+}
+
+bool RoomServer::IsOpen(int32_t connection) const {
+    std::lock_guard lock(m_mutex);
+    const Connection* c = Find(connection);
+    return c && !c->link->Closed;
+}
+
+}  // namespace realtime

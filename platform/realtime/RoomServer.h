@@ -1,0 +1,121 @@
+#pragma once
+// The room server: lobby, rooms with options, custom properties, members, master, kept calls and
+// network time. One per process, shared by every client, thread-safe (one mutex; every call comes
+// from some client's thread).
+//
+// It is the only party that knows who sent what: every relayed call, stream update and property
+// change carries the sender's member id, and a call also whether the sender was the master when
+// the server relayed it. Every frame a client sends goes through FrameCodec::Decode first; a
+// client that sends kBadFrameLimit bad frames is dropped. The server measures each member's round
+// trip itself with probes; a client has no way to report its own. Its log lines go to the logger of
+// the client thread whose call produced them, written after the mutex is released.
+//
+// Test controls (per connection): latency of what the server sends it, in frames of that client
+// or in seconds of the server clock; loss of stream updates only (seeded); a round-trip override;
+// a delay before the next time sync (a connected client's time reads 0 until it comes).
+#include "platform/realtime/Frame.h"
+#include "platform/realtime/RoomLink.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace realtime {
+
+struct RoomServerOptions {
+    size_t MaxRoomProperties = kMaxPropertiesPerRoom;
+    size_t MaxMemberProperties = kMaxPropertiesPerMember;
+    size_t MaxKeptCallsPerMember = kMaxKeptCallsPerMember;
+    size_t MaxQueuedFramesPerLink = 4096;
+    int32_t BadFrameLimit = 5;
+    double ProbeIntervalSeconds = 2.0;
+    double TimeSyncIntervalSeconds = 5.0;
+    uint32_t Seed = 1;
+    // Seconds, monotonic; the steady clock when empty.
+    std::function<double()> Clock;
+};
+
+class RoomServer {
+public:
+    explicit RoomServer(RoomServerOptions options = {});
+    ~RoomServer();
+    RoomServer(const RoomServer&) = delete;
+    RoomServer& operator=(const RoomServer&) = delete;
+
+    // A new connection; its frames arrive on the link.
+    std::shared_ptr<RoomLink> Open();
+    // One frame from a connection; a closed or unknown connection's frames are ignored.
+    void Receive(int32_t connection, std::span<const uint8_t> frame);
+    // Once per frame of the connection's client: counts its frame, sends the probes and time syncs due.
+    void Tick(int32_t connection);
+    // The connection ends: it leaves its room (the others see it leave) and its link closes.
+    void Close(int32_t connection);
+
+    double Now() const;
+
+    // Test controls.
+    void SetLatencyFrames(int32_t connection, int32_t frames);
+    void SetLatencySeconds(int32_t connection, double seconds);
+    void SetStreamLoss(int32_t connection, double probability);
+    void SetRoundTripOverride(int32_t connection, std::optional<int32_t> milliseconds);
+    void DelayTimeSync(int32_t connection, double seconds);
+
+    // For checks.
+    std::vector<std::string> RoomNames() const;
+    // The round trip the server measured for a connection, ms; none before the first probe came back.
+    std::optional<int32_t> RoundTripOf(int32_t connection) const;
+    bool IsOpen(int32_t connection) const;
+
+private:
+    struct Connection;
+    struct Room;
+    struct KeptCall {
+        int32_t senderId;
+        Frame call;
+    };
+
+    Connection* Find(int32_t connection);
+    const Connection* Find(int32_t connection) const;
+    void Handle(Connection& c, Frame& f);
+    void Send(Connection& c, const Frame& f);
+    void SendError(Connection& c, const std::string& text);
+    void Fail(Connection& c, FailedOperation op, int32_t code, const std::string& text);
+    void CreateRoom(Connection& c, Frame& f);
+    // The join frames carry the joiner's member properties as their one member record.
+    void JoinRoom(Connection& c, Frame& f);
+    void JoinRandom(Connection& c, Frame& f);
+    void Enter(Connection& c, Room& room, bool created, Frame& request);
+    void Leave(Connection& c, bool tellLeaver);
+    void SetRoomProperties(Connection& c, Frame& f);
+    void SetMemberProperties(Connection& c, Frame& f);
+    void SendCall(Connection& c, Frame& f);
+    void SendStream(Connection& c, Frame& f);
+    void Drop(Connection& c, const std::string& reason);
+    void DropOverflowed();
+    Room* RoomOf(const Connection& c);
+    Connection* MemberConnection(Room& room, int32_t memberId);
+
+    class LogsAfterUnlock;
+    class LogSink;
+    // Under the mutex: a line to log once it is released.
+    void Note(std::string line);
+
+    RoomServerOptions m_options;
+    mutable std::mutex m_mutex;
+    std::map<int32_t, std::unique_ptr<Connection>> m_connections;
+    std::map<std::string, std::unique_ptr<Room>> m_rooms;
+    int32_t m_nextConnection = 1;
+    int64_t m_nextRoomSequence = 1;
+    std::mt19937 m_random;
+    Bytes m_scratch;
+    std::vector<std::string>* m_logSink = nullptr;  // guarded by m_mutex: the lines of the call holding it
+};
+
+}  // namespace realtime

@@ -1,0 +1,108 @@
+#pragma once
+// The plain records the room client, the server and the wire share.
+#include "platform/realtime/Value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace realtime {
+
+// Limits of the service; the server's defaults and what a client checks before it writes.
+constexpr size_t kMaxPropertiesPerRoom = 64;
+constexpr size_t kMaxPropertiesPerMember = 64;
+constexpr size_t kMaxKeptCallsPerMember = 32;
+
+// Applies a batch in order; a value of nothing removes its key.
+inline void ApplyBatch(Properties& props, const PropertyBatch& batch) {
+    for (const auto& [key, value] : batch) {
+        if (std::holds_alternative<std::monostate>(value)) props.erase(key);
+        else props[key] = value;
+    }
+}
+
+// How many keys the properties would hold after the batch.
+inline size_t CountAfterBatch(const Properties& props, const PropertyBatch& batch) {
+    size_t count = props.size();
+    Properties added;
+    for (const auto& [key, value] : batch) {
+        const bool had = added.count(key) ? !std::holds_alternative<std::monostate>(added[key]) : props.count(key) > 0;
+        const bool has = !std::holds_alternative<std::monostate>(value);
+        if (had && !has) --count;
+        if (!had && has) ++count;
+        added[key] = value;
+    }
+    return count;
+}
+
+// The service's failure codes of create and join operations.
+struct RoomErrorCode {
+    static constexpr int32_t NoSuchRoom = 32758;
+    static constexpr int32_t FilterDoesNotParse = 32759;
+    static constexpr int32_t NoMatchFound = 32760;
+    static constexpr int32_t NameTaken = 32766;
+    static constexpr int32_t RoomClosed = 32764;
+    static constexpr int32_t RoomFull = 32765;
+    // Refused before it reached a room: not connected, already in a room, over a limit.
+    static constexpr int32_t InvalidOperation = -2;
+};
+
+struct RoomOptions {
+    uint8_t MaxPlayers = 0;  // 0: no limit
+    bool IsOpen = true;
+    bool IsVisible = true;
+    // A leaver's kept calls are removed with it.
+    bool CleanupCacheOnLeave = true;
+    // Keys of the custom properties the lobby filter may test.
+    std::vector<std::string> LobbyKeys;
+    bool operator==(const RoomOptions&) const = default;
+};
+
+// Who a remote call is for. All runs the sender's copy inside the send; the others go through the
+// server, which stamps the sender. Kept forms are also handed to members who join later.
+enum class RpcTarget : uint8_t {
+    All = 0,
+    Others = 1,
+    MasterClient = 2,
+    AllViaServer = 3,
+    Member = 4,  // one member, by id
+    AllBuffered = 5,
+    OthersBuffered = 6,
+    AllBufferedViaServer = 7,
+};
+constexpr uint8_t kRpcTargetCount = 8;
+
+inline bool IsKept(RpcTarget target) {
+    return target == RpcTarget::AllBuffered || target == RpcTarget::OthersBuffered ||
+           target == RpcTarget::AllBufferedViaServer;
+}
+
+// A remote call as its receivers see it.
+struct RemoteCall {
+    int32_t ViewId = 0;
+    std::string Name;
+    std::vector<Value> Args;
+    int32_t SenderId = 0;
+    // The sender was the master when the server relayed the call (the sender's own view for All).
+    bool SenderWasMaster = false;
+    double SentTime = 0.0;  // network time, seconds
+};
+
+// An observed object's stream update.
+struct StreamUpdate {
+    int32_t ViewId = 0;
+    int32_t SenderId = 0;
+    double SentTime = 0.0;
+    std::vector<Value> Values;
+};
+
+// A room member as every client sees it.
+struct RoomMember {
+    int32_t Id = 0;
+    Properties Props;
+    bool IsLocal = false;
+    bool IsMaster = false;
+};
+
+}  // namespace realtime
