@@ -39,6 +39,8 @@ TPWeaponView* TPWeaponViewManager::GetView(uint8_t weaponId) {
         return nullptr;
     }
     made->GetTransform()->SetLocalPosition(glm::vec3(0.0f));
+    // Made hidden: the switch shows it, unless the player is dead.
+    made->SetActive(false);
     m_views[weaponId] = view;
     view->SetAudioSource(m_audioSource.Get());
     view->HideMuzzleFlashes();
