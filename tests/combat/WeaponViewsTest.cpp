@@ -1,6 +1,7 @@
 // The local player's first-person views, driven through the loadout, the bus and the frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,9 +9,13 @@
 #include "combat/AmmoData.h"
 #include "combat/WeaponView.h"
 #include "combat/WeaponViewManager.h"
+#include "combat/WeaponViewSettings.h"
+#include "platform/engine/AnimationCurve.h"
 #include "core/EventManager.h"
 #include "core/events/EventIlvulnerability.h"
 #include "core/events/EventPlayerShoot.h"
+#include "hud/RoomUI.h"
+#include "match/RoomController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
 #include "tests/support/LoadoutWorld.h"
@@ -198,7 +203,11 @@ WORLD_TEST_F(Views, SpawnProtectionGoesOnAtTheNextSwitchAndComesOffWithTheSkinBa
     Draw(SlotTypes::Primary);
     EventManager::Send(EventIlvulnerability::Create(true, kLocalId, true));
     EXPECT_EQ(View().ArmRenderer()->SharedMaterials().size(), 1u);  // nothing until the next switch
+    LocalInventory().BoughtWeapon(kBomb, -1);
     Loadout().SwitchWeaponTo(SlotTypes::Special);  // the bomb: the look, but no skin
+    ASSERT_EQ(WeaponViewManager::Instance()->EquippedWeaponData()->ID(), kBomb);
+    EXPECT_EQ(View().ArmRenderer()->SharedMaterials(), (std::vector<std::string>{"arms", "MeshEffect"}));
+    EXPECT_EQ(View().Renderer()->SharedMaterials(), (std::vector<std::string>{"21-body", "21-scope", "MeshEffect"}));
     Loadout().SwitchWeaponTo(SlotTypes::Primary);
     EXPECT_EQ(View().ArmRenderer()->SharedMaterials(),
               (std::vector<std::string>{"1-Factory-red-hands", "MeshEffect"}));
@@ -208,4 +217,81 @@ WORLD_TEST_F(Views, SpawnProtectionGoesOnAtTheNextSwitchAndComesOffWithTheSkinBa
     EXPECT_FALSE(WeaponViewManager::Instance()->ArmEffect()->GetGameObject()->ActiveSelf());
     EXPECT_EQ(View().ArmRenderer()->SharedMaterials(), (std::vector<std::string>{"1-Factory-red-hands"}));
     EXPECT_EQ(View().Renderer()->SharedMaterials(), (std::vector<std::string>{"1-Factory-fp", "1-scope"}));
+}
+
+WORLD_TEST_F(Views, TheBombPressLastsThePlantingTimeAndIdleRestsItsClips) {
+    StartMatch();
+    LocalInventory().BoughtWeapon(kBomb, -1);
+    Draw(SlotTypes::Special);
+    media::Animation& clips = *View().Animation();
+    WeaponViewManager::Instance()->PlayBombPlant(4.0f);
+    EXPECT_FLOAT_EQ(clips.State("21-fire")->Speed(), 0.2f / 4.0f);
+    EXPECT_FLOAT_EQ(clips.State("21-pressing")->Speed(), 1.0f / 4.0f);
+    EXPECT_FLOAT_EQ(clips.State("21-pressing")->Weight(), 1.0f);
+    StepSeconds(1.0f);
+    EXPECT_TRUE(clips.IsPlaying("21-fire"));
+    WeaponViewManager::Instance()->StopBombPlant();
+    EXPECT_EQ(clips.CurrentClip(), "21-idle");
+    EXPECT_FLOAT_EQ(clips.State("21-pressing")->Time(), 0.0f);
+    EXPECT_FLOAT_EQ(clips.State("21-unpressed")->Weight(), 1.0f);
+    EXPECT_FLOAT_EQ(clips.State("21-fire")->Speed(), 0.0f);
+}
+
+WORLD_TEST_F(Views, TheEndOfAScopedShotReopensTheScopeOnlyWithARoundLeftAndTheScopeClosedBySelf) {
+    StartMatch();
+    engine::GameObject* room = engine::GameObject::Create("Room");
+    room->AddComponent<RoomController>()->ru = room->AddComponent<RoomUI>();
+    Draw(SlotTypes::Primary);
+    struct Case {
+        int32_t rounds;
+        bool autoClosed;
+        bool reopened;
+    };
+    for (const Case& c : {Case{5, true, true}, Case{0, true, false}, Case{5, false, false}}) {
+        Loadout().IsAiming = false;
+        Loadout().SetIsScopeAutoClosed(c.autoClosed);
+        Ammo().SetCurrentAmmoInClip(c.rounds);
+        Shot();
+        StepSeconds(0.15f);
+        EXPECT_FALSE(Loadout().IsAiming);  // the fire clip lasts 0.2 s
+        StepSeconds(0.1f);
+        EXPECT_EQ(Loadout().IsAiming, c.reopened) << c.rounds << c.autoClosed;
+        if (c.reopened) {
+            EXPECT_FALSE(Loadout().IsScopeAutoClosed());
+        }
+    }
+}
+
+WORLD_TEST_F(Views, IdleTimersOvershootByAStepAndAStillBodyInTheAirLeansNowhere) {
+    auto tuned = std::make_shared<WeaponViewSettings>();
+    tuned->IdlePositionLoopCountPerSecond = 30.0f;  // 0.6 of the timer per 0.02 s step
+    tuned->MovementBobbingMultiplierVelocity = {1, 0, 1};
+    tuned->MovementBobbingMultiplierLimit = {0.5f, 0, 0.5f};
+    tuned->MovementBobbingLerpSpeed = 100.0f;  // at once
+    StartMatch();
+    WeaponViewManager* rig = WeaponViewManager::Instance();
+    rig->_defaultViewSettings = tuned;
+    engine::GameObject* velocity = engine::GameObject::Create("Velocity", rig->GetTransform());
+    rig->_positionBobbingVelocity = velocity->GetTransform();
+    WeaponViewManager::MovementSample movement{true, true, {3, 0, 0}};
+    rig->_movement = [&movement] { return movement; };
+    StepFrames(1, 0.02f);
+    EXPECT_NEAR(velocity->GetTransform()->LocalPosition().x, -0.5f, 1e-5f);  // the offset is bounded
+    movement = {false, false, {0, -5, 0}};  // falling straight down
+    StepFrames(1, 0.02f);
+    EXPECT_NEAR(velocity->GetTransform()->LocalPosition().x, 0.0f, 1e-5f);
+
+    // Idle: the position timer runs down first, turns at once, and passes 10 by less than a step.
+    movement = {false, true, {0, 0, 0}};
+    float highest = 0.0f;
+    engine::GameObject* idle = engine::GameObject::Create("Idle", rig->GetTransform());
+    rig->_positionBobbing = idle->GetTransform();
+    tuned->IdleBobbingCurveX = engine::AnimationCurve::Linear(0.0f, 0.0f, 2.0f, 2.0f);
+    tuned->IdlePositionLerpSpeed = 1000.0f;
+    for (int i = 0; i < 40; ++i) {
+        StepFrames(1, 0.02f);
+        highest = std::max(highest, idle->GetTransform()->LocalPosition().x * 10.0f);
+    }
+    EXPECT_GT(highest, 10.0f);
+    EXPECT_LT(highest, 10.0f + 0.6f + 1e-4f);
 }
