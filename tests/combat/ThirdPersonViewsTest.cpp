@@ -8,6 +8,9 @@
 #include "combat/PlayerInventory.h"
 #include "combat/TPWeaponView.h"
 #include "combat/TPWeaponViewManager.h"
+#include "combat/WeaponViewCamera.h"
+#include "combat/WeaponsSettings.h"
+#include "core/Settings.h"
 #include "match/PlayerStats.h"
 #include "platform/engine/GameObject.h"
 #include "tests/support/LoadoutWorld.h"
@@ -97,4 +100,35 @@ WORLD_TEST_F(ThirdPerson, APeersSkinThatTheRosterLacksIsLoggedAndShowsTheDefault
     remote.ThirdPerson->SwitchWeapon(kRifle, false);
     EXPECT_EQ(remote.ThirdPerson->EquippedWeapon()->Renderers()[0]->SharedMaterial(), "1-Factory-tp");
     EXPECT_EQ(Logs().CountContaining("No skin 77 of weapon 1"), 1);
+}
+
+WORLD_TEST_F(ThirdPerson, ThePreviewCameraRendersEachWeaponWithItsSkinIntoItsOwnImage) {
+    StartMatch();
+    WeaponsSettings& settings = Settings<WeaponsSettings>::Instance();
+    settings.SetViewCameraTemplate("PreviewCamera");
+    EXPECT_EQ(settings.ViewCamera(), nullptr);  // no such prefab yet
+    EXPECT_EQ(Logs().CountContaining("makes no preview camera"), 1);
+    World().GetPrefabs().Register("PreviewCamera", [](engine::GameObject& root) { root.AddComponent<WeaponViewCamera>(); });
+    WeaponViewCamera* camera = settings.ViewCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(settings.ViewCamera(), camera);
+
+    camera->StartRoutine(camera->ProcessTargetWeapon(kRifle, WeaponsSettings::TPWeaponViewTypes::ProfilePanel, 1));
+    EXPECT_EQ(settings.GetRenderTextureOfWeapon(kRifle), nullptr);  // rendered at the end of the frame
+    EXPECT_FALSE(settings.IsCurrentWeaponRenderReady);
+    StepFrames(1);
+    const auto rifle = settings.GetRenderTextureOfWeapon(kRifle);
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_EQ(rifle->RenderCount(), 1);
+    EXPECT_TRUE(settings.IsCurrentWeaponRenderReady);
+    EXPECT_EQ(settings.CurrentWeaponViewType, WeaponsSettings::TPWeaponViewTypes::ProfilePanel);
+    EXPECT_EQ(camera->Models()->EquippedWeapon()->Renderers()[0]->SharedMaterial(), "1-Tiger-tp");
+
+    camera->StartRoutine(camera->ProcessTargetWeapon(kPistol, WeaponsSettings::TPWeaponViewTypes::WeaponMenu, 0));
+    StepFrames(1);
+    const auto pistol = settings.GetRenderTextureOfWeapon(kPistol);
+    ASSERT_NE(pistol, nullptr);
+    EXPECT_NE(pistol->Pixels(), rifle->Pixels());
+    EXPECT_EQ(rifle->RenderCount(), 1);
+    EXPECT_FALSE(camera->Models()->GetView(kRifle)->GetGameObject()->ActiveSelf());
 }
