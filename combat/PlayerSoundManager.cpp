@@ -1,4 +1,5 @@
 #include "combat/PlayerSoundManager.h"
+
 #include <algorithm>
 
 #include <glm/geometric.hpp>

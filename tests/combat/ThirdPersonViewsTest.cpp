@@ -132,3 +132,27 @@ WORLD_TEST_F(ThirdPerson, ThePreviewCameraRendersEachWeaponWithItsSkinIntoItsOwn
     EXPECT_EQ(rifle->RenderCount(), 1);
     EXPECT_FALSE(camera->Models()->GetView(kRifle)->GetGameObject()->ActiveSelf());
 }
+
+WORLD_TEST_F(ThirdPerson, MenuModelsTakeTheChosenSkinAndThePlacementOfTheCurrentView) {
+    StartMatch();
+    auto* models = engine::GameObject::Create("Preview")->AddComponent<TPWeaponViewManager>();
+    models->_defaultWeaponId = kKnife;
+    ASSERT_NE(models->EquippedWeaponData(), nullptr);
+    EXPECT_EQ((*models->EquippedWeaponData())->ID(), kKnife);  // made for the question, not shown
+    EXPECT_FALSE(models->EquippedWeapon()->GetGameObject()->ActiveSelf());
+
+    TPWeaponView* rifle = models->GetView(kRifle);
+    rifle->ViewDatas = {{WeaponsSettings::TPWeaponViewTypes::SkinPanel, {0, 1, 0}, glm::quat(1, 0, 0, 0), {2, 2, 2}},
+                        {WeaponsSettings::TPWeaponViewTypes::WeaponMenu, {0, 0, 3}, glm::quat(1, 0, 0, 0), {1, 1, 1}},
+                        {WeaponsSettings::TPWeaponViewTypes::SkinPanel, {0, 5, 0}, glm::quat(1, 0, 0, 0), {3, 3, 3}}};
+    Settings<WeaponsSettings>::Instance().CurrentWeaponViewType = WeaponsSettings::TPWeaponViewTypes::SkinPanel;
+    models->SetWeapon(kRifle, 1);
+    EXPECT_TRUE(rifle->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(models->GetView(kKnife)->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(rifle->GetTransform()->LocalPosition(), glm::vec3(0, 5, 0));  // the later entry wins
+    EXPECT_EQ(rifle->GetTransform()->LocalScale(), glm::vec3(3, 3, 3));
+    EXPECT_EQ(rifle->Renderers()[0]->SharedMaterial(), "1-Tiger-tp");
+    EXPECT_EQ(models->ApplySkin(*Settings<WeaponsSettings>::Instance().GetSkin(kRifle, 0)), 0);
+    EXPECT_EQ(rifle->Renderers()[0]->SharedMaterial(), "1-Factory-tp");
+    EXPECT_EQ(models->GetComponent<media::AudioSource>()->CountPlays("1-tp-deploy"), 1);
+}

@@ -15,6 +15,7 @@
 #include "core/events/EventIlvulnerability.h"
 #include "core/events/EventPlayerShoot.h"
 #include "hud/RoomUI.h"
+#include "platform/media/Camera.h"
 #include "match/RoomController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
@@ -162,7 +163,14 @@ WORLD_TEST_F(Views, DualPistolsAlternateTheirFireClipsAndOnlyLocalShotsPlay) {
 
 WORLD_TEST_F(Views, AScopeHidesTheViewWhileAimingAndACameraOnlyAimLeavesItInPlace) {
     StartMatch();
+    WeaponViewManager* rig = WeaponViewManager::Instance();
+    auto* main = engine::GameObject::Create("MainCamera")->AddComponent<media::Camera>();
+    rig->_mainCamera = main;
+    rig->_weaponCamera = engine::GameObject::Create("WeaponCamera")->AddComponent<media::Camera>();
     Draw(SlotTypes::Primary);
+    main->SetFieldOfView(40.0f);
+    StepFrames(1);
+    EXPECT_FLOAT_EQ(rig->_weaponCamera->FieldOfView(), 40.0f);  // the weapon camera follows the zoom
     const glm::vec3 rest = View().GetTransform()->LocalPosition();
     Loadout().IsAiming = true;
     StepFrames(1);
