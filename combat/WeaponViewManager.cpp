@@ -80,7 +80,9 @@ WeaponView* WeaponViewManager::GetWeapon(const std::shared_ptr<WeaponData>& defi
     engine::GameObject* made = GetWorld().Instantiate(definition->FPSTemplate(), glm::vec3(0.0f), glm::quat(1, 0, 0, 0), parent);
     WeaponView* view = made ? made->GetComponentInChildren<WeaponView>(true) : nullptr;
     if (!view) {
-        engine::LogError("Weapon " + std::to_string(definition->ID()) + " has no first-person view");
+        if (m_lastMissingView != definition->ID())
+            engine::LogError("Weapon " + std::to_string(definition->ID()) + " has no first-person view");
+        m_lastMissingView = definition->ID();
         if (made) engine::Destroy(made);
         return nullptr;
     }

@@ -106,6 +106,7 @@ private:
     void WeaponPositionBobbing(const WeaponViewSettings& s, bool moving, float dt);
     void SwaySystem(const WeaponViewSettings& s, float dt);
 
+    int32_t m_lastMissingView = -1;
     float m_walkingEvaluate = 0.0f;
     float m_walkingTimer = 0.0f;
     bool m_walkingRising = true;

@@ -99,6 +99,9 @@ WORLD_TEST_F(ThirdPerson, APeersSkinThatTheRosterLacksIsLoggedAndShowsTheDefault
         PlayerService::Data::PlayerWeaponData::Create(kRifle, carried->InstanceId(), 2, 1, 77, carried->OwnerProfile());
     remote.ThirdPerson->SwitchWeapon(kRifle, false);
     EXPECT_EQ(remote.ThirdPerson->EquippedWeapon()->Renderers()[0]->SharedMaterial(), "1-Factory-tp");
+    remote.ThirdPerson->SwitchWeapon(kPistol, false);
+    remote.ThirdPerson->SwitchWeapon(kRifle, false);  // the same unknown skin again: logged once
+    EXPECT_EQ(remote.ThirdPerson->EquippedWeapon()->Renderers()[0]->SharedMaterial(), "1-Factory-tp");
     EXPECT_EQ(Logs().CountContaining("No skin 77 of weapon 1"), 1);
 }
 
