@@ -23,6 +23,9 @@ public:
     void Init(std::shared_ptr<PlayerService::Data::PlayerWeaponData> weapon, media::AudioSource* audioSource,
               std::vector<CustomAnimationEvent> cues);
     void InitForShotgun(WeaponViewShotgun* shotgun);
+    // The instance whose clip the shell-full and re-scope checks read: the one being deployed,
+    // so a weapon bought during the match is checked as itself.
+    void SetWeapon(std::shared_ptr<PlayerService::Data::PlayerWeaponData> weapon) { m_weapon = std::move(weapon); }
 
     // A cue index outside the cues is logged once and dropped.
     void PlayClip(int32_t index);

@@ -12,6 +12,7 @@
 #include "combat/CameraShakeSettings.h"
 #include "combat/LocalInventoryManager.h"
 #include "combat/ShotCameraShake.h"
+#include "combat/SoldierAnimator.h"
 #include "combat/TPWeaponViewManager.h"
 #include "combat/WeaponData.h"
 #include "combat/WeaponFireSettings.h"
@@ -139,7 +140,7 @@ void PlayerShooter::FireForRemote() {
     if (!weapon) return;
     Shoot(IsShotgun(*weapon) ? kShotgunPellets : 1, 0.0f, weapon, thirdPerson->GetMuzzleFlashPosition());
     thirdPerson->DoFireProcedures();
-    // The character's attack animation comes with the character views (SoldierAnimator).
+    if (SoldierAnimator* animator = network->SoldierAnimator()) animator->StartAttackTrigger();
 }
 
 void PlayerShooter::UpdateFireValues() {

@@ -35,10 +35,13 @@ TPWeaponView* TPWeaponViewManager::GetView(uint8_t weaponId) {
     TPWeaponView* view = made ? made->GetComponentInChildren<TPWeaponView>(true) : nullptr;
     if (!view) {
         if (made) engine::Destroy(made);
-        engine::LogError("Weapon " + std::to_string(weaponId) + " has no third-person model");
+        if (m_lastMissingView != weaponId) engine::LogError("Weapon " + std::to_string(weaponId) + " has no third-person model");
+        m_lastMissingView = weaponId;
         return nullptr;
     }
     made->GetTransform()->SetLocalPosition(glm::vec3(0.0f));
+    // Made hidden: the switch shows it, unless the player is dead.
+    made->SetActive(false);
     m_views[weaponId] = view;
     view->SetAudioSource(m_audioSource.Get());
     view->HideMuzzleFlashes();
@@ -47,8 +50,13 @@ TPWeaponView* TPWeaponViewManager::GetView(uint8_t weaponId) {
 
 std::shared_ptr<WeaponSkinData> TPWeaponViewManager::SkinOrDefault(int32_t weaponId, int32_t skinId) {
     WeaponsSettings& settings = Settings<WeaponsSettings>::Instance();
-    if (auto skin = settings.GetSkin(weaponId, skinId)) return skin;
-    // A peer's skin id is outside data: one we lack gets the weapon's default look.
+    // A peer's skin id is outside data: one we lack gets the weapon's default look, logged once
+    // while the same pair repeats.
+    const std::pair<int32_t, int32_t> asked{weaponId, skinId};
+    if (m_lastMissingSkin != asked) {
+        if (auto skin = settings.GetSkin(weaponId, skinId)) return skin;
+        m_lastMissingSkin = asked;
+    }
     return skinId == 0 ? nullptr : settings.GetSkin(weaponId, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include <glm/vec3.hpp>
 
@@ -54,7 +55,7 @@ protected:
 
 private:
     // The skin of the weapon, or its default skin when the id is not in the roster (logged).
-    static std::shared_ptr<WeaponSkinData> SkinOrDefault(int32_t weaponId, int32_t skinId);
+    std::shared_ptr<WeaponSkinData> SkinOrDefault(int32_t weaponId, int32_t skinId);
     void ApplySkinToEquipped(int32_t weaponId, int32_t skinId);
 
     std::map<int32_t, engine::Ref<TPWeaponView>> m_views;
@@ -62,4 +63,6 @@ private:
     engine::Ref<media::AudioSource> m_audioSource;
     std::optional<int32_t> m_statsPlayerId;
     int32_t m_fireProcedures = 0;
+    std::optional<std::pair<int32_t, int32_t>> m_lastMissingSkin;
+    int32_t m_lastMissingView = -1;
 };

@@ -76,6 +76,7 @@ float WeaponView::SpeedFor(const media::AnimationClip& clip, float seconds) {
 void WeaponView::PlayDeploy(const WeaponPtr& weapon) {
     _weapon = weapon;
     media::Animation* animation = _animation.Get();
+    if (AnimAudioPlayer* player = animation ? animation->GetComponent<AnimAudioPlayer>() : nullptr) player->SetWeapon(weapon);
     if (media::AnimationState* deploy = StateOf(animation, _deployClip)) {
         const float deployTime = _weapon && _weapon->LevelData() ? _weapon->LevelData()->DeployTime : 0.0f;
         deploy->speed = SpeedFor(*_deployClip, deployTime);

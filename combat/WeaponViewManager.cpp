@@ -1,5 +1,9 @@
 #include "combat/WeaponViewManager.h"
 
+#include <algorithm>
+
+#include <glm/geometric.hpp>
+
 #include "backend/PlayerWeaponData.h"
 #include "combat/LocalInventoryManager.h"
 #include "combat/WeaponData.h"
@@ -8,6 +12,7 @@
 #include "combat/WeaponViewSettings.h"
 #include "combat/WeaponsSettings.h"
 #include "core/EventManager.h"
+#include "core/GameSettings.h"
 #include "core/Settings.h"
 #include "core/events/EventAimChange.h"
 #include "core/events/EventIlvulnerability.h"
@@ -20,7 +25,33 @@
 #include "network/PlayerNetwork.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/World.h"
+
+namespace {
+
+// Eases a toward b by rate x dt, the fraction kept within 0..1.
+float Fraction(float rate, float dt) { return std::clamp(rate * dt, 0.0f, 1.0f); }
+
+float At(const WeaponViewSettings::Curve& curve, float t) { return curve ? curve->Evaluate(t) : 0.0f; }
+
+float ClampSym(float a, float limit) { return a > 0.0f ? std::min(a, limit) : std::max(a, -limit); }
+
+void EaseLocalPosition(const engine::Ref<engine::Transform>& t, const glm::vec3& target, float fraction) {
+    if (engine::Transform* transform = t.Get())
+        transform->SetLocalPosition(glm::mix(transform->LocalPosition(), target, fraction));
+}
+
+void EaseLocalRotation(const engine::Ref<engine::Transform>& t, const glm::vec3& eulerTarget, float fraction) {
+    if (engine::Transform* transform = t.Get()) {
+        const glm::quat target = engine::Transform::FromEuler(eulerTarget);
+        glm::quat from = transform->LocalRotation();
+        if (glm::dot(from, target) < 0.0f) from = -from;
+        transform->SetLocalRotation(glm::normalize(glm::mix(from, target, fraction)));
+    }
+}
+
+}  // namespace
 
 void WeaponViewManager::Init() {
     if (m_initialised) return;
@@ -49,7 +80,9 @@ WeaponView* WeaponViewManager::GetWeapon(const std::shared_ptr<WeaponData>& defi
     engine::GameObject* made = GetWorld().Instantiate(definition->FPSTemplate(), glm::vec3(0.0f), glm::quat(1, 0, 0, 0), parent);
     WeaponView* view = made ? made->GetComponentInChildren<WeaponView>(true) : nullptr;
     if (!view) {
-        engine::LogError("Weapon " + std::to_string(definition->ID()) + " has no first-person view");
+        if (m_lastMissingView != definition->ID())
+            engine::LogError("Weapon " + std::to_string(definition->ID()) + " has no first-person view");
+        m_lastMissingView = definition->ID();
         if (made) engine::Destroy(made);
         return nullptr;
     }
@@ -185,4 +218,102 @@ void WeaponViewManager::Update() {
     } else {
         view->GetTransform()->SetLocalPosition(m_restPosition);
     }
+}
+
+void WeaponViewManager::FixedUpdate() {
+    const float dt = engine::Time::fixedDeltaTime();
+    const MovementSample movement = _movement ? _movement() : MovementSample{};
+    const WeaponViewSettings& settings = TargetWeaponViewSettings();
+    if (movement.isMoving || !movement.isGrounded)
+        WalkingBobbing(settings, movement, dt);
+    else
+        IdleBobbing(settings, dt);
+    WeaponPositionBobbing(settings, movement.isMoving, dt);
+    SwaySystem(settings, dt);
+}
+
+void WeaponViewManager::WalkingBobbing(const WeaponViewSettings& s, const MovementSample& m, float dt) {
+    EaseLocalRotation(_positionBobbingPivot, s.PositionBobbingPivotRotationOffset,
+                      Fraction(s.PositionBobbingPivotRotationOffsetLerpSpeed, dt));
+    EaseLocalPosition(_rotationBobbingPivot, s.RotationBobbingPivotPositionOffset,
+                      Fraction(s.RotationBobbingPivotPositionOffsetLerpSpeed, dt));
+    m_localVelocity = GetTransform()->InverseTransformDirection(m.velocity);
+    m_worldVelocity = m.velocity;
+    if (!m.isGrounded) {
+        // Restarts near the beginning of the cycle after landing; the curve position stays.
+        m_walkingTimer = m_walkingEvaluate * (1.0f - Fraction(s.StopBobbingLerpSpeed, dt));
+        return;
+    }
+    const float step = glm::length(m_localVelocity) * dt * s.SpeedMultiplier;
+    m_walkingTimer += m_walkingRising ? step : -step;
+    if (m_walkingRising && m_walkingTimer >= 10.0f) {
+        m_walkingTimer = 10.0f;
+        m_walkingRising = false;
+    } else if (!m_walkingRising && m_walkingTimer <= 0.0f) {
+        m_walkingTimer = 0.0f;
+        m_walkingRising = true;
+    }
+    const float p = m_walkingTimer / 10.0f;
+    m_walkingEvaluate = p;
+    EaseLocalPosition(_positionBobbing, {At(s.BobbingCurveX, p), At(s.BobbingCurveY, p), At(s.BobbingCurveZ, p)},
+                      Fraction(s.PositionCurveLerpSpeed, dt));
+    const float k = s.RotationMultiplier;
+    EaseLocalRotation(_positionBobbing, {At(s.RotationCurveX, p) * k, At(s.RotationCurveZ, p) * k, At(s.RotationCurveY, p) * k},
+                      std::clamp(s.RotationCurveLerpSpeed, 0.0f, 1.0f));
+}
+
+void WeaponViewManager::IdleBobbing(const WeaponViewSettings& s, float dt) {
+    EaseLocalRotation(_positionBobbingPivot, s.IdlePositionBobbingPivotRotationOffset,
+                      Fraction(s.IdlePositionBobbingPivotRotationOffsetLerpSpeed, dt));
+    EaseLocalPosition(_rotationBobbingPivot, s.IdleRotationBobbingPivotPositionOffset,
+                      Fraction(s.IdleRotationBobbingPivotPositionOffsetLerpSpeed, dt));
+    // Unclamped: each timer turns at the first step past an end.
+    const auto run = [dt](float& timer, bool& falling, float perSecond) {
+        timer += (falling ? -perSecond : perSecond) * dt;
+        if (falling && timer <= 0.0f)
+            falling = false;
+        else if (!falling && timer >= 10.0f)
+            falling = true;
+        return timer / 10.0f;
+    };
+    const float q = run(m_idlePositionTimer, m_idlePositionFalling, s.IdlePositionLoopCountPerSecond);
+    EaseLocalPosition(_positionBobbing, {At(s.IdleBobbingCurveX, q), At(s.IdleBobbingCurveY, q), At(s.IdleBobbingCurveZ, q)},
+                      Fraction(s.IdlePositionLerpSpeed, dt));
+    const float r = run(m_idleRotationTimer, m_idleRotationFalling, s.IdleRotationLoopCountPerSecond);
+    EaseLocalRotation(_rotationBobbing,
+                      glm::vec3(At(s.IdleRotationCurveX, r), At(s.IdleRotationCurveY, r), At(s.IdleRotationCurveZ, r)) *
+                          s.IdleRotationMultiplier,
+                      Fraction(s.IdleRotationLerpSpeed, dt));
+}
+
+void WeaponViewManager::WeaponPositionBobbing(const WeaponViewSettings& s, bool moving, float dt) {
+    const glm::vec3& v = m_localVelocity;
+    const glm::vec3& w = m_worldVelocity;
+    glm::vec3 offset{ClampSym(v.x * s.MovementBobbingMultiplierVelocity.x, s.MovementBobbingMultiplierLimit.x),
+                     ClampSym(w.y * s.FallingPositionMultiplierYWithVelocity, s.FallingPositionYLimit),
+                     ClampSym(v.z * s.MovementBobbingMultiplierVelocity.z, s.MovementBobbingMultiplierLimit.z)};
+    glm::vec3 lean{ClampSym(w.y * s.FallingRotationMultiplierWithVelocity.y, s.FallingRotationLimit.y),
+                   ClampSym(v.x * s.FallingRotationMultiplierWithVelocity.x, s.FallingRotationLimit.x),
+                   ClampSym(v.z * s.FallingRotationMultiplierWithVelocity.z, s.FallingRotationLimit.z)};
+    if (!moving) offset = lean = glm::vec3(0.0f);
+    if (engine::Transform* t = _positionBobbingVelocity.Get()) {
+        const glm::vec3 p = t->LocalPosition();
+        const float side = Fraction(s.MovementBobbingLerpSpeed, dt);
+        t->SetLocalPosition({p.x + (-offset.x - p.x) * side, p.y + (-offset.y - p.y) * Fraction(s.FallingPositionLerpSpeed, dt),
+                             p.z + (-offset.z - p.z) * side});
+    }
+    EaseLocalRotation(_positionBobbingVelocity, -lean, Fraction(s.FallingRotationLerpSpeed, dt));
+}
+
+void WeaponViewManager::SwaySystem(const WeaponViewSettings& s, float dt) {
+    const glm::vec2 look = GameSettings::lookDirection();
+    const float k = GameSettings::mouseSensitivity() * s.SwayMultiplier;
+    const float L = s.SwayMaxLimit;
+    const float yaw = std::clamp(look.x * k, -L, L);
+    m_sway.y -= yaw;
+    m_sway.x += std::clamp(look.y * k, -L, L);
+    m_sway.z += yaw * s.SwayMultiplierZ;
+    m_sway = glm::mix(m_sway, glm::vec3(0.0f), Fraction(s.SwayResetSpeed, dt));
+    if (engine::Transform* pivot = _swayPivot.Get()) pivot->SetLocalPosition(s.SwayPivot);
+    EaseLocalRotation(_swayTransform, m_sway, Fraction(s.SwayLerpSpeed, dt));
 }

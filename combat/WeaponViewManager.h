@@ -4,10 +4,12 @@
 // hides it while a scope is up, and dresses it with the instance's skin and the side's hands, or
 // with the spawn-protection look.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "core/SingletonComponent.h"
@@ -53,8 +55,20 @@ public:
     media::MeshEffect* ArmEffect() const { return m_armEffect.Get(); }
     media::MeshEffect* WeaponEffect() const { return m_weaponEffect.Get(); }
 
+    // What the rig reads of the local movement each physics step.
+    struct MovementSample {
+        bool isMoving = false;
+        bool isGrounded = true;
+        glm::vec3 velocity{0.0f};  // the character controller's, in world space
+    };
+
     // Set on the avatar template.
     engine::Ref<engine::Transform> _weaponsParent;
+    engine::Ref<engine::Transform> _swayPivot, _swayTransform;
+    engine::Ref<engine::Transform> _positionBobbing, _positionBobbingVelocity, _positionBobbingPivot;
+    engine::Ref<engine::Transform> _rotationBobbing, _rotationBobbingPivot;
+    // The local movement component's state; without one the rig stands idle on the ground.
+    std::function<MovementSample()> _movement;
     engine::Ref<media::Camera> _mainCamera;
     engine::Ref<media::Camera> _weaponCamera;
     std::shared_ptr<WeaponViewSettings> _defaultViewSettings;
@@ -62,6 +76,8 @@ public:
     std::string _ilvulEffectPrefab = "IlvulEffect";
 
     void Update() override;
+    void FixedUpdate() override;
+    float WalkingTimer() const { return m_walkingTimer; }
 
 protected:
     void Awake() override { InitSingleton(this, false); }
@@ -85,5 +101,20 @@ private:
     bool m_invulnerable = false;
     engine::Ref<media::MeshEffect> m_armEffect;
     engine::Ref<media::MeshEffect> m_weaponEffect;
+    void WalkingBobbing(const WeaponViewSettings& s, const MovementSample& m, float dt);
+    void IdleBobbing(const WeaponViewSettings& s, float dt);
+    void WeaponPositionBobbing(const WeaponViewSettings& s, bool moving, float dt);
+    void SwaySystem(const WeaponViewSettings& s, float dt);
+
+    int32_t m_lastMissingView = -1;
     float m_walkingEvaluate = 0.0f;
+    float m_walkingTimer = 0.0f;
+    bool m_walkingRising = true;
+    float m_idlePositionTimer = 0.0f;
+    bool m_idlePositionFalling = true;
+    float m_idleRotationTimer = 0.0f;
+    bool m_idleRotationFalling = true;
+    glm::vec3 m_localVelocity{0.0f};
+    glm::vec3 m_worldVelocity{0.0f};
+    glm::vec3 m_sway{0.0f};
 };

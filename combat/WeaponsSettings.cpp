@@ -3,10 +3,13 @@
 #include <utility>
 
 #include "combat/WeaponRosterLoader.h"
+#include "combat/WeaponViewCamera.h"
 #include "core/EventManager.h"
 #include "core/events/EventBuyUpgradeComplete.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/World.h"
 #include "platform/engine/Random.h"
 
 std::shared_ptr<WeaponData> WeaponsSettings::GetWeapon(int32_t weaponId) const {
@@ -105,4 +108,27 @@ void WeaponsSettings::SetDefaultSelectedWeaponId(int32_t weaponId) {
         engine::LogError("WeaponsSettings: _defaultSelectedWeapon " + std::to_string(weaponId) +
                          " is not a listed weapon");
     }
+}
+
+WeaponViewCamera* WeaponsSettings::ViewCamera() {
+    InitViewCamera();
+    return _viewCamera.Get();
+}
+
+void WeaponsSettings::InitViewCamera() {
+    if (_viewCamera) return;
+    engine::World& world = engine::World::Get();
+    engine::GameObject* made = world.GetPrefabs().Has(_viewCameraTemplate) ? world.Instantiate(_viewCameraTemplate) : nullptr;
+    WeaponViewCamera* camera = made ? made->GetComponentInChildren<WeaponViewCamera>(true) : nullptr;
+    if (!camera) {
+        engine::LogError("The weapon preview camera template \"" + _viewCameraTemplate + "\" makes no preview camera");
+        if (made) engine::Destroy(made);
+        return;
+    }
+    _viewCamera = camera;
+}
+
+std::shared_ptr<media::RenderTexture> WeaponsSettings::GetRenderTextureOfWeapon(uint8_t weaponId) {
+    WeaponViewCamera* camera = ViewCamera();
+    return camera ? camera->GetRenderTextureOfWeapon(weaponId) : nullptr;
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -21,6 +22,11 @@
 #include "core/JsonHelper.h"
 #include "core/Settings.h"
 #include "platform/engine/Object.h"
+
+class WeaponViewCamera;
+namespace media {
+class RenderTexture;
+}
 
 namespace UIWindowHandler::Torvex2::MainMenu::Extra {
 class SkinMenuItem;
@@ -96,6 +102,14 @@ public:
     // an earlier one of the same weapon is a logged data error and left out.
     void InitializeWeaponSkins();
 
+    // The menus' preview camera, made from its template on first use; none (logged) when the
+    // template builds none.
+    WeaponViewCamera* ViewCamera();
+    void InitViewCamera();
+    void SetViewCameraTemplate(std::string prefab) { _viewCameraTemplate = std::move(prefab); }
+    // The preview camera's image of the weapon; none before it was rendered.
+    std::shared_ptr<media::RenderTexture> GetRenderTextureOfWeapon(uint8_t weaponId);
+
     // ID of the selected weapon, else of the default one; 0 (logged) when there is neither.
     uint8_t SelectedWeaponId() const;
 
@@ -134,5 +148,6 @@ private:
     std::map<int32_t, std::map<int32_t, std::shared_ptr<WeaponSkinData>>> _weaponSkins;
     std::shared_ptr<WeaponData> _defaultSelectedWeapon;
     std::string _viewCameraTemplate;  // prefab of the menus' weapon preview camera
+    engine::Ref<WeaponViewCamera> _viewCamera;
     std::vector<std::string> m_weaponFiles;
 };

@@ -6,6 +6,7 @@
 #include "backend/PlayerWeaponData.h"
 #include "combat/FPSController.h"
 #include "combat/PlayerShooter.h"
+#include "combat/SoldierAnimator.h"
 #include "combat/TPWeaponViewManager.h"
 #include "match/GameModeSettings.h"
 #include "match/PlayerStatManager.h"
@@ -52,6 +53,13 @@ TPWeaponViewManager* PlayerNetwork::TPWeaponViewManager() {
 }
 
 void PlayerNetwork::SetTPWeaponViewManager(::TPWeaponViewManager* value) { m_tpWeaponViewManager = value; }
+
+::SoldierAnimator* PlayerNetwork::SoldierAnimator() {
+    if (!m_soldierAnimator) m_soldierAnimator = GetGameObject()->GetComponentInChildren<::SoldierAnimator>();
+    return m_soldierAnimator.Get();
+}
+
+void PlayerNetwork::SetSoldierAnimator(::SoldierAnimator* value) { m_soldierAnimator = value; }
 
 void PlayerNetwork::SetHandler(std::shared_ptr<IPlayerNetworkHandler> handler) {
     if (m_handler) m_handler->SetReceiver(nullptr);

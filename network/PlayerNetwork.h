@@ -41,7 +41,9 @@ public:
     void SetPlayerMainCameraTransform(engine::Transform* value) { m_mainCamera = value; }
     // The movement controller and character animator come with the character; none until then.
     FPSController* GetFPSController() const;
-    ::SoldierAnimator* SoldierAnimator() const { return nullptr; }
+    // The character animator: the one set, else the first in the avatar's children.
+    ::SoldierAnimator* SoldierAnimator();
+    void SetSoldierAnimator(::SoldierAnimator* value);
     // The third-person weapon holder: the one set, else the first in the avatar's children.
     ::TPWeaponViewManager* TPWeaponViewManager();
     void SetTPWeaponViewManager(::TPWeaponViewManager* value);
@@ -96,5 +98,6 @@ private:
     std::shared_ptr<PlayerStats> m_stats;
     engine::Ref<engine::Transform> m_mainCamera;
     engine::Ref<::TPWeaponViewManager> m_tpWeaponViewManager;
+    engine::Ref<::SoldierAnimator> m_soldierAnimator;
     std::shared_ptr<IPlayerNetworkHandler> m_handler;
 };

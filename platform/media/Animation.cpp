@@ -202,12 +202,15 @@ void Animation::Update() {
         }
     }
     if (m_fired.empty()) return;
-    const std::vector<AnimationEvent> fired = m_fired;
-    const auto receivers = GetGameObject()->GetComponents<AnimationEventReceiver>();
-    for (const auto& e : fired) {
+    // A handler may play clips, which must not disturb the events being delivered.
+    m_dispatching.swap(m_fired);
+    engine::GameObject* go = GetGameObject();
+    for (const auto& e : m_dispatching) {
         m_calls.Add(Call{CallKind::Event, {}, 0.0f, 0.0f, e.functionName, e.intParameter});
-        for (AnimationEventReceiver* receiver : receivers) receiver->OnAnimationEvent(e);
+        for (size_t i = 0; i < go->ComponentCount(); ++i)
+            if (auto* receiver = dynamic_cast<AnimationEventReceiver*>(go->ComponentAt(i))) receiver->OnAnimationEvent(e);
     }
+    m_dispatching.clear();
 }
 
 }  // namespace media

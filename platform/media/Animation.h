@@ -77,6 +77,7 @@ private:
     std::deque<Queued> m_queue;
     std::string m_lastMissing;
     std::vector<AnimationEvent> m_fired;
+    std::vector<AnimationEvent> m_dispatching;
     MediaRecord<Call> m_calls;
 };
 

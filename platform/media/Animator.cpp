@@ -124,7 +124,9 @@ int32_t Animator::CountPlays(int32_t stateHash) const {
 }
 
 void Animator::LateUpdate() {
-    for (AnimatorIKReceiver* receiver : GetGameObject()->GetComponents<AnimatorIKReceiver>()) receiver->OnAnimatorIK(0);
+    engine::GameObject* go = GetGameObject();
+    for (size_t i = 0; i < go->ComponentCount(); ++i)
+        if (auto* receiver = dynamic_cast<AnimatorIKReceiver*>(go->ComponentAt(i))) receiver->OnAnimatorIK(0);
 }
 
 }  // namespace media

@@ -1,6 +1,7 @@
 #pragma once
 // A match scene for the loadout and firing tests, as a live match would hold it:
-//   weapons 1 rifle (Primary), 2 shotgun (Primary), 3 pistol (Secondary), 9 knife (Melee,
+//   weapons 1 rifle (Primary, scoped, re-scoping), 2 shotgun (Primary), 3 pistol (Secondary,
+//   camera-only aim), 9 knife (Melee,
 //   unlimited), 21 the bomb (Special, unlimited), each with one catalog level whose values a test
 //   sets before StartMatch; the local player (room id 1) owns them all;
 //   the statistics registry, the in-match controller with a mode whose default inventory is
