@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "backend/PlayerWeaponData.h"
+#include "combat/FPSController.h"
 #include "combat/LocalInventoryManager.h"
 #include "combat/WeaponData.h"
 #include "combat/WeaponSkinData.h"
@@ -27,6 +28,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
+#include "platform/physics/CharacterController.h"
 
 namespace {
 
@@ -220,9 +222,17 @@ void WeaponViewManager::Update() {
     }
 }
 
+WeaponViewManager::MovementSample WeaponViewManager::LocalMovement() {
+    PlayerNetwork* avatar = GameNetworkManager::Instance().LocalPlayer();
+    const FPSController* mover = avatar ? avatar->GetFPSController() : nullptr;
+    if (mover == nullptr) return MovementSample{};
+    const physics::CharacterController* capsule = mover->Controller();
+    return MovementSample{mover->isMoving, mover->isGrounded, capsule ? capsule->Velocity() : glm::vec3(0.0f)};
+}
+
 void WeaponViewManager::FixedUpdate() {
     const float dt = engine::Time::fixedDeltaTime();
-    const MovementSample movement = _movement ? _movement() : MovementSample{};
+    const MovementSample movement = _movement ? _movement() : LocalMovement();
     const WeaponViewSettings& settings = TargetWeaponViewSettings();
     if (movement.isMoving || !movement.isGrounded)
         WalkingBobbing(settings, movement, dt);

@@ -67,7 +67,8 @@ public:
     engine::Ref<engine::Transform> _swayPivot, _swayTransform;
     engine::Ref<engine::Transform> _positionBobbing, _positionBobbingVelocity, _positionBobbingPivot;
     engine::Ref<engine::Transform> _rotationBobbing, _rotationBobbingPivot;
-    // The local movement component's state; without one the rig stands idle on the ground.
+    // Where the rig reads the movement; unset, it reads the local avatar's movement component,
+    // and without one the rig stands idle on the ground.
     std::function<MovementSample()> _movement;
     engine::Ref<media::Camera> _mainCamera;
     engine::Ref<media::Camera> _weaponCamera;
@@ -101,6 +102,7 @@ private:
     bool m_invulnerable = false;
     engine::Ref<media::MeshEffect> m_armEffect;
     engine::Ref<media::MeshEffect> m_weaponEffect;
+    static MovementSample LocalMovement();
     void WalkingBobbing(const WeaponViewSettings& s, const MovementSample& m, float dt);
     void IdleBobbing(const WeaponViewSettings& s, float dt);
     void WeaponPositionBobbing(const WeaponViewSettings& s, bool moving, float dt);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/FPSController.h"
+#include "combat/WeaponViewManager.h"
 #include "core/EventManager.h"
 #include "core/GameEnums.h"
 #include "match/EventPlayerKilled.h"
@@ -80,6 +81,16 @@ WORLD_TEST_F(Movement, WalksAndCrouchesAtTheWeaponLevelsSpeed) {
     EXPECT_FALSE(Mover().isCrouching);
     EXPECT_EQ(Mover().movementState, 0);
     EXPECT_NEAR(FirstPersonView().LocalPosition().y, kEyeHeight, 0.011f);
+}
+
+WORLD_TEST_F(Movement, TheWeaponRigBobsOnlyWhileTheCharacterWalks) {
+    StartMoving({0, 0, 0});
+    WeaponViewManager* rig = WeaponViewManager::Instance();
+    ASSERT_NE(rig, nullptr);
+    StepSeconds(0.5f);
+    EXPECT_EQ(rig->WalkingTimer(), 0.0f);  // standing: idle bobbing only
+    Hold({0, 1}, 0.5f);
+    EXPECT_GT(rig->WalkingTimer(), 0.0f);
 }
 
 WORLD_TEST_F(Movement, CannotWalkBeforeTheFirstWeaponSwitch) {
