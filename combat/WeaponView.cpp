@@ -144,6 +144,13 @@ void WeaponView::CheckReload() {
 
 void WeaponView::ShowMuzzleFlash() {
     if (MuzzleFlashQualiltyApplier* flash = _muzzleFlash.Get()) flash->ShowMuzzleFlash();
+    if (_shellSystems.empty()) return;
+    if (m_nextShell >= _shellSystems.size()) m_nextShell = 0;
+    media::ParticleSystem* shells = _shellSystems[m_nextShell].Get();
+    // An inactive system is skipped without moving on, so the next flash tries it again.
+    if (shells == nullptr || !shells->IsActiveAndEnabled()) return;
+    shells->Emit(1);
+    m_nextShell = (m_nextShell + 1) % _shellSystems.size();
 }
 
 void WeaponView::HideMuzzleFlashes() {

@@ -15,6 +15,7 @@
 #include "platform/media/Animation.h"
 #include "platform/media/AnimationClip.h"
 #include "platform/media/AudioSource.h"
+#include "platform/media/ParticleSystem.h"
 #include "platform/media/Renderer.h"
 
 class MuzzleFlashQualiltyApplier;
@@ -68,7 +69,11 @@ public:
     engine::Ref<media::Renderer> _renderer;
     engine::Ref<media::Renderer> _armRenderer;
     engine::Ref<MuzzleFlashQualiltyApplier> _muzzleFlash;
+    // Shell ejection: one shell per flash from each system in turn.
+    std::vector<engine::Ref<media::ParticleSystem>> _shellSystems;
     std::vector<CustomAnimationEvent> _animationEvents;
+
+    std::size_t NextShellSystem() const { return m_nextShell; }
 
 protected:
     // The creation hook: binds the local player's own instance and saves the materials.
@@ -84,6 +89,7 @@ protected:
     std::vector<std::string> m_savedWeaponMaterials, m_savedArmMaterials;
     bool m_hasSavedMaterials = false;
     bool m_reloading = false;
+    std::size_t m_nextShell = 0;
     engine::RoutineHandle m_reloadRoutine;
 
 private:

@@ -303,3 +303,25 @@ WORLD_TEST_F(Views, IdleTimersOvershootByAStepAndAStillBodyInTheAirLeansNowhere)
     EXPECT_GT(highest, 10.0f);
     EXPECT_LT(highest, 10.0f + 0.6f + 1e-4f);
 }
+
+WORLD_TEST_F(Views, EachFlashEjectsAShellFromTheNextSystemAndSkipsAnInactiveOneWithoutMovingOn) {
+    StartMatch();
+    Draw(SlotTypes::Primary);
+    std::vector<media::ParticleSystem*> systems;
+    for (int i = 0; i < 2; ++i) {
+        engine::GameObject* o = engine::GameObject::Create("Shells", View().GetTransform());
+        systems.push_back(o->AddComponent<media::ParticleSystem>());
+        View()._shellSystems.emplace_back(systems.back());
+    }
+    View().ShowMuzzleFlash();
+    View().ShowMuzzleFlash();
+    View().ShowMuzzleFlash();
+    EXPECT_EQ(systems[0]->EmittedCount(), 2);
+    EXPECT_EQ(systems[1]->EmittedCount(), 1);
+    systems[1]->GetGameObject()->SetActive(false);
+    View().ShowMuzzleFlash();
+    View().ShowMuzzleFlash();
+    EXPECT_EQ(systems[1]->EmittedCount(), 1);
+    EXPECT_EQ(systems[0]->EmittedCount(), 2);
+    EXPECT_EQ(View().NextShellSystem(), 1u);
+}
