@@ -132,6 +132,12 @@ RoomServer::Connection* RoomServer::MemberConnection(Room& room, int32_t memberI
     return m ? Find(m->connection) : nullptr;
 }
 
+void RoomServer::SendToMembers(Room& room, const Frame& f) {
+    for (auto& m : room.members) {
+        if (Connection* to = Find(m.connection)) Send(*to, f);
+    }
+}
+
 void RoomServer::Send(Connection& c, const Frame& f) {
     if (!FrameCodec::Encode(f, m_scratch)) {
         Note("Room server: a frame for connection " + std::to_string(c.id) + " is over the frame limits; not sent");
@@ -227,9 +233,7 @@ void RoomServer::Handle(Connection& c, Frame& f) {
             Frame out;
             out.Kind = FrameKind::RoomFlagsChanged;
             out.Flags = f.Flags & 3;
-            for (auto& m : room->members) {
-                if (Connection* to = Find(m.connection)) Send(*to, out);
-            }
+            SendToMembers(*room, out);
             return;
         }
         case FrameKind::SendCall: return SendCall(c, f);
@@ -250,9 +254,7 @@ void RoomServer::Handle(Connection& c, Frame& f) {
             Frame out;
             out.Kind = FrameKind::MasterChanged;
             out.MemberId = f.MemberId;
-            for (auto& m : room->members) {
-                if (Connection* to = Find(m.connection)) Send(*to, out);
-            }
+            SendToMembers(*room, out);
             return;
         }
         case FrameKind::ProbeReply: {
@@ -390,9 +392,7 @@ void RoomServer::Leave(Connection& c, bool tellLeaver) {
     out.Kind = FrameKind::MemberLeft;
     out.MemberId = id;
     out.Other = room->masterId;
-    for (auto& m : room->members) {
-        if (Connection* to = Find(m.connection)) Send(*to, out);
-    }
+    SendToMembers(*room, out);
 }
 
 void RoomServer::SetRoomProperties(Connection& c, Frame& f) {
@@ -406,9 +406,7 @@ void RoomServer::SetRoomProperties(Connection& c, Frame& f) {
     out.Kind = FrameKind::RoomPropertiesChanged;
     out.MemberId = c.memberId;
     out.Batch = std::move(f.Batch);
-    for (auto& m : room->members) {
-        if (Connection* to = Find(m.connection)) Send(*to, out);
-    }
+    SendToMembers(*room, out);
 }
 
 void RoomServer::SetMemberProperties(Connection& c, Frame& f) {
@@ -424,9 +422,7 @@ void RoomServer::SetMemberProperties(Connection& c, Frame& f) {
     out.Kind = FrameKind::MemberPropertiesChanged;
     out.MemberId = c.memberId;
     out.Batch = std::move(f.Batch);
-    for (auto& m : room->members) {
-        if (Connection* to = Find(m.connection)) Send(*to, out);
-    }
+    SendToMembers(*room, out);
 }
 
 void RoomServer::SendCall(Connection& c, Frame& f) {

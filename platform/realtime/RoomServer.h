@@ -85,6 +85,8 @@ private:
     const Connection* Find(int32_t connection) const;
     void Handle(Connection& c, Frame& f);
     void Send(Connection& c, const Frame& f);
+    // To every member of the room, the sender included.
+    void SendToMembers(Room& room, const Frame& f);
     void SendError(Connection& c, const std::string& text);
     void Fail(Connection& c, FailedOperation op, int32_t code, const std::string& text);
     void CreateRoom(Connection& c, Frame& f);
