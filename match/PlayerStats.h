@@ -2,6 +2,7 @@
 // The per-match record of one player: identity, score, health, team, backend record and the
 // weapons it carries.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -25,18 +26,38 @@ public:
     int16_t KillCount = 0;
     int16_t DeathCount = 0;
     int16_t Health = kFullHealth;
-    // False once the player has left the match.
+    // False once the player has left the match; the record stays for scoreboards and results.
     bool Enabled = true;
+    int16_t Ping = 0;
+    PlayerTeam PlayerOldTeam = PlayerTeam::None;
+    bool WasAliveBeforeChangingTeam = false;
 
     bool IsDead() const { return Health <= 0; }
     bool IsLocal() const;
     PlayerTeam PlayerTeamValue() const { return m_team; }
     void SetPlayerTeamValue(PlayerTeam team) { m_team = team; }
+    // Remembers the old team; with resetData also whether the player was alive, and kills him.
+    void ChangeTeam(PlayerTeam team, bool resetData);
+    void DecreaseHealth(int16_t amount);  // floored at 0
+    void Disable();
+    // Negative values are ignored; a kill also counts on the backend record's total.
+    void AddKill(int16_t value);
+    void AddDeath(int32_t killerId, int16_t value);
+    int32_t GetIndividualKillCount(int32_t killerId) const;
+    // Damage from oneself is not kept.
+    void SaveTakenDamage(int32_t shooterId, int32_t damage);
+    int32_t GetSavedDamage(int32_t shooterId) const;
+    void ClearTakenDamages() { _takenDamages.clear(); }
+    void ChangePing(int16_t newPing);  // only a positive value is taken
+    // A new round: counts and damage cleared, full health; team, ping and weapons stay.
+    void Reset();
     const std::shared_ptr<PlayerService::Data::PlayerBackendData>& BackendData() const { return m_backendData; }
     PlayerInventory& Inventory() { return *m_inventory; }
     const PlayerInventory& Inventory() const { return *m_inventory; }
 
 private:
+    std::map<int32_t, int32_t> _takenDamages;
+    std::map<int32_t, int32_t> IndividualKillCount;
     int32_t m_playerId;
     PlayerTeam m_team = PlayerTeam::None;
     std::shared_ptr<PlayerService::Data::PlayerBackendData> m_backendData;
