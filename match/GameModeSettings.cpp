@@ -1,6 +1,9 @@
 #include "match/GameModeSettings.h"
 
+#include "backend/BackendLocalLayer.h"
 #include "core/GameSettings.h"
+#include "core/Utility.h"
+#include "platform/engine/Prefs.h"
 #include "match/GameModeBase.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
@@ -48,6 +51,27 @@ void GameModeSettings::ChangeSelectedMapDetails(const std::string& sceneName) {
     for (const auto& map : SelectedGameMode->Maps) {
         if (map->Scene == sceneName) SelectedMapSettings = map;
     }
+}
+
+bool GameModeSettings::GameModeUnlockDetail::IsUnlocked() const {
+    const auto* layer = PlayerService::Local::BackendLocalLayer::Instance();
+    const int32_t level = layer ? layer->Level : 0;
+    return level >= LevelLimit && !ComingSoon;
+}
+
+GameModeLockLevels GameModeSettings::GetGameModeLockLevel(GameModeTypes type) const {
+    const std::string key = Utility::GetLockLevelKey(type);
+    if (engine::Prefs::HasKey(key)) return static_cast<GameModeLockLevels>(engine::Prefs::GetInt(key));
+    for (const auto& mode : _allGameModeDetails) {
+        if (mode->Type() == type)
+            return mode->UnlockDetail.IsUnlocked() ? GameModeLockLevels::NewUnlock : GameModeLockLevels::Locked;
+    }
+    engine::LogError("Please add unlock details to GameModeSettings.");
+    return GameModeLockLevels::Locked;
+}
+
+void GameModeSettings::ChangeGameModeLockLevel(GameModeTypes type, GameModeLockLevels level) const {
+    engine::Prefs::SetInt(Utility::GetLockLevelKey(type), static_cast<int32_t>(level));
 }
 
 std::string GameModeSettings::PrivateRoomName() const {

@@ -18,6 +18,9 @@
 
 class GameModeBase;
 
+// Saved per mode type under "<type>LockLevel".
+enum class GameModeLockLevels : int32_t { Locked = 0, NewUnlock = 1, Unlocked = 2, Played = 3 };
+
 namespace engine {
 class Assets;
 }
@@ -34,6 +37,8 @@ public:
         int32_t LevelLimit = 0;  // 0: no level on the button
         bool ComingSoon = false;
         std::string LockText;  // a localisation term
+        // The local player has the level and the mode is playable.
+        bool IsUnlocked() const;
         static auto JsonFields() {
             return JsonHelper::Fields(JsonHelper::Field("LevelLimit", &GameModeUnlockDetail::LevelLimit),
                                       JsonHelper::Field("ComingSoon", &GameModeUnlockDetail::ComingSoon),
@@ -54,6 +59,9 @@ public:
     void ChangeSelectedGameMode(GameModeTypes type);
     // The selected mode's (last) map with that scene becomes the selected map; none: unchanged.
     void ChangeSelectedMapDetails(const std::string& sceneName);
+    // The saved level when there is one; else NewUnlock or Locked by the mode's unlock rule.
+    GameModeLockLevels GetGameModeLockLevel(GameModeTypes type) const;
+    void ChangeGameModeLockLevel(GameModeTypes type, GameModeLockLevels level) const;
     // SelectedRoomName, or "P-Room" and a random number in [11111, 99999) when it is empty.
     std::string PrivateRoomName() const;
 

@@ -195,6 +195,69 @@ void PlayerStatManager::OnPlayerJoinRoom(EventPlayerJoinRoom& message) {
 }
 
 void PlayerStatManager::OnPlayerDisconnect(EventPlayerDisconnect& message) {
-    // Dropped weapons are not kept on the records yet, so there is nothing to hand over.
-    if (PlayerStats* leaver = TryFind(message.PlayerDisconnectedData().PlayerActorId())) leaver->Disable();
+    PlayerStats* leaver = TryFind(message.PlayerDisconnectedData().PlayerActorId());
+    if (!leaver) return;
+    // The weapons he left on the ground go to the local record, else to the first player still in
+    // (never back to himself); handed over, so no weapon is listed twice.
+    PlayerStats* heir = TryFind(GameNetworkManager::Instance().LocalPlayerID());
+    if (heir == leaver) heir = nullptr;
+    if (!heir) {
+        for (const auto& record : m_records) {
+            if (record->Enabled && record.get() != leaver) {
+                heir = record.get();
+                break;
+            }
+        }
+    }
+    if (heir) {
+        heir->TransferDroppedWeapons(*leaver);
+        leaver->ClearDroppedWeapons();
+    }
+    leaver->Disable();
+}
+
+void PlayerStatManager::RemoveDroppedWeapon(int64_t weaponUniqueId) {
+    for (const auto& record : m_records) record->TryRemoveDroppedWeapon(weaponUniqueId);
+}
+
+std::vector<PlayerStats*> PlayerStatManager::GetOrderedTeamPlayers(PlayerTeam team) const {
+    std::vector<PlayerStats*> list;
+    if (const auto ordered = OrderedPlayerStatsList()) {
+        for (PlayerStats* record : *ordered) {
+            if (record->PlayerTeamValue() == team) list.push_back(record);
+        }
+    }
+    return list;
+}
+
+std::vector<PlayerStatManager::PlayerStateData> PlayerStatManager::GetPlayerStates() const {
+    std::vector<PlayerStateData> states(m_records.size());
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const PlayerStats& record = *m_records[i];
+        if (!record.Enabled) continue;
+        states[i].PlayerTeam = record.PlayerTeamValue();
+        states[i].PlayerState = record.IsDead() ? PlayerStateData::State::Dead : PlayerStateData::State::Alive;
+    }
+    return states;
+}
+
+namespace {
+
+int32_t IndexById(std::vector<PlayerStats*> list, const PlayerStats* local) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const PlayerStats* a, const PlayerStats* b) { return a->PlayerId() < b->PlayerId(); });
+    const auto it = std::find(list.begin(), list.end(), local);
+    return it == list.end() ? 0 : static_cast<int32_t>(it - list.begin());
+}
+
+}  // namespace
+
+int32_t PlayerStatManager::PlayerTeamIndex() {
+    PlayerStats* local = LocalPlayerStats();
+    return local ? IndexById(GetTeamPlayers(local->PlayerTeamValue()), local) : 0;
+}
+
+int32_t PlayerStatManager::PlayerGlobalIndex() {
+    PlayerStats* local = LocalPlayerStats();
+    return local ? IndexById(PlayerStatList(), local) : 0;
 }

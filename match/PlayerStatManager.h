@@ -49,6 +49,19 @@ public:
     // True when no enabled record of the team is alive (also for an empty team).
     bool IsTeamKilled(PlayerTeam team) const;
     void ResetAll();
+    // TryRemoveDroppedWeapon on every record.
+    void RemoveDroppedWeapon(int64_t weaponUniqueId);
+    // The team's records taken from OrderedPlayerStatsList.
+    std::vector<PlayerStats*> GetOrderedTeamPlayers(PlayerTeam team) const;
+    struct PlayerStateData {
+        ::PlayerTeam PlayerTeam = ::PlayerTeam::None;
+        enum class State : int32_t { Disabled = 0, Alive = 1, Dead = 2 } PlayerState = State::Disabled;
+    };
+    // One entry per record in registry order; a left player's stays (None, Disabled).
+    std::vector<PlayerStateData> GetPlayerStates() const;
+    // The local record's place among its team's (or all) records by ascending id; 0 when absent.
+    int32_t PlayerTeamIndex();
+    int32_t PlayerGlobalIndex();
 
     // Team tables, keyed by the team's number and kept in insertion order; a missing team is
     // inserted with 0 when read.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/PlayerBackendData.h"
+#include "backend/PlayerWeaponData.h"
 #include "network/GameNetworkManager.h"
 
 PlayerStats::PlayerStats(int32_t playerId, std::shared_ptr<PlayerService::Data::PlayerBackendData> backendData)
@@ -68,4 +69,34 @@ void PlayerStats::Reset() {
     Health = kFullHealth;
     _takenDamages.clear();
     IndividualKillCount.clear();
+}
+
+void PlayerStats::AddDroppedWeapon(DroppedWeapon weapon, const glm::vec3& position) {
+    m_droppedWeapons.push_back(std::move(weapon));
+    m_droppedWeaponsPositions.push_back(position);
+}
+
+void PlayerStats::TransferDroppedWeapons(const PlayerStats& source) {
+    if (&source == this) return;
+    m_droppedWeapons.insert(m_droppedWeapons.end(), source.m_droppedWeapons.begin(), source.m_droppedWeapons.end());
+    m_droppedWeaponsPositions.insert(m_droppedWeaponsPositions.end(), source.m_droppedWeaponsPositions.begin(),
+                                     source.m_droppedWeaponsPositions.end());
+}
+
+void PlayerStats::TryRemoveDroppedWeapon(int64_t weaponUniqueId) {
+    size_t kept = 0;
+    for (size_t i = 0; i < m_droppedWeapons.size(); ++i) {
+        const DroppedWeapon& weapon = m_droppedWeapons[i];
+        if (!weapon || weapon->CheckUniqueId(weaponUniqueId)) continue;
+        m_droppedWeapons[kept] = m_droppedWeapons[i];
+        m_droppedWeaponsPositions[kept] = m_droppedWeaponsPositions[i];
+        ++kept;
+    }
+    m_droppedWeapons.resize(kept);
+    m_droppedWeaponsPositions.resize(kept);
+}
+
+void PlayerStats::ClearDroppedWeapons() {
+    m_droppedWeapons.clear();
+    m_droppedWeaponsPositions.clear();
 }

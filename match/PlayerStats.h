@@ -5,6 +5,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "combat/PlayerInventory.h"
 #include "core/GameEnums.h"
@@ -49,6 +52,17 @@ public:
     int32_t GetSavedDamage(int32_t shooterId) const;
     void ClearTakenDamages() { _takenDamages.clear(); }
     void ChangePing(int16_t newPing);  // only a positive value is taken
+    // Weapons this player dropped that still lie in the world, each with its position.
+    using DroppedWeapon = std::shared_ptr<PlayerService::Data::PlayerWeaponData>;
+    const std::vector<DroppedWeapon>& DroppedWeapons() const { return m_droppedWeapons; }
+    const std::vector<glm::vec3>& DroppedWeaponsPositions() const { return m_droppedWeaponsPositions; }
+    void AddDroppedWeapon(DroppedWeapon weapon, const glm::vec3& position);
+    // Appends the source's dropped weapons; the source keeps its own.
+    void TransferDroppedWeapons(const PlayerStats& source);
+    // Removes every entry of that weapon, and every entry without a weapon.
+    void TryRemoveDroppedWeapon(int64_t weaponUniqueId);
+    void ClearDroppedWeapons();
+
     // A new round: counts and damage cleared, full health; team, ping and weapons stay.
     void Reset();
     const std::shared_ptr<PlayerService::Data::PlayerBackendData>& BackendData() const { return m_backendData; }
@@ -62,4 +76,7 @@ private:
     PlayerTeam m_team = PlayerTeam::None;
     std::shared_ptr<PlayerService::Data::PlayerBackendData> m_backendData;
     std::unique_ptr<PlayerInventory> m_inventory;
+    // Index-parallel, changed only together.
+    std::vector<DroppedWeapon> m_droppedWeapons;
+    std::vector<glm::vec3> m_droppedWeaponsPositions;
 };

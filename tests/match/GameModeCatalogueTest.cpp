@@ -13,6 +13,7 @@
 #include "match/MapSettings.h"
 #include "match/maps/MapLoader.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Prefs.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WorldFixture.h"
 
@@ -209,4 +210,22 @@ WORLD_TEST_F(GameModeCatalogue, ABadModeOrMapFileIsLoggedByFileAndFieldAndLeftOu
     for (const Bad& b : bad) EXPECT_TRUE(Logs().Contains(engine::LogType::Error, b.error)) << b.error;
     EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "modes/Missing.json"));
     EXPECT_EQ(Logs().Count(engine::LogType::Error), static_cast<int>(bad.size()) + 1);
+}
+
+WORLD_TEST_F(GameModeCatalogue, AModesLockLevelComesFromItsSavedLevelElseFromItsUnlockRule) {
+    GameModeSettings& catalogue = LoadCatalogue();
+    // Nobody logged in: level 0; the bomb mode needs a level.
+    ASSERT_GT(catalogue.GetGameMode(GameModeTypes::DEFUSE)->UnlockDetail.LevelLimit, 0);
+    EXPECT_EQ(catalogue.GetGameModeLockLevel(GameModeTypes::TDM), GameModeLockLevels::NewUnlock);
+    EXPECT_EQ(catalogue.GetGameModeLockLevel(GameModeTypes::DEFUSE), GameModeLockLevels::Locked);
+    catalogue.GetGameMode(GameModeTypes::TDM)->UnlockDetail.ComingSoon = true;
+    EXPECT_EQ(catalogue.GetGameModeLockLevel(GameModeTypes::TDM), GameModeLockLevels::Locked);
+
+    // A saved level wins over the rule.
+    catalogue.ChangeGameModeLockLevel(GameModeTypes::DEFUSE, GameModeLockLevels::Played);
+    EXPECT_EQ(engine::Prefs::GetInt("DEFUSELockLevel"), 3);
+    EXPECT_EQ(catalogue.GetGameModeLockLevel(GameModeTypes::DEFUSE), GameModeLockLevels::Played);
+
+    EXPECT_EQ(catalogue.GetGameModeLockLevel(GameModeTypes::LAN), GameModeLockLevels::Locked);
+    EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "Please add unlock details to GameModeSettings."));
 }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "backend/OwnerProfile.h"
+#include "backend/PlayerWeaponData.h"
 #include "core/EventManager.h"
 #include "core/events/EventPlayerDisconnect.h"
 #include "core/events/EventPlayerJoinRoom.h"
@@ -176,4 +178,40 @@ WORLD_TEST_F(PlayerRecords, ARecordKeepsHealthDamageAndCountsInRange) {
     EXPECT_EQ(record.GetSavedDamage(2), 0);
     EXPECT_EQ(record.Ping, 80);
     EXPECT_EQ(record.PlayerTeamValue(), PlayerTeam::BlueTeam);
+}
+
+WORLD_TEST_F(PlayerRecords, DroppedWeaponsKeepTheirPositionsAndPassToTheLocalRecordWhenTheirOwnerLeaves) {
+    using PlayerService::Data::PlayerWeaponData;
+    StartMatch();
+    PlayerStatManager& stats = *PlayerStatManager::Instance();
+    for (int32_t id : {2, 3}) Join(id);
+    const auto owner = std::make_shared<PlayerService::Data::OwnerProfile>("Player2", "two", int16_t{2});
+    const auto source = PlayerWeaponData::Create(kRifle, 0, 2, 1, 0, owner);
+    std::vector<std::shared_ptr<PlayerWeaponData>> weapons;
+    for (int i = 0; i < 3; ++i) weapons.push_back(PlayerWeaponData::Copy(source));
+    ASSERT_NE(weapons[0]->UniqueId(), weapons[1]->UniqueId());
+
+    PlayerStats& two = *stats.Find(2);
+    for (int i = 0; i < 3; ++i) two.AddDroppedWeapon(weapons[i], glm::vec3(static_cast<float>(i), 0.0f, 0.0f));
+    two.AddDroppedWeapon(nullptr, glm::vec3(9.0f));
+    // Removing the second also clears the entry without a weapon; the others keep their positions.
+    stats.RemoveDroppedWeapon(weapons[1]->UniqueId());
+    EXPECT_EQ(two.DroppedWeapons(), (std::vector{weapons[0], weapons[2]}));
+    EXPECT_EQ(two.DroppedWeaponsPositions(), (std::vector{glm::vec3(0.0f), glm::vec3(2.0f, 0.0f, 0.0f)}));
+
+    Leave(2);
+    PlayerStats& local = *stats.Find(kLocalId);
+    EXPECT_EQ(local.DroppedWeapons(), (std::vector{weapons[0], weapons[2]}));
+    EXPECT_EQ(local.DroppedWeaponsPositions(), (std::vector{glm::vec3(0.0f), glm::vec3(2.0f, 0.0f, 0.0f)}));
+    // Handed over, not copied: each weapon is listed once.
+    EXPECT_TRUE(two.DroppedWeapons().empty());
+    EXPECT_TRUE(two.DroppedWeaponsPositions().empty());
+
+    // Without a local record they go to the first player still in, never back to the leaver.
+    stats.Remove(kLocalId);
+    stats.Find(3)->AddDroppedWeapon(weapons[1], glm::vec3(5.0f));
+    Join(4);
+    Leave(3);
+    EXPECT_EQ(stats.Find(4)->DroppedWeapons(), std::vector{weapons[1]});
+    EXPECT_EQ(stats.Find(4)->DroppedWeaponsPositions(), std::vector{glm::vec3(5.0f)});
 }
