@@ -229,3 +229,18 @@ WORLD_TEST_F(GameModeCatalogue, AModesLockLevelComesFromItsSavedLevelElseFromIts
     EXPECT_EQ(catalogue.GetGameModeLockLevel(GameModeTypes::LAN), GameModeLockLevels::Locked);
     EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "Please add unlock details to GameModeSettings."));
 }
+
+WORLD_TEST(MapPreviews, OrderedPreviewsStartWithTheSecondAndWrap) {
+    MapSettings map;
+    EXPECT_EQ(map.OrderedPreview(), "");
+    EXPECT_EQ(map.RandomPreview(), "");
+    map.Previews = {"a", "b", "c"};
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) seen.push_back(map.OrderedPreview());
+    EXPECT_EQ(seen, (std::vector<std::string>{"b", "c", "a", "b"}));
+    EXPECT_TRUE(Logs().Contains("Preview index : 2"));
+    for (int i = 0; i < 20; ++i) {
+        const std::string preview = map.RandomPreview();
+        EXPECT_TRUE(preview == "a" || preview == "b" || preview == "c") << preview;
+    }
+}

@@ -215,3 +215,41 @@ WORLD_TEST_F(PlayerRecords, DroppedWeaponsKeepTheirPositionsAndPassToTheLocalRec
     EXPECT_EQ(stats.Find(4)->DroppedWeapons(), std::vector{weapons[1]});
     EXPECT_EQ(stats.Find(4)->DroppedWeaponsPositions(), std::vector{glm::vec3(5.0f)});
 }
+
+WORLD_TEST_F(PlayerRecords, StatesAndPlacesFollowTheRegistryAndTheIds) {
+    StartMatch();
+    PlayerStatManager& stats = *PlayerStatManager::Instance();
+    // Added out of id order: 5, 3, 4 after the local player (id 1).
+    for (int32_t id : {5, 3, 4}) Join(id);
+    for (auto [id, team] : {std::pair{kLocalId, PlayerTeam::RedTeam}, std::pair{5, PlayerTeam::RedTeam},
+                            std::pair{3, PlayerTeam::BlueTeam}, std::pair{4, PlayerTeam::RedTeam}})
+        JoinTeam(id, team);
+    stats.Find(5)->Health = 100;
+    stats.Find(5)->KillCount = 2;
+    stats.Find(4)->KillCount = 1;
+    Leave(3);
+
+    using State = PlayerStatManager::PlayerStateData::State;
+    const auto states = stats.GetPlayerStates();
+    ASSERT_EQ(states.size(), 4u);
+    const std::vector<std::pair<PlayerTeam, State>> expected = {{PlayerTeam::RedTeam, State::Dead},
+                                                                {PlayerTeam::RedTeam, State::Alive},
+                                                                {PlayerTeam::None, State::Disabled},
+                                                                {PlayerTeam::RedTeam, State::Dead}};
+    for (size_t i = 0; i < states.size(); ++i) {
+        EXPECT_EQ(states[i].PlayerTeam, expected[i].first) << i;
+        EXPECT_EQ(states[i].PlayerState, expected[i].second) << i;
+    }
+    EXPECT_EQ(Ids(stats.GetOrderedTeamPlayers(PlayerTeam::RedTeam)), (std::vector<int32_t>{5, 4, kLocalId}));
+    EXPECT_EQ(Ids(stats.GetAliveTeamPlayers(PlayerTeam::RedTeam)), std::vector<int32_t>{5});
+    EXPECT_TRUE(stats.IsTeamKilled(PlayerTeam::BlueTeam));  // its only player left
+
+    // The local player (id 1) is first by id, in his team and overall.
+    EXPECT_EQ(stats.PlayerTeamIndex(), 0);
+    EXPECT_EQ(stats.PlayerGlobalIndex(), 0);
+    JoinTeam(kLocalId, PlayerTeam::BlueTeam);
+    Join(0);
+    JoinTeam(0, PlayerTeam::BlueTeam);
+    EXPECT_EQ(stats.PlayerTeamIndex(), 1);
+    EXPECT_EQ(stats.PlayerGlobalIndex(), 1);
+}
