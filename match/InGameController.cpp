@@ -19,13 +19,22 @@ engine::Routine InGameController::MoveRoutine(GameStates target, std::function<v
                                               float delay) {
     co_await engine::WaitForEndOfFrame();
     if (delay > 0.0f) co_await engine::WaitForSeconds(delay);
-    if (!GameNetworkManager::Instance().IsMaster()) {
-        m_rememberedTarget = target;
-        co_return;
+    // Until a state is applied the master asks again now and then, in case its publication was
+    // lost; the mode refuses the state it is already publishing.
+    while (m_requestPending) {
+        if (GameNetworkManager::Instance().IsMaster()) {
+            struct Running {
+                bool& flag;
+                explicit Running(bool& f) : flag(f) { flag = true; }
+                ~Running() { flag = false; }
+            } running(m_runningAction);
+            action(target);
+        } else {
+            m_rememberedTarget = target;
+        }
+        if (!m_requestPending) co_return;
+        co_await engine::WaitForSeconds(kSafetyRepeatSeconds);
     }
-    m_runningAction = true;
-    action(target);
-    m_runningAction = false;
 }
 
 void InGameController::ResetMoveStateSystemCallings() {

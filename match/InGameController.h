@@ -12,6 +12,9 @@
 
 class InGameController : public SingletonComponent<InGameController> {
 public:
+    // How often the master repeats a request that no applied state has ended yet.
+    static constexpr float kSafetyRepeatSeconds = 10.0f;
+
     ~InGameController() override;
 
     // The running mode; none until one is set.
@@ -19,8 +22,9 @@ public:
     void SetCurrentGameMode(std::shared_ptr<GameModeBase> mode) { m_currentGameMode = std::move(mode); }
 
     // Keeps at most one request: a second one while it is pending is dropped. At the end of the
-    // frame and after the delay, the master runs the action with the target; another client only
-    // remembers the target, to re-issue it should it become the master.
+    // frame and after the delay, the master runs the action with the target, and again every
+    // kSafetyRepeatSeconds while no state has been applied; another client only remembers the
+    // target, and runs the action at the next repeat should it have become the master.
     void AttemptToMoveToGameState(GameStates target, std::function<void(GameStates)> action, float delay);
     // A state was applied: the pending request ends, the remembered target is forgotten and the
     // mode is entering no state.

@@ -44,6 +44,14 @@ protected:
     }
 };
 
+// A master whose publications get lost: it only counts its attempts.
+class LostPublicationMode : public CountingMode {
+public:
+    std::shared_ptr<GameModeBase> Clone() const override { return std::make_shared<LostPublicationMode>(*this); }
+    void AttemptToMoveState(GameStates target) override { Attempts.push_back(target); }
+    std::vector<GameStates> Attempts;
+};
+
 // A networked mode that left the master's publication to the base.
 class UnfinishedMode : public CountingMode {
 public:
@@ -177,4 +185,43 @@ WORLD_TEST_F(GameModeMatch, NoStartStateAsksForNothingAndAnUnfinishedModeFailsLo
     UnfinishedMode unfinished;
     EXPECT_THROW(unfinished.AttemptToMoveState(GameStates::RoundStart), std::runtime_error);
     EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "krdşm metodu implement eder misin?"));
+}
+
+WORLD_TEST_F(GameModeMatch, AnUnansweredRequestIsRepeatedEveryTenSecondsUntilAStateIsApplied) {
+    auto& mode = StartMatch<LostPublicationMode>();
+    mode.MoveToGameState(GameStates::Playing, 1.0f, false);
+    StepSeconds(1.5f);
+    EXPECT_EQ(mode.Attempts, std::vector{GameStates::Playing});
+    StepSeconds(10.0f);
+    EXPECT_EQ(mode.Attempts.size(), 2u);
+    StepSeconds(10.0f);
+    EXPECT_EQ(mode.Attempts.size(), 3u);
+    // Another request meanwhile is dropped.
+    mode.MoveToGameState(GameStates::RoundEnd, 0.0f, false);
+    StepFrames(2);
+    EXPECT_EQ(mode.Attempts.back(), GameStates::Playing);
+
+    mode.ApplyGameStateChanges(GameStates::Playing);
+    StepSeconds(25.0f);
+    EXPECT_EQ(mode.Attempts.size(), 3u);
+    EXPECT_FALSE(Controller->HasPendingRequest());
+
+    // A client that becomes the master asks at the next repeat.
+    GameNetworkManager::Instance().SetIsMaster(false);
+    mode.MoveToGameState(GameStates::RoundEnd, 0.0f, false);
+    StepSeconds(1.0f);
+    EXPECT_EQ(mode.Attempts.size(), 3u);
+    EXPECT_EQ(Controller->RememberedTarget(), GameStates::RoundEnd);
+    GameNetworkManager::Instance().SetIsMaster(true);
+    StepSeconds(10.0f);
+    EXPECT_EQ(mode.Attempts.back(), GameStates::RoundEnd);
+}
+
+WORLD_TEST_F(GameModeMatch, TheRepeatNeverPublishesTheStateBeingPublished) {
+    CountingMode& mode = StartMatch();
+    mode.ChangingGameState = GameStates::Playing;  // a publication of Playing is under way
+    mode.MoveToGameState(GameStates::Playing, 0.0f, false);
+    StepSeconds(25.0f);
+    EXPECT_TRUE(mode.Applied.empty());
+    EXPECT_TRUE(Controller->HasPendingRequest());
 }
