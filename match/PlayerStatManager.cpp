@@ -216,6 +216,15 @@ void PlayerStatManager::OnPlayerDisconnect(EventPlayerDisconnect& message) {
     leaver->Disable();
 }
 
+void PlayerStatManager::UpdateTargetPlayerPing(int32_t actorId, int16_t ping) {
+    if (PlayerStats* record = Find(actorId)) record->ChangePing(ping);
+}
+
+int32_t PlayerStatManager::GetPlayerSavedDamage(int32_t playerId, int32_t shooterId) {
+    PlayerStats* record = Find(playerId);
+    return record ? record->GetSavedDamage(shooterId) : 0;
+}
+
 void PlayerStatManager::RemoveDroppedWeapon(int64_t weaponUniqueId) {
     for (const auto& record : m_records) record->TryRemoveDroppedWeapon(weaponUniqueId);
 }

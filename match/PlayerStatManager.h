@@ -49,6 +49,10 @@ public:
     // True when no enabled record of the team is alive (also for an empty team).
     bool IsTeamKilled(PlayerTeam team) const;
     void ResetAll();
+    // The player's record (made when missing) takes the ping when it is above 0.
+    void UpdateTargetPlayerPing(int32_t actorId, int16_t ping);
+    // The damage the shooter did to the player since the player's table was last cleared.
+    int32_t GetPlayerSavedDamage(int32_t playerId, int32_t shooterId);
     // TryRemoveDroppedWeapon on every record.
     void RemoveDroppedWeapon(int64_t weaponUniqueId);
     // The team's records taken from OrderedPlayerStatsList.
