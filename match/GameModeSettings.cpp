@@ -1,8 +1,143 @@
 #include "match/GameModeSettings.h"
 
+#include "backend/BackendLocalLayer.h"
 #include "core/GameSettings.h"
+#include "core/Utility.h"
+#include "platform/engine/Prefs.h"
+#include "match/GameModeBase.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 
 // Declared with the rest of the run's state in core/, answered here where the selection lives.
 bool GameSettings::tutorial() {
     return Settings<GameModeSettings>::Instance().SelectedGameModeType() == GameModeTypes::TUTORIAL;
+}
+
+std::vector<std::shared_ptr<GameModeBase>> GameModeSettings::AvaibleGameModeDetails() const {
+    std::vector<std::shared_ptr<GameModeBase>> modes;
+    for (const auto& mode : _allGameModeDetails) {
+        for (GameModeTypes type : _avaibleGameModesInModeWindow) {
+            if (mode->Type() == type) {
+                modes.push_back(mode);
+                break;
+            }
+        }
+    }
+    return modes;
+}
+
+std::shared_ptr<GameModeBase> GameModeSettings::GetGameMode(GameModeTypes type) const {
+    for (const auto& mode : _allGameModeDetails) {
+        if (mode->Type() == type) return mode;
+    }
+    engine::LogError("There is no game mode details for : " + ToString(type));
+    return _allGameModeDetails.empty() ? nullptr : _allGameModeDetails.front();
+}
+
+void GameModeSettings::SetSelectedGameModeType(GameModeTypes type) {
+    _selectedGameMode = type;
+    SelectedGameMode = GetGameMode(type);
+}
+
+void GameModeSettings::ChangeSelectedGameMode(GameModeTypes type) {
+    SetSelectedGameModeType(type);
+    SelectedMapSettings = SelectedGameMode ? SelectedGameMode->RandomMap() : nullptr;
+    SelectedMapPlayerLimit = SelectedMapSettings ? SelectedMapSettings->DefaultLimit : 0;
+}
+
+void GameModeSettings::ChangeSelectedMapDetails(const std::string& sceneName) {
+    if (!SelectedGameMode) return;
+    for (const auto& map : SelectedGameMode->Maps) {
+        if (map->Scene == sceneName) SelectedMapSettings = map;
+    }
+}
+
+bool GameModeSettings::GameModeUnlockDetail::IsUnlocked() const {
+    const auto* layer = PlayerService::Local::BackendLocalLayer::Instance();
+    const int32_t level = layer ? layer->Level : 0;
+    return level >= LevelLimit && !ComingSoon;
+}
+
+GameModeLockLevels GameModeSettings::GetGameModeLockLevel(GameModeTypes type) const {
+    const std::string key = Utility::GetLockLevelKey(type);
+    if (engine::Prefs::HasKey(key)) return static_cast<GameModeLockLevels>(engine::Prefs::GetInt(key));
+    for (const auto& mode : _allGameModeDetails) {
+        if (mode->Type() == type)
+            return mode->UnlockDetail.IsUnlocked() ? GameModeLockLevels::NewUnlock : GameModeLockLevels::Locked;
+    }
+    engine::LogError("Please add unlock details to GameModeSettings.");
+    return GameModeLockLevels::Locked;
+}
+
+void GameModeSettings::ChangeGameModeLockLevel(GameModeTypes type, GameModeLockLevels level) const {
+    engine::Prefs::SetInt(Utility::GetLockLevelKey(type), static_cast<int32_t>(level));
+}
+
+std::string GameModeSettings::PrivateRoomName() const {
+    if (!SelectedRoomName.empty()) return SelectedRoomName;
+    return "P-Room" + std::to_string(engine::Random::Current()->Range(11111, 99999));
+}
+
+std::shared_ptr<GameModeBase> GameModeSettings::LoadGameMode(
+    const engine::Assets& assets, const std::string& file, std::map<std::string, std::shared_ptr<MapSettings>>& maps) {
+    const nlohmann::json json = assets.ReadJson(file);
+    if (!json.is_object()) throw engine::AssetError(file, "expected an object");
+    const auto type = json.find("Type");
+    if (type == json.end() || !type->is_number_integer())
+        throw engine::AssetError(file, "Type: expected a mode type 0 to 7");
+    std::shared_ptr<GameModeBase> mode = GameModeBase::Create(static_cast<GameModeTypes>(type->get<int32_t>()));
+    try {
+        JsonHelper::FromJson(json, *mode);
+    } catch (const std::exception& e) {
+        throw engine::AssetError(file, engine::Assets::DescribeException(e));
+    }
+    const auto mapNames = json.find("Maps");
+    if (mapNames != json.end()) {
+        if (!mapNames->is_array()) throw engine::AssetError(file, "Maps: expected a list of map names");
+        for (const nlohmann::json& name : *mapNames) {
+            if (!name.is_string()) throw engine::AssetError(file, "Maps: expected a list of map names");
+            const std::string mapFile = std::string(kMapsFolder) + name.get<std::string>() + ".json";
+            std::shared_ptr<MapSettings>& map = maps[mapFile];
+            if (!map) {
+                auto read = std::make_shared<MapSettings>();
+                try {
+                    JsonHelper::FromJson(assets.ReadJson(mapFile), *read);
+                } catch (const engine::AssetError&) {
+                    maps.erase(mapFile);
+                    throw;
+                } catch (const std::exception& e) {
+                    maps.erase(mapFile);
+                    throw engine::AssetError(mapFile, engine::Assets::DescribeException(e));
+                }
+                map = std::move(read);
+            }
+            mode->Maps.push_back(map);
+        }
+    }
+    mode->Validate(file);
+    for (const auto& map : mode->Maps) {
+        for (const auto& [mapFile, known] : maps) {
+            if (known == map) map->Validate(mapFile, mode->IsTeamGame);
+        }
+    }
+    return mode;
+}
+
+void GameModeSettings::LoadModeFiles(const engine::Assets& assets, const std::vector<std::string>& files) {
+    _allGameModeDetails.clear();
+    std::map<std::string, std::shared_ptr<MapSettings>> maps;
+    for (const std::string& name : files) {
+        const std::string file = std::string(kModesFolder) + name + ".json";
+        try {
+            _allGameModeDetails.push_back(LoadGameMode(assets, file, maps));
+        } catch (const std::exception& e) {
+            engine::LogError(std::string("Game mode left out of the catalogue: ") + e.what());
+        }
+    }
+}
+
+void GameModeSettings::SetModeFiles(std::vector<std::string> files) {
+    m_modeFiles = std::move(files);
+    LoadModeFiles(*engine::Assets::Current(), m_modeFiles);
 }

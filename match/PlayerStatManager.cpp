@@ -4,16 +4,23 @@
 #include <optional>
 #include <string>
 
+#include "core/EventManager.h"
+#include "core/events/EventPlayerDisconnect.h"
+#include "core/events/EventPlayerJoinRoom.h"
+#include "core/events/EventPlayerJoinTeam.h"
+#include "match/EventPlayerKilled.h"
 #include "network/GameNetworkManager.h"
 #include "platform/engine/Log.h"
 
 PlayerStats* PlayerStatManager::LocalPlayerStats() {
     const int32_t localId = GameNetworkManager::Instance().LocalPlayerID();
-    const auto it = m_records.find(localId);
     // Kept while it is still the registered record of the local id.
-    if (!m_local || m_local->PlayerId() != localId || it == m_records.end() || it->second != m_local) {
+    if (!m_local || m_local->PlayerId() != localId || TryFind(localId) != m_local.get()) {
         PlayerStats* found = Find(localId);
-        m_local = found ? m_records[found->PlayerId()] : nullptr;
+        m_local = nullptr;
+        for (const auto& record : m_records) {
+            if (record.get() == found) m_local = record;
+        }
     }
     return m_local.get();
 }
@@ -26,13 +33,15 @@ PlayerStats* PlayerStatManager::Find(int32_t playerId) {
 }
 
 PlayerStats* PlayerStatManager::TryFind(int32_t playerId) const {
-    const auto it = m_records.find(playerId);
-    return it == m_records.end() ? nullptr : it->second.get();
+    for (const auto& record : m_records) {
+        if (record->PlayerId() == playerId) return record.get();
+    }
+    return nullptr;
 }
 
 PlayerStats* PlayerStatManager::Add(int32_t playerId,
                                     std::shared_ptr<PlayerService::Data::PlayerBackendData> backendData) {
-    if (!m_records.contains(playerId) && m_records.size() >= kMaxRecords) {
+    if (!IsExist(playerId) && m_records.size() >= kMaxRecords) {
         if (!m_fullLogged) engine::LogError("Player stat list is full; no record for player " + std::to_string(playerId));
         m_fullLogged = true;
         return nullptr;
@@ -41,17 +50,223 @@ PlayerStats* PlayerStatManager::Add(int32_t playerId,
     m_adding = playerId;
     auto record = std::make_shared<PlayerStats>(playerId, std::move(backendData));
     m_adding = outer;
-    m_records[playerId] = record;
+    Remove(playerId);
+    m_records.push_back(record);
     return record.get();
 }
 
 std::unique_ptr<std::vector<PlayerStats*>> PlayerStatManager::OrderedPlayerStatsList() const {
     if (m_records.empty()) return nullptr;
     auto list = std::make_unique<std::vector<PlayerStats*>>();
-    for (const auto& [id, record] : m_records) {
+    for (const auto& record : m_records) {
         if (record->Enabled) list->push_back(record.get());
     }
     std::stable_sort(list->begin(), list->end(),
                      [](const PlayerStats* a, const PlayerStats* b) { return a->KillCount > b->KillCount; });
     return list;
+}
+
+void PlayerStatManager::Remove(int32_t playerId) {
+    const auto it = std::find_if(m_records.begin(), m_records.end(),
+                                 [playerId](const auto& record) { return record->PlayerId() == playerId; });
+    if (it != m_records.end()) m_records.erase(it);
+}
+
+std::vector<PlayerStats*> PlayerStatManager::PlayerStatList() const {
+    std::vector<PlayerStats*> list;
+    for (const auto& record : m_records) list.push_back(record.get());
+    return list;
+}
+
+std::vector<PlayerStats*> PlayerStatManager::GetTeamPlayers(PlayerTeam team) const {
+    std::vector<PlayerStats*> list;
+    for (const auto& record : m_records) {
+        if (record->Enabled && record->PlayerTeamValue() == team) list.push_back(record.get());
+    }
+    return list;
+}
+
+std::vector<PlayerStats*> PlayerStatManager::GetAliveTeamPlayers(PlayerTeam team) const {
+    std::vector<PlayerStats*> list = GetTeamPlayers(team);
+    std::erase_if(list, [](const PlayerStats* record) { return record->IsDead(); });
+    return list;
+}
+
+int32_t PlayerStatManager::GetSelectedTeamPlayerCount(PlayerTeam team) const {
+    return static_cast<int32_t>(GetTeamPlayers(team).size());
+}
+
+bool PlayerStatManager::IsTeamKilled(PlayerTeam team) const { return GetAliveTeamPlayers(team).empty(); }
+
+void PlayerStatManager::ResetAll() {
+    for (const auto& record : m_records) record->Reset();
+    TeamRoundScores.clear();
+    TeamTotalKillScores.clear();
+}
+
+namespace {
+
+int16_t& Entry(PlayerStatManager::TeamTable& table, PlayerTeam team) {
+    const auto key = static_cast<uint8_t>(team);
+    for (auto& [entryTeam, score] : table) {
+        if (entryTeam == key) return score;
+    }
+    table.emplace_back(key, int16_t{0});
+    return table.back().second;
+}
+
+int16_t Peek(const PlayerStatManager::TeamTable& table, PlayerTeam team) {
+    for (const auto& [entryTeam, score] : table) {
+        if (entryTeam == static_cast<uint8_t>(team)) return score;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int16_t PlayerStatManager::GetTeamTotalKillScore(PlayerTeam team) { return Entry(TeamTotalKillScores, team); }
+
+int16_t PlayerStatManager::GetTeamRoundScore(PlayerTeam team) { return Entry(TeamRoundScores, team); }
+
+void PlayerStatManager::IncreaseRoundScore(PlayerTeam team) {
+    int16_t& score = Entry(TeamRoundScores, team);
+    score = static_cast<int16_t>(score + 1);
+}
+
+int32_t PlayerStatManager::GetWinnerTeamByKillCount() const {
+    const int16_t blue = Peek(TeamTotalKillScores, PlayerTeam::BlueTeam);
+    const int16_t red = Peek(TeamTotalKillScores, PlayerTeam::RedTeam);
+    if (red > blue) return static_cast<int32_t>(PlayerTeam::RedTeam);
+    if (blue > red) return static_cast<int32_t>(PlayerTeam::BlueTeam);
+    return 3;
+}
+
+int32_t PlayerStatManager::GetWinnerTeamByRoundScore() const {
+    int32_t winner = -1;
+    int16_t best = 0;
+    for (const auto& [team, score] : TeamRoundScores) {
+        if (score > best) {
+            best = score;
+            winner = team;
+        }
+    }
+    return winner;
+}
+
+std::string PlayerStatManager::GetWinnerPlayerByKillCount() const {
+    const auto ordered = OrderedPlayerStatsList();
+    if (!ordered || ordered->empty() || ordered->front()->KillCount <= 0) return "";
+    return ordered->front()->Name;
+}
+
+void PlayerStatManager::OnEnable() {
+    EventManager::RegisterHandler<EventPlayerKilled>(this, &PlayerStatManager::OnPlayerKilled);
+    EventManager::RegisterHandler<EventPlayerJoinTeam>(this, &PlayerStatManager::OnPlayerJoinTeam);
+    EventManager::RegisterHandler<EventPlayerJoinRoom>(this, &PlayerStatManager::OnPlayerJoinRoom);
+    EventManager::RegisterHandler<EventPlayerDisconnect>(this, &PlayerStatManager::OnPlayerDisconnect);
+}
+
+void PlayerStatManager::OnDisable() {
+    EventManager::UnregisterHandler<EventPlayerKilled>(this, &PlayerStatManager::OnPlayerKilled);
+    EventManager::UnregisterHandler<EventPlayerJoinTeam>(this, &PlayerStatManager::OnPlayerJoinTeam);
+    EventManager::UnregisterHandler<EventPlayerJoinRoom>(this, &PlayerStatManager::OnPlayerJoinRoom);
+    EventManager::UnregisterHandler<EventPlayerDisconnect>(this, &PlayerStatManager::OnPlayerDisconnect);
+}
+
+void PlayerStatManager::OnPlayerKilled(EventPlayerKilled& message) {
+    const PlayerKilldData data = message.PlayerKillData();
+    if (data.KillerID() == data.VictimID()) return;
+    FirstKill = false;
+    if (PlayerStats* killer = TryFind(data.KillerID())) killer->AddKill(1);
+    if (PlayerStats* victim = TryFind(data.VictimID())) victim->AddDeath(data.KillerID(), 1);
+    int16_t& total = Entry(TeamTotalKillScores, data.KillerTeam());
+    total = static_cast<int16_t>(total + 1);
+}
+
+void PlayerStatManager::OnPlayerJoinTeam(EventPlayerJoinTeam& message) {
+    const PlayerJoinTeamData data = message.PlayerJoinTeamData();
+    if (PlayerStats* record = Find(data.PlayerID())) record->ChangeTeam(data.TargetTeam(), true);
+}
+
+void PlayerStatManager::OnPlayerJoinRoom(EventPlayerJoinRoom& message) {
+    const int32_t playerId = message.PlayerJoinData().PlayerId();
+    Remove(playerId);
+    Find(playerId);
+}
+
+void PlayerStatManager::OnPlayerDisconnect(EventPlayerDisconnect& message) {
+    PlayerStats* leaver = TryFind(message.PlayerDisconnectedData().PlayerActorId());
+    if (!leaver) return;
+    // The weapons he left on the ground go to the local record, else to the first player still in
+    // (never back to himself); handed over, so no weapon is listed twice.
+    PlayerStats* heir = TryFind(GameNetworkManager::Instance().LocalPlayerID());
+    if (heir == leaver) heir = nullptr;
+    if (!heir) {
+        for (const auto& record : m_records) {
+            if (record->Enabled && record.get() != leaver) {
+                heir = record.get();
+                break;
+            }
+        }
+    }
+    if (heir) {
+        heir->TransferDroppedWeapons(*leaver);
+        leaver->ClearDroppedWeapons();
+    }
+    leaver->Disable();
+}
+
+void PlayerStatManager::UpdateTargetPlayerPing(int32_t actorId, int16_t ping) {
+    if (PlayerStats* record = Find(actorId)) record->ChangePing(ping);
+}
+
+int32_t PlayerStatManager::GetPlayerSavedDamage(int32_t playerId, int32_t shooterId) {
+    PlayerStats* record = Find(playerId);
+    return record ? record->GetSavedDamage(shooterId) : 0;
+}
+
+void PlayerStatManager::RemoveDroppedWeapon(int64_t weaponUniqueId) {
+    for (const auto& record : m_records) record->TryRemoveDroppedWeapon(weaponUniqueId);
+}
+
+std::vector<PlayerStats*> PlayerStatManager::GetOrderedTeamPlayers(PlayerTeam team) const {
+    std::vector<PlayerStats*> list;
+    if (const auto ordered = OrderedPlayerStatsList()) {
+        for (PlayerStats* record : *ordered) {
+            if (record->PlayerTeamValue() == team) list.push_back(record);
+        }
+    }
+    return list;
+}
+
+std::vector<PlayerStatManager::PlayerStateData> PlayerStatManager::GetPlayerStates() const {
+    std::vector<PlayerStateData> states(m_records.size());
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const PlayerStats& record = *m_records[i];
+        if (!record.Enabled) continue;
+        states[i].PlayerTeam = record.PlayerTeamValue();
+        states[i].PlayerState = record.IsDead() ? PlayerStateData::State::Dead : PlayerStateData::State::Alive;
+    }
+    return states;
+}
+
+namespace {
+
+int32_t IndexById(std::vector<PlayerStats*> list, const PlayerStats* local) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const PlayerStats* a, const PlayerStats* b) { return a->PlayerId() < b->PlayerId(); });
+    const auto it = std::find(list.begin(), list.end(), local);
+    return it == list.end() ? 0 : static_cast<int32_t>(it - list.begin());
+}
+
+}  // namespace
+
+int32_t PlayerStatManager::PlayerTeamIndex() {
+    PlayerStats* local = LocalPlayerStats();
+    return local ? IndexById(GetTeamPlayers(local->PlayerTeamValue()), local) : 0;
+}
+
+int32_t PlayerStatManager::PlayerGlobalIndex() {
+    PlayerStats* local = LocalPlayerStats();
+    return local ? IndexById(PlayerStatList(), local) : 0;
 }

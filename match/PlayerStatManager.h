@@ -5,10 +5,17 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/SingletonComponent.h"
 #include "match/PlayerStats.h"
+
+class EventPlayerKilled;
+class EventPlayerJoinTeam;
+class EventPlayerJoinRoom;
+class EventPlayerDisconnect;
 
 namespace PlayerService::Data {
 class PlayerBackendData;
@@ -27,14 +34,69 @@ public:
     PlayerStats* TryFind(int32_t playerId) const;
     // Registers a record for the player with its backend record, replacing any earlier one.
     PlayerStats* Add(int32_t playerId, std::shared_ptr<PlayerService::Data::PlayerBackendData> backendData);
-    // The enabled records by kill count, highest first (ties keep id order); none when empty.
+    // The enabled records by kill count, highest first (ties keep registry order); none when empty.
     std::unique_ptr<std::vector<PlayerStats*>> OrderedPlayerStatsList() const;
+
+    bool IsExist(int32_t playerId) const { return TryFind(playerId) != nullptr; }
+    void Remove(int32_t playerId);
+    // Every record in the order it was added, left players included.
+    std::vector<PlayerStats*> PlayerStatList() const;
+    int32_t TotalPlayerCount() const { return static_cast<int32_t>(m_records.size()); }
+    // The enabled records of the team in registry order.
+    std::vector<PlayerStats*> GetTeamPlayers(PlayerTeam team) const;
+    std::vector<PlayerStats*> GetAliveTeamPlayers(PlayerTeam team) const;
+    int32_t GetSelectedTeamPlayerCount(PlayerTeam team) const;
+    // True when no enabled record of the team is alive (also for an empty team).
+    bool IsTeamKilled(PlayerTeam team) const;
+    void ResetAll();
+    // The player's record (made when missing) takes the ping when it is above 0.
+    void UpdateTargetPlayerPing(int32_t actorId, int16_t ping);
+    // The damage the shooter did to the player since the player's table was last cleared.
+    int32_t GetPlayerSavedDamage(int32_t playerId, int32_t shooterId);
+    // TryRemoveDroppedWeapon on every record.
+    void RemoveDroppedWeapon(int64_t weaponUniqueId);
+    // The team's records taken from OrderedPlayerStatsList.
+    std::vector<PlayerStats*> GetOrderedTeamPlayers(PlayerTeam team) const;
+    struct PlayerStateData {
+        ::PlayerTeam PlayerTeam = ::PlayerTeam::None;
+        enum class State : int32_t { Disabled = 0, Alive = 1, Dead = 2 } PlayerState = State::Disabled;
+    };
+    // One entry per record in registry order; a left player's stays (None, Disabled).
+    std::vector<PlayerStateData> GetPlayerStates() const;
+    // The local record's place among its team's (or all) records by ascending id; 0 when absent.
+    int32_t PlayerTeamIndex();
+    int32_t PlayerGlobalIndex();
+
+    // Team tables, keyed by the team's number and kept in insertion order; a missing team is
+    // inserted with 0 when read.
+    int16_t GetTeamTotalKillScore(PlayerTeam team);
+    int16_t GetTeamRoundScore(PlayerTeam team);
+    void IncreaseRoundScore(PlayerTeam team);
+    // 2 when Red has more kills, 1 when Blue has, 3 on a tie; inserts nothing.
+    int32_t GetWinnerTeamByKillCount() const;
+    // The first team (in insertion order) with the strictly highest round score; -1 when none scored.
+    int32_t GetWinnerTeamByRoundScore() const;
+    // The top killer's name; empty when nobody has a kill.
+    std::string GetWinnerPlayerByKillCount() const;
+
+    // True until the first kill between two different players has been counted.
+    bool FirstKill = true;
+    using TeamTable = std::vector<std::pair<uint8_t, int16_t>>;
+    TeamTable TeamRoundScores;
+    TeamTable TeamTotalKillScores;
 
 protected:
     void Awake() override { InitSingleton(this, false); }
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
-    std::map<int32_t, std::shared_ptr<PlayerStats>> m_records;
+    void OnPlayerKilled(EventPlayerKilled& message);
+    void OnPlayerJoinTeam(EventPlayerJoinTeam& message);
+    void OnPlayerJoinRoom(EventPlayerJoinRoom& message);
+    void OnPlayerDisconnect(EventPlayerDisconnect& message);
+
+    std::vector<std::shared_ptr<PlayerStats>> m_records;  // registry order
     std::shared_ptr<PlayerStats> m_local;
     bool m_fullLogged = false;
     std::optional<int32_t> m_adding;  // the id whose record is being made

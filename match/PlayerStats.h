@@ -2,8 +2,12 @@
 // The per-match record of one player: identity, score, health, team, backend record and the
 // weapons it carries.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "combat/PlayerInventory.h"
 #include "core/GameEnums.h"
@@ -25,20 +29,54 @@ public:
     int16_t KillCount = 0;
     int16_t DeathCount = 0;
     int16_t Health = kFullHealth;
-    // False once the player has left the match.
+    // False once the player has left the match; the record stays for scoreboards and results.
     bool Enabled = true;
+    int16_t Ping = 0;
+    PlayerTeam PlayerOldTeam = PlayerTeam::None;
+    bool WasAliveBeforeChangingTeam = false;
 
     bool IsDead() const { return Health <= 0; }
     bool IsLocal() const;
     PlayerTeam PlayerTeamValue() const { return m_team; }
     void SetPlayerTeamValue(PlayerTeam team) { m_team = team; }
+    // Remembers the old team; with resetData also whether the player was alive, and kills him.
+    void ChangeTeam(PlayerTeam team, bool resetData);
+    void DecreaseHealth(int16_t amount);  // floored at 0
+    void Disable();
+    // Negative values are ignored; a kill also counts on the backend record's total.
+    void AddKill(int16_t value);
+    void AddDeath(int32_t killerId, int16_t value);
+    int32_t GetIndividualKillCount(int32_t killerId) const;
+    // Damage from oneself is not kept.
+    void SaveTakenDamage(int32_t shooterId, int32_t damage);
+    int32_t GetSavedDamage(int32_t shooterId) const;
+    void ClearTakenDamages() { _takenDamages.clear(); }
+    void ChangePing(int16_t newPing);  // only a positive value is taken
+    // Weapons this player dropped that still lie in the world, each with its position.
+    using DroppedWeapon = std::shared_ptr<PlayerService::Data::PlayerWeaponData>;
+    const std::vector<DroppedWeapon>& DroppedWeapons() const { return m_droppedWeapons; }
+    const std::vector<glm::vec3>& DroppedWeaponsPositions() const { return m_droppedWeaponsPositions; }
+    void AddDroppedWeapon(DroppedWeapon weapon, const glm::vec3& position);
+    // Appends the source's dropped weapons; the source keeps its own.
+    void TransferDroppedWeapons(const PlayerStats& source);
+    // Removes every entry of that weapon, and every entry without a weapon.
+    void TryRemoveDroppedWeapon(int64_t weaponUniqueId);
+    void ClearDroppedWeapons();
+
+    // A new round: counts and damage cleared, full health; team, ping and weapons stay.
+    void Reset();
     const std::shared_ptr<PlayerService::Data::PlayerBackendData>& BackendData() const { return m_backendData; }
     PlayerInventory& Inventory() { return *m_inventory; }
     const PlayerInventory& Inventory() const { return *m_inventory; }
 
 private:
+    std::map<int32_t, int32_t> _takenDamages;
+    std::map<int32_t, int32_t> IndividualKillCount;
     int32_t m_playerId;
     PlayerTeam m_team = PlayerTeam::None;
     std::shared_ptr<PlayerService::Data::PlayerBackendData> m_backendData;
     std::unique_ptr<PlayerInventory> m_inventory;
+    // Index-parallel, changed only together.
+    std::vector<DroppedWeapon> m_droppedWeapons;
+    std::vector<glm::vec3> m_droppedWeaponsPositions;
 };

@@ -13,6 +13,7 @@
 #include "combat/WeaponRosterLoader.h"
 #include "combat/WeaponsSettings.h"
 #include "match/GameModeSettings.h"
+#include "match/modes/BasicGameMode.h"
 #include "platform/engine/GameObject.h"
 #include "tests/support/ViewTemplates.h"
 
@@ -121,7 +122,7 @@ void LoadoutWorld::StartMatch() {
         Defaults->_secondary = Definition(kPistol);
         Defaults->_primary = Definition(kRifle);
     }
-    auto mode = std::make_shared<GameModeBase>();
+    auto mode = std::make_shared<BasicGameMode>();
     mode->_type = Mode;
     mode->_defaultInventory = Defaults;
 

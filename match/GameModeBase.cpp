@@ -1,0 +1,133 @@
+#include "match/GameModeBase.h"
+
+#include <stdexcept>
+
+#include "combat/DamageManager.h"
+#include "combat/WeaponsSettings.h"
+#include "core/EventManager.h"
+#include "core/events/EventGameStateChange.h"
+#include "core/events/EventPlayerDisconnect.h"
+#include "core/events/EventPlayerJoinTeam.h"
+#include "core/events/EventPlayerSpawn.h"
+#include "core/events/EventRequestPlayerStats.h"
+#include "match/EventPlayerKilled.h"
+#include "match/PlayerStatManager.h"
+#include "match/modes/BasicGameMode.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+
+GameModeBase::GameModeBase() = default;
+
+GameModeBase::~GameModeBase() {
+    // A copy dropped without Destroy must not stay on the bus.
+    if (m_handlersRegistered) GameModeBase::Destroy();
+}
+
+std::shared_ptr<GameModeBase> GameModeBase::Create(GameModeTypes type) {
+    auto mode = std::make_shared<BasicGameMode>();
+    mode->_type = type;
+    return mode;
+}
+
+void GameModeBase::InitOnAwake() {
+    _damageManager = _damageManager ? std::make_shared<::DamageManager>(*_damageManager)
+                                    : std::make_shared<::DamageManager>();
+    if (!_defaultInventory) {
+        // Resolved now: the weapon roster is read after the catalogue.
+        auto inventory = std::make_shared<::DefaultInventory>();
+        const DefaultInventoryIds& ids = _defaultInventoryIds;
+        if (Settings<WeaponsSettings>::IsLoaded()) {
+            const WeaponsSettings& weapons = Settings<WeaponsSettings>::Instance();
+            if (ids.Melee) inventory->_melee = weapons.GetWeapon(ids.Melee);
+            if (ids.Primary) inventory->_primary = weapons.GetWeapon(ids.Primary);
+            if (ids.Secondary) inventory->_secondary = weapons.GetWeapon(ids.Secondary);
+        }
+        inventory->_randomPrimary = ids.RandomPrimary;
+        inventory->_randomSecondary = ids.RandomSecondary;
+        inventory->_primaryFamilies = ids.PrimaryFamilies;
+        inventory->_secondaryFamilies = ids.SecondaryFamilies;
+        _defaultInventory = std::move(inventory);
+    }
+    ChangingGameState = GameStates::NewRoom;
+}
+
+void GameModeBase::InitOnNewPlayerDataUpdated() {
+    if (!m_handlersRegistered) {
+        EventManager::RegisterHandler<EventRequestPlayerStats>(this, &GameModeBase::OnRequestPlayerStats);
+        EventManager::RegisterHandler<EventPlayerDisconnect>(this, &GameModeBase::OnPlayerDisconnect);
+        EventManager::RegisterHandler<EventPlayerJoinTeam>(this, &GameModeBase::OnPlayerJoinTeam);
+        EventManager::RegisterHandler<EventPlayerKilled>(this, &GameModeBase::OnPlayerKilled);
+        EventManager::RegisterHandler<EventPlayerSpawn>(this, &GameModeBase::OnPlayerSpawn);
+        EventManager::RegisterHandler<EventGameStateChange>(this, &GameModeBase::OnGameStateChanged);
+        m_handlersRegistered = true;
+    }
+    if (_damageManager) _damageManager->Init();
+}
+
+void GameModeBase::Destroy() {
+    if (m_handlersRegistered) {
+        EventManager::UnregisterHandler<EventRequestPlayerStats>(this, &GameModeBase::OnRequestPlayerStats);
+        EventManager::UnregisterHandler<EventPlayerDisconnect>(this, &GameModeBase::OnPlayerDisconnect);
+        EventManager::UnregisterHandler<EventPlayerJoinTeam>(this, &GameModeBase::OnPlayerJoinTeam);
+        EventManager::UnregisterHandler<EventPlayerKilled>(this, &GameModeBase::OnPlayerKilled);
+        EventManager::UnregisterHandler<EventPlayerSpawn>(this, &GameModeBase::OnPlayerSpawn);
+        EventManager::UnregisterHandler<EventGameStateChange>(this, &GameModeBase::OnGameStateChanged);
+        m_handlersRegistered = false;
+    }
+    if (_damageManager) {
+        _damageManager->Destroy();
+        _damageManager.reset();
+    }
+}
+
+void GameModeBase::AttemptToMoveState(GameStates /*target*/) {
+    engine::LogError("krdşm metodu implement eder misin?");
+    throw std::runtime_error("This game mode cannot move the match to another state");
+}
+
+void GameModeBase::UpdateTeamKillScore(PlayerTeam /*team*/) {
+    // Published by the master once the room's state batch is there; nothing to publish into yet.
+}
+
+void GameModeBase::UpdateTeamScore(PlayerTeam /*team*/) {}
+
+void GameModeBase::InitStartGameState() {
+    if (_gameStartState != GameStates::NewRoom) MoveToGameState(_gameStartState, 0.1f, false);
+}
+
+std::shared_ptr<MapSettings> GameModeBase::RandomMap() const {
+    if (Maps.empty()) return nullptr;
+    return Maps[static_cast<size_t>(engine::Random::Current()->Range(0, static_cast<int32_t>(Maps.size())))];
+}
+
+float GameModeBase::InvulnerabilityTime() const { return _damageManager ? static_cast<float>(_damageManager->IlvulTime) : 0.0f; }
+
+int32_t GameModeBase::TeamACount() const {
+    const PlayerStatManager* stats = PlayerStatManager::Instance();
+    return stats ? stats->GetSelectedTeamPlayerCount(PlayerTeam::BlueTeam) : 0;
+}
+
+int32_t GameModeBase::TeamBCount() const {
+    const PlayerStatManager* stats = PlayerStatManager::Instance();
+    return stats ? stats->GetSelectedTeamPlayerCount(PlayerTeam::RedTeam) : 0;
+}
+
+void GameModeBase::Validate(const std::string& file) const {
+    const auto fail = [&file](const std::string& field, const std::string& problem) {
+        throw engine::AssetError(file, field + ": " + problem);
+    };
+    if (GameModeName.empty()) fail("GameModeName", "expected a name");
+    if (static_cast<int32_t>(_type) < 0 || static_cast<int32_t>(_type) > static_cast<int32_t>(GameModeTypes::LAN))
+        fail("Type", "expected a mode type 0 to 7");
+    if (static_cast<int32_t>(_gameStartState) < 0 ||
+        static_cast<int32_t>(_gameStartState) > static_cast<int32_t>(GameStates::GameEnd))
+        fail("_gameStartState", "expected a game state 0 to 8");
+    if (!(_roundDuration > 0.0f)) fail("_roundDuration", "expected seconds above 0");
+    if (_delayBetweenRounds < 0.0f) fail("_delayBetweenRounds", "expected seconds of at least 0");
+    if (_leaveRoomAfterSeconds < 0.0f) fail("_leaveRoomAfterSeconds", "expected seconds of at least 0");
+    if (_waitBeforeRespawn < 0) fail("_waitBeforeRespawn", "expected seconds of at least 0");
+    if (_buyButtonTime < 0) fail("_buyButtonTime", "expected seconds of at least 0");
+    if (Maps.empty()) fail("Maps", "expected at least one map");
+    if (!_damageManager) fail("_damageManager", "expected the damage rules");
+}
