@@ -5,6 +5,7 @@
 #include "combat/AnimAudioPlayer.h"
 #include "combat/LocalInventoryManager.h"
 #include "combat/WeaponData.h"
+#include "platform/engine/GameObject.h"
 
 void WeaponViewShotgun::Init(media::AudioSource* audioSource) {
     WeaponView::Init(audioSource);

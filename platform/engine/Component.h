@@ -27,6 +27,8 @@ public:
     bool IsDestroying() const { return m_destroying; }
     bool CompareTag(std::string_view tag) const;
 
+    // Defined in GameObject.h: a source that calls these includes it, or a build that inlines
+    // the other uses has no copy to link.
     template <class T>
     T* GetComponent() const;
     template <class T>
