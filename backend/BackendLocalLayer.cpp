@@ -101,6 +101,8 @@ void BackendLocalLayer::UpdatePlayerBackendDataValues(const std::shared_ptr<Play
     _record = data;
 
     const auto& userData = data->PlayerCustomData();
+    const auto profile = userData.find(::PlayerService::Data::Keys::PlayerCustomData::ProfileData);
+    PlayerProfileData = profile == userData.end() ? ProfileData{} : DeserializeProfileData(profile->second.Value);
     if (const auto offers = userData.find(kOneTimeOfferPurchasesKey); offers != userData.end()) {
         auto parts = SplitAtComma(offers->second.Value);
         // A stale read must not forget an offer bought since.

@@ -14,6 +14,7 @@
 #include "backend/CountryCode.h"
 #include "backend/LinkedAccounts.h"
 #include "backend/MissionRewardClaim.h"
+#include "backend/ProfileData.h"
 #include "core/GameEnums.h"
 #include "core/SingletonComponent.h"
 #include "core/events/BackendLocalLayerUpdateTypes.h"
@@ -124,6 +125,8 @@ public:
     std::map<::PlayerService::Data::LinkedAccounts, bool> LinkedAccounts;
     std::map<uint8_t, std::shared_ptr<PlayerWeaponData>> Weapons;
     std::map<uint8_t, SkinTable> WeaponSkins;
+    // Read from "ProfileData" at every refresh; a new one when the key is missing or unreadable.
+    ProfileData PlayerProfileData;
 
     // The last record read's own tables; null before the first read.
     const UserData* PlayerCustomData() const;
