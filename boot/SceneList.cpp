@@ -17,6 +17,7 @@
 #include "core/SceneChangeHelper.h"
 #include "core/TimeMeasurer.h"
 #include "menu/InternetProblemUI.h"
+#include "menu/WeaponViewCameraTemplate.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -151,6 +152,7 @@ void SceneList::RegisterScenes(engine::World& world) {
         scenes.AddScene(name, [name](engine::World&) { BuildPlaceholder(name); });
     }
     scenes.AddScene("Training", [](engine::World&) { BuildPlaceholder("Training"); });
+    WeaponViewCameraTemplate::Register(world.GetPrefabs());
     scenes.AddSceneLoadedListener([](int32_t index, const std::string& name) {
         engine::Log("Scene loaded: " + std::to_string(index) + " " + name);
     });
