@@ -38,7 +38,8 @@ void PlayerNetwork::Awake() { GameNetworkManager::Instance().RegisterPlayer(this
 
 void PlayerNetwork::OnDestroy() {
     if (m_handler) m_handler->SetReceiver(nullptr);
-    GameNetworkManager::Instance().UnregisterPlayer(this);
+    // TryInstance: a session is never made while the scene is going away.
+    if (GameNetworkManager* session = GameNetworkManager::TryInstance()) session->RemovePlayerFromList(this);
 }
 
 PlayerStats* PlayerNetwork::Stats() {
