@@ -144,7 +144,10 @@ WORLD_TEST(PlayerRecord, CustomDataSetsTheTutorialFlagAndTheCountry) {
     EXPECT_EQ(record.PlayerCustomData().size(), 1u);
 }
 
+// Internal: the game's own PlayerInventory shares this test program.
+namespace {
 class PlayerInventory : public torvex::test::CatalogWorld {};
+}  // namespace
 
 WORLD_TEST_F(PlayerInventory, AddingAWeaponTwiceKeepsOneInTheTable) {
     PlayerBackendData record("id");
