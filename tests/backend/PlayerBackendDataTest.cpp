@@ -144,8 +144,8 @@ WORLD_TEST(PlayerRecord, CustomDataSetsTheTutorialFlagAndTheCountry) {
     EXPECT_EQ(record.PlayerCustomData().size(), 1u);
 }
 
-// Internal: the game's own PlayerInventory shares this test program.
 namespace {
+// Internal: the game has its own PlayerInventory, and this test binary links it.
 class PlayerInventory : public torvex::test::CatalogWorld {};
 }  // namespace
 
