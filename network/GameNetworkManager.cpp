@@ -353,7 +353,8 @@ void GameNetworkManager::DistributePlayerStats(int32_t playerID) {
     if (!IsMaster() || playerID == LocalPlayerID() || !_networkHandler) return;
     PlayerStatManager* manager = Stats();
     if (!manager) return;
-    _networkHandler->DistributePlayerStats(playerID, {});
+    manager->RefreshSerializedStatArray();
+    _networkHandler->DistributePlayerStats(playerID, manager->SerializedPlayerStatArray);
 }
 
 engine::Routine GameNetworkManager::PingChecking() {
@@ -541,8 +542,12 @@ void GameNetworkManager::Receiver_RequestPlayerStats(int32_t playerId) {
 }
 
 void GameNetworkManager::Receiver_UpdatePlayerStatForNewPlayer(
-    const std::vector<std::vector<uint8_t>>& /*serializedData*/) {
+    const std::vector<std::vector<uint8_t>>& serializedData) {
+    // Answers to the repeated requests: only the first counts.
     if (_statUpdateCompleted) return;
+    PlayerStatManager* manager = Stats();
+    // A snapshot the records refuse does not count as the first; the next answer may.
+    if (manager && !manager->ApplyPlayerStatsSnapshot(serializedData)) return;
     _statUpdateCompleted = true;
     PlayerJoinedRoom();
 }
