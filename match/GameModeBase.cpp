@@ -11,6 +11,8 @@
 #include "core/events/EventPlayerSpawn.h"
 #include "core/events/EventRequestPlayerStats.h"
 #include "match/EventPlayerKilled.h"
+#include "match/BasicSpawnManager.h"
+#include "match/CharacterTemplateLoader.h"
 #include "match/PlayerStatManager.h"
 #include "match/modes/BasicGameMode.h"
 #include "platform/engine/Assets.h"
@@ -33,6 +35,16 @@ std::shared_ptr<GameModeBase> GameModeBase::Create(GameModeTypes type) {
 void GameModeBase::InitOnAwake() {
     _damageManager = _damageManager ? std::make_shared<::DamageManager>(*_damageManager)
                                     : std::make_shared<::DamageManager>();
+    // The spawn manager (and its pool) is this match's own, ready before any avatar arrives.
+    if (_spawnManager) {
+        _spawnManager = _spawnManager->Clone();
+    } else {
+        // Without an authored one: the basic manager with the authored characters.
+        auto basic = std::make_shared<BasicSpawnManager>();
+        if (auto pool = CharacterTemplateLoader::Load()) basic->CharacterPoolingManager = std::move(pool);
+        _spawnManager = std::move(basic);
+    }
+    _spawnManager->Init();
     if (!_defaultInventory) {
         // Resolved now: the weapon roster is read after the catalogue.
         auto inventory = std::make_shared<::DefaultInventory>();
@@ -78,6 +90,10 @@ void GameModeBase::Destroy() {
     if (_damageManager) {
         _damageManager->Destroy();
         _damageManager.reset();
+    }
+    if (_spawnManager) {
+        _spawnManager->Destroy();
+        _spawnManager.reset();
     }
 }
 

@@ -135,7 +135,8 @@ void PlayerNetwork::OnDisable() {
 
 void PlayerNetwork::OnDestroy() {
     if (m_handler) m_handler->SetReceiver(nullptr);
-    GameNetworkManager::Instance().UnregisterPlayer(this);
+    // TryInstance: a session is never made while the scene is going away.
+    if (GameNetworkManager* session = GameNetworkManager::TryInstance()) session->RemovePlayerFromList(this);
 }
 
 void PlayerNetwork::Init(int32_t playerID, bool isMine) {
