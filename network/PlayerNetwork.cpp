@@ -125,7 +125,7 @@ void PlayerNetwork::Awake() {
 void PlayerNetwork::OnEnable() { GameNetworkManager::Instance().RegisterPlayer(this); }
 
 void PlayerNetwork::OnDisable() {
-    GameNetworkManager::Instance().UnregisterPlayer(this);
+    if (GameNetworkManager* session = GameNetworkManager::TryInstance()) session->RemovePlayerFromList(this);
     // A pooled avatar is parked: its player's avatar is gone.
     PlayerStatManager* manager = PlayerStatManager::Instance();
     if (const PlayerStats* record = manager ? manager->TryFind(m_playerID) : nullptr) {
