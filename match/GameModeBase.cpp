@@ -13,6 +13,7 @@
 #include "core/events/EventRequestPlayerStats.h"
 #include "match/EventPlayerKilled.h"
 #include "match/BasicSpawnManager.h"
+#include "match/CharacterTemplateLoader.h"
 #include "match/PlayerStatManager.h"
 #include "match/modes/BasicGameMode.h"
 #include "network/GameNetworkManager.h"
@@ -42,7 +43,14 @@ void GameModeBase::InitOnAwake() {
     _damageManager = _damageManager ? std::make_shared<::DamageManager>(*_damageManager)
                                     : std::make_shared<::DamageManager>();
     // The spawn manager (and its pool) is this match's own, ready before any avatar arrives.
-    _spawnManager = _spawnManager ? _spawnManager->Clone() : std::make_shared<BasicSpawnManager>();
+    if (_spawnManager) {
+        _spawnManager = _spawnManager->Clone();
+    } else {
+        // Without an authored one: the basic manager with the authored characters.
+        auto basic = std::make_shared<BasicSpawnManager>();
+        if (auto pool = CharacterTemplateLoader::Load()) basic->CharacterPoolingManager = std::move(pool);
+        _spawnManager = std::move(basic);
+    }
     _spawnManager->Init();
     if (!_defaultInventory) {
         // Resolved now: the weapon roster is read after the catalogue.
