@@ -70,10 +70,14 @@ void BasicSpawnManager::OnNewPlayerDataUpdate(EventNewPlayerDataUpdate& /*messag
 }
 
 void BasicSpawnManager::SpawnPlayer(const PlayerSpawnBuffer& buffer) {
-    if (CharacterPoolingManager) {
+    GameNetworkManager& session = GameNetworkManager::Instance();
+    // A player who left meanwhile gets no avatar.
+    if (CharacterPoolingManager && session.IsNetworkPlayerExist(buffer.PlayerId)) {
         if (engine::GameObject* object = CharacterPoolingManager->GetPlayerFromPool(buffer.PlayerId)) {
             object->GetTransform()->SetPosition(buffer.Position);
             object->GetTransform()->SetRotation(buffer.Rotation);
+            if (FPSMouseLook* look = object->GetComponent<FPSMouseLook>()) look->ResetAxis(buffer.Rotation);
+            session.SetPlayerNetworkSettings(object, buffer.ViewId, buffer.PlayerId);
         }
     }
     EventManager::Send(EventLoadingProgress::Create(LoadingProgressType::CharacterInstantiating, kInstantiatingProgress));

@@ -38,12 +38,18 @@ bool CurrentModeIs(GameModeTypes type) {
     return mode && mode->Type() == type;
 }
 
-// Where the player's avatar stands, when this client knows it.
+// Where the player's avatar (or bot) stands, when this client knows it.
 std::optional<glm::vec3> AvatarPosition(int32_t playerId) {
-    const PlayerNetwork* avatar = GameNetworkManager::Instance().FindPlayerByActorID(playerId);
-    if (!avatar) return std::nullopt;
-    return avatar->GetTransform()->Position();
+    const GameNetworkManager* session = GameNetworkManager::TryInstance();
+    if (!session) return std::nullopt;
+    const auto it = session->AllTransformList.find(playerId);
+    if (it == session->AllTransformList.end() || !it->second) return std::nullopt;
+    return it->second->Position();
 }
+
+// The avatar's own respawn and the room controller's spawn work land with those components.
+void RespawnLocalAvatar(PlayerNetwork& /*local*/) {}
+void RoomSpawnOperations() {}
 
 template <class List>
 std::vector<SpawnPoint*> Points(const List& list) {
@@ -125,6 +131,7 @@ engine::Routine SpawnManager::CollectMemoryLater() {
 
 void SpawnManager::StartSpawning() {
     if (!IsPlayingTeam(_localPlayerTeam)) return;
+    GameNetworkManager::Instance().RequestSpawn();
     StopSpawnSafeCheck();
     _spawnSafeCheck = StartRoutine(SpawnSafeCheck());
 }
@@ -137,6 +144,7 @@ engine::Routine SpawnManager::SpawnSafeCheck() {
         const PlayerStats* stats = local ? local->Stats() : nullptr;
         if (local && stats && stats->Health >= 1) co_return;
         if (!IsPlayingTeam(_localPlayerTeam)) co_return;
+        GameNetworkManager::Instance().RequestSpawn();
     }
 }
 
@@ -144,7 +152,23 @@ void SpawnManager::StopSpawnSafeCheck() { StopRoutine(_spawnSafeCheck); }
 
 void SpawnManager::SpawnPlayer() {
     if (!IsPlayingTeam(_localPlayerTeam)) return;
-    GetSharedSpawnPoint(_localPlayerTeam);
+    SpawnPoint* point = GetSharedSpawnPoint(_localPlayerTeam);
+    GameNetworkManager& session = GameNetworkManager::Instance();
+    if (point && point->PointTransform) {
+        const glm::vec3 position = point->PointTransform->Position();
+        const glm::quat rotation = point->PointTransform->Rotation();
+        if (PlayerNetwork* local = session.LocalPlayer()) {
+            local->GetTransform()->SetPosition(position);
+            local->GetTransform()->SetRotation(rotation);
+            RespawnLocalAvatar(*local);
+        } else {
+            session.InstantiatePlayerInNetwork(position, rotation);
+            if (PlayerStatManager* stats = PlayerStatManager::Instance())
+                if (PlayerStats* record = stats->LocalPlayerStats()) record->Health = PlayerStats::kFullHealth;
+            StartRoutine(SendPlayerSpawnLater(session.LocalPlayerID()));
+        }
+        RoomSpawnOperations();
+    }
     _currentRespawnTime = -1.0f;
     StopSpawnSafeCheck();
 }
@@ -160,8 +184,11 @@ void SpawnManager::PlayerSpawnOperations(bool withInstantiating) {
     if (withInstantiating) {
         if (PlayerStatManager* stats = PlayerStatManager::Instance())
             if (PlayerStats* local = stats->LocalPlayerStats()) local->Health = PlayerStats::kFullHealth;
+    } else if (PlayerNetwork* local = GameNetworkManager::Instance().LocalPlayer()) {
+        RespawnLocalAvatar(*local);
     }
     _currentRespawnTime = -1.0f;
+    RoomSpawnOperations();
 }
 
 float SpawnManager::GetDistanceToClosestMember(const glm::vec3& position, PlayerTeam playerTeam) const {

@@ -16,6 +16,10 @@
 #include "core/events/EventScreenChange.h"
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
+#include "match/SpawnManager.h"
+#include "match/SpawnManagerBase.h"
+#include "match/SpawnPoint.h"
+#include "combat/FPSMouseLook.h"
 #include "network/DroppedCallLog.h"
 #include "network/GameNetworkManagerHandlerRealtime.h"
 #include "network/NetworkLobbySettings.h"
@@ -349,7 +353,8 @@ void GameNetworkManager::DistributePlayerStats(int32_t playerID) {
     if (!IsMaster() || playerID == LocalPlayerID() || !_networkHandler) return;
     PlayerStatManager* manager = Stats();
     if (!manager) return;
-    _networkHandler->DistributePlayerStats(playerID, {});
+    manager->RefreshSerializedStatArray();
+    _networkHandler->DistributePlayerStats(playerID, manager->SerializedPlayerStatArray);
 }
 
 engine::Routine GameNetworkManager::PingChecking() {
@@ -400,6 +405,8 @@ void GameNetworkManager::TryRespawnLocalPlayer(const glm::vec3& position, const 
         return;
     }
     local->GetTransform()->SetPosition(position);
+    if (FPSMouseLook* look = local->GetComponentInChildren<FPSMouseLook>(true)) look->ResetAxis(rotation);
+    if (local->GetGameObject()->ActiveInHierarchy()) SpawnOperations(*local);
 }
 
 // --- Messages ---
@@ -509,9 +516,16 @@ void GameNetworkManager::OnPlayerJoinTeam(EventPlayerJoinTeam& message) {
 
 // --- Receivers ---
 
-void GameNetworkManager::Receiver_InstantiatePlayerInNetwork(int32_t /*playerId*/, int32_t /*viewId*/,
-                                                             const glm::vec3& /*position*/,
-                                                             const glm::quat& /*rotation*/) {}
+void GameNetworkManager::Receiver_InstantiatePlayerInNetwork(int32_t playerId, int32_t viewId,
+                                                             const glm::vec3& position, const glm::quat& rotation) {
+    GameModeBase* mode = CurrentGameMode();
+    SpawnManagerBase* spawns = mode ? mode->SpawnManager().get() : nullptr;
+    if (!spawns) {
+        DroppedCallLog::Log("No spawn manager for the avatar of player " + std::to_string(playerId));
+        return;
+    }
+    spawns->AddPlayerSpawnBuffer(PlayerSpawnBuffer{playerId, viewId, position, rotation});
+}
 
 void GameNetworkManager::Receiver_OnPlayerConnected(const NetworkPlayer& networkPlayer) {
     MemberData().AddNetworkPlayer(std::make_shared<NetworkPlayer>(networkPlayer));
@@ -528,14 +542,25 @@ void GameNetworkManager::Receiver_RequestPlayerStats(int32_t playerId) {
 }
 
 void GameNetworkManager::Receiver_UpdatePlayerStatForNewPlayer(
-    const std::vector<std::vector<uint8_t>>& /*serializedData*/) {
+    const std::vector<std::vector<uint8_t>>& serializedData) {
+    // Answers to the repeated requests: only the first counts.
     if (_statUpdateCompleted) return;
+    PlayerStatManager* manager = Stats();
+    // A snapshot the records refuse does not count as the first; the next answer may.
+    if (manager && !manager->ApplyPlayerStatsSnapshot(serializedData)) return;
     _statUpdateCompleted = true;
     PlayerJoinedRoom();
 }
 
 void GameNetworkManager::Receiver_OnPlayerJoinedRoom(const NetworkPlayer& networkPlayer) {
     const int32_t id = networkPlayer.PlayerID();
+    if (id != LocalPlayerID()) {
+        if (PlayerNetwork* local = LocalPlayer()) SendViewTo(*local, id);
+    } else {
+        EventManager::Send(EventScreenChange::Create(GameSettings::PlayingMapName().value_or("")));
+        if (IsMaster()) StartRoutine(WaitForActivation());
+        StopBackendSafeCheck();
+    }
     if (NetworkPlayer* record = FindNetworkPlayer(id)) record->DataCompleted = true;
     EventManager::Send(EventPlayerJoinRoom::Create(PlayerJoinRoomData(id)));
     UpdatePlayerStates();
@@ -543,12 +568,23 @@ void GameNetworkManager::Receiver_OnPlayerJoinedRoom(const NetworkPlayer& networ
 
 void GameNetworkManager::Reciever_OnPlayerDisconnected(const NetworkPlayer& networkPlayer) {
     const int32_t id = networkPlayer.PlayerID();
-    EventManager::Send(EventPlayerDisconnect::Create(
-        PlayerDisconnectedData("Player", id, PlayerTeam::None, false, networkPlayer.BackendId())));
+    PlayerStatManager* manager = Stats();
+    const PlayerStats* record = manager ? manager->TryFind(id) : nullptr;
+    _playerDisconnectedData =
+        record ? PlayerDisconnectedData(record->Name, id, record->PlayerTeamValue(), record->IsDead(),
+                                        networkPlayer.BackendId())
+               : PlayerDisconnectedData("Player", id, PlayerTeam::None, false, networkPlayer.BackendId());
+    EventManager::Send(EventPlayerDisconnect::Create(_playerDisconnectedData));
+    if (IsNetworkPlayerExist(id)) UpdatePlayerStates();
     MemberData().RemoveNetworkPlayer(networkPlayer);
+    AllTransformList.erase(id);
 }
 
-void GameNetworkManager::Reciever_UpdatePingTargetPlayer(int32_t /*playerId*/, int16_t /*playerPing*/) {}
+void GameNetworkManager::Reciever_UpdatePingTargetPlayer(int32_t playerId, int16_t playerPing) {
+    if (!_isDataUpdated) return;
+    PlayerStatManager* manager = Stats();
+    if (PlayerStats* record = manager ? manager->TryFind(playerId) : nullptr) record->ChangePing(playerPing);
+}
 
 void GameNetworkManager::Reciever_OnPlayerChangeTeam(int32_t playerId, uint8_t team) {
     if (!_isDataUpdated) return;
@@ -563,15 +599,50 @@ void GameNetworkManager::Reciever_OnRoundEnd(PlayerTeam winner) {
 
 void GameNetworkManager::Receiver_ForceTeamChange(int32_t /*playerTeam*/) {}
 
-void GameNetworkManager::Receiver_RequestSpawnPoint(int32_t /*playerId*/) {}
+void GameNetworkManager::Receiver_RequestSpawnPoint(int32_t playerId) {
+    SpawnManager* spawns = SpawnManager::Instance();
+    PlayerStatManager* manager = Stats();
+    PlayerStats* record = manager ? manager->TryFind(playerId) : nullptr;
+    const GameModeBase* mode = CurrentGameMode();
+    SpawnPoint* point = nullptr;
+    if (spawns && record) {
+        point = mode && mode->Type() == GameModeTypes::DEFUSE ? spawns->GetTeamSpawnPoint(*record)
+                                                              : spawns->GetSharedSpawnPoint(record->PlayerTeamValue());
+    }
+    if (!point || !point->PointTransform) {
+        // Unanswered, the request is forgotten, so the member's next retry is heard.
+        DroppedCallLog::Log("No spawn point for player " + std::to_string(playerId));
+        if (m_adapter) m_adapter->EndSpawnRequest(playerId);
+        return;
+    }
+    const glm::vec3 position = point->PointTransform->Position();
+    const glm::quat rotation = point->PointTransform->Rotation();
+    if (PlayerNetwork* avatar = FindPlayerByActorID(playerId)) {
+        avatar->GetTransform()->SetPosition(position);
+        avatar->GetTransform()->SetRotation(rotation);
+    }
+    if (_networkHandler) _networkHandler->ResultSpawn(playerId, point->ID);
+}
 
-void GameNetworkManager::Receiver_ResultSpawnPoint(int32_t /*playerId*/, uint8_t /*spawnPointId*/) {}
+void GameNetworkManager::Receiver_ResultSpawnPoint(int32_t playerId, uint8_t spawnPointId) {
+    SpawnManager* spawns = SpawnManager::Instance();
+    SpawnPoint* point = spawns ? spawns->GetSpawnPointByID(spawnPointId) : nullptr;
+    if (!point || !point->PointTransform || playerId != LocalPlayerID()) return;
+    TryRespawnLocalPlayer(point->PointTransform->Position(), point->PointTransform->Rotation());
+}
 
 void GameNetworkManager::Receiver_OnLeftRoom() {}
 
-void GameNetworkManager::Receiver_PickupWeapon(int64_t /*uniqueWeaponId*/, int32_t /*obtainerId*/) {}
+void GameNetworkManager::Receiver_PickupWeapon(int64_t uniqueWeaponId, int32_t obtainerId) {
+    if (!_isDataUpdated) return;
+    // The pick-up manager is not in the match scene yet: what it would apply is only logged.
+    engine::Log("Weapon " + std::to_string(uniqueWeaponId) + " picked up by player " + std::to_string(obtainerId));
+}
 
-void GameNetworkManager::Receiver_RemoveDroppedWeapon(int64_t /*weaponUniqueId*/) {}
+void GameNetworkManager::Receiver_RemoveDroppedWeapon(int64_t weaponUniqueId) {
+    if (!_isDataUpdated) return;
+    if (PlayerStatManager* manager = Stats()) manager->RemoveDroppedWeapon(weaponUniqueId);
+}
 
 void GameNetworkManager::Receiver_BoughtWeapon(uint8_t weaponId, int32_t weaponInstanceId, int32_t obtainerId) {
     if (!_isDataUpdated) return;
@@ -592,15 +663,39 @@ void GameNetworkManager::Receiver_SendChatMessage(const std::string& text, int32
     EventManager::Send(EventChatMessageSend::Create(MessageInfo(team, record ? record->Name : "", text), messageType));
 }
 
-void GameNetworkManager::Receiver_ChangeSight(int32_t /*playerId*/, bool /*activation*/, int32_t /*senderId*/) {}
+void GameNetworkManager::Receiver_ChangeSight(int32_t playerId, bool activation, int32_t senderId) {
+    if (!_isDataUpdated) return;
+    PlayerStatManager* manager = Stats();
+    const PlayerStats* seen = manager ? manager->TryFind(playerId) : nullptr;
+    if (!seen) return;
+    const GameModeBase* mode = CurrentGameMode();
+    const bool freeForAll = mode && mode->Type() == GameModeTypes::FFA;
+    if (!freeForAll && static_cast<int32_t>(seen->PlayerTeamValue()) == LocalPlayerTeam()) return;
+    // The minimap is not in the match scene yet; its sighting change has nowhere to go.
+    (void)activation;
+    (void)senderId;
+}
 
-void GameNetworkManager::Receiver_OnBombPlanted(int32_t /*playerID*/, const glm::vec3& /*position*/) {}
+void GameNetworkManager::Receiver_OnBombPlanted(int32_t /*playerID*/, const glm::vec3& position) {
+    C4_PlantPoint = position;
+    if (GameModeBase* mode = CurrentGameMode()) mode->MoveToGameState(GameStates::BombPlanted, 0.1f, false);
+}
 
-void GameNetworkManager::Receiver_OnBombDefused(int32_t /*playerID*/) {}
+void GameNetworkManager::Receiver_OnBombDefused(int32_t playerID) {
+    C4_DefuserPlayerId = playerID;
+    if (GameModeBase* mode = CurrentGameMode()) mode->MoveToGameState(GameStates::BombDefused, 0.0f, false);
+}
 
 void GameNetworkManager::Receiver_OnBombExploded() { EventManager::Send(EventBombExploded::Create()); }
 
-void GameNetworkManager::Receiver_SetBombOwner(int32_t playerId) { GameSettings::SetC4_Owner(playerId); }
+void GameNetworkManager::Receiver_SetBombOwner(int32_t playerId) {
+    GameSettings::SetC4_Owner(playerId);
+    if (playerId != LocalPlayerID()) return;
+    PlayerStatManager* manager = Stats();
+    if (PlayerStats* local = manager ? manager->TryFind(playerId) : nullptr) {
+        local->Inventory().BoughtWeapon(kBombWeaponId, -1);
+    }
+}
 
 // --- The avatar-style handler ---
 
@@ -630,3 +725,13 @@ void GameNetworkManager::ReceiveCall(const PlayerNetworkCall& call) {
     PlayerStats* record = manager ? manager->TryFind(call.SenderID) : nullptr;
     if (record) record->Inventory().BoughtWeapon(*weaponID, *instanceId);
 }
+
+// --- Calls into the match parts that are still being built ---
+
+void GameNetworkManager::SpawnOperations(PlayerNetwork& /*local*/) {
+    if (SpawnManager* spawns = SpawnManager::Instance()) spawns->PlayerSpawnOperations(false);
+}
+
+void GameNetworkManager::SendViewTo(PlayerNetwork& local, int32_t newcomer) { local.SendViewUpdateForNewPlayer(newcomer); }
+
+void GameNetworkManager::StopBackendSafeCheck() {}

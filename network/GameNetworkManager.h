@@ -193,6 +193,10 @@ public:
     void Receiver_SetBombOwner(int32_t playerId);
     void Receiver_DistributeDefuseInfo(bool /*bombPlanted*/, const std::vector<float>& /*defuseInfo*/) {}
 
+    // Where the bomb was planted and who defused it, as the last calls said; the bomb mode reads them.
+    glm::vec3 C4_PlantPoint{0.0f};
+    int32_t C4_DefuserPlayerId = 0;
+
     // The copies the receivers keep.
     const PlayerDisconnectedData& LastPlayerDisconnectedData() const { return _playerDisconnectedData; }
     const PlayerJoinTeamData& LastPlayerJoinTeamData() const { return _playerJoinTeamData; }
@@ -215,6 +219,9 @@ protected:
 private:
     void OnPlayerJoinTeam(class EventPlayerJoinTeam& message);
     void UpdatePlayerStates();
+    void SpawnOperations(PlayerNetwork& local);
+    void SendViewTo(PlayerNetwork& local, int32_t newcomer);
+    void StopBackendSafeCheck();
     void SendJoinedRoomData();
     engine::Routine PlayerJoinedRoomRealtimeSafeCheck();
     engine::Routine WaitForActivation();

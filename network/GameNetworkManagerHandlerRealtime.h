@@ -98,6 +98,8 @@ public:
     // --- Calls on view 100 ---
     void OnRemoteCall(const realtime::RemoteCall& call) override;
 
+    // Forgets a member's pending spawn request (the master found no point to answer it with).
+    void EndSpawnRequest(int32_t playerId) { _requestSpawnPoints.erase(playerId); }
     // The members whose spawn request this client, as master, is handling.
     const std::map<int32_t, bool>& RequestSpawnPoints() const { return _requestSpawnPoints; }
 
