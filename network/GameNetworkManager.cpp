@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "backend/BackendGameManager.h"
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
 #include "core/events/EventBombExploded.h"
@@ -734,4 +735,6 @@ void GameNetworkManager::SpawnOperations(PlayerNetwork& /*local*/) {
 
 void GameNetworkManager::SendViewTo(PlayerNetwork& local, int32_t newcomer) { local.SendViewUpdateForNewPlayer(newcomer); }
 
-void GameNetworkManager::StopBackendSafeCheck() {}
+void GameNetworkManager::StopBackendSafeCheck() {
+    if (BackendGameManager* bridge = BackendGameManager::Instance()) bridge->StopSafeCheck();
+}
