@@ -5,17 +5,26 @@
 #include "combat/DamageManager.h"
 #include "combat/WeaponsSettings.h"
 #include "core/EventManager.h"
+#include "core/Ruvelle_Library.h"
 #include "core/events/EventGameStateChange.h"
 #include "core/events/EventPlayerDisconnect.h"
 #include "core/events/EventPlayerJoinTeam.h"
 #include "core/events/EventPlayerSpawn.h"
 #include "core/events/EventRequestPlayerStats.h"
 #include "match/EventPlayerKilled.h"
+#include "match/BasicSpawnManager.h"
+#include "match/CharacterTemplateLoader.h"
 #include "match/PlayerStatManager.h"
 #include "match/modes/BasicGameMode.h"
+#include "network/GameNetworkManager.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+
+namespace {
+using Keys = Ruvelle::Ruvelle_Library::Sync::GameStateKeys;
+using Room = Ruvelle::Ruvelle_Library::RoomProperties;
+}  // namespace
 
 GameModeBase::GameModeBase() = default;
 
@@ -33,6 +42,16 @@ std::shared_ptr<GameModeBase> GameModeBase::Create(GameModeTypes type) {
 void GameModeBase::InitOnAwake() {
     _damageManager = _damageManager ? std::make_shared<::DamageManager>(*_damageManager)
                                     : std::make_shared<::DamageManager>();
+    // The spawn manager (and its pool) is this match's own, ready before any avatar arrives.
+    if (_spawnManager) {
+        _spawnManager = _spawnManager->Clone();
+    } else {
+        // Without an authored one: the basic manager with the authored characters.
+        auto basic = std::make_shared<BasicSpawnManager>();
+        if (auto pool = CharacterTemplateLoader::Load()) basic->CharacterPoolingManager = std::move(pool);
+        _spawnManager = std::move(basic);
+    }
+    _spawnManager->Init();
     if (!_defaultInventory) {
         // Resolved now: the weapon roster is read after the catalogue.
         auto inventory = std::make_shared<::DefaultInventory>();
@@ -63,6 +82,13 @@ void GameModeBase::InitOnNewPlayerDataUpdated() {
         m_handlersRegistered = true;
     }
     if (_damageManager) _damageManager->Init();
+    GameNetworkManager& network = GameNetworkManager::Instance();
+    if (network.IsMaster()) {
+        // A later master reads it to know the match-end grant is still to be made.
+        network.ClearSync();
+        network.SetSyncValue(Keys::GameEndRewardsGranted, false);
+        network.StartSync();
+    }
 }
 
 void GameModeBase::Destroy() {
@@ -79,6 +105,10 @@ void GameModeBase::Destroy() {
         _damageManager->Destroy();
         _damageManager.reset();
     }
+    if (_spawnManager) {
+        _spawnManager->Destroy();
+        _spawnManager.reset();
+    }
 }
 
 void GameModeBase::AttemptToMoveState(GameStates /*target*/) {
@@ -86,11 +116,27 @@ void GameModeBase::AttemptToMoveState(GameStates /*target*/) {
     throw std::runtime_error("This game mode cannot move the match to another state");
 }
 
-void GameModeBase::UpdateTeamKillScore(PlayerTeam /*team*/) {
-    // Published by the master once the room's state batch is there; nothing to publish into yet.
+namespace {
+
+void PublishTeamValue(PlayerTeam team, const char* blueKey, const char* redKey, int16_t (PlayerStatManager::*read)(PlayerTeam)) {
+    if (team != PlayerTeam::BlueTeam && team != PlayerTeam::RedTeam) return;
+    GameNetworkManager& network = GameNetworkManager::Instance();
+    PlayerStatManager* stats = PlayerStatManager::Instance();
+    if (!network.IsMaster() || !stats) return;
+    network.ClearSync();
+    network.SetSyncValue(team == PlayerTeam::BlueTeam ? blueKey : redKey, (stats->*read)(team));
+    network.StartSync();
 }
 
-void GameModeBase::UpdateTeamScore(PlayerTeam /*team*/) {}
+}  // namespace
+
+void GameModeBase::UpdateTeamKillScore(PlayerTeam team) {
+    PublishTeamValue(team, Room::BlueTeamKillScore, Room::RedTeamKillScore, &PlayerStatManager::GetTeamTotalKillScore);
+}
+
+void GameModeBase::UpdateTeamScore(PlayerTeam team) {
+    PublishTeamValue(team, Room::BlueTeamScore, Room::RedTeamScore, &PlayerStatManager::GetTeamRoundScore);
+}
 
 void GameModeBase::InitStartGameState() {
     if (_gameStartState != GameStates::NewRoom) MoveToGameState(_gameStartState, 0.1f, false);

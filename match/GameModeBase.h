@@ -15,6 +15,7 @@
 #include "match/DefaultInventory.h"
 #include "match/GameModeSettings.h"
 #include "match/MapSettings.h"
+#include "match/SpawnManagerBase.h"
 
 class PlayerStats;
 class EventRequestPlayerStats;
@@ -126,6 +127,9 @@ public:
     // The mode's damage rules; the per-match copy's own after InitOnAwake.
     const std::shared_ptr<::DamageManager>& DamageManager() const { return _damageManager; }
     void SetDamageManager(std::shared_ptr<::DamageManager> value) { _damageManager = std::move(value); }
+    // The mode's spawn manager; the per-match copy's own (initialised) after InitOnAwake.
+    const std::shared_ptr<SpawnManagerBase>& SpawnManager() const { return _spawnManager; }
+    void SetSpawnManager(std::shared_ptr<SpawnManagerBase> value) { _spawnManager = std::move(value); }
     float RoomCloseValue() const { return _roundCloseOption; }
     GameStates GameStartState() const { return _gameStartState; }
     float RoundDuration() const { return _roundDuration; }
@@ -158,6 +162,7 @@ public:
     std::vector<std::shared_ptr<MapSettings>> Maps;
     GameModeSettings::GameModeUnlockDetail UnlockDetail;
     std::shared_ptr<::DamageManager> _damageManager;
+    std::shared_ptr<SpawnManagerBase> _spawnManager;
     float _roundCloseOption = 1.0f;
     GameStates _gameStartState = GameStates::NewRoom;
     float _roundDuration = 0.0f;

@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <variant>
 
 #include "core/EventManager.h"
+#include "core/Ruvelle_Library.h"
 #include "core/events/EventPlayerDisconnect.h"
 #include "core/events/EventPlayerJoinRoom.h"
 #include "core/events/EventPlayerJoinTeam.h"
 #include "match/EventPlayerKilled.h"
+#include "match/PlayerStatsSnapshot.h"
 #include "network/GameNetworkManager.h"
 #include "platform/engine/Log.h"
+#include "platform/realtime/IRoomClient.h"
+#include "platform/services/CrashReporter.h"
 
 PlayerStats* PlayerStatManager::LocalPlayerStats() {
     const int32_t localId = GameNetworkManager::Instance().LocalPlayerID();
@@ -269,4 +275,83 @@ int32_t PlayerStatManager::PlayerTeamIndex() {
 int32_t PlayerStatManager::PlayerGlobalIndex() {
     PlayerStats* local = LocalPlayerStats();
     return local ? IndexById(PlayerStatList(), local) : 0;
+}
+
+void PlayerStatManager::MoveToEnd(const PlayerStats* record) {
+    const auto it = std::find_if(m_records.begin(), m_records.end(),
+                                 [record](const auto& held) { return held.get() == record; });
+    if (it == m_records.end()) return;
+    std::shared_ptr<PlayerStats> held = *it;
+    m_records.erase(it);
+    m_records.push_back(std::move(held));
+}
+
+void PlayerStatManager::RefreshSerializedStatArray() {
+    _serializedPlayerStatList.clear();
+    for (const auto& record : m_records) {
+        if (!record->Enabled) continue;
+        try {
+            _serializedPlayerStatList.push_back(PlayerStatsSnapshot::Serialize(record.get()));
+        } catch (const std::exception& e) {
+            engine::LogError(std::string("Refreshing Serialized Stat Array : ") + e.what() + ".");
+            platform::services::CrashReporter::LogCustomException(
+                Ruvelle::Ruvelle_Library::CrashReportKeys::PLAYER_STATS_SERIZALIZE, e.what(), "");
+        }
+    }
+    SerializedPlayerStatArray = _serializedPlayerStatList;
+}
+
+void PlayerStatManager::SetStatsWithMerged() {
+    for (const std::vector<uint8_t>& entry : SerializedPlayerStatArray) {
+        try {
+            if (const PlayerStats* record = PlayerStatsSnapshot::Deserialize(entry)) MoveToEnd(record);
+        } catch (const std::exception& e) {
+            engine::LogError(std::string("Ser Stats With Merged") + e.what() + ".");
+            platform::services::CrashReporter::LogCustomException(
+                Ruvelle::Ruvelle_Library::CrashReportKeys::PLAYER_STATS_DESERIZALIZE, e.what(), "");
+        }
+    }
+}
+
+namespace {
+
+int16_t RoomScore(const realtime::IRoomClient* client, const char* key) {
+    if (!client) return 0;
+    const realtime::Properties& props = client->RoomProperties();
+    const auto it = props.find(key);
+    if (it == props.end()) return 0;
+    if (const int16_t* value = std::get_if<int16_t>(&it->second)) return *value;
+    engine::LogError(std::string("The room value \"") + key + "\" is " + realtime::TypeName(it->second) +
+                     ", not int16; it counts as 0");
+    return 0;
+}
+
+}  // namespace
+
+void PlayerStatManager::ForceUpdateScoreboardData() {
+    using Keys = Ruvelle::Ruvelle_Library::RoomProperties;
+    const realtime::IRoomClient* client = realtime::IRoomClient::Current();
+    TeamTotalKillScores.clear();
+    TeamTotalKillScores.emplace_back(static_cast<uint8_t>(PlayerTeam::BlueTeam), RoomScore(client, Keys::BlueTeamKillScore));
+    TeamTotalKillScores.emplace_back(static_cast<uint8_t>(PlayerTeam::RedTeam), RoomScore(client, Keys::RedTeamKillScore));
+    TeamRoundScores.clear();
+    TeamRoundScores.emplace_back(static_cast<uint8_t>(PlayerTeam::BlueTeam), RoomScore(client, Keys::BlueTeamScore));
+    TeamRoundScores.emplace_back(static_cast<uint8_t>(PlayerTeam::RedTeam), RoomScore(client, Keys::RedTeamScore));
+}
+
+bool PlayerStatManager::ApplyPlayerStatsSnapshot(const std::vector<std::vector<uint8_t>>& snapshot) {
+    if (m_snapshotApplied) {
+        if (!m_lateSnapshotLogged) engine::LogWarning("A statistics snapshot came after the first one; it is ignored");
+        m_lateSnapshotLogged = true;
+        return false;
+    }
+    if (snapshot.size() > kMaxSnapshotEntries) {
+        engine::LogError("A statistics snapshot of " + std::to_string(snapshot.size()) + " entries is more than a room holds; it is dropped");
+        return false;
+    }
+    m_snapshotApplied = true;
+    SerializedPlayerStatArray = snapshot;
+    SetStatsWithMerged();
+    ForceUpdateScoreboardData();
+    return true;
 }

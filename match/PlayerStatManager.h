@@ -79,6 +79,24 @@ public:
     // The top killer's name; empty when nobody has a kill.
     std::string GetWinnerPlayerByKillCount() const;
 
+    // The late-join statistics snapshot (see PlayerStatsSnapshot for one entry's bytes).
+    // A snapshot with more entries than the registry can hold is not one a master sends.
+    static constexpr std::size_t kMaxSnapshotEntries = kMaxRecords;
+    std::vector<std::vector<uint8_t>> SerializedPlayerStatArray;
+    // The master's side: one entry per enabled record, in registry order; a record that cannot be
+    // written is left out (logged and reported).
+    void RefreshSerializedStatArray();
+    // Reads every entry of SerializedPlayerStatArray into its player's record, which moves to the
+    // end of the registry; an entry that cannot be read is skipped (logged).
+    void SetStatsWithMerged();
+    // The team tables from the room values "BTKS", "RTKS" (kills) and "BTS", "RTS" (rounds).
+    void ForceUpdateScoreboardData();
+    // The joiner's side, for the answer to its request: the first snapshot is stored, merged and
+    // the scoreboard refreshed (true). Any later one is ignored (false, logged); so is one with
+    // more than kMaxSnapshotEntries entries, which does not count as the first.
+    bool ApplyPlayerStatsSnapshot(const std::vector<std::vector<uint8_t>>& snapshot);
+    bool IsSnapshotApplied() const { return m_snapshotApplied; }
+
     // True until the first kill between two different players has been counted.
     bool FirstKill = true;
     using TeamTable = std::vector<std::pair<uint8_t, int16_t>>;
@@ -100,4 +118,9 @@ private:
     std::shared_ptr<PlayerStats> m_local;
     bool m_fullLogged = false;
     std::optional<int32_t> m_adding;  // the id whose record is being made
+    std::vector<std::vector<uint8_t>> _serializedPlayerStatList;
+    bool m_snapshotApplied = false;
+    bool m_lateSnapshotLogged = false;
+    // Moves a registered record to the end of the registry.
+    void MoveToEnd(const PlayerStats* record);
 };

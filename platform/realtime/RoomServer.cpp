@@ -603,3 +603,31 @@ bool RoomServer::IsOpen(int32_t connection) const {
 }
 
 }  // namespace realtime
+
+namespace realtime {
+
+std::vector<DirectoryRoom> RoomServer::RoomsWithMember(const std::string& account) const {
+    std::vector<DirectoryRoom> found;
+    if (account.empty()) return found;
+    std::lock_guard lock(m_mutex);
+    const auto accountOf = [&](const Room::Member& m) -> std::string {
+        const auto it = m.props.find(m_options.IdentityProperty);
+        if (it == m.props.end()) return {};
+        const std::string* text = std::get_if<std::string>(&it->second);
+        return text ? *text : std::string();
+    };
+    for (const auto& [name, room] : m_rooms) {
+        DirectoryRoom entry{room->name, room->sequence, {}, {}};
+        bool member = false;
+        for (const Room::Member& m : room->members) {
+            std::string id = accountOf(m);
+            if (id == account) member = true;
+            if (m.id == room->masterId) entry.MasterAccount = id;
+            entry.Accounts.push_back(std::move(id));
+        }
+        if (member) found.push_back(std::move(entry));
+    }
+    return found;
+}
+
+}  // namespace realtime

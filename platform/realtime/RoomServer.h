@@ -14,6 +14,7 @@
 // or in seconds of the server clock; loss of stream updates only (seeded); a round-trip override;
 // a delay before the next time sync (a connected client's time reads 0 until it comes).
 #include "platform/realtime/Frame.h"
+#include "platform/realtime/RoomDirectory.h"
 #include "platform/realtime/RoomLink.h"
 
 #include <cstdint>
@@ -38,14 +39,17 @@ struct RoomServerOptions {
     double ProbeIntervalSeconds = 2.0;
     double TimeSyncIntervalSeconds = 5.0;
     uint32_t Seed = 1;
+    // The member property (a string) in which a member names its backend account, for the
+    // directory the backend reads.
+    std::string IdentityProperty = "PlayfabId";
     // Seconds, monotonic; the steady clock when empty.
     std::function<double()> Clock;
 };
 
-class RoomServer {
+class RoomServer final : public RoomDirectory {
 public:
     explicit RoomServer(RoomServerOptions options = {});
-    ~RoomServer();
+    ~RoomServer() override;
     RoomServer(const RoomServer&) = delete;
     RoomServer& operator=(const RoomServer&) = delete;
 
@@ -72,6 +76,9 @@ public:
     // The round trip the server measured for a connection, ms; none before the first probe came back.
     std::optional<int32_t> RoundTripOf(int32_t connection) const;
     bool IsOpen(int32_t connection) const;
+
+    // The directory of rooms for the backend (RoomDirectory); never reached from a client.
+    std::vector<DirectoryRoom> RoomsWithMember(const std::string& account) const override;
 
 private:
     struct Connection;

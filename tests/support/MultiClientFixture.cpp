@@ -39,7 +39,10 @@ MultiClientFixture::MultiClientFixture(int clients, platform::backend::LocalBack
     : m_backend(clients, std::move(backend)),
       m_rooms(std::make_unique<SharedRooms>(clients)),
       m_servers{&m_backend, m_rooms.get()},
-      m_runner(clients, ServerHooks()) {}
+      m_runner(clients, ServerHooks()) {
+    // As the two servers of one process: the backend hears from the room server which rooms exist.
+    m_backend.Server().SetRoomDirectory(m_rooms->ServerShared());
+}
 
 MultiClientFixture::~MultiClientFixture() = default;
 

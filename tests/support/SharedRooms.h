@@ -15,6 +15,7 @@ public:
     explicit SharedRooms(int clients, realtime::RoomServerOptions options = {});
 
     realtime::RoomServer& Server() { return *m_server; }
+    const std::shared_ptr<realtime::RoomServer>& ServerShared() const { return m_server; }
     // The world's room client; use it on that client's thread (inside Run) while it steps.
     realtime::InProcessRoomClient& Client(int client);
     // The client's connection id for the server's test controls; 0 while it is disconnected.

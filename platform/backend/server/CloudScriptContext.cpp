@@ -19,6 +19,10 @@ CloudScriptContext::~CloudScriptContext() = default;
 BackendResult<CloudScriptContext::Player> CloudScriptContext::FindPlayer(const std::string& playerId) {
     if (playerId == m_caller.PlayerId()) return Caller();
     if (m_reach == Reach::Caller) return Fault("the script may not reach another player's account");
+    if (m_reach == Reach::MatchResults && (!m_server.Grant || m_server.Grant->PlayerId != playerId)) {
+        engine::LogError("Backend cloud script " + m_script + ": another player's results come only from the master of his room");
+        return BackendError(BackendErrorCode::InvalidParams, "Only the master of the player's room may send his results");
+    }
     const auto found = m_others.find(playerId);
     if (found != m_others.end()) return Player{*found->second.account, *found->second.records};
     SqliteStatement& s = m_server.Db.Prepare("SELECT id FROM accounts WHERE backend_id = ?");

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -35,6 +36,12 @@ public:
         MatchResults = 1,  // any player's, to apply a match's results
         PlayerReads = 2,   // any player's, to read what every player may see
     };
+    // Whom a script of match results may name besides the caller, and in which match: set only
+    // when the room server reports the caller as the current master of a room that player is in.
+    struct MatchGrant {
+        std::string PlayerId;
+        int64_t Room = 0;  // the room's sequence: one match
+    };
     struct Server {
         SqliteDatabase& Db;
         const BackendContent::NewAccount& Rules;
@@ -43,6 +50,7 @@ public:
         std::mt19937_64& Random;
         std::chrono::system_clock::time_point Now;
         std::chrono::seconds MatchRewardInterval;  // see LocalBackendOptions
+        std::optional<MatchGrant> Grant = std::nullopt;
     };
     struct Player {
         AccountTransaction& Account;
@@ -59,7 +67,8 @@ public:
     Player Caller() { return {m_caller, m_callerRecords}; }
     // The player's account in this request's transaction (the caller's own for the caller's id).
     // AccountNotFound for an unknown player; InternalServerError (logged) for a script whose reach
-    // is only the caller.
+    // is only the caller; for a script of match results, InvalidParams (logged) for any other
+    // player than the one of the request's grant.
     BackendResult<Player> FindPlayer(const std::string& playerId);
 
     BackendResult<std::shared_ptr<const BackendContent::Catalog>> Catalog() { return m_server.Content.GetCatalog(); }
@@ -71,6 +80,10 @@ public:
     std::chrono::system_clock::time_point Now() const { return m_server.Now; }
     std::chrono::seconds MatchRewardInterval() const { return m_server.MatchRewardInterval; }
     const std::string& Script() const { return m_script; }
+    // The match of the grant: set when the script may name another player.
+    std::optional<int64_t> MatchRoom() const {
+        return m_server.Grant ? std::optional<int64_t>(m_server.Grant->Room) : std::nullopt;
+    }
 
     // The answer for a refusal: the code's text. Every change the script made is discarded.
     nlohmann::json Refuse(ScriptResultCode code);

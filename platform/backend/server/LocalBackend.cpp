@@ -3,6 +3,7 @@
 #include "platform/backend/server/CloudScriptContext.h"
 #include "platform/backend/server/CloudScriptRegistry.h"
 #include "platform/backend/server/HexId.h"
+#include "platform/backend/server/MatchScripts.h"
 #include "platform/backend/server/LeaderboardDefinition.h"
 #include "platform/backend/server/ScriptJson.h"
 #include "platform/backend/server/ScriptRecords.h"
@@ -402,14 +403,16 @@ BackendResult<T> LocalBackend::Serve(const char* operation, F&& f) {
 }
 
 BackendResult<nlohmann::json> LocalBackend::RunIdempotent(const Session& session, std::string_view operation,
-                                                          const std::string& requestId, const TransactionBody& body) {
+                                                          const std::string& requestId, const TransactionBody& body,
+                                                          std::optional<int64_t> resultScope) {
+    const int64_t scope = resultScope.value_or(session.accountId);
     if (requestId.size() > kMaxIdLength) return Refuse(operation, "The request id is too long");
     auto rules = m_content.GetNewAccount();
     if (!rules) return rules.Error();
     SqliteDatabase::Transaction tx(*m_db, true);
     if (!requestId.empty()) {
         SqliteStatement& s = m_db->Prepare("SELECT operation, result FROM request_results WHERE account_id = ? AND request_id = ?");
-        s.Bind(session.accountId).Bind(requestId);
+        s.Bind(scope).Bind(requestId);
         if (s.Step()) {
             if (s.Text(0) != operation) {
                 return BackendError(BackendErrorCode::RequestIdConflict, "The request id was used for another operation");
@@ -422,7 +425,7 @@ BackendResult<nlohmann::json> LocalBackend::RunIdempotent(const Session& session
     if (!result) return result;
     if (!requestId.empty()) {
         m_db->Prepare("INSERT INTO request_results (account_id, request_id, operation, result, created_at) VALUES (?, ?, ?, ?, ?)")
-            .Bind(session.accountId)
+            .Bind(scope)
             .Bind(requestId)
             .Bind(operation)
             .Bind(result.Value().dump())
@@ -843,12 +846,28 @@ BackendResult<CloudScriptResult> LocalBackend::ExecuteCloudScript(std::string_vi
         auto rules = m_content.GetNewAccount();
         if (!rules) return rules.Error();
         const Session& caller = session.Value();
+        std::optional<CloudScriptContext::MatchGrant> grant;
+        std::optional<int64_t> resultScope;
+        std::string requestId = request.RequestId;
+        if (script->Reach == CloudScriptContext::Reach::MatchResults) {
+            auto granted = GrantFor(caller, name, request.FunctionParameter);
+            if (!granted) return granted.Error();
+            grant = granted.Value();
+        }
+        if (grant && !requestId.empty()) {
+            // One upload of one player's match, whichever master sends it.
+            SqliteStatement& s = m_db->Prepare("SELECT id FROM accounts WHERE backend_id = ?");
+            s.Bind(grant->PlayerId);
+            if (s.Step()) resultScope = s.Int64(0);
+            s.Reset();
+            requestId = "match/" + std::to_string(grant->Room) + "/" + requestId;
+        }
         auto result = RunIdempotent(
-            caller, "ExecuteCloudScript/" + name, request.RequestId,
+            caller, "ExecuteCloudScript/" + name, requestId,
             [&](AccountTransaction& account) -> BackendResult<nlohmann::json> {
                 const CloudScriptContext::Server server{*m_db,           *rules.Value(), m_content,
                                                         m_scriptContent, m_random,       NowLocked(),
-                                                        m_options.MatchRewardInterval};
+                                                        m_options.MatchRewardInterval, grant};
                 CloudScriptContext context(server, account, caller.accountId, script->Reach, name,
                                            request.FunctionParameter);
                 // A refusal answers its code, but nothing the script did before it stays.
@@ -867,7 +886,8 @@ BackendResult<CloudScriptResult> LocalBackend::ExecuteCloudScript(std::string_vi
                 }
                 m_db->ExecuteScript("RELEASE cloud_script");
                 return answer;
-            });
+            },
+            resultScope);
         if (!result) return result.Error();
         CloudScriptResult out;
         out.FunctionName = name;
@@ -876,6 +896,31 @@ BackendResult<CloudScriptResult> LocalBackend::ExecuteCloudScript(std::string_vi
         out.ExecutionTimeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         return out;
     });
+}
+
+void LocalBackend::SetRoomDirectory(std::weak_ptr<const realtime::RoomDirectory> rooms) {
+    std::lock_guard lock(m_mutex);
+    m_rooms = std::move(rooms);
+}
+
+BackendResult<std::optional<CloudScriptContext::MatchGrant>> LocalBackend::GrantFor(const Session& caller,
+                                                                                 std::string_view script,
+                                                                                 const nlohmann::json& arguments) {
+    using Grant = std::optional<CloudScriptContext::MatchGrant>;
+    const char* key = MatchScripts::NamedPlayerArgument(script);
+    if (!key || !arguments.is_object()) return Grant();
+    const auto named = arguments.find(key);
+    // The script itself refuses a missing or wrong argument.
+    if (named == arguments.end() || !named->is_string()) return Grant();
+    const std::string player = named->get<std::string>();
+    if (player == caller.playerId) return Grant();
+    const std::shared_ptr<const realtime::RoomDirectory> rooms = m_rooms.lock();
+    if (rooms) {
+        for (const realtime::DirectoryRoom& room : rooms->RoomsWithMember(player)) {
+            if (room.MasterAccount == caller.playerId) return Grant(CloudScriptContext::MatchGrant{player, room.Sequence});
+        }
+    }
+    return Refuse("ExecuteCloudScript", std::string(script) + ": another player's results come only from the current master of a room he is in");
 }
 
 BackendResult<std::vector<ItemInstance>> LocalBackend::PurchaseItem(std::string_view ticket, const PurchaseItemRequest& request) {

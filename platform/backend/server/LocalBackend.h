@@ -33,8 +33,10 @@
 #include "platform/backend/UserDataResult.h"
 #include "platform/backend/server/AccountTransaction.h"
 #include "platform/backend/server/BackendContent.h"
+#include "platform/backend/server/CloudScriptContext.h"
 #include "platform/backend/server/LocalBackendOptions.h"
 #include "platform/backend/server/ScriptContent.h"
+#include "platform/realtime/RoomDirectory.h"
 
 #include <nlohmann/json.hpp>
 
@@ -157,6 +159,13 @@ public:
     // Sessions currently held (expired ones go at the next sweep).
     size_t SessionCount() const;
 
+    // The room server's directory of rooms, members and masters (trusted, in this process). With
+    // it a script of match results may name another player when the caller is the current master
+    // of a room that player is in, once per player and match (the room's sequence); a request id
+    // then answers for that player and match, whoever repeats it (a new master). Without it, or
+    // otherwise, such a call is refused with InvalidParams (logged). Not kept alive here.
+    void SetRoomDirectory(std::weak_ptr<const realtime::RoomDirectory> rooms);
+
 private:
     struct Session {
         int64_t accountId = 0;
@@ -170,8 +179,13 @@ private:
     BackendResult<Session> Authenticate(std::string_view ticket);
     template <class T, class F>
     BackendResult<T> Serve(const char* operation, F&& f);
+    // The request id is kept for resultScope's account (the caller's when none is given).
     BackendResult<nlohmann::json> RunIdempotent(const Session& session, std::string_view operation,
-                                                const std::string& requestId, const TransactionBody& body);
+                                                const std::string& requestId, const TransactionBody& body,
+                                                std::optional<int64_t> resultScope = std::nullopt);
+    // For a script of match results that names another player: the grant, or the refusal.
+    BackendResult<std::optional<CloudScriptContext::MatchGrant>> GrantFor(const Session& caller, std::string_view script,
+                                                                          const nlohmann::json& arguments);
     std::vector<LeaderboardEntry> ReadBoard(const LeaderboardDefinition& board, int64_t start, int64_t count);
     void AddSession(const std::string& ticket, Session session);
     void SweepSessions();
@@ -191,6 +205,7 @@ private:
     std::chrono::system_clock::time_point m_nextSessionSweep;  // expired sessions are dropped then
     std::unordered_map<std::string, std::string> m_roomTokens;  // player id -> last room-service token
     bool m_groupFailureLogged = false;                          // a failing commit is logged once
+    std::weak_ptr<const realtime::RoomDirectory> m_rooms;
 
     // The requests waiting for the server's thread.
     std::mutex m_requestMutex;

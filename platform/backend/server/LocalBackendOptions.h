@@ -26,8 +26,8 @@ struct LocalBackendOptions {
     // The country a hosted backend would locate every caller in (the profile's location); empty: none.
     std::string CountryCode;
     // A player is paid for at most one match in this time (each match-reward script on its own).
-    // Until the room server reports matches this is what bounds a client paying itself; it is
-    // shorter than any real match.
+    // This is what bounds a client paying itself (the room server vouches only for another
+    // player's match); it is shorter than any real match.
     std::chrono::seconds MatchRewardInterval{60};
     // The server's wall clock; empty: the system clock. Called with the server's lock held.
     std::function<std::chrono::system_clock::time_point()> Clock;

@@ -76,9 +76,8 @@ MatchArguments ReadMatchArguments(const ScriptArguments& args) {
     return out;
 }
 
-// Until the room server reports matches, the server cannot tell a real match from a replayed
-// call: a named player is paid by each reward script at most once per interval, whatever request
-// id the call carries. Refuses (nothing changes) or notes the payment now.
+// A player is paid by each reward script at most once per interval, whatever request id the call
+// carries: for a caller naming itself, the server cannot tell a real match from a replayed call. Refuses (nothing changes) or notes the payment now.
 void AllowOnePaymentPerInterval(CloudScriptContext& context, ScriptRecords& records, const std::string& claim) {
     const auto last = records.ClaimedAt(claim);
     const auto interval = context.MatchRewardInterval();
@@ -90,7 +89,23 @@ void AllowOnePaymentPerInterval(CloudScriptContext& context, ScriptRecords& reco
     records.Claim(claim);
 }
 
+// A grant of the room server's directory: the named player's results of that match are taken
+// once per script; a repeat (another master, another request id) is refused.
+void AllowOnceThisMatch(CloudScriptContext& context, ScriptRecords& records) {
+    const std::optional<int64_t> room = context.MatchRoom();
+    if (!room) return;
+    const std::string claim = "MatchResult/" + context.Script() + "/" + std::to_string(*room);
+    if (records.ClaimedAt(claim)) context.Arguments().Reject("the player's results of this match were already taken");
+    records.Claim(claim);
+}
+
 }  // namespace
+
+const char* MatchScripts::NamedPlayerArgument(std::string_view script) {
+    if (script == "RequestUpdatePlayerStatistics") return "PlayFabId";
+    if (script == "RequestUpdateMatchRewardExperience" || script == "RequestUpdateMatchRewardSoftCurrency") return "PlayfabId";
+    return nullptr;
+}
 
 BackendResult<json> MatchScripts::RequestRewardCounts(CloudScriptContext& context) {
     auto table = context.Scripts().GetLevelTable();
@@ -122,6 +137,7 @@ BackendResult<json> MatchScripts::RequestUpdatePlayerStatistics(CloudScriptConte
     }
     auto player = context.FindPlayer(playerId);
     if (!player) return player.Error();
+    AllowOnceThisMatch(context, player.Value().Records);
     AccountTransaction& account = player.Value().Account;
     for (const auto& [name, delta] : std::array<std::pair<const char*, int32_t>, 3>{{{"Kill", kills}, {"Death", deaths}, {"Round", rounds}}}) {
         if (auto r = account.AddToStatistic(name, delta); !r) return r.Error();
@@ -140,6 +156,7 @@ BackendResult<json> MatchScripts::RequestUpdateMatchRewardExperience(CloudScript
     auto player = context.FindPlayer(match.playerId);
     if (!player) return player.Error();
     AccountTransaction& account = player.Value().Account;
+    AllowOnceThisMatch(context, player.Value().Records);
     AllowOnePaymentPerInterval(context, player.Value().Records, "MatchPaid/" + context.Script());
 
     const int32_t oldLevel = std::clamp(StatisticOf(account, "Level", 1), 1, ScriptContent::LevelTable::kMaxLevel);
@@ -174,6 +191,7 @@ BackendResult<json> MatchScripts::RequestUpdateMatchRewardSoftCurrency(CloudScri
     if (!rewards) return rewards.Error();
     auto player = context.FindPlayer(match.playerId);
     if (!player) return player.Error();
+    AllowOnceThisMatch(context, player.Value().Records);
     AllowOnePaymentPerInterval(context, player.Value().Records, "MatchPaid/" + context.Script());
     const int32_t amount = Clamp32(rewards.Value().softCurrency.For(match.won, match.kills));
     if (auto r = player.Value().Account.AddVirtualCurrency("SC", amount); !r) return r.Error();

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <string_view>
 
 namespace platform::backend {
 
@@ -25,6 +26,9 @@ public:
     // "RequestMultiplyReward" pays the recorded reward once more times this, less one.
     static constexpr int32_t kMultiplierNumerator = 3;
     static constexpr int32_t kMultiplierDenominator = 2;
+
+    // The argument in which a script of match results names its player; none for the others.
+    static const char* NamedPlayerArgument(std::string_view script);
 
     // No arguments; {"HardCurrency": [...], "SoftCurrency": [...], "Experience": [...]}.
     static BackendResult<nlohmann::json> RequestRewardCounts(CloudScriptContext& context);

@@ -19,10 +19,19 @@ protected:
         return server.Run(ticket, "RequestMultiplyReward", {{"HistoryKey", key}, {"Multiplier", 1.5}});
     }
 
+    // The room server's word: the master's room holds the other player (and an id no account has).
+    void SetUp() override {
+        rooms->Rooms = {{"Match", 1, server.PlayerId(master), {server.PlayerId(master), otherId, "0123456789ABCDEF"}}};
+        server->SetRoomDirectory(rooms);
+    }
+    // The same players in the room's next match.
+    void NextMatch() { ++rooms->Rooms[0].Sequence; }
+
     ScriptServer server;
     std::string master = server.Login("TX-master");
     std::string other = server.Login("TX-other");
     std::string otherId = server.PlayerId(other);
+    std::shared_ptr<ListedRooms> rooms = std::make_shared<ListedRooms>();
 };
 
 TEST_F(MatchScripts, StatisticsOfAMatchAreAddedToTheNamedPlayer) {
@@ -87,6 +96,7 @@ TEST_F(MatchScripts, MatchExperienceLevelsUpAndPaysEachNewLevel) {
     };
     for (const Case& c : cases) {
         server.Advance(std::chrono::minutes(1));  // each case is a match of its own
+        NextMatch();
         server.SetStatistic(other, "Level", c.level);
         server.SetStatistic(other, "Experience", c.experience);
         const auto before = server.Currencies(other);
@@ -113,6 +123,7 @@ TEST_F(MatchScripts, TheSoftCurrencyRewardIsTheServersAndIsMultipliedOnce) {
 
     // A new match records a new reward, which may be multiplied once again, by the server's multiplier.
     server.Advance(std::chrono::minutes(1));
+    NextMatch();
     EXPECT_EQ(Reward("RequestUpdateMatchRewardSoftCurrency", otherId, false, 0).Value(), Json(50));
     EXPECT_EQ(server.Run(other, "RequestMultiplyReward", {{"HistoryKey", "MatchRewardSC"}, {"Multiplier", 10.0}}).Value(),
               Json(true));
@@ -126,6 +137,7 @@ TEST_F(MatchScripts, AReplayedMatchRewardIsRefusedWhateverItsRequestIdUntilTheIn
     const std::string third = server.Login("TX-third");
     const std::string thirdId = server.PlayerId(third);
     const std::string masterId = server.PlayerId(master);
+    rooms->Rooms[0].Accounts.push_back(thirdId);
     for (const char* script : {"RequestUpdateMatchRewardSoftCurrency", "RequestUpdateMatchRewardExperience"}) {
         SCOPED_TRACE(script);
         // The master uploads the whole room's rewards at once: every player is paid.
@@ -149,11 +161,13 @@ TEST_F(MatchScripts, AReplayedMatchRewardIsRefusedWhateverItsRequestIdUntilTheIn
         server.Advance(std::chrono::seconds(59));
         EXPECT_FALSE(Reward(script, otherId, true, 3).Ok());
         server.Advance(std::chrono::seconds(1));
+        NextMatch();
         EXPECT_TRUE(Reward(script, otherId, true, 3).Ok()) << "the next match is paid";
         EXPECT_NE(server.Snapshot(other), paid);
         server.SetTime(TestStartTime());
         EXPECT_FALSE(Reward(script, otherId, true, 3).Ok()) << "a clock set back pays nothing twice";
         server.Advance(std::chrono::minutes(2));
+        NextMatch();
     }
 }
 

@@ -1,16 +1,32 @@
 #pragma once
 // A LocalBackend on the shipped catalog, title data and script content, with the tests' clock,
 // and helpers to run scripts and purchases, set an account up and compare what it holds.
+#include "platform/realtime/RoomDirectory.h"
 #include "tests/platform/backend/BackendTestSupport.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace torvex::test {
+
+// What a room server would tell the backend, as the test lists it (the test's thread only).
+class ListedRooms final : public realtime::RoomDirectory {
+public:
+    std::vector<realtime::DirectoryRoom> Rooms;
+    std::vector<realtime::DirectoryRoom> RoomsWithMember(const std::string& account) const override {
+        std::vector<realtime::DirectoryRoom> found;
+        for (const auto& room : Rooms) {
+            if (std::find(room.Accounts.begin(), room.Accounts.end(), account) != room.Accounts.end()) found.push_back(room);
+        }
+        return found;
+    }
+};
 
 class ScriptServer {
 public:

@@ -1,0 +1,363 @@
+#include "match/CharacterTemplateLoader.h"
+
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <set>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "combat/AimAssistTarget.h"
+#include "combat/CharacterProps.h"
+#include "combat/FPSController.h"
+#include "combat/FPSMouseLook.h"
+#include "combat/ObjectProfile.h"
+#include "combat/PlayerShooter.h"
+#include "combat/PlayerSoundManager.h"
+#include "combat/SoldierAnimator.h"
+#include "combat/TPWeaponViewManager.h"
+#include "match/CharacterPoolingManager.h"
+#include "network/PlayerNetwork.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
+#include "platform/media/Camera.h"
+#include "platform/media/MeshRenderer.h"
+#include "platform/media/SkinnedMeshRenderer.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int32_t kMaxPoolCount = 64;
+constexpr int32_t kMaxLayer = 31;
+
+std::string Describe(const Json& value) {
+    if (value.is_object()) return "an object";
+    if (value.is_array()) return "an array";
+    std::string text = value.dump();
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
+// One JSON object and its JSON pointer; Finish() refuses the members nobody read.
+class Reader {
+public:
+    Reader(const Json& object, const std::string& file, std::string pointer)
+        : m_object(object), m_file(file), m_pointer(std::move(pointer)) {
+        if (!object.is_object()) FailAt(m_pointer, "expected an object, found " + Describe(object));
+    }
+
+    std::string PathOf(std::string_view member) const { return m_pointer + "/" + std::string(member); }
+    [[noreturn]] void FailAt(const std::string& pointer, const std::string& problem) const {
+        throw engine::AssetError(m_file, (pointer.empty() ? std::string("/") : pointer) + ": " + problem);
+    }
+    [[noreturn]] void Fail(std::string_view member, const std::string& problem) const { FailAt(PathOf(member), problem); }
+
+    const Json* Find(std::string_view member) {
+        m_read.insert(std::string(member));
+        const auto it = m_object.find(member);
+        return it == m_object.end() ? nullptr : &*it;
+    }
+    const Json& Require(std::string_view member) {
+        const Json* value = Find(member);
+        if (!value) Fail(member, "is required");
+        return *value;
+    }
+    Reader Object(std::string_view member) { return Reader(Require(member), m_file, PathOf(member)); }
+    const Json& Array(std::string_view member) {
+        const Json& value = Require(member);
+        if (!value.is_array()) Fail(member, "expected an array, found " + Describe(value));
+        return value;
+    }
+
+    std::string Text(std::string_view member) {
+        const Json& value = Require(member);
+        if (!value.is_string()) Fail(member, "expected a text, found " + Describe(value));
+        return value.get<std::string>();
+    }
+    std::string Name(std::string_view member) {
+        std::string name = Text(member);
+        bool plain = !name.empty();
+        for (unsigned char c : name) plain = plain && (std::isalnum(c) || c == '_' || c == '-');
+        if (!plain) Fail(member, "expected a name of letters, digits, '_' or '-'");
+        return name;
+    }
+    int32_t Int(std::string_view member, std::optional<int32_t> fallback, int32_t minimum, int32_t maximum) {
+        const Json* value = fallback ? Find(member) : &Require(member);
+        if (!value) return *fallback;
+        if (!value->is_number_integer() || value->get<int64_t>() < minimum || value->get<int64_t>() > maximum)
+            Fail(member, "expected a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum) +
+                             ", found " + Describe(*value));
+        return static_cast<int32_t>(value->get<int64_t>());
+    }
+    float NumberOf(const Json& value, const std::string& pointer) const {
+        if (!value.is_number()) FailAt(pointer, "expected a number, found " + Describe(value));
+        const double number = value.get<double>();
+        if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
+            FailAt(pointer, "expected a finite number, found " + value.dump());
+        return static_cast<float>(number);
+    }
+    float Positive(std::string_view member) {
+        const float number = NumberOf(Require(member), PathOf(member));
+        if (!(number > 0.0f)) Fail(member, "expected a number above 0");
+        return number;
+    }
+    glm::vec3 Vec3(std::string_view member) {
+        const Json& value = Require(member);
+        if (!value.is_array() || value.size() != 3) Fail(member, "expected an array of 3 numbers, found " + Describe(value));
+        glm::vec3 out{0.0f};
+        for (int i = 0; i < 3; ++i) out[i] = NumberOf(value[static_cast<size_t>(i)], PathOf(member) + "/" + std::to_string(i));
+        return out;
+    }
+    glm::vec3 Size(std::string_view member) {
+        const glm::vec3 size = Vec3(member);
+        for (int i = 0; i < 3; ++i)
+            if (!(size[i] > 0.0f)) FailAt(PathOf(member) + "/" + std::to_string(i), "expected a number above 0");
+        return size;
+    }
+    template <class Enum>
+    Enum Choice(std::string_view member, std::initializer_list<std::pair<const char*, Enum>> choices) {
+        const std::string text = Text(member);
+        std::string names;
+        for (const auto& [name, value] : choices) {
+            if (text == name) return value;
+            names += std::string(names.empty() ? "" : ", ") + "\"" + name + "\"";
+        }
+        Fail(member, "unknown value \"" + text + "\", expected one of " + names);
+    }
+    void Finish() const {
+        for (auto it = m_object.begin(); it != m_object.end(); ++it)
+            if (!m_read.contains(it.key())) Fail(it.key(), "is not a known member");
+    }
+
+private:
+    const Json& m_object;
+    const std::string& m_file;
+    std::string m_pointer;
+    std::set<std::string> m_read;
+};
+
+AvatarTemplate ParseAvatar(Reader reader) {
+    AvatarTemplate avatar;
+    avatar.Name = reader.Name("name");
+    Reader controller = reader.Object("controller");
+    avatar.ControllerHeight = controller.Positive("height");
+    avatar.ControllerRadius = controller.Positive("radius");
+    avatar.ControllerCenter = controller.Vec3("center");
+    controller.Finish();
+    avatar.EyeHeight = reader.Positive("eyeHeight");
+    Reader tag = reader.Object("nameTag");
+    avatar.NameTagHeight = tag.Positive("height");
+    avatar.NameTagMaterial = tag.Text("material");
+    tag.Finish();
+    reader.Finish();
+    return avatar;
+}
+
+HitBoxTemplate ParseHitBox(Reader reader) {
+    HitBoxTemplate box;
+    box.Name = reader.Name("name");
+    box.Part = reader.Choice<BodyParts>("part", {{"Head", BodyParts::Head}, {"Torso", BodyParts::Torso}, {"Limbs", BodyParts::Limbs}});
+    box.Kind = reader.Choice<HitBoxTemplate::Shape>("shape", {{"sphere", HitBoxTemplate::Shape::Sphere},
+                                                              {"box", HitBoxTemplate::Shape::Box},
+                                                              {"capsule", HitBoxTemplate::Shape::Capsule}});
+    box.Center = reader.Vec3("center");
+    if (box.Kind != HitBoxTemplate::Shape::Box) box.Radius = reader.Positive("radius");
+    if (box.Kind == HitBoxTemplate::Shape::Capsule) box.Height = reader.Positive("height");
+    if (box.Kind == HitBoxTemplate::Shape::Box) box.Size = reader.Size("size");
+    box.Layer = reader.Int("layer", 0, 0, kMaxLayer);
+    reader.Finish();
+    return box;
+}
+
+CharacterTemplate ParseCharacter(Reader reader, const std::string& file, const std::string& pointer) {
+    CharacterTemplate character;
+    character.Name = reader.Name("name");
+    character.Team = reader.Choice<PlayerTeam>("team", {{"Blue", PlayerTeam::BlueTeam}, {"Red", PlayerTeam::RedTeam}});
+    const Json& materials = reader.Array("materials");
+    for (size_t i = 0; i < materials.size(); ++i) {
+        if (!materials[i].is_string())
+            reader.FailAt(pointer + "/materials/" + std::to_string(i), "expected a text, found " + Describe(materials[i]));
+        character.Materials.push_back(materials[i].get<std::string>());
+    }
+    character.LowestSpine = reader.Positive("lowestSpine");
+    character.AimPoint = reader.Vec3("aimPoint");
+    character.BombBackpack = reader.Vec3("bombBackpack");
+    character.ThirdPersonWeapons = reader.Vec3("thirdPersonWeapons");
+    const Json& boxes = reader.Array("hitBoxes");
+    std::set<std::string> names;
+    std::set<BodyParts> parts;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const std::string at = pointer + "/hitBoxes/" + std::to_string(i);
+        HitBoxTemplate box = ParseHitBox(Reader(boxes[i], file, at));
+        if (!names.insert(box.Name).second) reader.FailAt(at + "/name", "the name \"" + box.Name + "\" is used twice");
+        parts.insert(box.Part);
+        character.HitBoxes.push_back(std::move(box));
+    }
+    for (BodyParts part : {BodyParts::Head, BodyParts::Torso, BodyParts::Limbs})
+        if (!parts.contains(part)) reader.Fail("hitBoxes", "expected a hit box of part " + ToString(part));
+    reader.Finish();
+    return character;
+}
+
+void BuildAvatar(const AvatarTemplate& avatar, engine::GameObject& root) {
+    engine::Transform* transform = root.GetTransform();
+    auto* controller = root.AddComponent<physics::CharacterController>();
+    controller->SetHeight(avatar.ControllerHeight);
+    controller->SetRadius(avatar.ControllerRadius);
+    controller->SetCenter(avatar.ControllerCenter);
+
+    engine::GameObject* view = engine::GameObject::Create(CharacterTemplateLoader::kFirstPersonView, transform);
+    view->GetTransform()->SetLocalPosition({0.0f, avatar.EyeHeight, 0.0f});
+    engine::GameObject* camera = engine::GameObject::Create(CharacterTemplateLoader::kMainCamera, view->GetTransform());
+    camera->AddComponent<media::Camera>();
+
+    engine::GameObject* tag = engine::GameObject::Create(CharacterTemplateLoader::kPlayerTag, transform, false);
+    tag->GetTransform()->SetLocalPosition({0.0f, avatar.NameTagHeight, 0.0f});
+    tag->AddComponent<media::MeshRenderer>()->SetSharedMaterial(avatar.NameTagMaterial);
+
+    auto* network = root.AddComponent<PlayerNetwork>();
+    network->SetPlayerMainCameraTransform(camera->GetTransform());
+    auto* mover = root.AddComponent<FPSController>();
+    mover->firstPersonView = view->GetTransform();
+    mover->PlayerMainCameraTransform = camera->GetTransform();
+    root.AddComponent<FPSMouseLook>();
+    root.AddComponent<PlayerShooter>();
+    root.AddComponent<PlayerSoundManager>();
+}
+
+physics::Collider* AddHitBoxCollider(const HitBoxTemplate& box, engine::GameObject& object) {
+    switch (box.Kind) {
+        case HitBoxTemplate::Shape::Sphere: {
+            auto* sphere = object.AddComponent<physics::SphereCollider>();
+            sphere->SetRadius(box.Radius);
+            return sphere;
+        }
+        case HitBoxTemplate::Shape::Capsule: {
+            auto* capsule = object.AddComponent<physics::CapsuleCollider>();
+            capsule->SetRadius(box.Radius);
+            capsule->SetHeight(box.Height);
+            return capsule;
+        }
+        case HitBoxTemplate::Shape::Box:
+            break;
+    }
+    auto* cube = object.AddComponent<physics::BoxCollider>();
+    cube->SetSize(box.Size);
+    return cube;
+}
+
+void BuildCharacter(const CharacterTemplate& character, engine::GameObject& root) {
+    engine::Transform* transform = root.GetTransform();
+    engine::GameObject* body = engine::GameObject::Create(CharacterTemplateLoader::kBody, transform);
+    body->AddComponent<media::SkinnedMeshRenderer>()->SetSharedMaterials(character.Materials);
+    engine::GameObject* spine = engine::GameObject::Create(CharacterTemplateLoader::kLowestSpine, transform);
+    spine->GetTransform()->SetLocalPosition({0.0f, character.LowestSpine, 0.0f});
+    engine::GameObject* aim = engine::GameObject::Create(CharacterTemplateLoader::kAimPoint, transform);
+    aim->GetTransform()->SetLocalPosition(character.AimPoint);
+    engine::GameObject* backpack = engine::GameObject::Create(CharacterTemplateLoader::kBombBackpack, transform, false);
+    backpack->GetTransform()->SetLocalPosition(character.BombBackpack);
+    engine::GameObject* weapons = engine::GameObject::Create(CharacterTemplateLoader::kThirdPersonWeapons, transform);
+    weapons->GetTransform()->SetLocalPosition(character.ThirdPersonWeapons);
+    weapons->AddComponent<TPWeaponViewManager>();
+
+    auto* target = root.AddComponent<AimAssistTarget>();
+    target->_team = character.Team;
+    target->_transform = aim->GetTransform();
+    target->_targetMeshRenderer = body->GetComponent<media::SkinnedMeshRenderer>();
+
+    auto* props = root.AddComponent<CharacterProps>();
+    props->rootBone = spine->GetTransform();
+    props->C4Backpack = backpack;
+    props->thirdPersonWeapons = weapons;
+    auto* animator = root.AddComponent<SoldierAnimator>();
+    animator->_lowestSpine = spine->GetTransform();
+
+    for (const HitBoxTemplate& box : character.HitBoxes) {
+        engine::GameObject* part = engine::GameObject::Create(box.Name, transform);
+        part->GetTransform()->SetLocalPosition(box.Center);
+        part->SetLayer(box.Layer);
+        physics::Collider* collider = AddHitBoxCollider(box, *part);
+        auto* rigidbody = part->AddComponent<physics::Rigidbody>();
+        rigidbody->SetIsKinematic(true);
+        auto* profile = part->AddComponent<ObjectProfile>(ObjectCategories::PlayerBody);
+        profile->Player.SetBodyPart(box.Part);
+        profile->Player.SetColliders({engine::Ref<physics::Collider>(collider)});
+        profile->Player.SetRigidbody(rigidbody);
+        profile->Player.SetAimAssistTarget(target);
+        props->PlayerBodyProfileArray.emplace_back(profile);
+        animator->ObjectProfileList.emplace_back(profile);
+    }
+}
+
+}  // namespace
+
+CharacterTemplateSet CharacterTemplateLoader::Parse(const nlohmann::json& document, const std::string& file) {
+    Reader reader(document, file, "");
+    CharacterTemplateSet set;
+    set.PlayerTemplatePoolCount = reader.Int("playerTemplatePoolCount", std::nullopt, 0, kMaxPoolCount);
+    set.TeamCharacterPoolCount = reader.Int("teamCharacterPoolCount", std::nullopt, 0, kMaxPoolCount);
+    set.Avatar = ParseAvatar(reader.Object("avatar"));
+    const Json& characters = reader.Array("characters");
+    std::set<std::string> names{set.Avatar.Name};
+    bool blue = false;
+    bool red = false;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const std::string at = "/characters/" + std::to_string(i);
+        CharacterTemplate character = ParseCharacter(Reader(characters[i], file, at), file, at);
+        if (!names.insert(character.Name).second)
+            reader.FailAt(at + "/name", "the name \"" + character.Name + "\" is used twice");
+        blue = blue || character.Team == PlayerTeam::BlueTeam;
+        red = red || character.Team == PlayerTeam::RedTeam;
+        set.Characters.push_back(std::move(character));
+    }
+    // A pool refill could never serve a team without a template.
+    if (!blue || !red) reader.Fail("characters", "expected at least one Blue and one Red character");
+    reader.Finish();
+    return set;
+}
+
+CharacterTemplateSet CharacterTemplateLoader::Read(const std::string& fileName) {
+    const std::string path = std::string(kFolder) + fileName;
+    return Parse(engine::Assets::Current()->ReadJson(path), path);
+}
+
+void CharacterTemplateLoader::Register(const CharacterTemplateSet& templates, engine::World& world) {
+    world.GetPrefabs().Register(templates.Avatar.Name,
+                                [avatar = templates.Avatar](engine::GameObject& root) { BuildAvatar(avatar, root); });
+    for (const CharacterTemplate& character : templates.Characters)
+        world.GetPrefabs().Register(character.Name,
+                                    [character](engine::GameObject& root) { BuildCharacter(character, root); });
+}
+
+std::shared_ptr<CharacterPoolingManager> CharacterTemplateLoader::MakePool(const CharacterTemplateSet& templates) {
+    auto pool = std::make_shared<CharacterPoolingManager>();
+    pool->_playerTemplate = templates.Avatar.Name;
+    pool->_playerTemplatePoolCount = templates.PlayerTemplatePoolCount;
+    pool->_teamCharacterPoolCount = templates.TeamCharacterPoolCount;
+    for (const CharacterTemplate& character : templates.Characters)
+        pool->_teamCharacters.emplace_back(character.Team, nullptr, character.Name);
+    return pool;
+}
+
+std::shared_ptr<CharacterPoolingManager> CharacterTemplateLoader::Load(const std::string& fileName) {
+    engine::World* world = engine::World::Current();
+    if (!world) throw std::logic_error("CharacterTemplateLoader::Load needs a world on this thread");
+    try {
+        const CharacterTemplateSet templates = Read(fileName);
+        Register(templates, *world);
+        return MakePool(templates);
+    } catch (const engine::AssetError& error) {
+        engine::LogError(error.what());
+        return nullptr;
+    }
+}

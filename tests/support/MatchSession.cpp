@@ -1,0 +1,183 @@
+#include "tests/support/MatchSession.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "core/EventManager.h"
+#include "core/GameSettings.h"
+#include "core/events/EventBombExploded.h"
+#include "core/events/EventChatMessageSend.h"
+#include "core/events/EventMasterChange.h"
+#include "core/events/EventNewPlayerDataUpdate.h"
+#include "core/events/EventPlayerDisconnect.h"
+#include "core/events/EventPlayerJoinRoom.h"
+#include "core/events/EventPlayerJoinTeam.h"
+#include "core/events/EventRequestPlayerStats.h"
+#include "core/events/EventScreenChange.h"
+#include "combat/DamageManager.h"
+#include "match/GameModeBase.h"
+#include "match/InGameController.h"
+#include "match/PlayerStatManager.h"
+#include "match/SpawnManager.h"
+#include "network/GameNetworkManager.h"
+#include "network/NetworkLobbySettings.h"
+#include "platform/engine/GameObject.h"
+#include "platform/realtime/InProcessRoomClient.h"
+#include "tests/support/MapScene.h"
+
+namespace torvex::test {
+
+void SessionProbe::Awake() {
+    EventManager::RegisterHandler<EventPlayerJoinRoom>(this, &SessionProbe::OnJoin);
+    EventManager::RegisterHandler<EventScreenChange>(this, &SessionProbe::OnScreen);
+    EventManager::RegisterHandler<EventMasterChange>(this, &SessionProbe::OnMaster);
+    EventManager::RegisterHandler<EventRequestPlayerStats>(this, &SessionProbe::OnStats);
+    EventManager::RegisterHandler<EventPlayerDisconnect>(this, &SessionProbe::OnLeave);
+    EventManager::RegisterHandler<EventNewPlayerDataUpdate>(this, &SessionProbe::OnData);
+    EventManager::RegisterHandler<EventPlayerJoinTeam>(this, &SessionProbe::OnTeam);
+    EventManager::RegisterHandler<EventChatMessageSend>(this, &SessionProbe::OnChat);
+    EventManager::RegisterHandler<EventBombExploded>(this, &SessionProbe::OnBomb);
+}
+
+void SessionProbe::OnJoin(EventPlayerJoinRoom& m) { joined.push_back(m.PlayerJoinData().PlayerId()); }
+void SessionProbe::OnScreen(EventScreenChange& m) { screens.push_back(m.ScreenName()); }
+void SessionProbe::OnMaster(EventMasterChange& m) { masters.push_back(m.NetworkPlayer() ? m.NetworkPlayer()->PlayerID() : 0); }
+void SessionProbe::OnStats(EventRequestPlayerStats& m) { statRequests.push_back(m.PlayerId()); }
+void SessionProbe::OnLeave(EventPlayerDisconnect& m) {
+    disconnects.push_back(m.PlayerDisconnectedData().PlayerActorId());
+    disconnectNames.push_back(m.PlayerDisconnectedData().PlayerName());
+}
+void SessionProbe::OnData(EventNewPlayerDataUpdate&) { ++dataUpdates; }
+void SessionProbe::OnTeam(EventPlayerJoinTeam& m) {
+    teams.emplace_back(m.PlayerJoinTeamData().PlayerID(), static_cast<int32_t>(m.PlayerJoinTeamData().TargetTeam()));
+}
+void SessionProbe::OnChat(EventChatMessageSend& m) { chat.push_back(m.MessageInfo().Message); }
+void SessionProbe::OnBomb(EventBombExploded&) { ++bombExplosions; }
+
+namespace {
+
+class PauseOnJoin : public realtime::IRoomCallbacks {
+public:
+    explicit PauseOnJoin(realtime::IRoomClient& client) : m_client(client) {}
+    void OnJoinedRoom() override { m_client.SetMessageQueueRunning(false); }
+
+private:
+    realtime::IRoomClient& m_client;
+};
+
+// Stands in for the backend bridge's start in the match scene: a late joiner asks for the snapshot
+// every 3 s (or announces, should it have become master) until its join has been sent.
+class HandshakeDriver : public engine::Script {
+public:
+    void Begin(bool announceAtOnce) {
+        GameNetworkManager& session = GameNetworkManager::Instance();
+        session.SetIsMessageQueueRunning(true);
+        if (announceAtOnce) {
+            session.PlayerJoinedRoom();
+            return;
+        }
+        StartRoutine(SafeCheck());
+    }
+
+private:
+    engine::Routine SafeCheck() {
+        GameNetworkManager& session = GameNetworkManager::Instance();
+        while (!session.IsDataUpdated()) {
+            if (session.IsMaster()) session.PlayerJoinedRoom();
+            else session.RequestPlayerStats();
+            co_await engine::WaitForSeconds(3.0f);
+        }
+    }
+};
+
+}  // namespace
+
+MatchSession::MatchSession(int clients, MatchSessionOptions options)
+    : m_options(options),
+      m_fixture(std::make_unique<MultiClientFixture>(clients)),
+      m_sessions(static_cast<size_t>(clients), nullptr),
+      m_probes(static_cast<size_t>(clients), nullptr),
+      m_lobby(static_cast<size_t>(clients), false) {}
+
+MatchSession::~MatchSession() = default;
+
+void MatchSession::StepSeconds(float seconds) {
+    const int frames = static_cast<int>(seconds / kFrame + 0.5f);
+    m_fixture->StepFrames(frames);
+}
+
+void MatchSession::EnterRoom(int client) {
+    Run(client, [&](engine::World&) {
+        realtime::InProcessRoomClient& room = RoomClient(client);
+        m_pauseOnJoin.push_back(std::make_unique<PauseOnJoin>(room));
+        room.AddCallbacks(m_pauseOnJoin.back().get());
+        room.SetLocalMemberProperties({{"PlayfabId", std::string("player-") + std::to_string(client)}});
+        room.Connect("1.0");
+    });
+    if (!StepUntil([&] { return RoomClient(client).InLobby(); }, 300)) {
+        throw std::runtime_error("Client " + std::to_string(client) + " never reached the lobby");
+    }
+    Run(client, [&](engine::World&) {
+        realtime::InProcessRoomClient& room = RoomClient(client);
+        if (client == 0) {
+            realtime::RoomOptions options;
+            options.MaxPlayers = m_options.maxPlayers;
+            room.CreateRoom("Match", options, {});
+        } else {
+            room.JoinRoom("Match");
+        }
+    });
+    if (!StepUntil([&] { return RoomClient(client).InRoom(); }, 300)) {
+        throw std::runtime_error("Client " + std::to_string(client) + " never entered the room");
+    }
+    m_lobby.at(static_cast<size_t>(client)) = !m_started;
+}
+
+void MatchSession::EnterAll() {
+    for (int i = 0; i < ClientCount(); ++i) EnterRoom(i);
+}
+
+void MatchSession::BuildScene(int client) {
+    Run(client, [&](engine::World&) {
+        realtime::InProcessRoomClient& room = RoomClient(client);
+        room.SetMessageQueueRunning(false);
+        auto lobby = std::make_shared<NetworkLobbySettings>();
+        lobby->Data.SetDelayAfterMapOpened(m_options.delayAfterMapOpened);
+        lobby->IsLobbyPlayer = IsLobbyPlayer(client);
+        if (Settings<NetworkLobbySettings>::IsLoaded()) Settings<NetworkLobbySettings>::DestroyInstance();
+        Settings<NetworkLobbySettings>::Init(lobby, false);
+        LoadMapScene("Harbor.json");
+        GameSettings::PlayingMapName() = "Harbor";
+        GameSettings::CurrentGameState() = GameStates::NewRoom;
+
+        engine::GameObject* match = engine::GameObject::Create("Match");
+        match->AddComponent<SpawnManager>();
+        m_probes.at(static_cast<size_t>(client)) = match->AddComponent<SessionProbe>();
+        match->AddComponent<PlayerStatManager>();
+        InGameController* controller = match->AddComponent<InGameController>();
+        std::shared_ptr<GameModeBase> asset = GameModeBase::Create(m_options.mode);
+        asset->_damageManager = std::make_shared<DamageManager>();
+        std::shared_ptr<GameModeBase> copy = asset->Clone();
+        controller->SetCurrentGameMode(copy);
+        copy->InitOnAwake();
+
+        engine::GameObject* network = engine::GameObject::Create("GameNetworkManager");
+        m_sessions.at(static_cast<size_t>(client)) = network->AddComponent<GameNetworkManager>();
+        network->AddComponent<HandshakeDriver>();
+    });
+}
+
+void MatchSession::StartHandshake(int client) {
+    m_started = true;
+    Run(client, [&](engine::World& world) {
+        GameNetworkManager& session = Session(client);
+        HandshakeDriver* driver = nullptr;
+        for (const auto& root : world.Roots()) {
+            if (root->Name() == "GameNetworkManager") driver = root->GetComponent<HandshakeDriver>();
+        }
+        if (!driver) throw std::logic_error("BuildScene first");
+        driver->Begin(session.IsMaster() || IsLobbyPlayer(client));
+    });
+}
+
+}  // namespace torvex::test
