@@ -93,7 +93,16 @@ ProfileData PlayerProfileManager::CreateRandomProfileData(const std::vector<std:
     return profile;
 }
 
-void PlayerProfileManager::Start() { StartRoutine(ReadProfileAfterFirstFrame()); }
+void PlayerProfileManager::Start() {
+    TakeLifetimeTotals();
+    StartRoutine(ReadProfileAfterFirstFrame());
+}
+
+void PlayerProfileManager::TakeLifetimeTotals() {
+    if (const BackendLocalLayer* local = BackendLocalLayer::Instance()) {
+        m_lifetimeBefore = std::pair{local->TotalKillCount, local->TotalDeathCount};
+    }
+}
 
 engine::Routine PlayerProfileManager::ReadProfileAfterFirstFrame() {
     co_await engine::WaitForEndOfFrame();
@@ -186,7 +195,10 @@ void PlayerProfileManager::OnWeaponSwitch(EventStartWeaponSwitch& message) {
 }
 
 void PlayerProfileManager::OnGameStateChanged(EventGameStateChange& message) {
-    if (message.GameStateNew() == GameStates::Playing) m_matchCount.StartPlaying(engine::Time::time());
+    if (message.GameStateNew() == GameStates::Playing && !m_matchEnd) {
+        m_matchCount.StartPlaying(engine::Time::time());
+        TakeLifetimeTotals();
+    }
     if (message.GameStateNew() == GameStates::GameEnd) OnGameEnd();
 }
 
@@ -201,12 +213,16 @@ void PlayerProfileManager::OnGameEnd() {
     } else {
         engine::LogError("PlayerProfileManager: no running game mode at the match end; counted as neither won nor lost");
     }
-    const BackendLocalLayer* local = BackendLocalLayer::Instance();
+    // The totals from before this match: the match controller adds the match to the cache at
+    // GameEnd too, before or after this handler depending on who registered first.
+    if (!m_lifetimeBefore) TakeLifetimeTotals();
     PlayerStatManager* stats = PlayerStatManager::Instance();
-    if (local && stats) {
-        const PlayerStats* record = stats->Find(LocalId());
-        end.StatisticsKill = local->TotalKillCount + record->KillCount;
-        end.StatisticsDeath = local->TotalDeathCount + record->DeathCount;
+    const PlayerStats* record = stats ? stats->Find(LocalId()) : nullptr;
+    if (m_lifetimeBefore && record) {
+        end.StatisticsKill = m_lifetimeBefore->first + record->KillCount;
+        end.StatisticsDeath = m_lifetimeBefore->second + record->DeathCount;
+    } else if (m_lifetimeBefore) {
+        engine::LogError("PlayerProfileManager: no match record of the local player; lifetime totals kept");
     }
     m_matchEnd = end;
     if (m_profileRead) FinishMatch();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/ProfileData.h"
@@ -70,6 +71,7 @@ private:
     void OnGameStateChanged(EventGameStateChange& message);
     void OnGameEnd();
     void FinishMatch();
+    void TakeLifetimeTotals();
 
     ProfileData _localProfileData;
     ProfileMatchCount m_matchCount;
@@ -86,5 +88,7 @@ private:
         std::optional<int32_t> StatisticsDeath;
     };
     std::optional<MatchEnd> m_matchEnd;
+    // The cache's lifetime kill and death totals before this match was added to them.
+    std::optional<std::pair<int32_t, int32_t>> m_lifetimeBefore;
     bool m_uploaded = false;
 };

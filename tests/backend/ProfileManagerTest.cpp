@@ -30,6 +30,8 @@
 #include "match/EventPlayerKilled.h"
 #include "match/GameModeSettings.h"
 #include "match/InGameController.h"
+#include "match/MatchEndSettings.h"
+#include "menu/LevelSystem.h"
 #include "match/PlayerStatManager.h"
 #include "match/modes/BasicGameMode.h"
 #include "network/GameNetworkManager.h"
@@ -102,6 +104,9 @@ protected:
         auto modes = std::make_shared<GameModeSettings>();
         modes->_selectedGameMode = Mode;
         Settings<GameModeSettings>::Init(modes, true);
+        // The match controller adds the match to the cache at GameEnd as well.
+        Settings<MatchEndSettings>::Init(std::make_shared<MatchEndSettings>(), false);
+        LevelSystem::SetRewardData(RewardData::Defaults());
 
         local = engine::GameObject::Create("BackendLocalLayer")->AddComponent<BackendLocalLayer>();
         local->TotalKillCount = 40;
