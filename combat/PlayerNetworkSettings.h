@@ -1,6 +1,7 @@
 #pragma once
-// What an avatar's sounds and looks take from the mode's avatar settings: the spawn-protection
-// effect's prefab, the six mixer groups of the first- and third-person sounds, and the hit sounds.
+// The avatar settings of a game mode: name-tag materials, the camera shake on damage, the
+// spawn-protection effect's prefab, the tag height and aim smoothing of remote avatars, the six
+// mixer groups of the first- and third-person sounds, and the hit sounds.
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,15 @@ public:
     // Groups of the given mixer (the six character groups of a fresh one when none is given).
     explicit PlayerNetworkSettings(std::shared_ptr<media::AudioMixer> mixer = media::AudioMixer::WithCharacterGroups());
 
+    std::string PlayerTagMaterialRedTeam = "PlayerTagRed";
+    std::string PlayerTagMaterialBlueTeam = "PlayerTagBlue";
+    // Asset path of the shake settings; none when empty.
+    std::string DamageCameraShakeSettings;
     std::string IlvulEffect = "IlvulEffect";
+    // Height of the name tag above the character's lowest spine bone.
+    float PlayerTagSpinAddition = 1.0f;
+    // Follow speed per second of a remote avatar's smoothed aim point.
+    float PositionSmoother = 17.5f;
     std::shared_ptr<media::AudioMixerGroup> FPGeneral, FPImpact, FPWalking, TPGeneral, TPImpact, TPWalking;
     std::vector<std::shared_ptr<media::AudioClip>> HitSounds, HeadShotSounds;
 

@@ -738,6 +738,6 @@ void GameNetworkManager::SpawnOperations(PlayerNetwork& /*local*/) {
     if (SpawnManager* spawns = SpawnManager::Instance()) spawns->PlayerSpawnOperations(false);
 }
 
-void GameNetworkManager::SendViewTo(PlayerNetwork& /*local*/, int32_t /*newcomer*/) {}
+void GameNetworkManager::SendViewTo(PlayerNetwork& local, int32_t newcomer) { local.SendViewUpdateForNewPlayer(newcomer); }
 
 void GameNetworkManager::StopBackendSafeCheck() {}

@@ -14,6 +14,7 @@
 #include "network/GameNetworkManager.h"
 #include "network/NetworkLobbySettings.h"
 #include "network/PlayerNetwork.h"
+#include "network/PlayerNetworkHandlerRealtime.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -226,7 +227,7 @@ engine::GameObject* GameNetworkManagerHandlerRealtime::InstantiatePlayerInNetwor
     return nullptr;
 }
 
-void GameNetworkManagerHandlerRealtime::SetPlayerNetworkSettings(engine::GameObject* player, int32_t /*viewId*/,
+void GameNetworkManagerHandlerRealtime::SetPlayerNetworkSettings(engine::GameObject* player, int32_t viewId,
                                                                  int32_t playerId) {
     if (!player) return;
     realtime::IRoomClient* client = Client();
@@ -234,7 +235,13 @@ void GameNetworkManagerHandlerRealtime::SetPlayerNetworkSettings(engine::GameObj
         engine::DestroyImmediate(player);
         return;
     }
-    if (PlayerNetwork* avatar = player->GetComponent<PlayerNetwork>()) avatar->SetPlayerID(playerId);
+    PlayerNetwork* avatar = player->GetComponent<PlayerNetwork>();
+    if (!avatar) return;
+    // The avatar's own view: its calls and its stream.
+    auto* adapter = player->GetComponent<PlayerNetworkHandlerRealtime>();
+    if (!adapter) adapter = player->AddComponent<PlayerNetworkHandlerRealtime>();
+    adapter->SetViewId(viewId);
+    avatar->Init(playerId, playerId == client->LocalMemberId());
 }
 
 void GameNetworkManagerHandlerRealtime::PlayerCollectedRoomData() {

@@ -1,40 +1,137 @@
 #include "network/PlayerNetwork.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
+#include "backend/PlayerInventoryHelper.h"
 #include "backend/PlayerWeaponData.h"
+#include "backend/WeaponWireRecord.h"
+#include "backend/OwnerProfile.h"
+#include "combat/AimAssistTarget.h"
+#include "combat/CharacterProps.h"
+#include "combat/DamageManager.h"
 #include "combat/FPSController.h"
+#include "combat/PlayerNetworkSettings.h"
 #include "combat/PlayerShooter.h"
+#include "combat/PlayerSoundManager.h"
 #include "combat/SoldierAnimator.h"
 #include "combat/TPWeaponViewManager.h"
+#include "core/EventManager.h"
+#include "core/events/EventIlvulnerability.h"
+#include "core/events/EventPlayerDestroyed.h"
+#include "core/events/EventPlayerSpawn.h"
+#include "match/EventPlayerKilled.h"
 #include "match/GameModeSettings.h"
+#include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
 #include "network/DroppedCallLog.h"
 #include "network/GameNetworkManager.h"
+#include "network/PlayerNetworkHandlerRealtime.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/WorldLocal.h"
+#include "platform/engine/Time.h"
+
+using PlayerService::Data::PlayerWeaponData;
 
 namespace {
 
-struct DamageReceiverState {
-    PlayerNetwork::DamageReceiver receiver;
-};
+constexpr uint8_t kHeadBodyPart = 3;
+const glm::vec3 kOutOfSight(0.0f, -1000.0f, 0.0f);
 
 template <class T>
 const T* ArgumentAt(const PlayerNetworkCall& call, size_t index) {
     return index < call.Arguments.size() ? std::get_if<T>(&call.Arguments[index]) : nullptr;
 }
 
-void LogMalformed(const PlayerNetworkCall& call) {
-    DroppedCallLog::Log("Dropped remote call " + call.Method + " from player " + std::to_string(call.SenderID) +
-                        ": unexpected arguments");
+void Drop(const PlayerNetworkCall& call, const std::string& why) {
+    DroppedCallLog::Log("Dropped remote call " + call.Method + " from player " + std::to_string(call.SenderID) + ": " +
+                        why);
+}
+
+void LogMalformed(const PlayerNetworkCall& call) { Drop(call, "unexpected arguments"); }
+
+bool IsFreeForAll() {
+    return Settings<GameModeSettings>::IsLoaded() &&
+           GameModeSettings::Instance().SelectedGameModeType() == GameModeTypes::FFA;
+}
+
+DamageManager* CurrentDamageRules() {
+    InGameController* controller = InGameController::Instance();
+    GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
+    return mode ? mode->DamageManager().get() : nullptr;
+}
+
+float CurrentShieldTime() {
+    InGameController* controller = InGameController::Instance();
+    GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
+    return mode ? mode->InvulnerabilityTime() : 0.0f;
+}
+
+std::vector<uint8_t> WeaponBytes(const std::shared_ptr<PlayerWeaponData>& weapon) {
+    const auto bytes = PlayerWeaponData::Serialize(weapon);
+    return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>{};
+}
+
+RpcArgument WeaponArgument(int64_t weaponUniqueId) {
+    if (weaponUniqueId == DamageManager::kNoWeaponUniqueId) return std::monostate{};
+    std::vector<uint8_t> bytes = WeaponBytes(PlayerWeaponData::Find(weaponUniqueId));
+    if (bytes.empty()) return std::monostate{};
+    return bytes;
+}
+
+// The instance registered under the unique id a received weapon record names, when the record
+// matches it (weapon id and level) and the shooter owns or wields it. Only the registry is
+// trusted: the record's own owner, wielder and ammunition are the sender's word. The registry is
+// the same on every client, so every client gives the same answer.
+std::shared_ptr<PlayerWeaponData> RegisteredWeaponOf(const std::vector<uint8_t>& bytes, int32_t shooterId,
+                                                     std::string& why) {
+    const auto record = WeaponWireRecord::Decode(bytes);
+    if (bytes.size() != WeaponWireRecord::kSize || !record) {
+        why = "a weapon record of " + std::to_string(bytes.size()) + " bytes";
+        return nullptr;
+    }
+    const int64_t uniqueId =
+        PlayerService::Helper::PlayerInventoryHelper::CalculateUniqueId(record->OwnerId, record->InstanceId, record->WeaponId);
+    std::shared_ptr<PlayerWeaponData> registered = PlayerWeaponData::Find(uniqueId);
+    if (!registered) {
+        why = "no weapon is registered under unique id " + std::to_string(uniqueId);
+        return nullptr;
+    }
+    if (registered->WeaponId() != record->WeaponId || registered->Level() != record->Level) {
+        why = "the weapon record does not match the instance registered under unique id " + std::to_string(uniqueId);
+        return nullptr;
+    }
+    const bool owned = registered->OwnerProfile() && registered->OwnerProfile()->PlayerId == shooterId;
+    if (!owned && registered->WielderId() != shooterId) {
+        why = "weapon " + std::to_string(uniqueId) + " is neither owned nor wielded by player " +
+              std::to_string(shooterId);
+        return nullptr;
+    }
+    return registered;
 }
 
 }  // namespace
 
-void PlayerNetwork::Awake() { GameNetworkManager::Instance().RegisterPlayer(this); }
+void PlayerNetwork::Awake() {
+    if (!m_handler) {
+        if (auto* adapter = GetGameObject()->GetComponent<PlayerNetworkHandlerRealtime>()) {
+            // The sibling adapter is no one's to own: an empty owner.
+            SetHandler(std::shared_ptr<IPlayerNetworkHandler>(std::shared_ptr<void>(), adapter));
+        }
+    }
+}
+
+void PlayerNetwork::OnEnable() { GameNetworkManager::Instance().RegisterPlayer(this); }
+
+void PlayerNetwork::OnDisable() {
+    if (GameNetworkManager* session = GameNetworkManager::TryInstance()) session->RemovePlayerFromList(this);
+    // A pooled avatar is parked: its player's avatar is gone.
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    if (const PlayerStats* record = manager ? manager->TryFind(m_playerID) : nullptr) {
+        EventManager::Send(EventPlayerDestroyed::Create(PlayerDestroyData(m_playerID, record->PlayerTeamValue())));
+    }
+}
 
 void PlayerNetwork::OnDestroy() {
     if (m_handler) m_handler->SetReceiver(nullptr);
@@ -42,10 +139,50 @@ void PlayerNetwork::OnDestroy() {
     if (GameNetworkManager* session = GameNetworkManager::TryInstance()) session->RemovePlayerFromList(this);
 }
 
+void PlayerNetwork::Init(int32_t playerID, bool isMine) {
+    m_playerID = playerID;
+    m_isMine = isMine;
+    if (m_handler) m_handler->SetIsMine(isMine);
+    m_characterInstantiated = false;
+    m_stats = nullptr;
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    if (manager) {
+        if (manager->Find(playerID)) GetGameObject()->SetName(PlayerName());
+    }
+    if (!isMine) {
+        if (FPSController* movement = GetFPSController()) movement->SetEnabled(false);
+    }
+    if (PlayerSoundManager* sounds = GetGameObject()->GetComponent<PlayerSoundManager>()) sounds->SetIsLocal(isMine);
+
+    // The character: its body parts answer hits for this avatar, its target carries the id.
+    m_characterInstantiated = true;
+    if (::CharacterProps* props = CharacterProps()) props->InitPlayerNetwork(this);
+    m_smoothAimPos = glm::vec3(0.0f);
+    Receiver_PlayerRespawn();
+}
+
 PlayerStats* PlayerNetwork::Stats() {
     if (m_stats) return m_stats.get();
     PlayerStatManager* manager = PlayerStatManager::Instance();
     return manager ? manager->Find(m_playerID) : nullptr;
+}
+
+std::string PlayerNetwork::PlayerName() {
+    const PlayerStats* record = Stats();
+    return record ? record->Name : "Player";
+}
+
+int32_t PlayerNetwork::Team() {
+    const PlayerStats* record = Stats();
+    if (!record) {
+        engine::Log("player stas is null");
+        return 0;
+    }
+    return static_cast<int32_t>(record->PlayerTeamValue());
+}
+
+bool PlayerNetwork::IsEnemyToLocalPlayer() {
+    return IsFreeForAll() || Team() != GameNetworkManager::Instance().LocalPlayerTeam();
 }
 
 TPWeaponViewManager* PlayerNetwork::TPWeaponViewManager() {
@@ -62,6 +199,23 @@ void PlayerNetwork::SetTPWeaponViewManager(::TPWeaponViewManager* value) { m_tpW
 
 void PlayerNetwork::SetSoldierAnimator(::SoldierAnimator* value) { m_soldierAnimator = value; }
 
+::CharacterProps* PlayerNetwork::CharacterProps() {
+    return GetGameObject()->GetComponentInChildren<::CharacterProps>(true);
+}
+
+::AimAssistTarget* PlayerNetwork::AimAssistTarget() {
+    return GetGameObject()->GetComponentInChildren<::AimAssistTarget>(true);
+}
+
+const std::shared_ptr<PlayerNetworkSettings>& PlayerNetwork::Settings() {
+    if (!m_settings) m_settings = std::make_shared<PlayerNetworkSettings>();
+    return m_settings;
+}
+
+glm::vec3 PlayerNetwork::AimPosition() const {
+    return m_handler ? m_handler->ReceivedAimRotation() : glm::vec3(0.0f);
+}
+
 void PlayerNetwork::SetHandler(std::shared_ptr<IPlayerNetworkHandler> handler) {
     if (m_handler) m_handler->SetReceiver(nullptr);
     m_handler = std::move(handler);
@@ -73,10 +227,14 @@ void PlayerNetwork::SetHandler(std::shared_ptr<IPlayerNetworkHandler> handler) {
     }
 }
 
-void PlayerNetwork::SendCall(const char* method, RpcTarget target, std::vector<RpcArgument> arguments) {
+void PlayerNetwork::SendCall(const char* method, RpcTarget target, std::vector<RpcArgument> arguments,
+                             int32_t targetId) {
     if (!m_handler) return;
-    m_handler->Send(PlayerNetworkCall{GameNetworkManager::Instance().LocalPlayerID(), method, target,
-                                      std::move(arguments)});
+    GameNetworkManager& network = GameNetworkManager::Instance();
+    PlayerNetworkCall call{network.LocalPlayerID(), method, target, std::move(arguments)};
+    call.SenderWasMaster = network.IsMaster();
+    call.TargetID = targetId;
+    m_handler->Send(std::move(call));
 }
 
 FPSController* PlayerNetwork::GetFPSController() const { return GetGameObject()->GetComponent<FPSController>(); }
@@ -88,12 +246,9 @@ void PlayerNetwork::ChangeWeapon(uint8_t weaponID) {
     SendCall("RPC_ChangeWeapon", RpcTarget::Others, {weaponID});
 }
 
-bool PlayerNetwork::IgnoresDamage() const {
+bool PlayerNetwork::IgnoresDamage() {
     if (m_playerKilled) return true;
-    if (m_isMine) return false;
-    const bool ffa = Settings<GameModeSettings>::IsLoaded() &&
-                     GameModeSettings::Instance().SelectedGameModeType() == GameModeTypes::FFA;
-    if (ffa) return false;
+    if (m_isMine || IsFreeForAll()) return false;
     PlayerStatManager* manager = PlayerStatManager::Instance();
     const PlayerStats* record = manager ? manager->TryFind(m_playerID) : nullptr;
     const auto team = record ? static_cast<int32_t>(record->PlayerTeamValue()) : 0;
@@ -103,41 +258,78 @@ bool PlayerNetwork::IgnoresDamage() const {
 void PlayerNetwork::DamagePlayer(int64_t weaponUniqueId, uint8_t bodyPart, int32_t shooterId) {
     if (IgnoresDamage()) return;
     RpcArgument record;
-    if (const auto bytes = PlayerService::Data::PlayerWeaponData::Serialize(
-            PlayerService::Data::PlayerWeaponData::Find(weaponUniqueId))) {
-        record = std::vector<uint8_t>(bytes->begin(), bytes->end());
-    }
+    std::vector<uint8_t> bytes = WeaponBytes(PlayerWeaponData::Find(weaponUniqueId));
+    if (!bytes.empty()) record = std::move(bytes);
     SendCall("RPC_DamagePlayer", RpcTarget::All, {shooterId, std::move(record), bodyPart});
 }
 
 void PlayerNetwork::DamagePlayer(int64_t weaponUniqueId, uint8_t bodyPart) {
     if (IgnoresDamage()) return;
-    RpcArgument record;
-    if (weaponUniqueId != -1) {
-        if (const auto bytes = PlayerService::Data::PlayerWeaponData::Serialize(
-                PlayerService::Data::PlayerWeaponData::Find(weaponUniqueId))) {
-            record = std::vector<uint8_t>(bytes->begin(), bytes->end());
-        }
-    }
     SendCall("RPC_DamagePlayer", RpcTarget::All,
-             {GameNetworkManager::Instance().LocalPlayerID(), std::move(record), bodyPart});
+             {GameNetworkManager::Instance().LocalPlayerID(), WeaponArgument(weaponUniqueId), bodyPart});
+}
+
+void PlayerNetwork::BombExplosion(int64_t weaponUniqueId, uint8_t bodyPart, int32_t shooterId) {
+    if (m_playerKilled) return;
+    SendCall("RPC_DamagePlayer", RpcTarget::All, {shooterId, WeaponArgument(weaponUniqueId), bodyPart});
 }
 
 void PlayerNetwork::ChangeBombActivation(bool activation) {
     if (m_isMine) return;
     m_bombBackpackActive = activation;
+    if (::CharacterProps* props = CharacterProps()) {
+        if (engine::GameObject* backpack = props->C4Backpack.Get()) backpack->SetActive(activation);
+    }
 }
 
 void PlayerNetwork::StartPlayerReload() { SendCall("RPC_PlayerReload", RpcTarget::Others, {}); }
 
 void PlayerNetwork::EndPlayerReload() { SendCall("RPC_EndPlayerReload", RpcTarget::Others, {}); }
 
-void PlayerNetwork::SetDamageReceiver(DamageReceiver receiver) {
-    engine::WorldLocal<DamageReceiverState>::Get().receiver = std::move(receiver);
+void PlayerNetwork::OnPlayerSpawn() {
+    Receiver_PlayerRespawn();
+    StartRoutine(LateSpawnInNetwork());
+    if (::TPWeaponViewManager* weapons = TPWeaponViewManager()) weapons->HideAllWeapons();
+}
+
+engine::Routine PlayerNetwork::LateSpawnInNetwork() {
+    co_await engine::WaitForEndOfFrame();
+    SendCall("RPC_PlayerRespawn", RpcTarget::Others, {});
+    // The others held the avatar while it was dead; a view unchanged since then would never reach them.
+    if (m_handler) m_handler->RefreshStream();
+}
+
+void PlayerNetwork::SendViewUpdateForNewPlayer(int32_t targetPlayerId) {
+    const glm::vec3 position = GetTransform()->Position();
+    glm::vec3 aim(0.0f);
+    if (const engine::Transform* camera = m_mainCamera.Get()) aim = camera->Position() + camera->Forward() * 100.0f;
+    const FPSController* movement = GetFPSController();
+    const uint8_t state = movement ? movement->movementState : static_cast<uint8_t>(PlayerMovementState::Standing);
+    SendCall("RPC_SendViewUpdateForNewPlayer", RpcTarget::Member, {position, aim, state}, targetPlayerId);
+}
+
+void PlayerNetwork::StartInvulnerability() {
+    if (m_enumeratorShieldOn.Running()) StopRoutine(m_enumeratorShieldOn);
+    m_enumeratorShieldOn = StartRoutine(ShieldOnNow());
+}
+
+engine::Routine PlayerNetwork::ShieldOnNow() {
+    m_ilvulOn = true;
+    SetAllColliders(false);
+    EventManager::Send(EventIlvulnerability::Create(m_isMine, m_playerID, true));
+    co_await engine::WaitForSeconds(CurrentShieldTime());
+    EventManager::Send(EventIlvulnerability::Create(m_isMine, m_playerID, false));
+    SetAllColliders(true);
+    m_ilvulOn = false;
+}
+
+void PlayerNetwork::SetAllColliders(bool activation) {
+    if (!m_characterInstantiated) return;
+    if (::CharacterProps* props = CharacterProps()) props->ChangeBodyColliderActivatons(activation);
 }
 
 void PlayerNetwork::ReceiveCall(const PlayerNetworkCall& call) {
-    // Firing, weapon changes and reloads are about the sender's own avatar; anyone may send damage.
+    // Only damage may come from another client than the avatar's owner.
     if (call.Method != "RPC_DamagePlayer" && call.SenderID != m_playerID) {
         DroppedCallLog::Log("Dropped remote call " + call.Method + " from player " + std::to_string(call.SenderID) +
                             " to the avatar of player " + std::to_string(m_playerID));
@@ -149,16 +341,187 @@ void PlayerNetwork::ReceiveCall(const PlayerNetworkCall& call) {
         const uint8_t* id = ArgumentAt<uint8_t>(call, 0);
         if (!id) return LogMalformed(call);
         m_lastWeaponID = *id;
-        if (PlayerStats* record = Stats()) record->Inventory().WeaponSwitched(*id);
+        if (PlayerStats* record = Stats()) {
+            record->Inventory().WeaponSwitched(*id);
+            if (::TPWeaponViewManager* weapons = TPWeaponViewManager(); weapons && m_characterInstantiated) {
+                weapons->SwitchWeapon(*id, m_playerKilled);
+            }
+        }
     } else if (call.Method == "RPC_EndPlayerReload") {
         if (PlayerStats* record = Stats()) record->Inventory().EndReload();
     } else if (call.Method == "RPC_PlayerReload") {
         // The third-person reload animation comes with the character views.
+    } else if (call.Method == "RPC_PlayerRespawn") {
+        // Out of sight until the stream brings the avatar to its new place.
+        GetTransform()->SetPosition(kOutOfSight);
+        Receiver_PlayerRespawn();
     } else if (call.Method == "RPC_DamagePlayer") {
-        const DamageReceiverState* state = engine::WorldLocal<DamageReceiverState>::Find();
-        if (state && state->receiver) state->receiver(*this, call);
+        ReceiveDamagePlayer(call);
+    } else if (call.Method == "RPC_KillPlayer") {
+        ReceiveKillPlayer(call);
     } else {
         DroppedCallLog::Log("Dropped unknown remote call " + call.Method + " from player " +
                             std::to_string(call.SenderID));
+    }
+}
+
+void PlayerNetwork::ReceiveDamagePlayer(const PlayerNetworkCall& call) {
+    const int32_t* shooterId = ArgumentAt<int32_t>(call, 0);
+    const uint8_t* bodyPart = ArgumentAt<uint8_t>(call, 2);
+    const auto* bytes = ArgumentAt<std::vector<uint8_t>>(call, 1);
+    const bool noWeapon = ArgumentAt<std::monostate>(call, 1) != nullptr;
+    if (call.Arguments.size() != 3 || !shooterId || !bodyPart || (!bytes && !noWeapon)) return LogMalformed(call);
+
+    std::shared_ptr<PlayerWeaponData> weapon;
+    if (noWeapon) {
+        // The byte is the damage itself: only a player's own fall.
+        if (call.SenderID != *shooterId || *shooterId != m_playerID) {
+            return Drop(call, "damage without a weapon record for the avatar of player " + std::to_string(m_playerID));
+        }
+    } else {
+        std::string why;
+        weapon = RegisteredWeaponOf(*bytes, *shooterId, why);
+        if (!weapon) return Drop(call, why);
+        const bool bombFromMaster = call.SenderWasMaster && weapon->WeaponId() == DamageManager::kBombWeaponId;
+        if (call.SenderID != *shooterId && !bombFromMaster) {
+            return Drop(call, "the sender is not shooter " + std::to_string(*shooterId));
+        }
+    }
+    Receiver_DamagePlayer(*shooterId, weapon, *bodyPart, call.Arguments[1]);
+}
+
+void PlayerNetwork::ReceiveKillPlayer(const PlayerNetworkCall& call) {
+    const int32_t* killerId = ArgumentAt<int32_t>(call, 0);
+    const uint8_t* bodyPart = ArgumentAt<uint8_t>(call, 2);
+    const auto* bytes = ArgumentAt<std::vector<uint8_t>>(call, 1);
+    const bool noWeapon = ArgumentAt<std::monostate>(call, 1) != nullptr;
+    if (call.Arguments.size() != 3 || !killerId || !bodyPart || (!bytes && !noWeapon)) return LogMalformed(call);
+    // The kill reports the registered instance the record names, -1 when there is none.
+    int64_t uniqueId = DamageManager::kNoWeaponUniqueId;
+    if (bytes) {
+        std::string why;
+        if (const auto weapon = RegisteredWeaponOf(*bytes, *killerId, why)) uniqueId = weapon->UniqueId();
+    }
+    Receiver_KillPlayer(*killerId, uniqueId, *bodyPart);
+}
+
+void PlayerNetwork::Receiver_PlayerRespawn() {
+    GetGameObject()->SetLayer(kAliveLayer);
+    if (!Enabled()) SetEnabled(true);
+    if (PlayerStats* record = Stats()) {
+        record->Health = PlayerStats::kFullHealth;
+        record->ClearTakenDamages();
+    }
+    EventManager::Send(EventPlayerSpawn::Create(PlayerSpawnData(m_playerID)));
+    m_playerKilled = false;
+    if (::AimAssistTarget* target = AimAssistTarget()) target->ChangeDead(false);
+    if (!m_isMine) {
+        if (::SoldierAnimator* animator = SoldierAnimator()) animator->Respawn();
+        if (::TPWeaponViewManager* weapons = TPWeaponViewManager()) weapons->SetCurrentWeaponVisibility(true);
+    }
+    StartInvulnerability();
+}
+
+void PlayerNetwork::Receiver_DamagePlayer(int32_t shooterId, const std::shared_ptr<PlayerWeaponData>& weapon,
+                                          uint8_t bodyPart, const RpcArgument& weaponArgument) {
+    if (m_playerKilled) return;
+    DamageManager* rules = CurrentDamageRules();
+    if (!rules) {
+        DroppedCallLog::Log("Damage to player " + std::to_string(m_playerID) + " without damage rules; dropped");
+        return;
+    }
+    const std::optional<int32_t> damage = rules->GetDamage(shooterId, weapon, bodyPart);
+    PlayerStats* record = Stats();
+    if (!damage || !record) return;
+    if (record->Health - *damage < 1) {
+        record->SaveTakenDamage(shooterId, *damage);
+        if (m_isMine && m_handler) {
+            // Its own copy runs the kill here before the call leaves.
+            SendCall("RPC_KillPlayer", RpcTarget::All, {shooterId, weaponArgument, bodyPart});
+        } else {
+            Receiver_KillPlayer(shooterId, weapon ? weapon->UniqueId() : DamageManager::kNoWeaponUniqueId, bodyPart);
+        }
+        return;
+    }
+    ReceiveDamage(*damage, shooterId, bodyPart);
+}
+
+void PlayerNetwork::ReceiveDamage(int32_t amount, int32_t shooterId, uint8_t bodyPart) {
+    PlayerStats* record = Stats();
+    if (!record) return;
+    record->DecreaseHealth(static_cast<int16_t>(std::clamp(amount, 0, 1000)));
+    record->SaveTakenDamage(shooterId, amount);
+    if (!m_isMine) return;
+    if (PlayerSoundManager* sounds = GetGameObject()->GetComponent<PlayerSoundManager>()) {
+        if (bodyPart == kHeadBodyPart) sounds->PlayHeadshotSound(false);
+        else sounds->PlayGetHitSound();
+    }
+}
+
+void PlayerNetwork::Receiver_KillPlayer(int32_t killerID, int64_t weaponUniqueId, uint8_t bodyPart) {
+    if (m_playerKilled) return;
+    GetGameObject()->SetLayer(kDeadLayer);
+    PlayerStats* record = Stats();
+    if (!record) return;
+    if (m_isMine) {
+        if (PlayerSoundManager* sounds = GetGameObject()->GetComponent<PlayerSoundManager>()) {
+            if (bodyPart == kHeadBodyPart) sounds->PlayHeadshotSound(true);
+            else sounds->PlayGetHitSound();
+        }
+    }
+    record->Health = 0;
+    m_playerKilled = true;
+    if (::AimAssistTarget* target = AimAssistTarget()) target->ChangeDead(true);
+    if (::TPWeaponViewManager* weapons = TPWeaponViewManager()) weapons->SetCurrentWeaponVisibility(false);
+    if (!m_handler || m_handler->IsAccessable()) {
+        PlayerStatManager* manager = PlayerStatManager::Instance();
+        const PlayerStats* killer = manager ? manager->TryFind(killerID) : nullptr;
+        const PlayerTeam killerTeam = killer ? killer->PlayerTeamValue() : PlayerTeam::None;
+        const auto victimWeapon = static_cast<uint8_t>(std::max(m_lastWeaponID, 0));
+        EventManager::Send(EventPlayerKilled::Create(PlayerKilldData(killerID, killerTeam, m_playerID,
+                                                                     record->PlayerTeamValue(), weaponUniqueId,
+                                                                     victimWeapon, bodyPart)));
+    }
+    if (!m_isMine) {
+        if (::SoldierAnimator* animator = SoldierAnimator()) {
+            animator->PlayerKillAnimation(bodyPart == kHeadBodyPart);
+        }
+    }
+    if (::CharacterProps* props = CharacterProps()) {
+        if (engine::GameObject* backpack = props->C4Backpack.Get()) backpack->SetActive(false);
+    }
+    if (m_isMine) OnPlayerDeath();
+}
+
+void PlayerNetwork::OnPlayerDeath() {
+    // The first-person view, look and crosshair belong to the match screen; they follow the
+    // kill message.
+}
+
+void PlayerNetwork::Update() {
+    if (m_characterInstantiated && !m_isMine) RemoteUpdate();
+}
+
+void PlayerNetwork::RemoteUpdate() {
+    const PlayerStats* record = Stats();
+    if (record && record->IsDead()) return;
+    const glm::vec3 aim = AimPosition();
+    const float factor = std::min(1.0f, engine::Time::deltaTime() * Settings()->PositionSmoother);
+    m_smoothAimPos += (aim - m_smoothAimPos) * factor;
+    if (aim == glm::vec3(0.0f)) return;
+    engine::Transform* transform = GetTransform();
+    const glm::vec3 position = transform->Position();
+    const glm::vec3 flat(m_smoothAimPos.x, position.y, m_smoothAimPos.z);
+    if (flat != position) transform->LookAt(flat);
+    if (engine::Transform* camera = m_mainCamera.Get(); camera && m_smoothAimPos != camera->Position()) {
+        camera->LookAt(m_smoothAimPos);
+    }
+}
+
+void PlayerNetwork::LateUpdate() {
+    if (!m_characterInstantiated || m_isMine || !m_handler) return;
+    if (FPSController* movement = GetFPSController()) {
+        const uint8_t state = m_handler->MovementState();
+        if (state != 0 && movement->movementState != state) movement->movementState = state;
     }
 }

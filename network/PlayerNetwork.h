@@ -1,22 +1,42 @@
 #pragma once
-// The network body of one avatar: who it belongs to, its per-match record, and the remote calls
-// it sends (through its handler) and answers when they arrive from other clients.
+// The network body of one avatar: who it belongs to, its per-match record, the remote calls it
+// sends (through its handler) and answers when they arrive from other clients, its damage and
+// death, and the spawn shield.
+//
+// There is no authority over damage: the shooter's client sends "RPC_DamagePlayer" to every
+// client, each computes the damage with the running mode's rule, and only the victim's own client
+// announces the death ("RPC_KillPlayer"). A received damage or kill call is outside input and is
+// applied only when it can be true (see ReceiveCall); every check reads only what every client
+// holds alike, so all clients take the same decision.
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <string>
+
+#include <glm/vec3.hpp>
 
 #include "network/IPlayerNetworkHandler.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/Transform.h"
 
+class AimAssistTarget;
+class CharacterProps;
 class FPSController;
+class PlayerNetworkSettings;
 class SoldierAnimator;
 class PlayerStats;
 class TPWeaponViewManager;
+namespace PlayerService::Data {
+class PlayerWeaponData;
+}
 
 class PlayerNetwork : public engine::Script, public IPlayerNetworkProps {
 public:
+    // Scene layers of a living and of a dead avatar.
+    static constexpr int32_t kAliveLayer = 2;
+    static constexpr int32_t kDeadLayer = 15;
+
     PlayerNetwork() = default;
 
     int32_t PlayerID() const { return m_playerID; }
@@ -24,10 +44,20 @@ public:
     bool IsMine() const override { return m_isMine; }
     void SetIsMine(bool value) { m_isMine = value; }
 
+    // Binds the avatar to its player each time it is placed: identity, record, character, then a
+    // respawn (full health, alive, shield).
+    void Init(int32_t playerID, bool isMine);
+
     // The avatar's per-match record: the one set, else the statistics registry's record of the
     // player id; none without either.
     PlayerStats* Stats();
     void SetStats(std::shared_ptr<PlayerStats> stats) { m_stats = std::move(stats); }
+    // The record's name; "Player" without a record.
+    std::string PlayerName();
+    // The record's team as a PlayerTeam value; 0 (logged) without a record.
+    int32_t Team();
+    // True when the avatar's team differs from the local player's, or in free-for-all.
+    bool IsEnemyToLocalPlayer();
 
     // Spawn protection: hits on the avatar are ignored.
     bool IlvulOn() const { return m_ilvulOn; }
@@ -35,6 +65,8 @@ public:
     // True while the avatar is dead.
     bool PlayerKilled() const { return m_playerKilled; }
     void SetPlayerKilled(bool value) { m_playerKilled = value; }
+    // The third-person character is attached (set by Init).
+    bool CharacterInstantiated() const { return m_characterInstantiated; }
 
     // Origin and aim of the avatar's shots; none until set.
     engine::Transform* PlayerMainCameraTransform() const { return m_mainCamera.Get(); }
@@ -47,6 +79,13 @@ public:
     // The third-person weapon holder: the one set, else the first in the avatar's children.
     ::TPWeaponViewManager* TPWeaponViewManager();
     void SetTPWeaponViewManager(::TPWeaponViewManager* value);
+    // The character's body parts and its aim-assist target: the first in the avatar's children.
+    ::CharacterProps* CharacterProps();
+    ::AimAssistTarget* AimAssistTarget();
+
+    // The avatar settings of the mode; the defaults until set.
+    const std::shared_ptr<PlayerNetworkSettings>& Settings();
+    void SetSettings(std::shared_ptr<PlayerNetworkSettings> settings) { m_settings = std::move(settings); }
 
     // The handler of the avatar's remote calls; calls that come back through it are answered by
     // ReceiveCall. Without one, calls go nowhere.
@@ -56,6 +95,9 @@ public:
     // The last weapon id sent or received.
     int32_t LastWeaponID() const { return m_lastWeaponID; }
     bool BombBackpackActive() const { return m_bombBackpackActive; }
+    // A remote avatar's received aim point (zero until one arrived) and its smoothed form.
+    glm::vec3 AimPosition() const;
+    glm::vec3 SmoothAimPosition() const { return m_smoothAimPos; }
 
     // "RPC_PlayerFire" to the others.
     void Fire();
@@ -65,39 +107,72 @@ public:
     // to everybody, unless the avatar is dead, or a teammate of the local player other than the
     // local avatar itself outside free-for-all.
     void DamagePlayer(int64_t weaponUniqueId, uint8_t bodyPart, int32_t shooterId);
-    // The same with the local player as shooter; an id of -1 sends no weapon record.
+    // The same with the local player as shooter; an id of -1 sends no weapon record (the byte is
+    // then the damage, as for a fall).
     void DamagePlayer(int64_t weaponUniqueId, uint8_t bodyPart);
+    // The bomb's area damage, sent by the master with the bomb's record and its carrier as shooter;
+    // teammates too. bodyPart is the distance.
+    void BombExplosion(int64_t weaponUniqueId, uint8_t bodyPart, int32_t shooterId);
     // Shows or hides the bomb backpack of another player's avatar.
     void ChangeBombActivation(bool activation);
     // "RPC_PlayerReload" / "RPC_EndPlayerReload" to the others.
     void StartPlayerReload();
     void EndPlayerReload();
+    // The local respawn, after the spawn manager placed the avatar: the respawn here at once, and
+    // one end of frame later "RPC_PlayerRespawn" to the others.
+    void OnPlayerSpawn();
+    // "RPC_SendViewUpdateForNewPlayer" (position, aim point, movement state) to that member only.
+    void SendViewUpdateForNewPlayer(int32_t targetPlayerId);
+    // Stops a running shield and starts it afresh.
+    void StartInvulnerability();
+    // Every body-part collider of the character on or off.
+    void SetAllColliders(bool activation);
 
-    // A call of this avatar that reached this client. Unknown methods and calls with arguments
-    // of the wrong shape are logged and dropped.
+    // A call of this avatar that reached this client. Dropped (logged, once until the error
+    // changes): unknown methods; arguments of the wrong shape; fire, weapon change, reload,
+    // respawn and kill from anyone but the avatar's owner; damage whose sender is not the shooter
+    // it names (unless the master sends the bomb's damage), damage without a weapon record but
+    // for the sender's own avatar, and a weapon record that does not match the instance
+    // registered under its unique id (weapon id, level, and owned or wielded by the shooter).
     void ReceiveCall(const PlayerNetworkCall& call);
-
-    // Where "RPC_DamagePlayer" goes when it arrives: the damage rule installs itself here.
-    using DamageReceiver = std::function<void(PlayerNetwork& victim, const PlayerNetworkCall& call)>;
-    static void SetDamageReceiver(DamageReceiver receiver);
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
-    void SendCall(const char* method, RpcTarget target, std::vector<RpcArgument> arguments);
-    bool IgnoresDamage() const;
+    void SendCall(const char* method, RpcTarget target, std::vector<RpcArgument> arguments, int32_t targetId = 0);
+    bool IgnoresDamage();
+    void ReceiveDamagePlayer(const PlayerNetworkCall& call);
+    void ReceiveKillPlayer(const PlayerNetworkCall& call);
+    void Receiver_PlayerRespawn();
+    void Receiver_DamagePlayer(int32_t shooterId, const std::shared_ptr<PlayerService::Data::PlayerWeaponData>& weapon,
+                               uint8_t bodyPart, const RpcArgument& weaponArgument);
+    void Receiver_KillPlayer(int32_t killerID, int64_t weaponUniqueId, uint8_t bodyPart);
+    // Damage and shooter kept apart: a shooter id of any size is credited as it is.
+    void ReceiveDamage(int32_t amount, int32_t shooterId, uint8_t bodyPart);
+    void OnPlayerDeath();
+    void RemoteUpdate();
+    engine::Routine LateSpawnInNetwork();
+    engine::Routine ShieldOnNow();
 
     int32_t m_playerID = 0;
     bool m_isMine = false;
     bool m_ilvulOn = false;
     bool m_playerKilled = false;
     bool m_bombBackpackActive = false;
+    bool m_characterInstantiated = false;
     int32_t m_lastWeaponID = -1;
+    glm::vec3 m_smoothAimPos{0.0f};
     std::shared_ptr<PlayerStats> m_stats;
+    std::shared_ptr<PlayerNetworkSettings> m_settings;
     engine::Ref<engine::Transform> m_mainCamera;
     engine::Ref<::TPWeaponViewManager> m_tpWeaponViewManager;
     engine::Ref<::SoldierAnimator> m_soldierAnimator;
     std::shared_ptr<IPlayerNetworkHandler> m_handler;
+    engine::RoutineHandle m_enumeratorShieldOn;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The in-process handler of offline play and tests: every call is recorded (the latest
 // kRecordLimit only), and a call whose target includes this client is delivered to the receiver
-// at once; Others reach nobody, as in an offline room.
+// at once; Others and Member reach nobody, as in an offline room.
 #include <cstddef>
 #include <deque>
 

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "backend/OwnerProfile.h"
 #include "backend/PlayerWeaponData.h"
 #include "combat/AmmoData.h"
+#include "combat/DamageManager.h"
 #include "match/GameModeSettings.h"
+#include "match/InGameController.h"
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetwork.h"
 #include "network/RecordingPlayerNetworkHandler.h"
@@ -50,11 +53,8 @@ WORLD_TEST_F(AvatarNetwork, DamageIsSentToEveryClientUnlessTheVictimIsDeadOrAnot
     const Remote remote = AddRemoteAvatar(2);
     auto handler = std::make_shared<RecordingPlayerNetworkHandler>(false);
     remote.Avatar->SetHandler(handler);
-    std::vector<int32_t> received;
-    PlayerNetwork::SetDamageReceiver([&received](PlayerNetwork& victim, const PlayerNetworkCall& call) {
-        received.push_back(victim.PlayerID());
-        EXPECT_EQ(call.Method, "RPC_DamagePlayer");
-    });
+    // The sender's own copy of the call runs the mode's damage rule here at once.
+    InGameController::Instance()->CurrentGameMode()->SetDamageManager(std::make_shared<DamageManager>());
     PlayerStatManager::Instance()->LocalPlayerStats()->SetPlayerTeamValue(PlayerTeam::BlueTeam);
     const auto rifle = LocalInventory().CarriedWeapons.at(SlotTypes::Primary);
 
@@ -73,13 +73,14 @@ WORLD_TEST_F(AvatarNetwork, DamageIsSentToEveryClientUnlessTheVictimIsDeadOrAnot
     };
     for (const Case& c : cases) {
         handler->ClearCalls();
-        received.clear();
+        remote.Stats->Health = 100;
         remote.Stats->SetPlayerTeamValue(c.victimTeam);
         GameModeSettings::Instance()._selectedGameMode = c.mode;
         remote.Avatar->SetPlayerKilled(c.killed);
         remote.Avatar->DamagePlayer(rifle->UniqueId(), static_cast<uint8_t>(BodyParts::Head));
         ASSERT_EQ(handler->Calls().size(), c.sent ? 1u : 0u) << c.name;
-        EXPECT_EQ(received, c.sent ? std::vector<int32_t>{2} : std::vector<int32_t>{}) << c.name;
+        // Rifle damage 20, twice on the head.
+        EXPECT_EQ(remote.Stats->Health, c.sent ? 60 : 100) << c.name;
         if (!c.sent) continue;
         const PlayerNetworkCall& call = handler->Calls()[0];
         EXPECT_EQ(call.Target, RpcTarget::All);
@@ -166,4 +167,24 @@ WORLD_TEST_F(AvatarNetwork, TheFacadeFindsLiveAvatarsByRoomId) {
     RestartWorld();
     EXPECT_EQ(GameNetworkManager::Instance().LocalPlayerID(), 1);
     EXPECT_EQ(GameNetworkManager::Instance().LocalPlayer(), nullptr);
+}
+
+WORLD_TEST_F(AvatarNetwork, DamageIsCreditedToItsShooterWhateverTheShootersId) {
+    StartMatch();
+    const Remote remote = AddRemoteAvatar(2);
+    remote.Stats->SetPlayerTeamValue(PlayerTeam::RedTeam);
+    InGameController::Instance()->CurrentGameMode()->SetDamageManager(std::make_shared<DamageManager>());
+    // Member ids are never reused, so a room that keeps reopening reaches ids of 100 and more.
+    for (const int32_t shooter : {5, 150, 4321}) {
+        const auto owner = std::make_shared<PlayerService::Data::OwnerProfile>("P", "b", static_cast<int16_t>(shooter));
+        const auto rifle = PlayerWeaponData::Create(kRifle, 3, static_cast<int16_t>(shooter), 1, 0, owner);
+        const auto bytes = PlayerWeaponData::Serialize(rifle);
+        remote.Stats->Health = 100;
+        remote.Avatar->ReceiveCall({shooter, "RPC_DamagePlayer", RpcTarget::All,
+                                    {shooter, std::vector<uint8_t>(bytes->begin(), bytes->end()), uint8_t{3}}});
+        EXPECT_EQ(remote.Stats->Health, 60) << shooter;
+        EXPECT_EQ(remote.Stats->GetSavedDamage(shooter), 40) << shooter;
+    }
+    EXPECT_EQ(remote.Stats->GetSavedDamage(50), 0);
+    EXPECT_EQ(remote.Stats->GetSavedDamage(21), 0);
 }

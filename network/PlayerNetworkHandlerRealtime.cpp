@@ -1,0 +1,306 @@
+#include "network/PlayerNetworkHandlerRealtime.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <glm/geometric.hpp>
+
+#include "backend/WeaponWireRecord.h"
+#include "combat/FPSController.h"
+#include "match/PlayerStats.h"
+#include "network/DroppedCallLog.h"
+#include "network/PlayerNetwork.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+
+namespace {
+
+constexpr int32_t kViewsPerMember = 1000;
+const glm::vec3 kOutOfSight(0.0f, -1000.0f, 0.0f);
+
+realtime::Value ToValue(const RpcArgument& argument) {
+    return std::visit(
+        [](const auto& v) -> realtime::Value {
+            using T = std::decay_t<decltype(v)>;
+            // Byte arrays of an avatar call are weapon records: the room's custom type.
+            if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+                return realtime::CustomValue{WeaponWireRecord::kCustomTypeCode, v};
+            } else {
+                return v;
+            }
+        },
+        argument);
+}
+
+std::optional<RpcArgument> ToArgument(const realtime::Value& value) {
+    return std::visit(
+        [](const auto& v) -> std::optional<RpcArgument> {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, realtime::CustomValue>) {
+                if (v.code != WeaponWireRecord::kCustomTypeCode) return std::nullopt;
+                return RpcArgument{v.data};
+            } else if constexpr (std::is_same_v<T, realtime::Bytes>) {
+                return RpcArgument{v};
+            } else if constexpr (std::is_constructible_v<RpcArgument, T> &&
+                                 !std::is_same_v<T, double> && !std::is_same_v<T, glm::quat>) {
+                return RpcArgument{v};
+            } else {
+                return std::nullopt;
+            }
+        },
+        value);
+}
+
+realtime::RpcTarget ToRoomTarget(RpcTarget target) {
+    switch (target) {
+        case RpcTarget::All:
+            return realtime::RpcTarget::All;
+        case RpcTarget::Others:
+            return realtime::RpcTarget::Others;
+        case RpcTarget::MasterClient:
+            return realtime::RpcTarget::MasterClient;
+        case RpcTarget::AllViaServer:
+            return realtime::RpcTarget::AllViaServer;
+        case RpcTarget::Member:
+            return realtime::RpcTarget::Member;
+    }
+    return realtime::RpcTarget::Others;
+}
+
+// Position, aim point and movement state, as the stream and the view update carry them.
+bool ReadView(const std::vector<realtime::Value>& values, glm::vec3& position, glm::vec3& aim, uint8_t& state) {
+    if (values.size() != 3) return false;
+    const auto* p = std::get_if<glm::vec3>(&values[0]);
+    const auto* a = std::get_if<glm::vec3>(&values[1]);
+    const auto* s = std::get_if<uint8_t>(&values[2]);
+    if (!p || !a || !s) return false;
+    position = *p;
+    aim = *a;
+    state = *s;
+    return true;
+}
+
+}  // namespace
+
+PlayerNetworkHandlerRealtime::~PlayerNetworkHandlerRealtime() {
+    if (m_client && m_viewId != 0) m_client->UnregisterView(m_viewId);
+}
+
+void PlayerNetworkHandlerRealtime::Awake() { Bind(); }
+
+void PlayerNetworkHandlerRealtime::Bind() {
+    if (m_playerNetwork) return;
+    PlayerNetwork* avatar = GetGameObject()->GetComponent<PlayerNetwork>();
+    if (!avatar) return;
+    m_playerNetwork = avatar;
+    // The avatar does not own its sibling component: an empty owner.
+    avatar->SetHandler(std::shared_ptr<IPlayerNetworkHandler>(std::shared_ptr<void>(), this));
+}
+
+void PlayerNetworkHandlerRealtime::OnDestroy() {
+    if (m_client && m_viewId != 0) m_client->UnregisterView(m_viewId);
+    m_viewId = 0;
+    m_client = nullptr;
+    PlayerNetwork* avatar = m_playerNetwork.Get();
+    if (avatar && avatar->Handler().get() == this) avatar->SetHandler(nullptr);
+}
+
+void PlayerNetworkHandlerRealtime::SetViewId(int32_t viewId) {
+    if (m_client && m_viewId != 0) m_client->UnregisterView(m_viewId);
+    m_viewId = viewId;
+    m_client = nullptr;
+    m_playerID = 0;
+    if (viewId == 0) return;
+    m_client = realtime::IRoomClient::Current();
+    if (!m_client) {
+        engine::LogError("The avatar's network view " + std::to_string(viewId) + " has no room client");
+        m_viewId = 0;
+        return;
+    }
+    m_client->RegisterCustomType(WeaponWireRecord::kCustomTypeCode);
+    m_client->RegisterView(viewId, this);
+    m_playerID = static_cast<int16_t>(viewId / kViewsPerMember);
+    m_wroteOnce = false;
+    ResetReceived();
+    m_lastDataReceivedTime = -1.0;
+    PositionUpdateTime = -1.0f;
+    Bind();
+}
+
+void PlayerNetworkHandlerRealtime::OnEnable() {
+    ResetReceived();
+    if (m_viewId != 0) m_playerID = static_cast<int16_t>(m_viewId / kViewsPerMember);
+}
+
+void PlayerNetworkHandlerRealtime::OnDisable() { ResetReceived(); }
+
+void PlayerNetworkHandlerRealtime::ResetReceived() {
+    m_receivedPosition = glm::vec3(0.0f);
+    m_movementDirection = glm::vec3(0.0f);
+    m_receivedAimRotation = glm::vec3(0.0f);
+    m_receivedMovementState = 0;
+}
+
+bool PlayerNetworkHandlerRealtime::IsMaster() const { return m_client && m_client->IsMaster(); }
+
+bool PlayerNetworkHandlerRealtime::IsAccessable() const {
+    return m_client && m_viewId != 0 && m_client->FindMember(m_playerID) != nullptr;
+}
+
+void PlayerNetworkHandlerRealtime::Send(PlayerNetworkCall call) {
+    if (!m_client || m_viewId == 0) return;
+    if (call.Target == RpcTarget::Member && !m_client->FindMember(call.TargetID)) return;
+    std::vector<realtime::Value> values;
+    values.reserve(call.Arguments.size());
+    for (const RpcArgument& argument : call.Arguments) values.push_back(ToValue(argument));
+    try {
+        m_client->SendCall(m_viewId, call.Method, ToRoomTarget(call.Target), std::move(values), call.TargetID);
+    } catch (const std::exception& e) {
+        if (call.Method == "RPC_SendViewUpdateForNewPlayer") {
+            engine::LogError(std::string("Error while sending view update for new player : ") + e.what());
+        } else {
+            engine::LogError("Error while sending " + call.Method + " : " + e.what());
+        }
+    }
+}
+
+void PlayerNetworkHandlerRealtime::OnRemoteCall(const realtime::RemoteCall& call) {
+    if (call.Name == "RPC_SendViewUpdateForNewPlayer") {
+        if (call.SenderId != m_playerID) {
+            DroppedCallLog::Log("Dropped remote call " + call.Name + " from player " + std::to_string(call.SenderId) +
+                                " to the avatar of player " + std::to_string(m_playerID));
+            return;
+        }
+        glm::vec3 position, aim;
+        uint8_t state = 0;
+        if (!ReadView(call.Args, position, aim, state)) {
+            DroppedCallLog::Log("Dropped remote call " + call.Name + " from player " + std::to_string(call.SenderId) +
+                                ": unexpected arguments");
+            return;
+        }
+        // Only until the stream has begun.
+        if (m_lastDataReceivedTime == -1.0) ApplyView(position, aim, state, call.SentTime);
+        return;
+    }
+    PlayerNetworkCall received{call.SenderId, call.Name, RpcTarget::All, {}};
+    received.SenderWasMaster = call.SenderWasMaster;
+    received.Arguments.reserve(call.Args.size());
+    for (const realtime::Value& value : call.Args) {
+        std::optional<RpcArgument> argument = ToArgument(value);
+        if (!argument) {
+            DroppedCallLog::Log("Dropped remote call " + call.Name + " from player " + std::to_string(call.SenderId) +
+                                ": an argument of type " + realtime::TypeName(value));
+            return;
+        }
+        received.Arguments.push_back(std::move(*argument));
+    }
+    // A copy: the receiver may send again, even replace itself.
+    if (const Receiver receiver = m_receiver) receiver(received);
+}
+
+void PlayerNetworkHandlerRealtime::OnStreamUpdate(const realtime::StreamUpdate& update) {
+    if (m_isMine) return;
+    if (update.SenderId != m_playerID) {
+        DroppedCallLog::Log("Dropped a stream update from player " + std::to_string(update.SenderId) +
+                            " for the avatar of player " + std::to_string(m_playerID));
+        return;
+    }
+    const PlayerNetwork* avatar = m_playerNetwork.Get();
+    if (!avatar || !avatar->CharacterInstantiated()) return;
+    glm::vec3 position, aim;
+    uint8_t state = 0;
+    if (!ReadView(update.Values, position, aim, state)) {
+        DroppedCallLog::Log("Dropped a stream update from player " + std::to_string(update.SenderId) +
+                            ": unexpected values");
+        return;
+    }
+    ApplyView(position, aim, state, update.SentTime);
+}
+
+bool PlayerNetworkHandlerRealtime::AvatarIsDead() {
+    PlayerNetwork* avatar = m_playerNetwork.Get();
+    const PlayerStats* record = avatar ? avatar->Stats() : nullptr;
+    return record && record->IsDead();
+}
+
+void PlayerNetworkHandlerRealtime::ApplyView(const glm::vec3& position, const glm::vec3& aim, uint8_t state,
+                                             double sentTime) {
+    m_lastDataReceivedTime = sentTime;
+    const glm::vec3 previous = m_receivedPosition;
+    m_receivedPosition = position;
+    m_movementDirection = position == previous ? glm::vec3(0.0f) : glm::normalize(position - previous);
+    if (AvatarIsDead()) {
+        // A dead avatar stays where it died; only the height is taken.
+        const glm::vec3 current = GetTransform()->Position();
+        m_receivedPosition.x = current.x;
+        m_receivedPosition.z = current.z;
+        m_movementDirection = glm::vec3(0.0f);
+        return;
+    }
+    m_receivedAimRotation = aim;
+    m_receivedMovementState = state;
+}
+
+void PlayerNetworkHandlerRealtime::Update() {
+    if (!m_isMine && m_client) InterpolatePosition();
+}
+
+void PlayerNetworkHandlerRealtime::InterpolatePosition() {
+    engine::Transform* transform = GetTransform();
+    const float now = engine::Time::time();
+    if (AvatarIsDead()) {
+        PositionUpdateTime = now + POSITION_UPDATE_LATENCY_AFTER_DEAD;
+        return;
+    }
+    if (PositionUpdateTime >= now) {
+        transform->SetPosition(kOutOfSight);
+        return;
+    }
+    // Nothing to follow yet: the avatar stays where it was placed.
+    if (m_lastDataReceivedTime < 0.0) return;
+    const float dt = engine::Time::deltaTime();
+    const auto age = static_cast<float>(TimeMultiplier * (m_client->Time() - m_lastDataReceivedTime));
+    const glm::vec3 current = transform->Position();
+    if (age > POSITION_CHECKDELAY_FOR_MOVING_X2) {
+        const float t = std::min(1.0f, dt * LerpSpeed);
+        transform->SetPosition(current + (m_receivedPosition - current) * t);
+        return;
+    }
+    const float ping = static_cast<float>(m_client->RoundTripTime());
+    const glm::vec3 target =
+        m_receivedPosition + m_movementDirection * ((ping * RealtimePingMultiplier + age) * exterPolateMultiplier);
+    if (glm::distance(current, target) > POSITION_JUMP_DISTANCE) {
+        transform->SetPosition(target);
+    } else {
+        const float t = std::min(1.0f, LerpSpeed * dt);
+        transform->SetPosition(current + (target - current) * t);
+    }
+}
+
+void PlayerNetworkHandlerRealtime::LateUpdate() {
+    if (m_isMine && m_client) WriteStream();
+}
+
+void PlayerNetworkHandlerRealtime::WriteStream() {
+    const PlayerNetwork* avatar = m_playerNetwork.Get();
+    if (!avatar || !avatar->CharacterInstantiated() || m_viewId == 0) return;
+    const glm::vec3 position = GetTransform()->Position();
+    glm::vec3 aim = position;
+    if (const engine::Transform* camera = avatar->PlayerMainCameraTransform()) {
+        aim = camera->Position() + camera->Forward() * 100.0f;
+    }
+    const FPSController* movement = avatar->GetFPSController();
+    const uint8_t state = movement ? movement->movementState : uint8_t{1};
+    if (m_wroteOnce && position == m_lastWrittenPosition && aim == m_lastWrittenAim && state == m_lastWrittenState) {
+        return;
+    }
+    m_wroteOnce = true;
+    m_lastWrittenPosition = position;
+    m_lastWrittenAim = aim;
+    m_lastWrittenState = state;
+    m_client->WriteStream(m_viewId, {position, aim, state});
+}
