@@ -47,8 +47,8 @@ std::optional<glm::vec3> AvatarPosition(int32_t playerId) {
     return it->second->Position();
 }
 
-// The avatar's own respawn and the room controller's spawn work land with those components.
-void RespawnLocalAvatar(PlayerNetwork& /*local*/) {}
+void RespawnLocalAvatar(PlayerNetwork& local) { local.OnPlayerSpawn(); }
+// The room controller's spawn work lands with that component.
 void RoomSpawnOperations() {}
 
 template <class List>

@@ -1,0 +1,90 @@
+// Spawning across clients in one room on the Harbor map: the requester's countdown, the master's
+// choice, and every client placing the avatar from its own pool.
+#include <optional>
+#include <vector>
+
+#include <glm/vec3.hpp>
+#include <gtest/gtest.h>
+
+#include "core/EventManager.h"
+#include "core/events/EventPlayerJoinTeam.h"
+#include "match/CharacterPoolingManager.h"
+#include "match/GameModeBase.h"
+#include "match/InGameController.h"
+#include "match/SpawnManager.h"
+#include "match/SpawnManagerBase.h"
+#include "match/SpawnPoint.h"
+#include "network/GameNetworkManager.h"
+#include "network/PlayerNetwork.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "tests/support/MatchSession.h"
+
+namespace {
+
+using torvex::test::MatchSession;
+
+CharacterPoolingManager& Pool() {
+    return *InGameController::Instance()->CurrentGameMode()->SpawnManager()->CharacterPoolingManager;
+}
+
+// Where the client placed the player's avatar; none before it did.
+std::optional<glm::vec3> PlacedAt(MatchSession& match, int client, int32_t playerId) {
+    std::optional<glm::vec3> at;
+    match.Run(client, [&](engine::World&) {
+        const auto it = Pool().SpawnedPlayers.find(playerId);
+        if (it != Pool().SpawnedPlayers.end() && it->second) at = it->second->GetTransform()->Position();
+    });
+    return at;
+}
+
+TEST(SpawnAcrossClients, TheMastersPointReachesEveryClientAndEachPlacesTheAvatarFromItsPool) {
+    MatchSession match(3);
+    match.EnterAll();
+    for (int i = 0; i < 3; ++i) {
+        match.BuildScene(i);
+        match.Run(i, [](engine::World&) { engine::GameObject::Create("Spawns")->AddComponent<SpawnManager>(); });
+    }
+    for (int i = 0; i < 3; ++i) match.StartHandshake(i);
+    ASSERT_TRUE(match.StepUntil([&] {
+        return match.Probe(0).joined.size() == 3 && match.Probe(1).joined.size() == 3 && match.Probe(2).joined.size() == 3;
+    }));
+
+    // Member 2 (client 1) joins Blue and enters play.
+    constexpr int32_t kPlayer = 2;
+    match.Run(1, [](engine::World&) {
+        EventManager::Send(EventPlayerJoinTeam::Create(PlayerJoinTeamData(kPlayer, PlayerTeam::BlueTeam)));
+        SpawnManager::Instance()->PrepareRespawn();
+    });
+    ASSERT_TRUE(match.StepUntil([&] {
+        for (int i = 0; i < 3; ++i)
+            if (!PlacedAt(match, i, kPlayer)) return false;
+        return true;
+    }));
+    const glm::vec3 where = *PlacedAt(match, 1, kPlayer);
+    for (int i : {0, 2}) EXPECT_EQ(*PlacedAt(match, i, kPlayer), where) << "client " << i;
+
+    // The master's choice is a point of the map, blocked there for a second.
+    match.Run(0, [&](engine::World&) {
+        int blocked = 0;
+        for (SpawnPoint* point : SpawnManager::Instance()->SharedSpawnPoints()) {
+            if (point->SpawnTimer <= 0.0f) continue;
+            ++blocked;
+            EXPECT_EQ(point->PointTransform->Position(), where);
+        }
+        EXPECT_EQ(blocked, 1);
+    });
+    // The requester has its avatar: the retry ends without asking again.
+    match.StepSeconds(2.5f);
+    match.Run(1, [&](engine::World&) {
+        PlayerNetwork* local = GameNetworkManager::Instance().LocalPlayer();
+        ASSERT_NE(local, nullptr);
+        EXPECT_EQ(local->GetGameObject(), Pool().SpawnedPlayers.at(kPlayer).Get());
+        EXPECT_FALSE(SpawnManager::Instance()->IsRetryingSpawn());
+    });
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(*PlacedAt(match, i, kPlayer), where) << "placed once, client " << i;
+    EXPECT_EQ(match.Logs(1).CountContaining("No spawn point"), 0);
+    EXPECT_EQ(match.Logs(0).CountContaining("No spawn point"), 0);
+}
+
+}  // namespace
