@@ -13,6 +13,7 @@
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
 #include "match/PlayerStats.h"
+#include "match/RoomController.h"
 #include "match/SpawnPoint.h"
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetwork.h"
@@ -48,8 +49,9 @@ std::optional<glm::vec3> AvatarPosition(int32_t playerId) {
 }
 
 void RespawnLocalAvatar(PlayerNetwork& local) { local.OnPlayerSpawn(); }
-// The room controller's spawn work lands with that component.
-void RoomSpawnOperations() {}
+void RoomSpawnOperations() {
+    if (RoomController* room = RoomController::Instance()) room->RoomSpawnOperations();
+}
 
 template <class List>
 std::vector<SpawnPoint*> Points(const List& list) {

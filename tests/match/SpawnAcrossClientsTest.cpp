@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 #include <gtest/gtest.h>
 
@@ -82,7 +83,8 @@ TEST(SpawnAcrossClients, TheMastersPointReachesEveryClientAndEachPlacesTheAvatar
         EXPECT_EQ(local->GetGameObject(), Pool().SpawnedPlayers.at(kPlayer).Get());
         EXPECT_FALSE(SpawnManager::Instance()->IsRetryingSpawn());
     });
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(*PlacedAt(match, i, kPlayer), where) << "placed once, client " << i;
+    // Not placed again elsewhere (the stream may move it by a rounding error).
+    for (int i = 0; i < 3; ++i) EXPECT_LT(glm::distance(*PlacedAt(match, i, kPlayer), where), 0.01f) << "client " << i;
     EXPECT_EQ(match.Logs(1).CountContaining("No spawn point"), 0);
     EXPECT_EQ(match.Logs(0).CountContaining("No spawn point"), 0);
 }
