@@ -1,6 +1,7 @@
 // Spawning across clients in one room on the Harbor map: the requester's countdown, the master's
 // choice, and every client placing the avatar from its own pool.
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/EventManager.h"
+#include "core/events/EventIlvulnerability.h"
 #include "core/events/EventPlayerJoinTeam.h"
 #include "match/CharacterPoolingManager.h"
 #include "match/GameModeBase.h"
@@ -18,12 +20,26 @@
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetwork.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Script.h"
 #include "platform/engine/Transform.h"
 #include "tests/support/MatchSession.h"
 
 namespace {
 
 using torvex::test::MatchSession;
+
+// The spawn shield messages one client's bus carried: (local, player, on).
+class ShieldProbe : public engine::Script {
+public:
+    std::vector<std::tuple<bool, int32_t, bool>> seen;
+
+protected:
+    void Awake() override { EventManager::RegisterHandler<EventIlvulnerability>(this, &ShieldProbe::On); }
+    void OnDestroy() override { EventManager::UnregisterHandler<EventIlvulnerability>(this, &ShieldProbe::On); }
+
+private:
+    void On(EventIlvulnerability& m) { seen.emplace_back(m.IsLocal(), m.PlayerId(), m.IsOn()); }
+};
 
 CharacterPoolingManager& Pool() {
     return *InGameController::Instance()->CurrentGameMode()->SpawnManager()->CharacterPoolingManager;
@@ -41,10 +57,15 @@ std::optional<glm::vec3> PlacedAt(MatchSession& match, int client, int32_t playe
 
 TEST(SpawnAcrossClients, TheMastersPointReachesEveryClientAndEachPlacesTheAvatarFromItsPool) {
     MatchSession match(3);
+    std::vector<ShieldProbe*> shields(3, nullptr);
     match.EnterAll();
     for (int i = 0; i < 3; ++i) {
         match.BuildScene(i);
-        match.Run(i, [](engine::World&) { engine::GameObject::Create("Spawns")->AddComponent<SpawnManager>(); });
+        match.Run(i, [&, i](engine::World&) {
+            engine::GameObject* spawns = engine::GameObject::Create("Spawns");
+            spawns->AddComponent<SpawnManager>();
+            shields[static_cast<size_t>(i)] = spawns->AddComponent<ShieldProbe>();
+        });
     }
     for (int i = 0; i < 3; ++i) match.StartHandshake(i);
     ASSERT_TRUE(match.StepUntil([&] {
@@ -63,6 +84,11 @@ TEST(SpawnAcrossClients, TheMastersPointReachesEveryClientAndEachPlacesTheAvatar
         return true;
     }));
     const glm::vec3 where = *PlacedAt(match, 1, kPlayer);
+    // Placed and bound, the avatar is shielded on every client.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_FALSE(shields[static_cast<size_t>(i)]->seen.empty()) << "client " << i;
+        EXPECT_EQ(shields[static_cast<size_t>(i)]->seen.front(), std::make_tuple(i == 1, kPlayer, true)) << "client " << i;
+    }
     for (int i : {0, 2}) EXPECT_EQ(*PlacedAt(match, i, kPlayer), where) << "client " << i;
 
     // The master's choice is a point of the map, blocked there for a second.
@@ -85,6 +111,26 @@ TEST(SpawnAcrossClients, TheMastersPointReachesEveryClientAndEachPlacesTheAvatar
     });
     // Not placed again elsewhere (the stream may move it by a rounding error).
     for (int i = 0; i < 3; ++i) EXPECT_LT(glm::distance(*PlacedAt(match, i, kPlayer), where), 0.01f) << "client " << i;
+
+    // Killed and back: the master's next point moves the same avatar on every client.
+    std::vector<engine::GameObject*> objects;
+    for (int i = 0; i < 3; ++i)
+        match.Run(i, [&](engine::World&) { objects.push_back(Pool().SpawnedPlayers.at(kPlayer).Get()); });
+    match.Run(1, [](engine::World&) { SpawnManager::Instance()->PrepareRespawn(); });
+    ASSERT_TRUE(match.StepUntil([&] {
+        const std::optional<glm::vec3> at = PlacedAt(match, 1, kPlayer);
+        return at && glm::distance(*at, where) > 0.5f;
+    }));
+    match.StepSeconds(1.0f);
+    const glm::vec3 next = *PlacedAt(match, 1, kPlayer);
+    for (int i = 0; i < 3; ++i) {
+        match.Run(i, [&](engine::World&) { EXPECT_EQ(Pool().SpawnedPlayers.at(kPlayer).Get(), objects[static_cast<size_t>(i)]); });
+        EXPECT_LT(glm::distance(*PlacedAt(match, i, kPlayer), next), 0.01f) << "client " << i;
+    }
+    match.Run(1, [](engine::World&) {
+        EXPECT_FLOAT_EQ(SpawnManager::Instance()->CurrentRespawnTime(), -1.0f);
+        EXPECT_FALSE(SpawnManager::Instance()->IsRetryingSpawn());
+    });
     EXPECT_EQ(match.Logs(1).CountContaining("No spawn point"), 0);
     EXPECT_EQ(match.Logs(0).CountContaining("No spawn point"), 0);
 }
