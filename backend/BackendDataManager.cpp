@@ -508,7 +508,7 @@ void BackendDataManager::RequestRewardCounts(Callback<RewardData> onResult, Erro
 
 void BackendDataManager::RequestUpdatePlayerStatistics(const std::string& backendId, int32_t kill, int32_t death,
                                                        int32_t round, int32_t elo, Callback<std::string> onResult,
-                                                       ErrorTextCallback onError) {
+                                                       ErrorTextCallback onError, const std::string& requestId) {
     ExecuteCloudScript<RequestData<std::string>>(
         CloudScript::FunctionNames::RequestUpdatePlayerStatistics,
         ScriptArgument(RequestUpdatePlayerStatisticsParameter(backendId, kill, death, round, elo)), true,
@@ -516,13 +516,14 @@ void BackendDataManager::RequestUpdatePlayerStatistics(const std::string& backen
         [](const platform::backend::CloudScriptResult& result, const RequestData<std::string>& record) {
             // Nothing returned reads as empty text: the caller only learns that the call went through.
             record.RaiseResult(ScriptResultText(result).value_or(""));
-        });
+        },
+        nullptr, requestId);
 }
 
 void BackendDataManager::RequestUpdateMatchRewardExperience(const std::string& backendId, bool isWon,
                                                             int32_t killCount,
                                                             Callback<PlayerExperienceLevelData> onResult,
-                                                            ErrorTextCallback onError) {
+                                                            ErrorTextCallback onError, const std::string& requestId) {
     constexpr const char* script = CloudScript::FunctionNames::RequestUpdateMatchRewardExperience;
     ExecuteCloudScript<RequestData<PlayerExperienceLevelData>>(
         script, ScriptArgument(RequestUpdateMatchRewardParameter(backendId, isWon, killCount)), true,
@@ -542,12 +543,13 @@ void BackendDataManager::RequestUpdateMatchRewardExperience(const std::string& b
                                                  integer(CloudScript::FunctionParameters::LevelIncrease)};
             });
             if (data) record.ResultCallback(*data);
-        });
+        },
+        nullptr, requestId);
 }
 
 void BackendDataManager::RequestUpdateMatchRewardSoftCurrency(const std::string& backendId, bool isWon,
                                                               int32_t killCount, Callback<double> onResult,
-                                                              ErrorTextCallback onError) {
+                                                              ErrorTextCallback onError, const std::string& requestId) {
     constexpr const char* script = CloudScript::FunctionNames::RequestUpdateMatchRewardSoftCurrency;
     ExecuteCloudScript<RequestData<double>>(
         script, ScriptArgument(RequestUpdateMatchRewardParameter(backendId, isWon, killCount)), true,
@@ -562,7 +564,8 @@ void BackendDataManager::RequestUpdateMatchRewardSoftCurrency(const std::string&
                 return result.FunctionResult.get<double>();
             });
             if (reward) record.ResultCallback(*reward);
-        });
+        },
+        nullptr, requestId);
 }
 
 void BackendDataManager::RequestMultiplyReward(const std::string& historyKey, float multiplier,

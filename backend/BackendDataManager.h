@@ -158,14 +158,18 @@ public:
     void RequestRewardCounts(Callback<RewardData> onResult, ErrorTextCallback onError);
     // Adds one match's counts to a player's statistics and sets the Elo; the result is the
     // script's text. Sent without callbacks by the results upload, the data load and the Elo code.
+    // A request id makes a repeat of the same upload (a retry, a new master) answer the first result.
     void RequestUpdatePlayerStatistics(const std::string& backendId, int32_t kill, int32_t death, int32_t round,
-                                       int32_t elo, Callback<std::string> onResult, ErrorTextCallback onError);
+                                       int32_t elo, Callback<std::string> onResult, ErrorTextCallback onError,
+                                       const std::string& requestId = {});
     // The match's experience and level-ups for a player (BackendId is the given id).
     void RequestUpdateMatchRewardExperience(const std::string& backendId, bool isWon, int32_t killCount,
-                                            Callback<PlayerExperienceLevelData> onResult, ErrorTextCallback onError);
+                                            Callback<PlayerExperienceLevelData> onResult, ErrorTextCallback onError,
+                                            const std::string& requestId = {});
     // The match's soft currency for a player; the result is the amount the script paid.
     void RequestUpdateMatchRewardSoftCurrency(const std::string& backendId, bool isWon, int32_t killCount,
-                                              Callback<double> onResult, ErrorTextCallback onError);
+                                              Callback<double> onResult, ErrorTextCallback onError,
+                                              const std::string& requestId = {});
     // Pays a recorded reward (a Keys::History key) again by the server's multiplier; the result
     // is whether it paid.
     void RequestMultiplyReward(const std::string& historyKey, float multiplier, Callback<bool> onResult,
@@ -224,7 +228,7 @@ public:
     template <class Record>
     void ExecuteCloudScript(const std::string& functionName, nlohmann::json argument, bool setEventOption,
                             Record record, ScriptResultHandler<Record> onResult,
-                            ScriptErrorHandler<Record> onError = nullptr);
+                            ScriptErrorHandler<Record> onError = nullptr, const std::string& requestId = {});
 
     // The JSON object of an argument record (keys are its declared member names), through the
     // game's JSON writer.
@@ -278,7 +282,7 @@ private:
 template <class Record>
 void BackendDataManager::ExecuteCloudScript(const std::string& functionName, nlohmann::json argument,
                                             bool setEventOption, Record record, ScriptResultHandler<Record> onResult,
-                                            ScriptErrorHandler<Record> onError) {
+                                            ScriptErrorHandler<Record> onError, const std::string& requestId) {
     platform::backend::IBackendClient* client = Client(functionName.c_str());
     if (!client) return;
     platform::backend::CloudScriptRequest request;
@@ -287,6 +291,7 @@ void BackendDataManager::ExecuteCloudScript(const std::string& functionName, nlo
     request.Revision = CloudScript::ExecutionSettings::RevisionSelection;
     request.SpecificRevision = CloudScript::ExecutionSettings::SpecificRevision;
     if (setEventOption) request.GenerateEvent = true;
+    request.RequestId = requestId;
     const engine::Ref<BackendDataManager> self(this);
     client->ExecuteCloudScript(
         request,

@@ -1,6 +1,10 @@
 #include "match/EloSettings.h"
 
+#include "backend/PlayerBackendData.h"
+#include "match/PlayerStatManager.h"
 #include "platform/engine/Log.h"
+
+#include <algorithm>
 
 #include <optional>
 #include <utility>
@@ -17,4 +21,11 @@ bool EloSettings::ApplyTitleData(std::string_view text) {
     }
     Data = std::move(*record);
     return true;
+}
+
+int32_t EloSettings::CalculatePlayerNewElo(int32_t playerId, bool /*isDiconnectedPlayer*/) const {
+    PlayerStatManager* stats = PlayerStatManager::Instance();
+    const PlayerStats* record = stats ? stats->TryFind(playerId) : nullptr;
+    const int32_t elo = record && record->BackendData() ? record->BackendData()->Elo() : Data.StarterElo();
+    return std::clamp(elo, std::min(Data.MinELO(), Data.MaxELO()), Data.MaxELO());
 }

@@ -35,6 +35,11 @@ public:
     // The lobby window and the scoreboards show Elo values and changes.
     bool DebugMode() const { return _debugMode; }
 
+    // The player's Elo after the match. Least form so far: the Elo of the player's record (the
+    // starter Elo without one) within the rating's limits; the rating rule comes with the Elo
+    // listener.
+    int32_t CalculatePlayerNewElo(int32_t playerId, bool isDiconnectedPlayer) const;
+
     // Replaces Data with the record of an "EloSettings_v5.5" text. A text that gives no record is
     // logged as an error and leaves Data as it was; false then.
     bool ApplyTitleData(std::string_view text);

@@ -5,6 +5,7 @@
 #include "combat/DamageManager.h"
 #include "combat/WeaponsSettings.h"
 #include "core/EventManager.h"
+#include "core/Ruvelle_Library.h"
 #include "core/events/EventGameStateChange.h"
 #include "core/events/EventPlayerDisconnect.h"
 #include "core/events/EventPlayerJoinTeam.h"
@@ -15,9 +16,15 @@
 #include "match/CharacterTemplateLoader.h"
 #include "match/PlayerStatManager.h"
 #include "match/modes/BasicGameMode.h"
+#include "network/GameNetworkManager.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+
+namespace {
+using Keys = Ruvelle::Ruvelle_Library::Sync::GameStateKeys;
+using Room = Ruvelle::Ruvelle_Library::RoomProperties;
+}  // namespace
 
 GameModeBase::GameModeBase() = default;
 
@@ -75,6 +82,13 @@ void GameModeBase::InitOnNewPlayerDataUpdated() {
         m_handlersRegistered = true;
     }
     if (_damageManager) _damageManager->Init();
+    GameNetworkManager& network = GameNetworkManager::Instance();
+    if (network.IsMaster()) {
+        // A later master reads it to know the match-end grant is still to be made.
+        network.ClearSync();
+        network.SetSyncValue(Keys::GameEndRewardsGranted, false);
+        network.StartSync();
+    }
 }
 
 void GameModeBase::Destroy() {
@@ -102,11 +116,27 @@ void GameModeBase::AttemptToMoveState(GameStates /*target*/) {
     throw std::runtime_error("This game mode cannot move the match to another state");
 }
 
-void GameModeBase::UpdateTeamKillScore(PlayerTeam /*team*/) {
-    // Published by the master once the room's state batch is there; nothing to publish into yet.
+namespace {
+
+void PublishTeamValue(PlayerTeam team, const char* blueKey, const char* redKey, int16_t (PlayerStatManager::*read)(PlayerTeam)) {
+    if (team != PlayerTeam::BlueTeam && team != PlayerTeam::RedTeam) return;
+    GameNetworkManager& network = GameNetworkManager::Instance();
+    PlayerStatManager* stats = PlayerStatManager::Instance();
+    if (!network.IsMaster() || !stats) return;
+    network.ClearSync();
+    network.SetSyncValue(team == PlayerTeam::BlueTeam ? blueKey : redKey, (stats->*read)(team));
+    network.StartSync();
 }
 
-void GameModeBase::UpdateTeamScore(PlayerTeam /*team*/) {}
+}  // namespace
+
+void GameModeBase::UpdateTeamKillScore(PlayerTeam team) {
+    PublishTeamValue(team, Room::BlueTeamKillScore, Room::RedTeamKillScore, &PlayerStatManager::GetTeamTotalKillScore);
+}
+
+void GameModeBase::UpdateTeamScore(PlayerTeam team) {
+    PublishTeamValue(team, Room::BlueTeamScore, Room::RedTeamScore, &PlayerStatManager::GetTeamRoundScore);
+}
 
 void GameModeBase::InitStartGameState() {
     if (_gameStartState != GameStates::NewRoom) MoveToGameState(_gameStartState, 0.1f, false);

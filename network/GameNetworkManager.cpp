@@ -16,6 +16,7 @@
 #include "core/events/EventScreenChange.h"
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
+#include "match/RoomController.h"
 #include "match/SpawnManager.h"
 #include "match/SpawnManagerBase.h"
 #include "match/SpawnPoint.h"
@@ -597,7 +598,10 @@ void GameNetworkManager::Reciever_OnRoundEnd(PlayerTeam winner) {
     if (GameModeBase* mode = CurrentGameMode()) mode->DeclareRoundWinner(winner);
 }
 
-void GameNetworkManager::Receiver_ForceTeamChange(int32_t /*playerTeam*/) {}
+void GameNetworkManager::Receiver_ForceTeamChange(int32_t playerTeam) {
+    if (!_isDataUpdated) return;
+    if (RoomController* room = RoomController::Instance()) room->JoinedTeam(playerTeam);
+}
 
 void GameNetworkManager::Receiver_RequestSpawnPoint(int32_t playerId) {
     SpawnManager* spawns = SpawnManager::Instance();
@@ -631,7 +635,9 @@ void GameNetworkManager::Receiver_ResultSpawnPoint(int32_t playerId, uint8_t spa
     TryRespawnLocalPlayer(point->PointTransform->Position(), point->PointTransform->Rotation());
 }
 
-void GameNetworkManager::Receiver_OnLeftRoom() {}
+void GameNetworkManager::Receiver_OnLeftRoom() {
+    if (RoomController* room = RoomController::Instance()) room->DoLeftRoomJob();
+}
 
 void GameNetworkManager::Receiver_PickupWeapon(int64_t uniqueWeaponId, int32_t obtainerId) {
     if (!_isDataUpdated) return;

@@ -2,10 +2,19 @@
 
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
+#include "core/Ruvelle_Library.h"
 #include "core/events/EventGameStateChange.h"
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
+#include "match/RoomController.h"
+#include "network/GameNetworkManager.h"
 #include "platform/engine/Log.h"
+
+namespace {
+using Keys = Ruvelle::Ruvelle_Library::Sync::GameStateKeys;
+
+GameNetworkManager& Net() { return GameNetworkManager::Instance(); }
+}  // namespace
 
 int32_t BasicGameMode::GameModeCount() const { return GameSettings::TDM_GameModeCount(); }
 
@@ -32,12 +41,68 @@ void BasicGameMode::AttemptToMoveState(GameStates target) {
 
 void BasicGameMode::ChangeGameState(GameStates target) {
     ChangingGameState = target;
-    if (InGameController* controller = InGameController::Instance()) controller->PublishGameState(target);
+    GameNetworkManager& network = Net();
+    network.ClearSync();
+    network.SetSyncValue(Keys::State, static_cast<int32_t>(target));
+    switch (target) {
+        // The freeze countdown counts from its own reference too: this mode also stands in for
+        // the modes that freeze.
+        case GameStates::WarpUp:
+        case GameStates::Freeze: network.SetSyncValue(Keys::ReferenceTime, network.Time()); break;
+        case GameStates::Playing:
+            network.SetSyncValue(Keys::ReferenceTime, network.Time());
+            engine::Log("MoveToPlaying. Referance time : " + std::to_string(network.Time()));
+            break;
+        case GameStates::RoundEnd:
+            network.SetSyncValue(Keys::WhoWin, static_cast<int32_t>(GetWinnerTeamForRoundEnd()));
+            break;
+        default: break;
+    }
+    // The members read the state's values on the call, so the batch goes first.
+    network.StartSync();
+    network.ChangeGameState(target);
 }
 
 void BasicGameMode::ApplyGameStateChanges(GameStates target) {
-    if (InGameController* controller = InGameController::Instance()) controller->ResetMoveStateSystemCallings();
+    InGameController* controller = InGameController::Instance();
+    if (controller) controller->ResetMoveStateSystemCallings();
+    GameNetworkManager& network = Net();
+    switch (target) {
+        case GameStates::RoundEnd: {
+            const realtime::Value winner = network.GetSyncValue(Keys::WhoWin);
+            if (const auto* team = std::get_if<int32_t>(&winner)) {
+                DeclareRoundWinner(static_cast<PlayerTeam>(*team));
+            } else {
+                engine::LogError("The room's round winner is not a team; no winner declared");
+            }
+            break;
+        }
+        case GameStates::GameEnd: network.ChangeRoomActivation(false); break;
+        default: {
+            const realtime::Value reference = network.GetSyncValue(Keys::ReferenceTime);
+            if (const auto* time = std::get_if<double>(&reference)) {
+                if (controller) controller->SetReferenceTime(*time);
+            } else {
+                engine::LogError("The room's reference time is not a double; the clock keeps its reference");
+            }
+            break;
+        }
+    }
     EventManager::Send(EventGameStateChange::Create(target));
+}
+
+void BasicGameMode::RoundStart() {
+    if (PlayerStatManager* stats = PlayerStatManager::Instance()) stats->ResetAll();
+}
+
+void BasicGameMode::RoundEnd() {
+    if (RoomController* room = RoomController::Instance()) room->ResetWelcomeCamera(true, true);
+}
+
+void BasicGameMode::RestartRound() {
+    // One round per match; the second request is dropped while the first is pending.
+    MoveToGameState(GameStates::GameEnd, 0.1f, false);
+    MoveToGameState(GameStates::GameEnd, 3.0f, true);
 }
 
 MatchResult BasicGameMode::GetLocalMatchResult() {

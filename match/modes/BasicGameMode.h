@@ -18,11 +18,16 @@ public:
     void MoveToGameState(GameStates target, float delay, bool safeCheck) override;
     // Refuses the state being published, and the bomb states while the round is ending.
     void AttemptToMoveState(GameStates target) override;
+    // Every member: the pending request ends, the state's published values are read (the
+    // reference time, the round winner; GameEnd closes the room), then the state is raised.
     void ApplyGameStateChanges(GameStates target) override;
     void WarmUp() override {}
-    void RoundStart() override {}
-    void RoundEnd() override {}
-    void RestartRound() override {}
+    // The records and team scores start again.
+    void RoundStart() override;
+    // The welcome camera again.
+    void RoundEnd() override;
+    // One round: asks for GameEnd.
+    void RestartRound() override;
     void GameEnd() override {}
     bool IsCounterTeamSelectable() override { return true; }
     bool IsTerroristTeamSelectable() override { return true; }
@@ -39,6 +44,7 @@ protected:
     void OnPlayerKilled(EventPlayerKilled& /*message*/) override {}
     void OnGameStateChanged(EventGameStateChange& /*message*/) override {}
 
-    // The master's publication of the state (see InGameController::PublishGameState).
+    // The master's publication: "State" and the state's values as one batch of room values, then
+    // the state-change call to every member.
     void ChangeGameState(GameStates target);
 };

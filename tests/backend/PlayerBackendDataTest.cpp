@@ -144,7 +144,10 @@ WORLD_TEST(PlayerRecord, CustomDataSetsTheTutorialFlagAndTheCountry) {
     EXPECT_EQ(record.PlayerCustomData().size(), 1u);
 }
 
+namespace {
+// Internal: the game has its own PlayerInventory, and this test binary links it.
 class PlayerInventory : public torvex::test::CatalogWorld {};
+}  // namespace
 
 WORLD_TEST_F(PlayerInventory, AddingAWeaponTwiceKeepsOneInTheTable) {
     PlayerBackendData record("id");

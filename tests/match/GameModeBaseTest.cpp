@@ -20,6 +20,8 @@
 #include "match/modes/BasicGameMode.h"
 #include "network/GameNetworkManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/realtime/InProcessRoomClient.h"
+#include "platform/realtime/RoomServer.h"
 #include "tests/support/WorldFixture.h"
 
 namespace {
@@ -69,13 +71,26 @@ void SendOneOfEach() {
 
 class GameModeMatch : public torvex::test::WorldFixture {
 protected:
-    // A match scene on the master with a per-match copy of a mode that starts at RoundStart.
+    // A match scene with a per-match copy of a mode that starts at WarpUp. With `carried`, the
+    // master is alone in an offline room and has joined it, so its publications come back to it;
+    // otherwise the client is in no room and the test sets who is master.
     template <class Mode = CountingMode>
-    Mode& StartMatch(bool master = true) {
+    Mode& StartMatch(bool master = true, bool carried = true) {
+        const bool inRoom = master && carried;
+        if (inRoom) {
+            Room = std::make_unique<realtime::InProcessRoomClient>(std::make_shared<realtime::RoomServer>());
+            realtime::IRoomClient::SetCurrent(Room.get());
+            Room->SetOfflineMode(true);
+            Room->Connect("test");
+            Room->CreateRoom("", {}, {});
+        }
         GameNetworkManager::Instance().SetLocalPlayerID(1);
         GameNetworkManager::Instance().SetIsMaster(master);
         Asset = std::make_shared<Mode>();
-        Asset->_gameStartState = GameStates::RoundStart;
+        // Warm-up asks for nothing further, and the round clock runs long, so only the test
+        // moves the match.
+        Asset->_gameStartState = GameStates::WarpUp;
+        Asset->_roundDuration = 600.0f;
         Asset->_damageManager = std::make_shared<DamageManager>();
         Asset->_damageManager->IlvulTime = 3;
         engine::GameObject* match = engine::GameObject::Create("Match");
@@ -85,10 +100,15 @@ protected:
         Controller->SetCurrentGameMode(copy);
         copy->InitOnAwake();
         copy->InitOnNewPlayerDataUpdated();
+        if (inRoom) GameNetworkManager::Instance().PlayerJoinedRoom();
         GameSettings::CurrentGameState() = GameStates::NewRoom;
         return static_cast<Mode&>(*copy);
     }
 
+    void TearDownWorld() override { realtime::IRoomClient::SetCurrent(nullptr); }
+    void WorldEnded() override { Room.reset(); }
+
+    std::unique_ptr<realtime::InProcessRoomClient> Room;
     std::shared_ptr<GameModeBase> Asset;
     InGameController* Controller = nullptr;
 };
@@ -134,21 +154,21 @@ WORLD_TEST_F(GameModeMatch, TheMasterMovesTheMatchOneRequestAtATime) {
     StepFrames(1);
     EXPECT_EQ(GameSettings::CurrentGameState(), GameStates::NewRoom) << "the start state waits 0.1 s";
     StepSeconds(0.2f);
-    EXPECT_EQ(GameSettings::CurrentGameState(), GameStates::RoundStart);
-    EXPECT_EQ(mode.Applied, std::vector{GameStates::RoundStart});
+    EXPECT_EQ(GameSettings::CurrentGameState(), GameStates::WarpUp);
+    EXPECT_EQ(mode.Applied, std::vector{GameStates::WarpUp});
     EXPECT_FALSE(Controller->HasPendingRequest());
     EXPECT_EQ(mode.ChangingGameState, GameStates::NewRoom);
 
     // The state the match is in is never asked for again, whatever the delay.
-    mode.MoveToGameState(GameStates::RoundStart, 0.0f, false);
-    mode.MoveToGameState(GameStates::RoundStart, 2.0f, true);
+    mode.MoveToGameState(GameStates::WarpUp, 0.0f, false);
+    mode.MoveToGameState(GameStates::WarpUp, 2.0f, true);
     EXPECT_FALSE(Controller->HasPendingRequest());
 
     // A second request while one is pending is dropped.
     mode.MoveToGameState(GameStates::Playing, 0.5f, false);
     mode.MoveToGameState(GameStates::GameEnd, 0.0f, false);
     StepSeconds(1.0f);
-    EXPECT_EQ(mode.Applied, (std::vector{GameStates::RoundStart, GameStates::Playing}));
+    EXPECT_EQ(mode.Applied, (std::vector{GameStates::WarpUp, GameStates::Playing}));
     EXPECT_FALSE(Controller->HasPendingRequest());
 
     // The master refuses the state being published, and the bomb states while a round ends.
@@ -156,9 +176,12 @@ WORLD_TEST_F(GameModeMatch, TheMasterMovesTheMatchOneRequestAtATime) {
     mode.AttemptToMoveState(GameStates::RoundEnd);
     mode.AttemptToMoveState(GameStates::BombPlanted);
     mode.AttemptToMoveState(GameStates::BombDefused);
+    StepFrames(2);
     EXPECT_EQ(mode.Applied.size(), 2u);
     mode.ChangingGameState = GameStates::NewRoom;
     mode.AttemptToMoveState(GameStates::BombPlanted);
+    StepFrames(2);
+    ASSERT_EQ(mode.Applied.size(), 3u);
     EXPECT_EQ(mode.Applied.back(), GameStates::BombPlanted);
 }
 
@@ -168,12 +191,12 @@ WORLD_TEST_F(GameModeMatch, AClientThatIsNotTheMasterOnlyRemembersItsRequest) {
     StepSeconds(0.5f);
     EXPECT_TRUE(mode.Applied.empty());
     EXPECT_EQ(GameSettings::CurrentGameState(), GameStates::NewRoom);
-    EXPECT_EQ(Controller->RememberedTarget(), GameStates::RoundStart);
+    EXPECT_EQ(Controller->RememberedTarget(), GameStates::WarpUp);
     // A state that arrives ends the request and forgets the target.
-    mode.ApplyGameStateChanges(GameStates::RoundStart);
+    mode.ApplyGameStateChanges(GameStates::WarpUp);
     EXPECT_EQ(Controller->RememberedTarget(), std::nullopt);
     EXPECT_FALSE(Controller->HasPendingRequest());
-    EXPECT_EQ(mode.Applied, std::vector{GameStates::RoundStart});
+    EXPECT_EQ(mode.Applied, std::vector{GameStates::WarpUp});
 }
 
 WORLD_TEST_F(GameModeMatch, NoStartStateAsksForNothingAndAnUnfinishedModeFailsLoudly) {
@@ -188,7 +211,7 @@ WORLD_TEST_F(GameModeMatch, NoStartStateAsksForNothingAndAnUnfinishedModeFailsLo
 }
 
 WORLD_TEST_F(GameModeMatch, AnUnansweredRequestIsRepeatedEveryTenSecondsUntilAStateIsApplied) {
-    auto& mode = StartMatch<LostPublicationMode>();
+    auto& mode = StartMatch<LostPublicationMode>(true, false);
     mode.MoveToGameState(GameStates::Playing, 1.0f, false);
     StepSeconds(1.5f);
     EXPECT_EQ(mode.Attempts, std::vector{GameStates::Playing});

@@ -5,6 +5,7 @@
 
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
+#include "core/events/EventBombExploded.h"
 #include "core/events/EventChatMessageSend.h"
 #include "core/events/EventMasterChange.h"
 #include "core/events/EventNewPlayerDataUpdate.h"
@@ -17,6 +18,7 @@
 #include "match/GameModeBase.h"
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
+#include "match/SpawnManager.h"
 #include "network/GameNetworkManager.h"
 #include "network/NetworkLobbySettings.h"
 #include "platform/engine/GameObject.h"
@@ -34,6 +36,7 @@ void SessionProbe::Awake() {
     EventManager::RegisterHandler<EventNewPlayerDataUpdate>(this, &SessionProbe::OnData);
     EventManager::RegisterHandler<EventPlayerJoinTeam>(this, &SessionProbe::OnTeam);
     EventManager::RegisterHandler<EventChatMessageSend>(this, &SessionProbe::OnChat);
+    EventManager::RegisterHandler<EventBombExploded>(this, &SessionProbe::OnBomb);
 }
 
 void SessionProbe::OnJoin(EventPlayerJoinRoom& m) { joined.push_back(m.PlayerJoinData().PlayerId()); }
@@ -49,8 +52,18 @@ void SessionProbe::OnTeam(EventPlayerJoinTeam& m) {
     teams.emplace_back(m.PlayerJoinTeamData().PlayerID(), static_cast<int32_t>(m.PlayerJoinTeamData().TargetTeam()));
 }
 void SessionProbe::OnChat(EventChatMessageSend& m) { chat.push_back(m.MessageInfo().Message); }
+void SessionProbe::OnBomb(EventBombExploded&) { ++bombExplosions; }
 
 namespace {
+
+class PauseOnJoin : public realtime::IRoomCallbacks {
+public:
+    explicit PauseOnJoin(realtime::IRoomClient& client) : m_client(client) {}
+    void OnJoinedRoom() override { m_client.SetMessageQueueRunning(false); }
+
+private:
+    realtime::IRoomClient& m_client;
+};
 
 // Stands in for the backend bridge's start in the match scene: a late joiner asks for the snapshot
 // every 3 s (or announces, should it have become master) until its join has been sent.
@@ -96,6 +109,8 @@ void MatchSession::StepSeconds(float seconds) {
 void MatchSession::EnterRoom(int client) {
     Run(client, [&](engine::World&) {
         realtime::InProcessRoomClient& room = RoomClient(client);
+        m_pauseOnJoin.push_back(std::make_unique<PauseOnJoin>(room));
+        room.AddCallbacks(m_pauseOnJoin.back().get());
         room.SetLocalMemberProperties({{"PlayfabId", std::string("player-") + std::to_string(client)}});
         room.Connect("1.0");
     });
@@ -136,6 +151,7 @@ void MatchSession::BuildScene(int client) {
         GameSettings::CurrentGameState() = GameStates::NewRoom;
 
         engine::GameObject* match = engine::GameObject::Create("Match");
+        match->AddComponent<SpawnManager>();
         m_probes.at(static_cast<size_t>(client)) = match->AddComponent<SessionProbe>();
         match->AddComponent<PlayerStatManager>();
         InGameController* controller = match->AddComponent<InGameController>();

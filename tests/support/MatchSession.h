@@ -34,6 +34,7 @@ class EventPlayerDisconnect;
 class EventNewPlayerDataUpdate;
 class EventPlayerJoinTeam;
 class EventChatMessageSend;
+class EventBombExploded;
 
 namespace torvex::test {
 
@@ -49,6 +50,7 @@ public:
     int32_t dataUpdates = 0;               // EventNewPlayerDataUpdate
     std::vector<std::pair<int32_t, int32_t>> teams;  // EventPlayerJoinTeam: (player, team)
     std::vector<std::string> chat;         // EventChatMessageSend: the text
+    int32_t bombExplosions = 0;            // EventBombExploded
 
 protected:
     void Awake() override;
@@ -62,6 +64,7 @@ private:
     void OnData(EventNewPlayerDataUpdate& m);
     void OnTeam(EventPlayerJoinTeam& m);
     void OnChat(EventChatMessageSend& m);
+    void OnBomb(EventBombExploded& m);
 };
 
 struct MatchSessionOptions {
@@ -88,6 +91,8 @@ public:
     engine::LogCapture& Logs(int client) { return m_fixture->Logs(client); }
 
     // Connects the client and has it create (client 0) or join the room "Match"; steps until it is in.
+    // Dispatch pauses as the room is joined, as the scene loader has it, so what the room keeps for a
+    // joiner waits for its scene.
     // A client entered before StartHandshake(0) counts as a lobby player (it entered in the
     // pre-match phase).
     void EnterRoom(int client);
@@ -121,6 +126,8 @@ public:
 
 private:
     MatchSessionOptions m_options;
+    // Outlive the worlds whose room clients call them.
+    std::vector<std::unique_ptr<realtime::IRoomCallbacks>> m_pauseOnJoin;
     std::unique_ptr<MultiClientFixture> m_fixture;
     std::vector<GameNetworkManager*> m_sessions;
     std::vector<SessionProbe*> m_probes;

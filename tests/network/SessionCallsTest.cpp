@@ -1,0 +1,237 @@
+// The room-level calls between the clients of one match: what a forged call changes (nothing),
+// what the gated receivers do before the local join, the master's spawn-request table and the
+// avatar announcements the server keeps for later joiners.
+#include "core/GameSettings.h"
+#include "core/events/EventPlayerJoinTeam.h"
+#include "core/EventManager.h"
+#include "network/GameNetworkManager.h"
+#include "network/GameNetworkManagerHandlerRealtime.h"
+#include "match/PlayerStatManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/realtime/InProcessRoomClient.h"
+#include "tests/support/MatchSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using torvex::test::MatchSession;
+using realtime::RpcTarget;
+using realtime::Value;
+
+GameNetworkManagerHandlerRealtime& Adapter(GameNetworkManager& session) {
+    return *static_cast<GameNetworkManagerHandlerRealtime*>(session.NetworkHandler());
+}
+
+// Every client in the room, every join announced.
+void StartAll(MatchSession& match) {
+    match.EnterAll();
+    for (int i = 0; i < match.ClientCount(); ++i) match.BuildScene(i);
+    for (int i = 0; i < match.ClientCount(); ++i) match.StartHandshake(i);
+    const size_t n = static_cast<size_t>(match.ClientCount());
+    ASSERT_TRUE(match.StepUntil([&] {
+        for (int i = 0; i < match.ClientCount(); ++i)
+            if (match.Probe(i).joined.size() != n) return false;
+        return true;
+    }));
+}
+
+void Forge(MatchSession& match, int client, const std::string& name, std::vector<Value> args,
+           RpcTarget target = RpcTarget::AllViaServer, int32_t member = 0) {
+    match.Run(client, [&](engine::World&) {
+        match.RoomClient(client).SendCall(GameNetworkManager::kNetworkViewId, name, target, std::move(args), member);
+    });
+}
+
+TEST(SessionCalls, AMasterOnlyCallFromAnotherMemberChangesNothingOnAnyClient) {
+    MatchSession match(2);
+    StartAll(match);
+    const struct {
+        const char* name;
+        std::vector<Value> args;
+    } forged[] = {
+        {"RPC_RoundEnd", {int32_t{1}}},
+        {"RPC_FreezeStart", {5.0f}},
+        {"RPC_SetPlayerPosition", {int32_t{1}, uint8_t{0}}},
+        {"RPC_RemoveDroppedWeapon", {int64_t{7}}},
+        {"RPC_ChangeGameState", {static_cast<int32_t>(GameStates::GameEnd)}},
+        {"RPC_SetBombOwner", {int32_t{2}}},
+        {"RPC_OnBombExploded", {}},
+        {"RPC_ForceTeamChange", {int32_t{2}}},
+        {"RPC_DistributeDefuseInfo", {true, std::vector<float>{1.0f}}},
+        {"RPC_UpdatePlayerStatsForNewPlayer", {std::vector<realtime::Bytes>{}, int32_t{5}}},
+    };
+    std::vector<int32_t> ownerBefore(2);
+    std::vector<GameStates> stateBefore(2);
+    for (int i = 0; i < 2; ++i) {
+        match.Run(i, [&](engine::World&) {
+            ownerBefore[i] = GameSettings::C4_Owner();
+            stateBefore[i] = GameSettings::CurrentGameState();
+        });
+    }
+    for (const auto& call : forged) Forge(match, 1, call.name, call.args);
+    match.StepFrames(10);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        for (const auto& call : forged) {
+            EXPECT_TRUE(match.Logs(i).Contains(std::string("Dropped remote call ") + call.name +
+                                              " from player 2: the sender is not the master"))
+                << call.name;
+        }
+        match.Run(i, [&](engine::World&) {
+            EXPECT_EQ(GameSettings::C4_Owner(), ownerBefore[i]);
+            EXPECT_EQ(GameSettings::CurrentGameState(), stateBefore[i]);
+        });
+        EXPECT_EQ(match.Probe(i).bombExplosions, 0);
+    }
+
+    // The same call from the master is applied everywhere.
+    Forge(match, 0, "RPC_SetBombOwner", {int32_t{2}});
+    Forge(match, 0, "RPC_OnBombExploded", {});
+    match.StepFrames(10);
+    for (int i = 0; i < 2; ++i) {
+        match.Run(i, [&](engine::World&) { EXPECT_EQ(GameSettings::C4_Owner(), 2); });
+        EXPECT_EQ(match.Probe(i).bombExplosions, 1);
+    }
+}
+
+TEST(SessionCalls, ADefuseIsAppliedOnlyFromTheDefuserAndBadArgumentsAreDropped) {
+    MatchSession match(2);
+    StartAll(match);
+    Forge(match, 1, "RPC_OnBombDefused", {int32_t{1}}, RpcTarget::All);  // names the master
+    Forge(match, 1, "RPC_SetBombOwner", {std::string("2")});                 // wrong type, from anyone
+    Forge(match, 1, "RPC_NoSuchCall", {});
+    match.StepFrames(10);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(match.Session(i).C4_DefuserPlayerId, 0);
+        EXPECT_TRUE(match.Logs(i).Contains("Dropped remote call RPC_OnBombDefused from player 2: the defuser is not the sender"));
+    }
+    EXPECT_TRUE(match.Logs(0).Contains("Dropped unknown remote call RPC_NoSuchCall from player 2"));
+    match.Run(1, [&](engine::World&) { match.Session(1).OnBombDefused(); });
+    match.StepFrames(10);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(match.Session(i).C4_DefuserPlayerId, 2) << i;
+}
+
+TEST(SessionCalls, GatedReceiversDropWhatComesBeforeTheLocalJoin) {
+    MatchSession match(2);
+    match.EnterRoom(0);
+    match.BuildScene(0);
+    match.StartHandshake(0);
+    ASSERT_TRUE(match.StepUntil([&] { return match.Probe(0).joined.size() == 1; }));
+    // No records on the master: the joiner's requests go unanswered and it stays unannounced.
+    match.Run(0, [](engine::World& world) { engine::DestroyImmediate(world.FindObjectOfType<PlayerStatManager>()); });
+    match.EnterRoom(1);
+    match.BuildScene(1);
+    match.StartHandshake(1);
+    match.StepFrames(30);
+
+    const auto joinTeam = [&](PlayerTeam team) {
+        match.Run(0, [&](engine::World&) {
+            EventManager::Send(EventPlayerJoinTeam::Create(PlayerJoinTeamData(1, team)));
+        });
+    };
+    joinTeam(PlayerTeam::RedTeam);
+    match.StepFrames(10);
+    EXPECT_TRUE(match.Probe(1).teams.empty());
+
+    match.Run(0, [](engine::World&) { engine::GameObject::Create("Records")->AddComponent<PlayerStatManager>(); });
+    ASSERT_TRUE(match.StepUntil([&] { return match.Session(1).IsDataUpdated(); }, 400));
+    match.StepFrames(10);
+    EXPECT_TRUE(match.Probe(1).teams.empty());  // dropped, not held for later
+
+    joinTeam(PlayerTeam::BlueTeam);
+    match.StepFrames(10);
+    EXPECT_EQ(match.Probe(1).teams, (std::vector<std::pair<int32_t, int32_t>>{{1, static_cast<int32_t>(PlayerTeam::BlueTeam)}}));
+    EXPECT_EQ(match.Session(0).LastPlayerJoinTeamData().PlayerID(), 0);  // its own change does not come back
+}
+
+TEST(SessionCalls, TheMasterHandlesOneSpawnRequestPerMemberUntilItEnds) {
+    MatchSession match(2);
+    StartAll(match);
+    int requests = 0;
+    std::vector<int32_t> results;
+    // The master only counts the requests; client 1 records the answers it gets.
+    match.On(0, [&](GameNetworkManager& session) {
+        auto listeners = Adapter(session).Listeners();
+        listeners.RequestSpawnPoint = [&](int32_t) { ++requests; };
+        Adapter(session).SetListeners(listeners);
+    });
+    match.On(1, [&](GameNetworkManager& session) {
+        auto listeners = Adapter(session).Listeners();
+        auto real = listeners.ResultSpawnPoint;
+        listeners.ResultSpawnPoint = [&, real](int32_t id, uint8_t point) {
+            results.push_back(point);
+            real(id, point);
+        };
+        Adapter(session).SetListeners(listeners);
+        session.RequestSpawn();
+        session.RequestSpawn();
+    });
+    match.StepFrames(10);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(match.On(0, [](GameNetworkManager& s) { return Adapter(s).RequestSpawnPoints().size(); }), 1u);
+
+    // An id the map has no point for: nothing spawns, and the request still ends.
+    match.On(0, [](GameNetworkManager& s) { s.NetworkHandler()->ResultSpawn(2, 250); });
+    match.StepFrames(10);
+    EXPECT_EQ(results, std::vector<int32_t>{250});
+    EXPECT_TRUE(match.Logs(1).Contains("Could not find spawn point id 250"));
+    EXPECT_EQ(match.On(0, [](GameNetworkManager& s) { return Adapter(s).RequestSpawnPoints().size(); }), 0u);
+    match.Run(1, [&](engine::World&) { EXPECT_EQ(match.Session(1).LocalPlayer(), nullptr); });
+
+    match.On(1, [](GameNetworkManager& s) { s.RequestSpawn(); });
+    match.StepFrames(10);
+    EXPECT_EQ(requests, 2);
+
+    // An answer for another member ends nothing of this one's.
+    match.On(0, [](GameNetworkManager& s) { s.NetworkHandler()->ResultSpawn(1, 250); });
+    match.StepFrames(10);
+    EXPECT_EQ(match.On(0, [](GameNetworkManager& s) { return Adapter(s).RequestSpawnPoints().count(2); }), 1u);
+}
+
+TEST(SessionCalls, ALaterJoinerGetsOnlyTheLatestAvatarOfEachMember) {
+    MatchSession match(3);
+    match.EnterRoom(0);
+    match.EnterRoom(1);
+    match.BuildScene(0);
+    match.BuildScene(1);
+    match.StartHandshake(0);
+    match.StartHandshake(1);
+    ASSERT_TRUE(match.StepUntil([&] { return match.Probe(1).joined.size() == 2; }));
+    match.On(1, [](GameNetworkManager& s) {
+        s.InstantiatePlayerInNetwork(glm::vec3(1, 0, 0), glm::quat(1, 0, 0, 0));
+        s.InstantiatePlayerInNetwork(glm::vec3(2, 0, 0), glm::quat(1, 0, 0, 0));
+    });
+    match.On(0, [](GameNetworkManager& s) { s.InstantiatePlayerInNetwork(glm::vec3(5, 0, 0), glm::quat(1, 0, 0, 0)); });
+    match.StepFrames(10);
+
+    struct Seen {
+        int32_t player;
+        float x;
+    };
+    std::vector<Seen> seen;
+    match.EnterRoom(2);
+    match.BuildScene(2);
+    match.On(2, [&](GameNetworkManager& session) {
+        auto listeners = Adapter(session).Listeners();
+        listeners.InstantiatePlayerInNetwork = [&](int32_t player, int32_t, const glm::vec3& p, const glm::quat&) {
+            seen.push_back({player, p.x});
+        };
+        Adapter(session).SetListeners(listeners);
+    });
+    match.StartHandshake(2);
+    match.StepFrames(20);
+    ASSERT_EQ(seen.size(), 2u);
+    std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.player < b.player; });
+    EXPECT_EQ(seen[0].player, 1);
+    EXPECT_EQ(seen[0].x, 5.0f);
+    EXPECT_EQ(seen[1].player, 2);
+    EXPECT_EQ(seen[1].x, 2.0f);
+}
+
+}  // namespace
