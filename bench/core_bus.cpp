@@ -1,6 +1,7 @@
 // Bus dispatch against a bare loop over std::function, and the cost of a registration.
 // One pooled message goes to 1, 4, 16 and 64 member-function handlers, on plain receivers and on
-// components (whose entries go with the component). The bare loop calls the same member function
+// components (whose entries go with the component), registered with the member function as an
+// argument or as a template argument ("Bound"). The bare loop calls the same member function
 // through std::functions with a small capture, held in a vector, with no pool and no world: the
 // floor a bus can approach. "allocs_per_send" and "allocs_per_pair" count heap allocations per
 // iteration in steady state; both must stay 0.
@@ -82,6 +83,20 @@ void BM_Send(benchmark::State& state) {
     }
 }
 
+// The same receivers, registered with the member function as a template argument.
+void BM_SendBound(benchmark::State& state) {
+    BenchWorld bench;
+    std::vector<Receiver> receivers(static_cast<std::size_t>(state.range(0)));
+    for (Receiver& receiver : receivers) {
+        EventManager::RegisterHandler<EventPlayerLevelUp, &Receiver::OnLevelUp>(&receiver);
+    }
+    MeasureSends(state);
+    for (Receiver& receiver : receivers) {
+        benchmark::DoNotOptimize(receiver.total);
+        EventManager::UnregisterHandler<EventPlayerLevelUp, &Receiver::OnLevelUp>(&receiver);
+    }
+}
+
 void BM_SendToComponents(benchmark::State& state) {
     BenchWorld bench;
     std::vector<ReceiverComponent*> receivers;
@@ -120,5 +135,6 @@ void BM_RegisterAndUnregister(benchmark::State& state) {
 
 BENCHMARK(BM_BareFunctionLoop)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 BENCHMARK(BM_Send)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
+BENCHMARK(BM_SendBound)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 BENCHMARK(BM_SendToComponents)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 BENCHMARK(BM_RegisterAndUnregister)->Arg(64);

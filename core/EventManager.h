@@ -18,6 +18,10 @@
 //     EventManager::RegisterHandler<EventPlayerLevelUp>(this, &MissionManager::OnLevelUp);
 //     EventManager::UnregisterHandler<EventPlayerLevelUp>(this, &MissionManager::OnLevelUp);
 //     EventManager::Send(EventPlayerLevelUp::Create(level));
+// The member function may also be named as a template argument, which makes the send call it
+// directly rather than through a stored pointer; the registration is the same pair, so either
+// form removes what the other registered:
+//     EventManager::RegisterHandler<EventPlayerLevelUp, &MissionManager::OnLevelUp>(this);
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -77,6 +81,11 @@ public:
         requires std::derived_from<T, CustomEvent> && std::is_member_function_pointer_v<Operation> &&
                  std::is_invocable_v<Operation, Receiver*, T&>
     static void RegisterHandler(Receiver* receiver, Operation operation);
+    // The same, with the member function bound when compiled: one call fewer per handler and send.
+    template <class T, auto Operation, class Receiver>
+        requires std::derived_from<T, CustomEvent> && std::is_member_function_pointer_v<decltype(Operation)> &&
+                 std::is_invocable_v<decltype(Operation), Receiver*, T&>
+    static void RegisterHandler(Receiver* receiver);
     template <class T>
         requires std::derived_from<T, CustomEvent>
     static void RegisterHandler(void (*function)(T&));
@@ -91,6 +100,9 @@ public:
     template <class T, class Receiver, class Operation>
         requires std::derived_from<T, CustomEvent> && std::is_member_function_pointer_v<Operation>
     static void UnregisterHandler(Receiver* receiver, Operation operation);
+    template <class T, auto Operation, class Receiver>
+        requires std::derived_from<T, CustomEvent> && std::is_member_function_pointer_v<decltype(Operation)>
+    static void UnregisterHandler(Receiver* receiver);
     template <class T>
         requires std::derived_from<T, CustomEvent>
     static void UnregisterHandler(void (*function)(T&));
@@ -123,6 +135,9 @@ public:
     static void UnregisterQueryHandler(const std::function<void(T&)>& handler);
 
 private:
+    template <class T, class Calling, class Receiver, class Operation>
+    static void RegisterMember(Receiver* receiver, Operation operation);
+
     [[noreturn]] static void ThrowNotImplemented();
     static void ReportMissingMessage();
     static void ReportMissingHandler();
@@ -151,10 +166,8 @@ bool EventManager::HandlerIdentity::SameOperation(const Bytes& left, const Bytes
     return a == b;
 }
 
-template <class T, class Receiver, class Operation>
-    requires std::derived_from<T, CustomEvent> && std::is_member_function_pointer_v<Operation> &&
-             std::is_invocable_v<Operation, Receiver*, T&>
-void EventManager::RegisterHandler(Receiver* receiver, Operation operation) {
+template <class T, class Calling, class Receiver, class Operation>
+void EventManager::RegisterMember(Receiver* receiver, Operation operation) {
     if (receiver == nullptr || operation == nullptr) {
         ReportMissingHandler();
         return;
@@ -166,8 +179,21 @@ void EventManager::RegisterHandler(Receiver* receiver, Operation operation) {
         object.AddRemovedCallback(&EventHandlers<T>::Forget);
         owner = &object;
     }
-    EventHandlers<T>::template Register<typename EventHandlers<T>::template MemberCall<Receiver, Operation>>(
-        HandlerIdentity::Of(receiver, operation), owner);
+    EventHandlers<T>::template Register<Calling>(HandlerIdentity::Of(receiver, operation), owner);
+}
+
+template <class T, class Receiver, class Operation>
+    requires std::derived_from<T, CustomEvent> && std::is_member_function_pointer_v<Operation> &&
+             std::is_invocable_v<Operation, Receiver*, T&>
+void EventManager::RegisterHandler(Receiver* receiver, Operation operation) {
+    RegisterMember<T, typename EventHandlers<T>::template MemberCall<Receiver, Operation>>(receiver, operation);
+}
+
+template <class T, auto Operation, class Receiver>
+    requires std::derived_from<T, CustomEvent> && std::is_member_function_pointer_v<decltype(Operation)> &&
+             std::is_invocable_v<decltype(Operation), Receiver*, T&>
+void EventManager::RegisterHandler(Receiver* receiver) {
+    RegisterMember<T, typename EventHandlers<T>::template BoundCall<Receiver, Operation>>(receiver, Operation);
 }
 
 template <class T>
@@ -201,6 +227,12 @@ template <class T, class Receiver, class Operation>
     requires std::derived_from<T, CustomEvent> && std::is_member_function_pointer_v<Operation>
 void EventManager::UnregisterHandler(Receiver* receiver, Operation operation) {
     EventHandlers<T>::Unregister(HandlerIdentity::Of(receiver, operation));
+}
+
+template <class T, auto Operation, class Receiver>
+    requires std::derived_from<T, CustomEvent> && std::is_member_function_pointer_v<decltype(Operation)>
+void EventManager::UnregisterHandler(Receiver* receiver) {
+    EventHandlers<T>::Unregister(HandlerIdentity::Of(receiver, Operation));
 }
 
 template <class T>

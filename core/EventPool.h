@@ -14,10 +14,11 @@ class EventPool {
 public:
     EventPool() = delete;
 
-    // A ring buffer rather than a deque: a deque frees and allocates blocks as it cycles. Its
-    // size is a power of two, so wrapping is a mask. The two ends are counters that only grow, so
-    // taking touches only the front and giving only the back: a message cycling through the pool
-    // makes no chain of reads and writes between the two.
+    // The oldest idle object sits in `m_oldest`, the others in a ring buffer behind it: most
+    // sends take back the one message the last send gave, and that costs a load and a store.
+    // The ring is empty whenever `m_oldest` is. A ring rather than a deque: a deque frees and
+    // allocates blocks as it cycles. Its size is a power of two, so wrapping is a mask; its two
+    // ends are counters that only grow.
     class Idle {
     public:
         Idle() = default;
@@ -30,12 +31,15 @@ public:
         Idle(const Idle&) = delete;
         Idle& operator=(const Idle&) = delete;
         ~Idle() {
+            delete m_oldest;
             for (std::size_t i = m_front; i != m_back; ++i) delete m_slots[i & m_mask];
         }
 
         std::unique_ptr<T> Take() {
-            if (m_front == m_back) [[unlikely]] return std::make_unique<T>();
-            return std::unique_ptr<T>(m_slots[m_front++ & m_mask]);
+            T* message = m_oldest;
+            if (message == nullptr) [[unlikely]] return std::make_unique<T>();
+            m_oldest = m_front == m_back ? nullptr : m_slots[m_front++ & m_mask];
+            return std::unique_ptr<T>(message);
         }
 
         void Give(std::unique_ptr<T> message) {
@@ -44,6 +48,10 @@ public:
 
         // Takes ownership of a message that is not null.
         void Put(T* message) {
+            if (m_oldest == nullptr) [[likely]] {
+                m_oldest = message;
+                return;
+            }
             if (m_back - m_front == m_capacity) [[unlikely]] Grow();
             m_slots[m_back++ & m_mask] = message;
         }
@@ -62,6 +70,7 @@ public:
         }
 
         void Swap(Idle& other) noexcept {
+            std::swap(m_oldest, other.m_oldest);
             std::swap(m_slots, other.m_slots);
             std::swap(m_capacity, other.m_capacity);
             std::swap(m_mask, other.m_mask);
@@ -69,6 +78,7 @@ public:
             std::swap(m_back, other.m_back);
         }
 
+        T* m_oldest = nullptr;          // owned
         std::unique_ptr<T*[]> m_slots;  // those in [m_front, m_back) are owned
         std::size_t m_capacity = 0;
         std::size_t m_mask = 0;
@@ -89,11 +99,7 @@ public:
     static void Reset() { Current() = Idle{}; }
 
     // The current world's pool of T; throws std::logic_error without a world.
-    static Idle& Current() {
-        // Find first: it is a few instructions, where Get carries the making of the state.
-        if (State* state = engine::WorldLocal<State>::Find()) return state->_pool;
-        return engine::WorldLocal<State>::Get()._pool;
-    }
+    static Idle& Current() { return engine::WorldLocal<State>::Get()._pool; }
 
 private:
     struct State {

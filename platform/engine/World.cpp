@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <stdexcept>
@@ -71,9 +72,19 @@ World::~World() {
 
 namespace detail {
 
+namespace {
+// Constant-initialised, so slots numbered before main see it ready.
+constinit std::atomic<std::size_t> g_worldLocalSlots{0};
+}  // namespace
+
 std::size_t NextWorldLocalSlot() {
-    static std::atomic<std::size_t> next{0};
-    return next.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t slot = g_worldLocalSlots.fetch_add(1, std::memory_order_relaxed);
+    if (slot >= kMaxWorldLocals) {
+        // Before main, with nothing to catch an exception: say why, then stop.
+        std::fputs("engine: more WorldLocal types than kMaxWorldLocals; raise it\n", stderr);
+        std::abort();
+    }
+    return slot;
 }
 
 

@@ -23,15 +23,23 @@ class World;
 class WorldLocals;
 
 namespace detail {
+// Room for this many WorldLocal types in one program; numbering one more stops it at start-up.
+inline constexpr std::size_t kMaxWorldLocals = 4096;
 // Process-wide numbering of the WorldLocal types; a slot number is a constant, not client state.
 std::size_t NextWorldLocalSlot();
 [[noreturn]] void ThrowNoWorldForLocal(const char* typeName);
 
+// What a lookup reads while no world is current, or before the current world's table is known.
+inline constexpr void* kNoWorldLocals[kMaxWorldLocals] = {};
+
 // The calling thread's world and its values, both null without one. This is the one thread_local
 // of a game client (World::Current reads it); it sits here so a lookup is inlined into hot paths.
+// `slots` is the values' table, set by the first lookup that misses, so that a lookup is one load
+// from here and one from the table, with no bounds to check.
 struct CurrentWorld {
     World* world = nullptr;
     WorldLocals* locals = nullptr;
+    void* const* slots = kNoWorldLocals;
 };
 inline thread_local CurrentWorld t_currentWorld;
 }  // namespace detail
@@ -46,13 +54,19 @@ public:
 
     template <class T>
     T& Get(std::size_t slot) {
-        if (slot < m_bySlot.size() && m_bySlot[slot]) [[likely]] return *static_cast<T*>(m_bySlot[slot]);
+        if (m_bySlot[slot]) [[likely]] return *static_cast<T*>(m_bySlot[slot]);
         return Make<T>(slot);
     }
 
     template <class T>
     T* Find(std::size_t slot) const {
-        return slot < m_bySlot.size() ? static_cast<T*>(m_bySlot[slot]) : nullptr;
+        return static_cast<T*>(m_bySlot[slot]);
+    }
+
+    // Points the thread's lookups at this table, if these are the current world's values.
+    void Publish() const {
+        detail::CurrentWorld& current = detail::t_currentWorld;
+        if (current.locals == this) current.slots = m_bySlot.get();
     }
 
     // Destroys every value, newest first; values made while this runs are destroyed too.
@@ -73,7 +87,6 @@ private:
 
     template <class T>
     T& Make(std::size_t slot) {
-        if (slot >= m_bySlot.size()) m_bySlot.resize(slot + 1, nullptr);
         auto owned = std::make_unique<T>();
         T* value = owned.get();
         m_created.push_back({slot, std::unique_ptr<void, void (*)(void*)>(
@@ -82,7 +95,8 @@ private:
         return *value;
     }
 
-    std::vector<void*> m_bySlot;
+    // Every slot there can be, so the table never moves.
+    std::unique_ptr<void*[]> m_bySlot = std::make_unique<void*[]>(detail::kMaxWorldLocals);
     std::vector<Entry> m_created;  // in creation order
 };
 
@@ -97,21 +111,39 @@ public:
     static T* Find();
 
 private:
+    [[gnu::noinline]] static T& GetSlow();
+    [[gnu::noinline]] static T* FindSlow();
+
     // Numbered before main runs, so reading it needs no guard.
     static inline const std::size_t kSlot = detail::NextWorldLocalSlot();
 };
 
 template <class T>
-T& WorldLocal<T>::Get() {
+inline T& WorldLocal<T>::Get() {
+    if (void* value = detail::t_currentWorld.slots[kSlot]) [[likely]] return *static_cast<T*>(value);
+    return GetSlow();
+}
+
+template <class T>
+inline T* WorldLocal<T>::Find() {
+    if (void* value = detail::t_currentWorld.slots[kSlot]) [[likely]] return static_cast<T*>(value);
+    return FindSlow();
+}
+
+template <class T>
+T& WorldLocal<T>::GetSlow() {
     WorldLocals* locals = detail::t_currentWorld.locals;
     if (!locals) detail::ThrowNoWorldForLocal(typeid(T).name());
+    locals->Publish();
     return locals->template Get<T>(kSlot);
 }
 
 template <class T>
-T* WorldLocal<T>::Find() {
+T* WorldLocal<T>::FindSlow() {
     WorldLocals* locals = detail::t_currentWorld.locals;
-    return locals ? locals->template Find<T>(kSlot) : nullptr;
+    if (!locals) return nullptr;
+    locals->Publish();
+    return locals->template Find<T>(kSlot);
 }
 
 }  // namespace engine

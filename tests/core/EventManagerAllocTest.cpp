@@ -88,6 +88,7 @@ WORLD_TEST(BusAllocation, RegisteringAndUnregisteringOnALongListAllocateNothing)
         EventManager::RegisterHandler<EventPlayerLevelUp>(&plain, &Listener::OnLevelUpAgain);
         EventManager::RegisterHandler<EventEarnVirtualCurrency>(extra, &Subscriber::OnEarn);
         EventManager::RegisterHandler<EventEarnVirtualCurrency>(&OnEarnFree);
+        EventManager::RegisterHandler<EventEarnVirtualCurrency, &Subscriber::OnEarn>(crowd[3]);
     };
     const auto unregisterAll = [&] {
         // Out of registration order, from the middle of the list too.
@@ -96,7 +97,8 @@ WORLD_TEST(BusAllocation, RegisteringAndUnregisteringOnALongListAllocateNothing)
         EventManager::UnregisterHandler<EventPlayerLevelUp>(extra, &Subscriber::OnLevelUp);
         EventManager::UnregisterHandler<EventEarnVirtualCurrency>(extra, &Subscriber::OnEarn);
         EventManager::UnregisterHandler<EventPlayerLevelUp>(&plain, &Listener::OnLevelUpAgain);
-        EventManager::RegisterHandler<EventPlayerLevelUp>(crowd[10], &Subscriber::OnLevelUp);
+        EventManager::UnregisterHandler<EventEarnVirtualCurrency, &Subscriber::OnEarn>(crowd[3]);
+        EventManager::RegisterHandler<EventPlayerLevelUp, &Subscriber::OnLevelUp>(crowd[10]);
     };
     // The first round sizes the lists; every later one reuses their room.
     registerAll();

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -154,6 +155,43 @@ WORLD_TEST_F(Bus, UnregisterMatchesBothReceiverAndOperation) {
         EventManager::UnregisterHandler<Ping>(&a, &Recorder::Inspect);
         EventManager::UnregisterHandler<Ping>(&FreeHandler);
         ASSERT_EQ(Sent(0), Lines{});
+    }
+}
+
+WORLD_TEST_F(Bus, ABoundHandlerIsTheSameRegistrationAsItsStoredForm) {
+    struct Case {
+        const char* what;
+        void (*add)(Recorder* r);
+        void (*remove)(Recorder* r);
+    };
+    const std::vector<Case> cases = {
+        {"bound, removed bound",
+         [](Recorder* r) { EventManager::RegisterHandler<Ping, &Recorder::Handle>(r); },
+         [](Recorder* r) { EventManager::UnregisterHandler<Ping, &Recorder::Handle>(r); }},
+        {"bound, removed stored",
+         [](Recorder* r) { EventManager::RegisterHandler<Ping, &Recorder::Handle>(r); },
+         [](Recorder* r) { EventManager::UnregisterHandler<Ping>(r, &Recorder::Handle); }},
+        {"stored, removed bound",
+         [](Recorder* r) { EventManager::RegisterHandler<Ping>(r, &Recorder::Handle); },
+         [](Recorder* r) { EventManager::UnregisterHandler<Ping, &Recorder::Handle>(r); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        test.add(&a);
+        EventManager::RegisterHandler<Ping, &Recorder::Inspect>(&a);
+        test.add(&b);
+        test.add(&a);
+        EXPECT_EQ(Sent(1), (Lines{"A:1", "A/inspect:1", "B:1", "A:1"}));
+
+        // The last equal registration goes; another operation of the same receiver stays.
+        test.remove(&a);
+        EXPECT_EQ(Sent(2), (Lines{"A:2", "A/inspect:2", "B:2"}));
+        EventManager::UnregisterHandler<Ping, &Recorder::Handle>(&c);  // never registered
+        test.remove(&a);
+        test.remove(&b);
+        EXPECT_EQ(Sent(3), Lines{"A/inspect:3"});
+        EventManager::UnregisterHandler<Ping>(&a, &Recorder::Inspect);
+        ASSERT_EQ(EventManager::HandlerCount<Ping>(), 0u);
     }
 }
 
@@ -596,4 +634,104 @@ WORLD_TEST_F(Bus, AComponentUnregisteredAndThenDestroyedInOneSendIsSkippedAndCou
     EXPECT_EQ(Sent(1), (Lines{"F:1", "A:1"}));
     EXPECT_EQ(EventManager::HandlerCount<Ping>(), 2u);
     EXPECT_EQ(Sent(2), (Lines{"F:2", "A:2"}));
+}
+
+WORLD_TEST_F(Bus, AnySequenceOfChangesKeepsTheOrderOfMixedRegistrations) {
+    // Handlers of one kind next to each other are called together, so every change must keep
+    // the list's kinds and order straight: a model list says what each send must reach.
+    enum Kind { kStored, kBound, kBoundInspect, kFree, kComponent, kKinds };
+    struct Entry {
+        Kind kind;
+        int receiver;  // index into the recorders or the components
+        std::string line;
+    };
+    std::vector<Recorder> recorders;
+    for (const char* name : {"R0", "R1", "R2"}) recorders.push_back(Recorder{name});
+    std::vector<Listener*> components;
+    std::vector<Entry> model;
+    std::mt19937 random(20261228);
+    const auto pick = [&](std::size_t n) { return static_cast<int>(random() % n); };
+    // Stored and bound forms of one (receiver, operation) are one registration.
+    const auto sameRegistration = [](const Entry& x, const Entry& y) {
+        const auto handle = [](Kind k) { return k == kStored || k == kBound; };
+        return x.receiver == y.receiver && (x.kind == y.kind || (handle(x.kind) && handle(y.kind)));
+    };
+
+    for (int step = 1; step <= 400; ++step) {
+        const int action = pick(10);
+        if (action < 5 || model.empty()) {
+            Entry entry{static_cast<Kind>(pick(kKinds)), pick(recorders.size()), ""};
+            switch (entry.kind) {
+                case kStored:
+                    EventManager::RegisterHandler<Ping>(&recorders[entry.receiver], &Recorder::Handle);
+                    entry.line = recorders[entry.receiver].name + ":";
+                    break;
+                case kBound:
+                    EventManager::RegisterHandler<Ping, &Recorder::Handle>(&recorders[entry.receiver]);
+                    entry.line = recorders[entry.receiver].name + ":";
+                    break;
+                case kBoundInspect:
+                    EventManager::RegisterHandler<Ping, &Recorder::Inspect>(&recorders[entry.receiver]);
+                    entry.line = recorders[entry.receiver].name + "/inspect:";
+                    break;
+                case kFree:
+                    entry.receiver = -1;
+                    EventManager::RegisterHandler<Ping>(&FreeHandler);
+                    entry.line = "free:";
+                    break;
+                case kComponent:
+                    if (components.empty() || pick(3) == 0) {
+                        components.push_back(AddListener("L" + std::to_string(components.size())));
+                    }
+                    entry.receiver = pick(components.size());
+                    EventManager::RegisterHandler<Ping, &Listener::Handle>(components[entry.receiver]);
+                    entry.line = components[entry.receiver]->name + ":";
+                    break;
+                case kKinds:
+                    break;
+            }
+            model.push_back(entry);
+        } else if (action < 9 || components.empty()) {
+            // Any entry, first, middle or last, in any of its forms.
+            const Entry chosen = model[pick(model.size())];
+            switch (chosen.kind) {
+                case kStored:
+                case kBound:
+                    if (pick(2) == 0) {
+                        EventManager::UnregisterHandler<Ping>(&recorders[chosen.receiver], &Recorder::Handle);
+                    } else {
+                        EventManager::UnregisterHandler<Ping, &Recorder::Handle>(&recorders[chosen.receiver]);
+                    }
+                    break;
+                case kBoundInspect:
+                    EventManager::UnregisterHandler<Ping>(&recorders[chosen.receiver], &Recorder::Inspect);
+                    break;
+                case kFree:
+                    EventManager::UnregisterHandler<Ping>(&FreeHandler);
+                    break;
+                case kComponent:
+                    EventManager::UnregisterHandler<Ping>(components[chosen.receiver], &Listener::Handle);
+                    break;
+                case kKinds:
+                    break;
+            }
+            for (std::size_t i = model.size(); i-- > 0;) {
+                if (sameRegistration(model[i], chosen)) {
+                    model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+            }
+        } else {
+            // A component goes with all its entries; its slot is refilled by a fresh one.
+            const int gone = pick(components.size());
+            engine::DestroyImmediate(components[gone]->GetGameObject());
+            std::erase_if(model, [&](const Entry& e) { return e.kind == kComponent && e.receiver == gone; });
+            components[gone] = AddListener("L" + std::to_string(gone) + "'");
+        }
+
+        Lines expected;
+        for (const Entry& entry : model) expected.push_back(entry.line + std::to_string(step));
+        ASSERT_EQ(Sent(step), expected) << "after step " << step;
+        ASSERT_EQ(EventManager::HandlerCount<Ping>(), model.size());
+    }
 }
