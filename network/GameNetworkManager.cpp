@@ -20,6 +20,7 @@
 #include "match/SpawnManager.h"
 #include "match/SpawnManagerBase.h"
 #include "match/SpawnPoint.h"
+#include "backend/BackendGameManager.h"
 #include "combat/FPSMouseLook.h"
 #include "network/DroppedCallLog.h"
 #include "network/GameNetworkManagerHandlerRealtime.h"
@@ -740,4 +741,6 @@ void GameNetworkManager::SpawnOperations(PlayerNetwork& /*local*/) {
 
 void GameNetworkManager::SendViewTo(PlayerNetwork& local, int32_t newcomer) { local.SendViewUpdateForNewPlayer(newcomer); }
 
-void GameNetworkManager::StopBackendSafeCheck() {}
+void GameNetworkManager::StopBackendSafeCheck() {
+    if (BackendGameManager* backend = BackendGameManager::Instance()) backend->StopSafeCheck();
+}
