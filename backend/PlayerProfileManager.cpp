@@ -150,11 +150,11 @@ void PlayerProfileManager::OnLocalProfile(const std::string& text) {
 }
 
 void PlayerProfileManager::OnEnable() {
-    EventManager::RegisterHandler<EventPlayerKilled>(this, &PlayerProfileManager::OnPlayerKill);
-    EventManager::RegisterHandler<EventPlayerShoot>(this, &PlayerProfileManager::OnPlayerShoot);
-    EventManager::RegisterHandler<EventEnemyHit>(this, &PlayerProfileManager::OnPlayerHit);
-    EventManager::RegisterHandler<EventStartWeaponSwitch>(this, &PlayerProfileManager::OnWeaponSwitch);
-    EventManager::RegisterHandler<EventGameStateChange>(this, &PlayerProfileManager::OnGameStateChanged);
+    EventManager::RegisterHandler<EventPlayerKilled, &PlayerProfileManager::OnPlayerKill>(this);
+    EventManager::RegisterHandler<EventPlayerShoot, &PlayerProfileManager::OnPlayerShoot>(this);
+    EventManager::RegisterHandler<EventEnemyHit, &PlayerProfileManager::OnPlayerHit>(this);
+    EventManager::RegisterHandler<EventStartWeaponSwitch, &PlayerProfileManager::OnWeaponSwitch>(this);
+    EventManager::RegisterHandler<EventGameStateChange, &PlayerProfileManager::OnGameStateChanged>(this);
 }
 
 void PlayerProfileManager::OnDisable() {

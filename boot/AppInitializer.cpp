@@ -21,7 +21,7 @@ AppInitializer::AppInitializer() = default;
 AppInitializer::~AppInitializer() = default;
 
 void AppInitializer::OnEnable() {
-    EventManager::RegisterHandler<EventNetworkStatusChange>(this, &AppInitializer::OnNetworkStatusChange);
+    EventManager::RegisterHandler<EventNetworkStatusChange, &AppInitializer::OnNetworkStatusChange>(this);
 }
 
 void AppInitializer::OnDisable() {

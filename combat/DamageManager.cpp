@@ -54,7 +54,7 @@ DamageManager::~DamageManager() {
 void DamageManager::Init() {
     if (m_registered) return;
     // Through the member pointer of the virtual operation, so the most derived one is called.
-    EventManager::RegisterHandler<EventRaycastHit>(this, &DamageManager::OnRaycastHit);
+    EventManager::RegisterHandler<EventRaycastHit, &DamageManager::OnRaycastHit>(this);
     m_registered = true;
 }
 

@@ -29,7 +29,7 @@ bool DecalsVisibleAtCurrentQuality() {
 }  // namespace
 
 void EffectManager::OnEnable() {
-    EventManager::RegisterHandler<EventPlayerShootEffect>(this, &EffectManager::OnPlayerShootEffect);
+    EventManager::RegisterHandler<EventPlayerShootEffect, &EffectManager::OnPlayerShootEffect>(this);
 }
 
 void EffectManager::OnDisable() {

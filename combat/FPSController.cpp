@@ -66,8 +66,8 @@ void FPSController::Awake() {
 }
 
 void FPSController::OnEnable() {
-    EventManager::RegisterHandler<EventPlayerKilled>(this, &FPSController::OnPlayerKilled);
-    EventManager::RegisterHandler<EventStartWeaponSwitch>(this, &FPSController::OnStartWeaponSwitch);
+    EventManager::RegisterHandler<EventPlayerKilled, &FPSController::OnPlayerKilled>(this);
+    EventManager::RegisterHandler<EventStartWeaponSwitch, &FPSController::OnStartWeaponSwitch>(this);
 }
 
 void FPSController::OnDisable() {

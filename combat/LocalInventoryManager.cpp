@@ -50,8 +50,8 @@ LocalInventoryManager* LocalInventoryManager::Instance() {
 void LocalInventoryManager::Awake() { engine::WorldLocal<InstanceState>::Get()._instance = this; }
 
 void LocalInventoryManager::OnEnable() {
-    EventManager::RegisterHandler<EventWeaponBought>(this, &LocalInventoryManager::OnWeaponBought);
-    EventManager::RegisterHandler<EventPlayerSpawn>(this, &LocalInventoryManager::OnPlayerSpawn);
+    EventManager::RegisterHandler<EventWeaponBought, &LocalInventoryManager::OnWeaponBought>(this);
+    EventManager::RegisterHandler<EventPlayerSpawn, &LocalInventoryManager::OnPlayerSpawn>(this);
 }
 
 void LocalInventoryManager::OnDisable() {

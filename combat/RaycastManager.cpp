@@ -57,8 +57,8 @@ void RaycastManager::Start() {
 }
 
 void RaycastManager::OnEnable() {
-    EventManager::RegisterHandler<EventPlayerShoot>(this, &RaycastManager::OnPlayerShoot);
-    EventManager::RegisterHandler<EventStartWeaponSwitch>(this, &RaycastManager::OnStartWeaponSwitch);
+    EventManager::RegisterHandler<EventPlayerShoot, &RaycastManager::OnPlayerShoot>(this);
+    EventManager::RegisterHandler<EventStartWeaponSwitch, &RaycastManager::OnStartWeaponSwitch>(this);
 }
 
 void RaycastManager::OnDisable() {

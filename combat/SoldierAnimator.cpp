@@ -57,7 +57,7 @@ void SoldierAnimator::Awake() {
 bool SoldierAnimator::Active() const { return GetGameObject()->ActiveInHierarchy(); }
 
 void SoldierAnimator::OnEnable() {
-    EventManager::RegisterHandler<EventIlvulnerability>(this, &SoldierAnimator::OnIlvulnerability);
+    EventManager::RegisterHandler<EventIlvulnerability, &SoldierAnimator::OnIlvulnerability>(this);
 }
 
 void SoldierAnimator::OnDisable() {

@@ -64,9 +64,9 @@ void WeaponViewManager::Init() {
 }
 
 void WeaponViewManager::OnEnable() {
-    EventManager::RegisterHandler<EventStartWeaponSwitch>(this, &WeaponViewManager::OnWeaponSwitchStarted);
-    EventManager::RegisterHandler<EventPlayerShoot>(this, &WeaponViewManager::OnPlayerShoot);
-    EventManager::RegisterHandler<EventIlvulnerability>(this, &WeaponViewManager::OnIlvulnerability);
+    EventManager::RegisterHandler<EventStartWeaponSwitch, &WeaponViewManager::OnWeaponSwitchStarted>(this);
+    EventManager::RegisterHandler<EventPlayerShoot, &WeaponViewManager::OnPlayerShoot>(this);
+    EventManager::RegisterHandler<EventIlvulnerability, &WeaponViewManager::OnIlvulnerability>(this);
 }
 
 void WeaponViewManager::OnDisable() {

@@ -38,7 +38,7 @@ void BasicSpawnManager::Init() {
     _playerSpawnBuffers.clear();
     _canPlayersSpawn = false;
     if (!m_registered) {
-        EventManager::RegisterHandler<EventNewPlayerDataUpdate>(this, &BasicSpawnManager::OnNewPlayerDataUpdate);
+        EventManager::RegisterHandler<EventNewPlayerDataUpdate, &BasicSpawnManager::OnNewPlayerDataUpdate>(this);
         m_registered = true;
     }
 }

@@ -82,8 +82,8 @@ void CharacterPoolingManager::CreatePool() {
 
 void CharacterPoolingManager::Init() {
     if (m_registered) return;
-    EventManager::RegisterHandler<EventPlayerDisconnect>(this, &CharacterPoolingManager::OnPlayerDisconnect);
-    EventManager::RegisterHandler<EventPlayerJoinTeam>(this, &CharacterPoolingManager::OnPlayerJoinTeam);
+    EventManager::RegisterHandler<EventPlayerDisconnect, &CharacterPoolingManager::OnPlayerDisconnect>(this);
+    EventManager::RegisterHandler<EventPlayerJoinTeam, &CharacterPoolingManager::OnPlayerJoinTeam>(this);
     m_registered = true;
 }
 

@@ -51,9 +51,9 @@ void InGameController::Awake() {
     GameSettings::CurrentGameState() = GameStates::NewRoom;
     InitSingleton(this, false);
     if (Instance() != this) return;
-    EventManager::RegisterHandler<EventPlayerJoinRoom>(this, &InGameController::OnPlayerJoinedRoom);
-    EventManager::RegisterHandler<EventGameStateChange>(this, &InGameController::OnGameStateChanged);
-    EventManager::RegisterHandler<EventMasterChange>(this, &InGameController::OnMasterChanged);
+    EventManager::RegisterHandler<EventPlayerJoinRoom, &InGameController::OnPlayerJoinedRoom>(this);
+    EventManager::RegisterHandler<EventGameStateChange, &InGameController::OnGameStateChanged>(this);
+    EventManager::RegisterHandler<EventMasterChange, &InGameController::OnMasterChanged>(this);
     m_handlersRegistered = true;
     MakeMatchCopy();
 }

@@ -48,8 +48,8 @@ void RoomController::Awake() {
 void RoomController::Start() { StartRoutine(FirstFrames()); }
 
 void RoomController::OnEnable() {
-    EventManager::RegisterHandler<EventPingDisconnectRequest>(this, &RoomController::OnPingDisconnectRequest);
-    EventManager::RegisterHandler<EventNetworkStatusChange>(this, &RoomController::OnNetworkStatusChange);
+    EventManager::RegisterHandler<EventPingDisconnectRequest, &RoomController::OnPingDisconnectRequest>(this);
+    EventManager::RegisterHandler<EventNetworkStatusChange, &RoomController::OnNetworkStatusChange>(this);
 }
 
 void RoomController::OnDisable() {

@@ -14,7 +14,7 @@ void InternetProblemUI::Awake() {
 }
 
 void InternetProblemUI::OnEnable() {
-    EventManager::RegisterHandler<EventNetworkStatusChange>(this, &InternetProblemUI::OnNetworkStatusChange);
+    EventManager::RegisterHandler<EventNetworkStatusChange, &InternetProblemUI::OnNetworkStatusChange>(this);
 }
 
 void InternetProblemUI::OnDisable() {

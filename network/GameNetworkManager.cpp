@@ -104,7 +104,7 @@ void GameNetworkManager::Awake() {
 
 void GameNetworkManager::OnEnable() {
     if (m_handlersRegistered) return;
-    EventManager::RegisterHandler<EventPlayerJoinTeam>(this, &GameNetworkManager::OnPlayerJoinTeam);
+    EventManager::RegisterHandler<EventPlayerJoinTeam, &GameNetworkManager::OnPlayerJoinTeam>(this);
     m_handlersRegistered = true;
 }
 
