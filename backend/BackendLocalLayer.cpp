@@ -1,4 +1,5 @@
 #include "backend/BackendLocalLayer.h"
+#include "core/GameSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -374,3 +375,9 @@ void BackendLocalLayer::AddRequest(std::shared_ptr<WeaponCustomDataRequest> requ
 }
 
 }  // namespace PlayerService::Local
+
+// Declared with the game settings in core, which cannot see the player data cache.
+bool GameSettings::IsLevel3() {
+    const auto* cache = PlayerService::Local::BackendLocalLayer::Instance();
+    return cache && cache->Level > 2;
+}

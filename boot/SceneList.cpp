@@ -12,10 +12,13 @@
 #include "core/InternetConnectivityChecker.h"
 #include "core/JsonHelper.h"
 #include "core/RemoteConfigManager.h"
+#include "core/Settings.h"
 #include "core/RemoteLogger.h"
 #include "core/RemoteSettingsScript.h"
 #include "core/SceneChangeHelper.h"
 #include "core/TimeMeasurer.h"
+#include "match/GameModeBase.h"
+#include "match/GameModeSettings.h"
 #include "menu/InternetProblemUI.h"
 #include "menu/WeaponViewCameraTemplate.h"
 #include "platform/engine/Assets.h"
@@ -171,10 +174,19 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
     SettingsList::AddSettingsInitter();
     CreateManager<SceneChangeHelper>("SceneChangeHelper");
     CreateManager<InternetConnectivityChecker>("InternetConnectivityChecker");
-    CreateManager<RemoteConfigManager>("RemoteConfigManager")->IsHostedAnalyticsReady = [] {
+    auto* remoteConfig = CreateManager<RemoteConfigManager>("RemoteConfigManager");
+    remoteConfig->IsHostedAnalyticsReady = [] {
         const auto* analytics = Ruvelle::Analytics::AnalyticsManager::Instance();
         return analytics && analytics->IsHostedAnalyticsInitialized();
     };
+    // The all-modes flag lowers the unlock level of every authored mode, in the catalogue's order;
+    // the catalogue is looked up when the flag is applied, long after this scene is built.
+    remoteConfig->GameModes.push_back([](int32_t levelLimit) {
+        if (!Settings<GameModeSettings>::IsLoaded()) return;
+        for (const auto& mode : Settings<GameModeSettings>::Instance().AllGameModeDetails()) {
+            if (mode) mode->UnlockDetail.LevelLimit = levelLimit;
+        }
+    });
     CreateManager<Ruvelle::Analytics::AnalyticsManager>("AnalyticsManager");
     CreateManager<QualityManager>("QualityManager");
     CreateManager<QualityTuningManager>("QualityTuningManager");

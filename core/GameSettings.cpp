@@ -76,8 +76,7 @@ float& GameSettings::defaultFOV() { return Current().defaultFOV; }
 glm::vec4& GameSettings::HUDColor() { return Current().HUDColor; }
 float& GameSettings::mouseSensitivity() { return Current().mouseSensitivity; }
 DisconnectReason& GameSettings::CurrentDisconnectReason() { return Current().CurrentDisconnectReason; }
-int32_t GameSettings::C4_Owner() { return Current().C4_Owner; }
-void GameSettings::SetC4_Owner(int32_t playerId) { Current().C4_Owner = playerId; }
+int32_t& GameSettings::LocalC4_Owner() { return Current().C4_Owner; }
 
 HUDType GameSettings::CurrentHUDType() {
     return static_cast<HUDType>(GetIntOrStore(Keys::CURRENT_HUD_TYPE, static_cast<int32_t>(kDefaultHUD)));

@@ -38,9 +38,16 @@ public:
     static constexpr float mouseScopeSensitivityPercentage = 0.25f;
     static constexpr float mouseCameraOnlySensitivityPercentage = 0.625f;
     static DisconnectReason& CurrentDisconnectReason();
-    // Room player id of the bomb carrier, -1 for none. Kept here until the room state carries it.
+    // Room player id of the bomb carrier, -1 for none: the room state value "BombOwner", so every
+    // member and a late joiner read the same carrier; the setter publishes it as a batch of one.
+    // Outside a room (a scene without a session) the value is kept in this world only.
+    // Defined with the session (network/), which owns the room state.
     static int32_t C4_Owner();
     static void SetC4_Owner(int32_t playerId);
+    // The carrier kept in this world when there is no room.
+    static int32_t& LocalC4_Owner();
+    // The local player's level is above 2. Defined with the player data cache (backend/).
+    static bool IsLevel3();
 
     // Saved preferences: a getter first stores the default when the key is missing.
     static HUDType CurrentHUDType();

@@ -1,5 +1,6 @@
 // The whole launch, booted from the first scene against the local backend: login, the launch data
 // sequence and the game-ready event, with the failures each step must ride out.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,13 +9,17 @@
 #include "backend/BackendMainMenuManager.h"
 #include "core/EventManager.h"
 #include "core/RemoteLogger.h"
+#include "core/Ruvelle_Library.h"
 #include "core/events/EventGameReadyToStart.h"
 #include "match/EloSettings.h"
+#include "match/GameModeBase.h"
+#include "match/GameModeSettings.h"
 #include "match/MatchEndSettings.h"
 #include "menu/LevelSystem.h"
 #include "menu/NewsSettings.h"
 #include "menu/RewardData.h"
 #include "network/NetworkLobbySettings.h"
+#include "platform/engine/DataFiles.h"
 #include "platform/backend/BackendOperation.h"
 #include "platform/services/InProcessMobileAnalytics.h"
 #include "tests/boot/BootWorld.h"
@@ -47,6 +52,14 @@ protected:
         ASSERT_TRUE(StepUntil([] { return t_gameReady > 0; }, 3000)) << Logs().Dump();
         StepSeconds(40.0f);
         EXPECT_EQ(t_gameReady, 1) << Logs().Dump();
+    }
+
+    // The main menu applies the remote configuration.
+    void BootToMainMenu() {
+        World().Scenes().LoadScene(0);
+        ASSERT_TRUE(StepUntil([] { return t_gameReady > 0; }, 3000)) << Logs().Dump();
+        World().Scenes().LoadScene(Ruvelle::Ruvelle_Library::SceneIndex::MAIN_MENU);
+        StepSeconds(2.0f);
     }
 
     static BackendLocalLayer& Cache() { return *BackendLocalLayer::Instance(); }
@@ -202,3 +215,29 @@ WORLD_TEST_F(BootGameReady, ARestartLogsIntoTheSameAccountAndReadsBackWhatWasWri
 }
 
 }  // namespace
+
+// The served "is_allmodes_unlocked" lowers every authored mode's unlock level to 1 once the main
+// menu applies the remote configuration; without it the authored levels stay.
+int32_t HighestUnlockLevel() {
+    int32_t highest = 0;
+    for (const auto& mode : Settings<GameModeSettings>::Instance().AllGameModeDetails()) {
+        highest = std::max(highest, mode->UnlockDetail.LevelLimit);
+    }
+    return highest;
+}
+
+WORLD_TEST_F(BootGameReady, TheAllModesFlagUnlocksTheAuthoredModes) {
+    ASSERT_TRUE(engine::DataFiles::Current()->WriteAll("remote_config.json", R"({"is_allmodes_unlocked": true})"));
+    BootToMainMenu();
+    ASSERT_TRUE(Logs().Contains("all modes unlocked yes")) << Logs().Dump();
+    ASSERT_FALSE(Settings<GameModeSettings>::Instance().AllGameModeDetails().empty());
+    for (const auto& mode : Settings<GameModeSettings>::Instance().AllGameModeDetails()) {
+        EXPECT_EQ(mode->UnlockDetail.LevelLimit, 1) << mode->GameModeName;
+    }
+}
+
+WORLD_TEST_F(BootGameReady, WithoutTheAllModesFlagTheAuthoredLevelsStay) {
+    BootToMainMenu();
+    ASSERT_TRUE(Logs().Contains("all modes unlocked no")) << Logs().Dump();
+    EXPECT_GT(HighestUnlockLevel(), 1) << "an authored mode asks for a level above 1";
+}

@@ -99,6 +99,25 @@ TEST(SessionCalls, AMasterOnlyCallFromAnotherMemberChangesNothingOnAnyClient) {
     }
 }
 
+// The bomb carrier is room state: what one member publishes every member reads, with no call.
+TEST(SessionCalls, TheBombCarrierIsReadFromTheRoomState) {
+    MatchSession match(2);
+    StartAll(match);
+    match.Run(1, [&](engine::World&) { EXPECT_EQ(GameSettings::C4_Owner(), -1) << "no carrier yet"; });
+    match.Run(0, [&](engine::World&) { GameSettings::SetC4_Owner(2); });
+    match.StepFrames(5);
+    for (int i = 0; i < 2; ++i) {
+        match.Run(i, [&](engine::World&) { EXPECT_EQ(GameSettings::C4_Owner(), 2) << "client " << i; });
+    }
+    // A value of another type under the key reads as no carrier, not as a wrong one.
+    match.Run(1, [&](engine::World&) {
+        match.RoomClient(1).SetRoomProperties({{"BombOwner", std::string("2")}});
+    });
+    match.StepFrames(5);
+    match.Run(0, [&](engine::World&) { EXPECT_EQ(GameSettings::C4_Owner(), -1); });
+    EXPECT_TRUE(match.Logs(0).Contains("\"BombOwner\" is not a 32-bit player id"));
+}
+
 TEST(SessionCalls, ADefuseIsAppliedOnlyFromTheDefuserAndBadArgumentsAreDropped) {
     MatchSession match(2);
     StartAll(match);
