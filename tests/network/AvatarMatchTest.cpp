@@ -337,9 +337,12 @@ TEST_F(AvatarMatch, RemoteAvatarsFollowTheStreamAndStayOutOfSightAfterARespawn) 
 
     // A jump beyond 4 units is taken at once on the next update.
     WithAvatar(0, 1, [](PlayerNetwork& a) { a.GetTransform()->SetPosition({30.0f, 0.0f, 5.0f}); });
-    ASSERT_TRUE(run.StepUntil([&] { return PositionOf(1, 1).x > 11.5f; }, 120));
-    EXPECT_NEAR(PositionOf(1, 1).x, 30.0f, 0.05f);
-    EXPECT_NEAR(PositionOf(1, 1).z, 5.0f, 0.05f);
+    // The clients step on threads of their own, so each copy may get the update a frame apart.
+    ASSERT_TRUE(run.StepUntil([&] { return PositionOf(1, 1).x > 11.5f && PositionOf(2, 1).x > 11.5f; }, 120));
+    for (int i : {1, 2}) {
+        EXPECT_NEAR(PositionOf(i, 1).x, 30.0f, 0.05f) << i;
+        EXPECT_NEAR(PositionOf(i, 1).z, 5.0f, 0.05f) << i;
+    }
 
     // Player 1 dies: the copies stay where it died, while its owner moves the avatar away.
     SetHealth(1, 10);
