@@ -5,6 +5,7 @@
 #include "core/GameSettings.h"
 #include "core/SceneChangeHelper.h"
 #include "core/events/EventAimChange.h"
+#include "match/GameModeSettings.h"
 #include "match/RoomController.h"
 #include "network/GameNetworkManager.h"
 #include "platform/engine/Log.h"
@@ -16,7 +17,8 @@ constexpr int32_t kTrainingScene = 8;
 }  // namespace
 
 void RoomUI::ActivateButtons(int32_t buttonNo, bool activate, bool tutorialOverride) {
-    if (GameSettings::tutorial() && !tutorialOverride) return;
+    const bool tutorial = Settings<GameModeSettings>::IsLoaded() && GameSettings::tutorial();
+    if (tutorial && !tutorialOverride) return;
     m_buttons[buttonNo] = activate;
     if (buttonNo == kBuyMenuButton && activate) {
         if (RoomController* room = RoomController::Instance()) room->StopHideBuyButton();
