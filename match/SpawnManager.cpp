@@ -13,6 +13,7 @@
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
 #include "match/PlayerStats.h"
+#include "match/RoomController.h"
 #include "match/SpawnPoint.h"
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetwork.h"
@@ -47,9 +48,10 @@ std::optional<glm::vec3> AvatarPosition(int32_t playerId) {
     return it->second->Position();
 }
 
-// The avatar's own respawn and the room controller's spawn work land with those components.
-void RespawnLocalAvatar(PlayerNetwork& /*local*/) {}
-void RoomSpawnOperations() {}
+void RespawnLocalAvatar(PlayerNetwork& local) { local.OnPlayerSpawn(); }
+void RoomSpawnOperations() {
+    if (RoomController* room = RoomController::Instance()) room->RoomSpawnOperations();
+}
 
 template <class List>
 std::vector<SpawnPoint*> Points(const List& list) {
