@@ -159,6 +159,23 @@ void PlayerNetwork::Init(int32_t playerID, bool isMine) {
     if (::CharacterProps* props = CharacterProps()) props->InitPlayerNetwork(this);
     m_smoothAimPos = glm::vec3(0.0f);
     Receiver_PlayerRespawn();
+    UpdatePlayerTag();
+}
+
+engine::GameObject* PlayerNetwork::PlayerTag() const {
+    engine::Transform* tag = GetTransform()->Find("PlayerTag");
+    return tag ? tag->GetGameObject() : nullptr;
+}
+
+void PlayerNetwork::UpdatePlayerTag() {
+    if (engine::GameObject* tag = PlayerTag()) tag->SetActive(!m_isMine && !IsEnemyToLocalPlayer());
+}
+
+void PlayerNetwork::LocalPlayerChangeTeam(int32_t team) {
+    engine::GameObject* tag = PlayerTag();
+    const PlayerStats* record = Stats();
+    if (!tag || !record) return;
+    tag->SetActive(!m_isMine && static_cast<int32_t>(record->PlayerTeamValue()) == team && !IsFreeForAll());
 }
 
 PlayerStats* PlayerNetwork::Stats() {
@@ -413,6 +430,7 @@ void PlayerNetwork::Receiver_PlayerRespawn() {
         record->ClearTakenDamages();
     }
     EventManager::Send(EventPlayerSpawn::Create(PlayerSpawnData(m_playerID)));
+    LocalPlayerChangeTeam(GameNetworkManager::Instance().LocalPlayerTeam());
     m_playerKilled = false;
     if (::AimAssistTarget* target = AimAssistTarget()) target->ChangeDead(false);
     if (!m_isMine) {
@@ -487,6 +505,7 @@ void PlayerNetwork::Receiver_KillPlayer(int32_t killerID, int64_t weaponUniqueId
             animator->PlayerKillAnimation(bodyPart == kHeadBodyPart);
         }
     }
+    if (engine::GameObject* tag = PlayerTag()) tag->SetActive(false);
     if (::CharacterProps* props = CharacterProps()) {
         if (engine::GameObject* backpack = props->C4Backpack.Get()) backpack->SetActive(false);
     }

@@ -128,6 +128,14 @@ public:
     // Every body-part collider of the character on or off.
     void SetAllColliders(bool activation);
 
+    // The team name tag above the character (the child named "PlayerTag"); none without one.
+    engine::GameObject* PlayerTag() const;
+    // The tag is shown only above a remote avatar that is no enemy of the local player.
+    void UpdatePlayerTag();
+    // After the local player changed team: the tag is shown only above a remote avatar of that
+    // team, never in free-for-all.
+    void LocalPlayerChangeTeam(int32_t team);
+
     // A call of this avatar that reached this client. Dropped (logged, once until the error
     // changes): unknown methods; arguments of the wrong shape; fire, weapon change, reload,
     // respawn and kill from anyone but the avatar's owner; damage whose sender is not the shooter

@@ -188,3 +188,38 @@ WORLD_TEST_F(AvatarNetwork, DamageIsCreditedToItsShooterWhateverTheShootersId) {
     EXPECT_EQ(remote.Stats->GetSavedDamage(50), 0);
     EXPECT_EQ(remote.Stats->GetSavedDamage(21), 0);
 }
+
+WORLD_TEST_F(AvatarNetwork, TheNameTagShowsOnlyAboveLivingRemoteTeammatesAndFollowsTheLocalTeam) {
+    StartMatch();
+    PlayerStatManager::Instance()->LocalPlayerStats()->SetPlayerTeamValue(PlayerTeam::BlueTeam);
+    const Remote mate = AddRemoteAvatar(2);
+    const Remote enemy = AddRemoteAvatar(3);
+    mate.Stats->SetPlayerTeamValue(PlayerTeam::BlueTeam);
+    enemy.Stats->SetPlayerTeamValue(PlayerTeam::RedTeam);
+    for (PlayerNetwork* avatar : {&LocalAvatar(), mate.Avatar, enemy.Avatar}) {
+        engine::GameObject::Create("PlayerTag", avatar->GetTransform(), false);
+    }
+    LocalAvatar().Init(kLocalId, true);
+    mate.Avatar->Init(2, false);
+    enemy.Avatar->Init(3, false);
+    const auto shown = [&] {
+        return std::vector<bool>{LocalAvatar().PlayerTag()->ActiveSelf(), mate.Avatar->PlayerTag()->ActiveSelf(),
+                                 enemy.Avatar->PlayerTag()->ActiveSelf()};
+    };
+    EXPECT_EQ(shown(), (std::vector<bool>{false, true, false}));
+
+    // The local player moves to Red: every avatar's tag follows.
+    PlayerStatManager::Instance()->LocalPlayerStats()->SetPlayerTeamValue(PlayerTeam::RedTeam);
+    for (PlayerNetwork* avatar : {&LocalAvatar(), mate.Avatar, enemy.Avatar}) {
+        avatar->LocalPlayerChangeTeam(static_cast<int32_t>(PlayerTeam::RedTeam));
+    }
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, true}));
+
+    // A dead teammate's tag goes; in free-for-all nobody's shows.
+    enemy.Avatar->ReceiveCall({3, "RPC_KillPlayer", RpcTarget::All, {int32_t{2}, std::monostate{}, uint8_t{2}}});
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+    GameModeSettings::Instance()._selectedGameMode = GameModeTypes::FFA;
+    enemy.Avatar->ReceiveCall({3, "RPC_PlayerRespawn", RpcTarget::Others, {}});
+    mate.Avatar->UpdatePlayerTag();
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+}
