@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,6 +29,9 @@
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
 #include "match/RoomController.h"
+#include "match/GameModeSettings.h"
+#include "match/SwitchTeamButton.h"
+#include "match/TeamSelectPanel.h"
 #include "match/modes/TeamDeathmatchGameMode.h"
 #include "network/GameNetworkManager.h"
 #include "network/NetworkLobbySettings.h"
@@ -35,6 +39,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/realtime/InProcessRoomClient.h"
 #include "platform/realtime/RoomServer.h"
+#include "platform/ui/Button.h"
 #include "tests/match/TeamDeathmatchRoom.h"
 #include "tests/support/LocalBackendWorld.h"
 
@@ -251,6 +256,142 @@ WORLD_TEST_F(TdmRules, AMasterFindingTheGrantMarkedSendsNothing) {
     EXPECT_EQ(ScriptsSent("RequestUpdateMatchRewardExperience"), 0);
     EXPECT_EQ(ScriptsSent("RequestUpdatePlayerStatistics"), 0);
     EXPECT_TRUE(board->LastShown().has_value()) << "the results are shown all the same";
+}
+
+}  // namespace
+}  // namespace torvex::test
+
+namespace torvex::test {
+namespace {
+
+// The match screen's team panel and pause-menu switch button on the same one-client match.
+class TdmTeamChoice : public TdmRules {
+protected:
+    void StartWithPanel() {
+        StartMatch();
+        engine::GameObject* panelObject = engine::GameObject::Create("TeamPanel");
+        panel = panelObject->AddComponent<TeamSelectPanel>();
+        for (const char* name : {"Blue", "Red", "BlueOverlay", "RedOverlay"}) {
+            parts.push_back(engine::GameObject::Create(name, panelObject->GetTransform()));
+        }
+        panel->_button_CT = parts[0]->AddComponent<ui::Button>();
+        panel->_button_T = parts[1]->AddComponent<ui::Button>();
+        panel->_disabledImage_CT = parts[2];
+        panel->_disabledImage_T = parts[3];
+        StepFrames(1);
+    }
+    void SelectType(GameModeTypes type) {
+        if (!Settings<GameModeSettings>::IsLoaded()) Settings<GameModeSettings>::Init(std::make_shared<GameModeSettings>(), true);
+        Settings<GameModeSettings>::Instance()._selectedGameMode = type;
+    }
+    // A new local record without a team (and the others given), then the panel is shown.
+    void ShowPanel(GameModeTypes type, bool lobby, std::vector<PlayerTeam> others = {}) {
+        for (PlayerStats* record : stats->PlayerStatList()) stats->Remove(record->PlayerId());
+        AddPlayer(1, kNone);
+        int32_t id = 2;
+        for (PlayerTeam team : others) AddPlayer(id++, team);
+        SelectType(type);
+        Settings<NetworkLobbySettings>::Instance().IsLobbyPlayer = lobby;
+        ui->ChangeTeamSelectionPanelActivation(false);
+        StepFrames(1);
+        ui->ChangeTeamSelectionPanelActivation(true);
+    }
+    PlayerTeam LocalTeam() { return stats->TryFind(1)->PlayerTeamValue(); }
+
+    TeamSelectPanel* panel = nullptr;
+    std::vector<engine::GameObject*> parts;
+};
+
+WORLD_TEST_F(TdmTeamChoice, ThePanelJoinsByModeLobbySplitOrRulesAMomentAfterItIsShown) {
+    StartWithPanel();
+    const struct Case {
+        const char* what;
+        GameModeTypes type;
+        bool lobby;
+        std::optional<PlayerTeam> split;  // the local player's team in the Elo split
+        std::vector<PlayerTeam> others;
+        bool respawning;
+        PlayerTeam joined;
+    } cases[] = {
+        {"free-for-all: Blue", GameModeTypes::FFA, false, std::nullopt, {kRed}, false, kBlue},
+        {"a lobby player split to Blue", GameModeTypes::TDM, true, kBlue, {kBlue}, false, kBlue},
+        {"a lobby player split to Red", GameModeTypes::TDM, true, kRed, {}, false, kRed},
+        {"a lobby player outside the split", GameModeTypes::TDM, true, std::nullopt, {}, false, kRed},
+        {"Blue allowed", GameModeTypes::TDM, false, std::nullopt, {kRed}, false, kBlue},
+        {"only Red allowed", GameModeTypes::TDM, false, std::nullopt, {kBlue}, false, kRed},
+        {"neither allowed", GameModeTypes::TDM, false, std::nullopt, {kBlue, kRed}, true, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings<EloSettings>::Instance().TeamByEloHelperList.clear();
+        if (c.split) {
+            Settings<EloSettings>::Instance().TeamByEloHelperList.emplace_back(1, 1200);
+            Settings<EloSettings>::Instance().TeamByEloHelperList.back().TargetTeam = *c.split;
+        }
+        room->currentRespawnTime = c.respawning ? 2 : -1;
+        ShowPanel(c.type, c.lobby, c.others);
+        StepFrames(2);
+        EXPECT_EQ(LocalTeam(), kNone) << "not at once";
+        StepSeconds(0.5f);
+        EXPECT_EQ(LocalTeam(), c.joined);
+        EXPECT_FALSE(ui->TeamSelectionPanelShown()) << "the join closes the panel";
+        EXPECT_EQ(parts[0]->ActiveSelf(), c.type != GameModeTypes::FFA) << "free-for-all hides the buttons";
+        for (engine::GameObject* part : parts) part->SetActive(true);
+    }
+    // The tutorial joins by itself: the panel hides and presses nothing.
+    room->currentRespawnTime = -1;
+    ShowPanel(GameModeTypes::TUTORIAL, false);
+    StepSeconds(0.5f);
+    EXPECT_EQ(LocalTeam(), kNone);
+    EXPECT_FALSE(parts[1]->ActiveSelf());
+}
+
+WORLD_TEST_F(TdmTeamChoice, TheSwitchButtonWaitsOutItsCoolDownAndSwitchesToTheOtherSide) {
+    StartMatch();
+    AddPlayer(1, kBlue);
+    AddPlayer(2, kRed);
+    engine::GameObject* menu = engine::GameObject::Create("PauseMenu");
+    menu->SetActive(false);
+    auto* switcher = menu->AddComponent<SwitchTeamButton>();
+    engine::GameObject* button = engine::GameObject::Create("SwitchButton");
+    engine::GameObject* notice = engine::GameObject::Create("AutoBalance");
+    notice->SetActive(false);
+    switcher->_switchButton = button->AddComponent<ui::Button>();
+    switcher->_autoTeamBalance = notice;
+    const auto open = [&](GameModeTypes type) {
+        SelectType(type);
+        menu->SetActive(false);
+        menu->SetActive(true);
+    };
+
+    open(GameModeTypes::TDM);
+    EXPECT_FALSE(button->ActiveSelf()) << "the first 30 s after start count as a cool-down";
+    open(GameModeTypes::DEFUSE);
+    EXPECT_FALSE(notice->ActiveSelf()) << "no notice during the cool-down";
+    StepSeconds(30.5f);
+    open(GameModeTypes::FFA);
+    EXPECT_FALSE(button->ActiveSelf());
+    open(GameModeTypes::DEFUSE);
+    EXPECT_FALSE(button->ActiveSelf());
+    EXPECT_TRUE(notice->ActiveSelf()) << "the bomb mode balances by itself";
+    notice->SetActive(false);
+    open(GameModeTypes::TDM);
+    EXPECT_TRUE(button->ActiveSelf());
+    EXPECT_TRUE(switcher->Registered());
+
+    const struct {
+        int32_t from, to;
+    } switches[] = {{1, 2}, {2, 1}, {0, 1}};
+    for (const auto& s : switches) {
+        room->ourTeam = s.from;
+        switcher->Switch();
+        EXPECT_EQ(room->ourTeam, s.to) << s.from;
+        EXPECT_EQ(static_cast<int32_t>(LocalTeam()), s.to) << s.from;
+    }
+    open(GameModeTypes::TDM);
+    EXPECT_FALSE(button->ActiveSelf()) << "hidden again right after a switch";
+    menu->SetActive(false);
+    EXPECT_FALSE(switcher->Registered());
 }
 
 }  // namespace
