@@ -20,6 +20,7 @@
 #include "match/SpawnManager.h"
 #include "match/SpawnManagerBase.h"
 #include "match/SpawnPoint.h"
+#include "backend/BackendGameManager.h"
 #include "combat/FPSMouseLook.h"
 #include "network/DroppedCallLog.h"
 #include "network/GameNetworkManagerHandlerRealtime.h"
@@ -65,8 +66,12 @@ GameNetworkManager::~GameNetworkManager() = default;
 
 GameNetworkManager& GameNetworkManager::Instance() {
     if (GameNetworkManager* live = TryInstance()) return *live;
-    engine::GameObject* object = engine::GameObject::Create("GameNetworkManager");
-    return *object->AddComponent<GameNetworkManager>();
+    // Made inactive so it wakes knowing it was made on demand.
+    engine::GameObject* object = engine::GameObject::Create("GameNetworkManager", nullptr, false);
+    GameNetworkManager* made = object->AddComponent<GameNetworkManager>();
+    made->m_madeOnDemand = true;
+    object->SetActive(true);
+    return *made;
 }
 
 GameNetworkManager* GameNetworkManager::TryInstance() {
@@ -76,6 +81,21 @@ GameNetworkManager* GameNetworkManager::TryInstance() {
 
 void GameNetworkManager::Awake() {
     engine::Ref<GameNetworkManager>& instance = engine::WorldLocal<SessionState>::Get().instance;
+    // A scene's own session takes over from one made on demand before it, with what was registered.
+    if (instance && !instance->IsDestroying() && instance->m_madeOnDemand && instance.Get() != this) {
+        GameNetworkManager* early = instance.Get();
+        _allPlayerList = std::move(early->_allPlayerList);
+        AllTransformList = std::move(early->AllTransformList);
+        m_localPlayerID = early->m_localPlayerID;
+        m_isMaster = early->m_isMaster;
+        if (early->m_handler) SetHandler(std::move(early->m_handler));
+        // One adapter holds view 100: the early one's goes before this one makes its own.
+        if (early->m_adapter) engine::DestroyImmediate(early->m_adapter.Get());
+        early->_networkHandler = nullptr;
+        early->_networkHandlerDefuse = nullptr;
+        engine::Destroy(early->GetGameObject());
+        instance = nullptr;
+    }
     if (!instance || instance->IsDestroying()) instance = this;
     realtime::IRoomClient* client = realtime::IRoomClient::Current();
     if (client && client->InRoom()) InitRealtime();
@@ -740,4 +760,6 @@ void GameNetworkManager::SpawnOperations(PlayerNetwork& /*local*/) {
 
 void GameNetworkManager::SendViewTo(PlayerNetwork& local, int32_t newcomer) { local.SendViewUpdateForNewPlayer(newcomer); }
 
-void GameNetworkManager::StopBackendSafeCheck() {}
+void GameNetworkManager::StopBackendSafeCheck() {
+    if (BackendGameManager* backend = BackendGameManager::Instance()) backend->StopSafeCheck();
+}

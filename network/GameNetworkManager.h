@@ -250,4 +250,6 @@ private:
     bool m_isMaster = true;
     std::shared_ptr<IPlayerNetworkHandler> m_handler;
     bool m_handlersRegistered = false;
+    // Made by Instance() for a world without a session; a scene's session replaces it.
+    bool m_madeOnDemand = false;
 };

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "backend/BackendGameManager.h"
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
 #include "core/events/EventMasterChange.h"
@@ -357,6 +358,11 @@ void GameNetworkManagerHandlerRealtime::OnMasterClientSwitched(const realtime::R
     const bool alreadyGranted = std::holds_alternative<bool>(granted) && std::get<bool>(granted);
     if (!alreadyGranted && GameSettings::CurrentGameState() == GameStates::GameEnd &&
         newMaster.Id == LocalPlayerID()) {
+        // The old master left before it handed the results out.
+        if (BackendGameManager* backend = BackendGameManager::Instance()) {
+            backend->DistributeMatchRewards(false);
+            backend->DistributePlayerStatistics(false);
+        }
         ClearSync();
         SetSyncValue("gerg", true);
         StartSync();

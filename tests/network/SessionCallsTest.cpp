@@ -112,6 +112,18 @@ TEST(SessionCalls, ADefuseIsAppliedOnlyFromTheDefuserAndBadArgumentsAreDropped) 
         EXPECT_TRUE(match.Logs(i).Contains("Dropped remote call RPC_OnBombDefused from player 2: the defuser is not the sender"));
     }
     EXPECT_TRUE(match.Logs(0).Contains("Dropped unknown remote call RPC_NoSuchCall from player 2"));
+
+    // An entry the session left empty is named in the log, and the call goes no further.
+    match.On(0, [](GameNetworkManager& s) {
+        auto listeners = Adapter(s).ListenersDefuse();
+        listeners.OnBombPlanted = nullptr;
+        Adapter(s).SetListenersDefuse(listeners);
+    });
+    Forge(match, 1, "RPC_OnBombPlanted", {glm::vec3(1, 2, 3)}, RpcTarget::All);
+    match.StepFrames(10);
+    EXPECT_TRUE(match.Logs(0).Contains("Error in RPC_OnBombPlanted. OnBombPlanted is null."));
+    EXPECT_EQ(match.Session(0).C4_PlantPoint, glm::vec3(0.0f));
+    EXPECT_EQ(match.Session(1).C4_PlantPoint, glm::vec3(1, 2, 3));
     match.Run(1, [&](engine::World&) { match.Session(1).OnBombDefused(); });
     match.StepFrames(10);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(match.Session(i).C4_DefuserPlayerId, 2) << i;

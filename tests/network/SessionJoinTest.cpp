@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/realtime/InProcessRoomClient.h"
 #include "tests/support/MatchSession.h"
+#include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,25 @@ TEST(SessionJoin, TheMasterClosesThePreMatchPhaseAndReopensTheRoomOnlyAfterTheDe
         open = match.RoomClient(0).Options().IsOpen && match.RoomClient(0).Options().IsVisible;
     });
     EXPECT_TRUE(open);
+}
+
+}  // namespace
+
+namespace {
+
+// Code that asks for the session before the scene's own exists gets one made on demand; the scene's
+// session then takes over what was set on it, and is the one every caller reaches.
+WORLD_TEST(SessionStart, TheScenesSessionTakesOverFromOneMadeOnDemand) {
+    GameNetworkManager& early = GameNetworkManager::Instance();
+    early.SetLocalPlayerID(4);
+    early.SetIsMaster(false);
+    GameNetworkManager* scene = engine::GameObject::Create("Scene")->AddComponent<GameNetworkManager>();
+    EXPECT_EQ(&GameNetworkManager::Instance(), scene);
+    EXPECT_EQ(scene->LocalPlayerID(), 4);
+    EXPECT_FALSE(scene->IsMaster());
+    StepFrames(1);
+    EXPECT_EQ(engine::World::Get().Find("GameNetworkManager"), nullptr);  // the early one is gone
+    EXPECT_EQ(&GameNetworkManager::Instance(), scene);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/events/EventRequestPlayerStats.h"
 #include "core/events/EventScreenChange.h"
 #include "combat/DamageManager.h"
+#include "backend/BackendGameManager.h"
 #include "match/GameModeBase.h"
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
@@ -86,31 +87,6 @@ public:
 
 private:
     realtime::IRoomClient& m_client;
-};
-
-// Stands in for the backend bridge's start in the match scene: a late joiner asks for the snapshot
-// every 3 s (or announces, should it have become master) until its join has been sent.
-class HandshakeDriver : public engine::Script {
-public:
-    void Begin(bool announceAtOnce) {
-        GameNetworkManager& session = GameNetworkManager::Instance();
-        session.SetIsMessageQueueRunning(true);
-        if (announceAtOnce) {
-            session.PlayerJoinedRoom();
-            return;
-        }
-        StartRoutine(SafeCheck());
-    }
-
-private:
-    engine::Routine SafeCheck() {
-        GameNetworkManager& session = GameNetworkManager::Instance();
-        while (!session.IsDataUpdated()) {
-            if (session.IsMaster()) session.PlayerJoinedRoom();
-            else session.RequestPlayerStats();
-            co_await engine::WaitForSeconds(3.0f);
-        }
-    }
 };
 
 }  // namespace
@@ -186,21 +162,13 @@ void MatchSession::BuildScene(int client) {
 
         engine::GameObject* network = engine::GameObject::Create("GameNetworkManager");
         m_sessions.at(static_cast<size_t>(client)) = network->AddComponent<GameNetworkManager>();
-        network->AddComponent<HandshakeDriver>();
     });
 }
 
 void MatchSession::StartHandshake(int client) {
     m_started = true;
-    Run(client, [&](engine::World& world) {
-        GameNetworkManager& session = Session(client);
-        HandshakeDriver* driver = nullptr;
-        for (const auto& root : world.Roots()) {
-            if (root->Name() == "GameNetworkManager") driver = root->GetComponent<HandshakeDriver>();
-        }
-        if (!driver) throw std::logic_error("BuildScene first");
-        driver->Begin(session.IsMaster() || IsLobbyPlayer(client));
-    });
+    // The backend bridge starts with the scene's first frame.
+    Run(client, [&](engine::World&) { engine::GameObject::Create("BackendGameManager")->AddComponent<BackendGameManager>(); });
 }
 
 }  // namespace torvex::test

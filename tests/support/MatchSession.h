@@ -7,7 +7,7 @@
 //   MatchSession match(2);                 // client 0 creates the room, the others join it
 //   match.EnterAll();                      // every client in the room, in order
 //   match.BuildScene(0); match.BuildScene(1);
-//   match.StartHandshake(0);               // as the backend bridge does when the scene starts
+//   match.StartHandshake(0);               // the scene's backend bridge starts
 //   match.StepUntil([&] { return match.Probe(0).joined.size() == 1; });
 //
 // Between steps the test thread may read what each client's probe saw; game code runs inside
@@ -102,8 +102,8 @@ public:
     void EnterAll();
     // Builds the match scene on the client with incoming dispatch paused, as the scene loader does.
     void BuildScene(int client);
-    // What the backend bridge does when the match scene starts: resume dispatch; a master or lobby
-    // player announces at once, a late joiner asks for the snapshot every 3 s.
+    // Starts the backend bridge of the scene (BackendGameManager): it resumes dispatch; a master or
+    // lobby player announces at once, a late joiner asks for the snapshot every 3 s.
     void StartHandshake(int client);
 
     // The client's session and probe (made by BuildScene); read between steps, or use in Run.
