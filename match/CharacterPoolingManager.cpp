@@ -6,6 +6,7 @@
 #include "core/events/EventPlayerDisconnect.h"
 #include "core/events/EventPlayerJoinTeam.h"
 #include "network/GameNetworkManager.h"
+#include "network/PlayerNetworkHandlerRealtime.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
@@ -60,11 +61,20 @@ void CharacterPoolingManager::InitPool(engine::Transform* poolParent, engine::Tr
     }
 }
 
-void CharacterPoolingManager::CreatePool() {
+void CharacterPoolingManager::MakeParents() {
     engine::GameObject* root = engine::GameObject::Create(kPoolParentName, nullptr, false);
     _poolParent = root->GetTransform();
     _playerParent = engine::GameObject::Create(kPlayersName, root->GetTransform())->GetTransform();
     _characterPoolParent = engine::GameObject::Create(kCharactersName, root->GetTransform())->GetTransform();
+}
+
+void CharacterPoolingManager::EnsureParents() {
+    // A pool nobody filled still parks what it is given out of play.
+    if (!_playerParent || !_characterPoolParent) MakeParents();
+}
+
+void CharacterPoolingManager::CreatePool() {
+    MakeParents();
     for (int32_t i = 0; i < _playerTemplatePoolCount; ++i)
         if (engine::GameObject* copy = NewPlayerCopy()) PlayerPool.emplace_back(copy);
     for (int32_t i = 0; i < _teamCharacterPoolCount; ++i) AddOneOfEveryTemplate();
@@ -98,6 +108,7 @@ void CharacterPoolingManager::OnPlayerJoinTeam(EventPlayerJoinTeam& message) {
 }
 
 engine::GameObject* CharacterPoolingManager::NewPlayerCopy() {
+    EnsureParents();
     engine::World* world = engine::World::Current();
     if (!world || _playerTemplate.empty()) {
         engine::LogError("The character pool has no player template");
@@ -108,11 +119,13 @@ engine::GameObject* CharacterPoolingManager::NewPlayerCopy() {
                               parent);
 }
 
-void CharacterPoolingManager::Park(engine::GameObject* object, engine::Transform* parent) {
-    object->GetTransform()->SetParent(parent, false);
+void CharacterPoolingManager::Park(engine::GameObject* object, bool isPlayer) {
+    EnsureParents();
+    object->GetTransform()->SetParent(isPlayer ? _playerParent.Get() : _characterPoolParent.Get(), false);
 }
 
 void CharacterPoolingManager::AddOneOfEveryTemplate() {
+    EnsureParents();
     for (const TeamCharacter& characterTemplate : _teamCharacters) {
         TeamCharacter copy(characterTemplate, _characterPoolParent.Get());
         if (copy.Character) CharacterPool.push_back(std::move(copy));
@@ -148,8 +161,10 @@ void CharacterPoolingManager::ReturnBackToPoolPlayer(int32_t playerId) {
     engine::GameObject* object = it->second.Get();
     const bool isLocal = playerId == GameNetworkManager::Instance().LocalPlayerID();
     if (object) {
-        Park(object, _playerParent.Get());
-        // The object is bound to a network identity again when it is next placed.
+        Park(object, true);
+        // No call or stream for the old view reaches a parked object. The adapter stays on it (its
+        // avatar holds it) and is bound to a view again when the object is next placed.
+        if (auto* adapter = object->GetComponent<PlayerNetworkHandlerRealtime>()) adapter->SetViewId(0);
         if (isLocal)
             _localPlayerPoolObject = object;
         else
@@ -193,7 +208,7 @@ void CharacterPoolingManager::ReturnBackToPoolCharacter(int32_t playerId) {
     const auto it = SpawnedCharacters.find(playerId);
     if (it == SpawnedCharacters.end() || !it->second.Character) return;
     CharacterPool.push_back(it->second);
-    Park(it->second.Character.Get(), _characterPoolParent.Get());
+    Park(it->second.Character.Get(), false);
     SpawnedCharacters.erase(it);
 }
 

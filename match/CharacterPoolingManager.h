@@ -82,8 +82,10 @@ public:
 private:
     void OnPlayerDisconnect(EventPlayerDisconnect& message);
     void OnPlayerJoinTeam(EventPlayerJoinTeam& message);
+    void MakeParents();
+    void EnsureParents();
     engine::GameObject* NewPlayerCopy();
-    void Park(engine::GameObject* object, engine::Transform* parent);
+    void Park(engine::GameObject* object, bool isPlayer);
     void AddOneOfEveryTemplate();
 
     bool m_registered = false;  // never copied

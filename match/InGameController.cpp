@@ -18,6 +18,8 @@
 #include "match/GameModeSettings.h"
 #include "match/PlayerStatManager.h"
 #include "match/RoomController.h"
+#include "match/CharacterPoolingManager.h"
+#include "match/SpawnManagerBase.h"
 #include "network/GameNetworkManager.h"
 #include "network/NetworkLobbySettings.h"
 #include "platform/engine/Log.h"
@@ -81,6 +83,34 @@ void InGameController::MakeMatchCopy() {
     }
     _currentGameMode = asset->Clone();
     _currentGameMode->InitOnAwake();
+    StartCharacterPool(type);
+}
+
+void InGameController::StartCharacterPool(GameModeTypes type) {
+    if (type == GameModeTypes::AI) {
+        // Bots bring their own characters.
+        for (auto* list : {&_blueCharacters, &_redCharacters}) {
+            for (const engine::Ref<engine::GameObject>& character : *list) {
+                if (character) engine::Destroy(character.Get());
+            }
+            list->clear();
+        }
+    }
+    const std::shared_ptr<SpawnManagerBase>& spawns = _currentGameMode->SpawnManager();
+    if (_players.empty() || !spawns || !spawns->CharacterPoolingManager) return;
+    const auto live = [](const std::vector<engine::Ref<engine::GameObject>>& refs) {
+        std::vector<engine::GameObject*> objects;
+        for (const engine::Ref<engine::GameObject>& ref : refs) {
+            if (ref) objects.push_back(ref.Get());
+        }
+        return objects;
+    };
+    const std::vector<engine::GameObject*> players = live(_players);
+    const std::vector<engine::GameObject*> blue = live(_blueCharacters);
+    const std::vector<engine::GameObject*> red = live(_redCharacters);
+    const bool characters = type != GameModeTypes::AI;
+    spawns->CharacterPoolingManager->InitPool(_poolParent.Get(), _playerParent.Get(), _characterParent.Get(), players,
+                                              characters ? &blue : nullptr, characters ? &red : nullptr);
 }
 
 void InGameController::Update() {

@@ -8,11 +8,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/GameEnums.h"
 #include "core/SingletonComponent.h"
 #include "match/GameModeBase.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Transform.h"
 
 class EventPlayerJoinRoom;
 class EventGameStateChange;
@@ -37,6 +40,14 @@ public:
     std::shared_ptr<GameModeBase> DefuseGameMode;
     std::shared_ptr<GameModeBase> AIGameMode;
     std::shared_ptr<GameModeBase> TutorialGameMode;
+    // The scene's pool parents and templates, handed to the mode's character pool at scene start
+    // when the scene places player templates. A bot match destroys the team characters first.
+    engine::Ref<engine::Transform> _poolParent;
+    engine::Ref<engine::Transform> _playerParent;
+    engine::Ref<engine::Transform> _characterParent;
+    std::vector<engine::Ref<engine::GameObject>> _players;
+    std::vector<engine::Ref<engine::GameObject>> _blueCharacters;
+    std::vector<engine::Ref<engine::GameObject>> _redCharacters;
 
     // The running mode (the per-match copy); none until one is made.
     GameModeBase* CurrentGameMode() const { return _currentGameMode.get(); }
@@ -103,6 +114,7 @@ private:
     void OnMasterChanged(EventMasterChange& message);
 
     void MakeMatchCopy();
+    void StartCharacterPool(GameModeTypes type);
     void RoundStart();
     void RoundEnd();
     void GameEnd();

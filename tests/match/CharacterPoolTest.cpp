@@ -101,13 +101,16 @@ WORLD_TEST_F(CharacterPool, TheLocalPlayersObjectIsHeldBackForHim) {
 }
 
 WORLD_TEST_F(CharacterPool, AnEmptyPoolMakesExactlyOneCopyPerTake) {
-    // No CreatePool: nothing idle, and copies go under no parent until one is set.
+    // No CreatePool: nothing idle; the parents are made for what is given back.
     EXPECT_TRUE(Pool().PlayerPool.empty());
     const size_t before = engine::World::Current()->FindObjectsOfType<PlayerNetwork>(true).size();
     engine::GameObject* object = Pool().GetPlayerFromPool(2);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(engine::World::Current()->FindObjectsOfType<PlayerNetwork>(true).size(), before + 1);
     EXPECT_TRUE(Pool().PlayerPool.empty());
+    Pool().ReturnBackToPoolPlayer(2);
+    EXPECT_FALSE(object->ActiveInHierarchy()) << "parked out of play";
+    EXPECT_EQ(Pool().GetPlayerFromPool(3), object);
 }
 
 WORLD_TEST_F(CharacterPool, WithoutAnIdleModelOfTheTeamARefillAddsOneOfEveryTemplate) {

@@ -245,3 +245,24 @@ WORLD_TEST_F(MatchScene, TheRoundClockClosesTheRoomExceptInTheBombModeAndStopsOn
         StepFrames(1);
     }
 }
+
+WORLD_TEST_F(MatchScene, ABotMatchStartsThePoolWithoutTheTeamCharacters) {
+    for (const auto& [type, kept] : {std::pair{GameModeTypes::TDM, true}, std::pair{GameModeTypes::AI, false}}) {
+        SCOPED_TRACE(ToString(type));
+        Settings<GameModeSettings>::Instance().SetSelectedGameModeType(type);
+        engine::GameObject* scene = engine::GameObject::Create("Match", nullptr, false);
+        auto* controller = scene->AddComponent<InGameController>();
+        controller->BasicGameMode = controller->AIGameMode = Settings<GameModeSettings>::Instance().GetGameMode(type);
+        const engine::Ref<engine::GameObject> blue = engine::GameObject::Create("Blue");
+        const engine::Ref<engine::GameObject> red = engine::GameObject::Create("Red");
+        controller->_blueCharacters = {blue};
+        controller->_redCharacters = {red};
+        scene->SetActive(true);
+        StepFrames(1);
+        EXPECT_EQ(static_cast<bool>(blue), kept);
+        EXPECT_EQ(static_cast<bool>(red), kept);
+        EXPECT_EQ(controller->_blueCharacters.empty(), !kept);
+        engine::DestroyImmediate(scene);
+        StepFrames(1);
+    }
+}

@@ -23,6 +23,7 @@
 #include "match/SpawnPoint.h"
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetwork.h"
+#include "network/PlayerNetworkHandlerRealtime.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/Time.h"
@@ -323,6 +324,21 @@ WORLD_TEST_F(SpawnRoom, RemoteAvatarsWaitForTheLocalJoinDataThenComeFromThePool)
     EXPECT_EQ(progress.Seen(), (std::vector<P>{{LoadingProgressType::CharacterInstantiating, 10.0f},
                                                {LoadingProgressType::LinkingDatas, 5.0f}}));
     StepFrames(3);
+
+    // Changing team gives the avatar back: parked, inactive, off its network view.
+    engine::GameObject* placed = pool.SpawnedPlayers.at(kOther).Get();
+    auto* adapter = placed->GetComponent<PlayerNetworkHandlerRealtime>();
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->ViewId(), 2002);
+    JoinTeam(kOther, PlayerTeam::RedTeam);
+    EXPECT_FALSE(pool.SpawnedPlayers.contains(kOther));
+    EXPECT_FALSE(placed->ActiveInHierarchy());
+    EXPECT_EQ(adapter->ViewId(), 0);
+    // Placed again, it is bound to the new view.
+    RemoteSpawns().AddPlayerSpawnBuffer({kOther, 2003, where, facing});
+    EXPECT_EQ(pool.SpawnedPlayers.at(kOther).Get(), placed);
+    EXPECT_EQ(adapter->ViewId(), 2003);
+    StepFrames(2);
 }
 
 }  // namespace
