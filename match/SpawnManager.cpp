@@ -102,7 +102,6 @@ std::vector<SpawnPoint*> SpawnManager::TeamBSpawnPoints() const { return Points(
 void SpawnManager::PrepareRespawn() {
     StopRoutine(_prepareRespawnRoutine);
     _prepareRespawnRoutine = StartRoutine(PrepareRespawnRoutine());
-    StartRoutine(CollectMemoryLater());
 }
 
 engine::Routine SpawnManager::PrepareRespawnRoutine() {
@@ -124,11 +123,6 @@ engine::Routine SpawnManager::PrepareRespawnRoutine() {
         SpawnPlayer();
     else
         StartSpawning();
-}
-
-engine::Routine SpawnManager::CollectMemoryLater() {
-    // Released memory goes back on its own here; the wait keeps the order of a respawn.
-    co_await engine::WaitForSeconds(1.0f);
 }
 
 void SpawnManager::StartSpawning() {

@@ -27,7 +27,7 @@ public:
     static constexpr float kPlayerSpawnEventDelay = 0.2f;
     static constexpr const char* kDefaultSpawnPointWarning = "WARNING: Using the default spawn point.";
 
-    // Starts the killcam's respawn bar and the respawn countdown afresh.
+    // Starts the respawn countdown afresh.
     void PrepareRespawn();
     // Asks the master for a point and (re)starts the retry; only on Blue or Red.
     void StartSpawning();
@@ -73,7 +73,6 @@ protected:
 private:
     engine::Routine PrepareRespawnRoutine();
     engine::Routine SpawnSafeCheck();
-    engine::Routine CollectMemoryLater();
     engine::Routine SendPlayerSpawnLater(int32_t playerId);
     void StopSpawnSafeCheck();
     void OnPlayerJoinTeam(EventPlayerJoinTeam& message);
