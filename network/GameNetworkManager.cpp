@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "backend/BackendGameManager.h"
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
 #include "core/events/EventBombExploded.h"

@@ -19,11 +19,13 @@
 #include "platform/services/InProcessMobileAnalytics.h"
 #include "platform/services/Services.h"
 #include "tests/support/LocalBackendWorld.h"
+#include "tests/support/MatchSession.h"
 #include "tests/support/MultiClientFixture.h"
 #include "tests/support/SharedRooms.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -128,6 +130,37 @@ TEST_F(SafeCheck, AJoinCompletedAfterTheSecondRequestEndsTheAsking) {
     run.Run(1, [&](engine::World&) {
         EXPECT_EQ(platform::services::Services::LocalMobileAnalytics().Count("SafeCheckExit"), 0);
         EXPECT_EQ(manager->TimeCounter(), 3) << "stopped where it stood, the counter kept";
+    });
+}
+
+// The whole road on a real map: the master's session answers with the snapshot, the joiner's join
+// completes and its session ends the safe check, so the joiner stays.
+TEST(LateJoin, TheMastersSnapshotCompletesTheJoinAndEndsTheSafeCheck) {
+    MatchSession match(2);
+    match.EnterRoom(0);
+    match.BuildScene(0);
+    match.StartHandshake(0);
+    ASSERT_TRUE(match.StepUntil([&] { return match.Probe(0).joined.size() == 1; }));
+    match.EnterRoom(1);
+    match.BuildScene(1);
+    engine::Ref<BackendGameManager> bridge;
+    match.Run(1, [&](engine::World&) {
+        engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>();
+        bridge = engine::GameObject::Create("BackendGameManager")->AddComponent<BackendGameManager>();
+    });
+    const auto joined = [&] {
+        const std::vector<int32_t>& ids = match.Probe(1).joined;
+        return std::find(ids.begin(), ids.end(), 2) != ids.end();
+    };
+    ASSERT_TRUE(match.StepUntil(joined, 60 * 10));
+    const size_t requests = match.Probe(0).statRequests.size();
+    EXPECT_GE(requests, 1u);
+    match.Run(1, [&](engine::World&) { EXPECT_FALSE(bridge->IsSafeCheckRunning()); });
+    match.StepSeconds(25.0f);
+    EXPECT_EQ(match.Probe(0).statRequests.size(), requests) << "no more requests once joined";
+    EXPECT_TRUE(match.RoomClient(1).InRoom());
+    match.Run(1, [](engine::World&) {
+        EXPECT_EQ(platform::services::Services::LocalMobileAnalytics().Count("SafeCheckExit"), 0);
     });
 }
 
