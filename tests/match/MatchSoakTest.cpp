@@ -27,7 +27,8 @@ TEST(MatchSoak, ThreeClientsPlayMatchesToTheirEndAndAgreeOnEveryKill) {
         int frames = 0;
         while (!room.AllLast(GameStates::GameEnd)) {
             ASSERT_LT(frames, 60 * 10) << "the match never ended";
-            if (frames % kFramesBetweenVolleys == 0) {
+            // Fire while the round is on: the round end takes the avatars off the field.
+            if (frames % kFramesBetweenVolleys == 0 && room.AllLast(GameStates::Playing)) {
                 for (int32_t shooter = 1; shooter <= kClients; ++shooter) {
                     for (int32_t victim = 1; victim <= kClients; ++victim) {
                         if (victim == shooter || room.TeamOf(shooter - 1, victim) == room.TeamOf(shooter - 1, shooter)) continue;

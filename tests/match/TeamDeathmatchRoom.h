@@ -22,7 +22,6 @@
 
 #include "backend/BackendDataManager.h"
 #include "backend/BackendDataSettings.h"
-#include "backend/BackendGameManager.h"
 #include "backend/PlayerBackendData.h"
 #include "backend/CatalogWeaponData.h"
 #include "backend/OwnerProfile.h"
@@ -42,7 +41,6 @@
 #include "match/RoomController.h"
 #include "match/TeamSelectPanel.h"
 #include "network/GameNetworkManager.h"
-#include "network/NetworkLobbySettings.h"
 #include "network/PlayerNetwork.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
@@ -129,6 +127,7 @@ public:
         match.EnterRoom(client);
         match.BuildScene(client);
         match.Run(client, [&](engine::World& world) { BuildMatchScene(client, world); });
+        match.StartHandshake(client);
     }
 
     // Opens the clients one after the other, each once the one before has joined its team.
@@ -190,7 +189,6 @@ public:
 
 private:
     void BuildMatchScene(int client, engine::World& world) {
-        Settings<NetworkLobbySettings>::Instance().IsLobbyPlayer = client == 0;
         auto* data = engine::GameObject::Create("BackendDataManager")->AddComponent<PlayerService::Data::BackendDataManager>();
         InstallRifle(world, *data);
         // Every member's backend record, as the members' published data would give it.
@@ -233,7 +231,7 @@ private:
         m_boards[static_cast<size_t>(client)] = room->AddComponent<GameEndScoreboard>();
         m_states[static_cast<size_t>(client)] = room->AddComponent<TdmStateProbe>();
         if (m_options.teamPanel) engine::GameObject::Create("TeamPanel")->AddComponent<TeamSelectPanel>();
-        room->AddComponent<BackendGameManager>();
+
     }
 
     TdmOptions m_options;
