@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <glm/vec4.hpp>
 
@@ -48,6 +49,9 @@ public:
     void ChangeRoundStartWarningActivation(bool active) { m_roundStartWarning = active; }
     void ChangeBuyPanelActivation(bool active) { m_buyPanel = active; }
     void ChangeTeamSelectionPanelActivation(bool active) { m_teamSelectionPanel = active; }
+    // The two team scores of the round score panel (Blue, Red).
+    void UpdateRoundScorePanel(int32_t blueScore, int32_t redScore) { m_roundScores = {blueScore, redScore}; }
+    std::pair<int32_t, int32_t> RoundScores() const { return m_roundScores; }
     // Shows the round result of the team number, or hides it.
     void UpdateImage_WinScreen(int32_t gameStatus, bool show);
     // Marks the onboarding bot matches as skipped when the player leaves one early.
@@ -91,5 +95,6 @@ private:
     bool m_buyPanel = false;
     bool m_teamSelectionPanel = false;
     std::optional<int32_t> m_winScreen;
+    std::pair<int32_t, int32_t> m_roundScores{0, 0};
     int32_t m_leaveRoomCount = 0;
 };

@@ -29,3 +29,10 @@ int32_t EloSettings::CalculatePlayerNewElo(int32_t playerId, bool /*isDiconnecte
     const int32_t elo = record && record->BackendData() ? record->BackendData()->Elo() : Data.StarterElo();
     return std::clamp(elo, std::min(Data.MinELO(), Data.MaxELO()), Data.MaxELO());
 }
+
+PlayerTeam EloSettings::GetMyTeamByElo(int32_t playerId) const {
+    for (const TeamByEloHelper& entry : TeamByEloHelperList) {
+        if (entry.Id == playerId) return entry.TargetTeam;
+    }
+    return PlayerTeam::None;
+}

@@ -40,6 +40,9 @@ public:
     // listener.
     int32_t CalculatePlayerNewElo(int32_t playerId, bool isDiconnectedPlayer) const;
 
+    // The team the last split gave the room player; None when the split did not include him.
+    PlayerTeam GetMyTeamByElo(int32_t playerId) const;
+
     // Replaces Data with the record of an "EloSettings_v5.5" text. A text that gives no record is
     // logged as an error and leaves Data as it was; false then.
     bool ApplyTitleData(std::string_view text);

@@ -16,6 +16,7 @@
 #include "match/CharacterTemplateLoader.h"
 #include "match/PlayerStatManager.h"
 #include "match/modes/BasicGameMode.h"
+#include "match/modes/TeamDeathmatchGameMode.h"
 #include "network/GameNetworkManager.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
@@ -34,7 +35,8 @@ GameModeBase::~GameModeBase() {
 }
 
 std::shared_ptr<GameModeBase> GameModeBase::Create(GameModeTypes type) {
-    auto mode = std::make_shared<BasicGameMode>();
+    std::shared_ptr<GameModeBase> mode = std::make_shared<BasicGameMode>();
+    if (type == GameModeTypes::TDM || type == GameModeTypes::NULL_ || type == GameModeTypes::Tournament || type == GameModeTypes::LAN) mode = std::make_shared<TeamDeathmatchGameMode>();
     mode->_type = type;
     return mode;
 }

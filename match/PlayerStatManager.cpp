@@ -1,11 +1,13 @@
 #include "match/PlayerStatManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
 
+#include "backend/BackendGameManager.h"
 #include "core/EventManager.h"
 #include "core/Ruvelle_Library.h"
 #include "core/events/EventPlayerDisconnect.h"
@@ -35,7 +37,13 @@ PlayerStats* PlayerStatManager::Find(int32_t playerId) {
     if (PlayerStats* found = TryFind(playerId)) return found;
     // A record being made is not there yet: its inventory's own lookups must not make a second one.
     if (m_adding == playerId) return nullptr;
-    return Add(playerId, nullptr);
+    // With the member's backend record when the bridge holds one, so the match-end uploads find it.
+    std::shared_ptr<PlayerService::Data::PlayerBackendData> backendData;
+    const BackendGameManager* bridge = BackendGameManager::Instance();
+    if (bridge && playerId >= 0 && playerId <= INT16_MAX && bridge->IsPlayerBackendDataExist(static_cast<int16_t>(playerId))) {
+        backendData = bridge->FindPlayerBackendData(static_cast<int16_t>(playerId));
+    }
+    return Add(playerId, std::move(backendData));
 }
 
 PlayerStats* PlayerStatManager::TryFind(int32_t playerId) const {

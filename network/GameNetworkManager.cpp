@@ -21,7 +21,6 @@
 #include "match/SpawnManager.h"
 #include "match/SpawnManagerBase.h"
 #include "match/SpawnPoint.h"
-#include "backend/BackendGameManager.h"
 #include "combat/FPSMouseLook.h"
 #include "network/DroppedCallLog.h"
 #include "network/GameNetworkManagerHandlerRealtime.h"

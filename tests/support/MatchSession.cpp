@@ -1,5 +1,7 @@
 #include "tests/support/MatchSession.h"
 
+#include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +25,8 @@
 #include "network/GameNetworkManager.h"
 #include "network/NetworkLobbySettings.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/World.h"
 #include "platform/realtime/InProcessRoomClient.h"
 #include "tests/support/MapScene.h"
 
@@ -57,6 +61,25 @@ void SessionProbe::OnBomb(EventBombExploded&) { ++bombExplosions; }
 
 namespace {
 
+// Every client steps in lockstep from the same start, so each world's unscaled time is the same
+// clock; a call from outside any world reads the last value a world gave.
+realtime::RoomServerOptions RoomOptions(const MatchSessionOptions& options) {
+    realtime::RoomServerOptions rooms;
+    if (!options.networkTimeFollowsFrames) return rooms;
+    auto last = std::make_shared<std::atomic<double>>(0.0);
+    rooms.Clock = [last] {
+        if (engine::World::Current()) {
+            const double now = 100.0 + static_cast<double>(engine::Time::unscaledTime());
+            double seen = last->load();
+            while (now > seen && !last->compare_exchange_weak(seen, now)) {
+            }
+            return std::max(now, seen);
+        }
+        return last->load();
+    };
+    return rooms;
+}
+
 class PauseOnJoin : public realtime::IRoomCallbacks {
 public:
     explicit PauseOnJoin(realtime::IRoomClient& client) : m_client(client) {}
@@ -70,7 +93,7 @@ private:
 
 MatchSession::MatchSession(int clients, MatchSessionOptions options)
     : m_options(options),
-      m_fixture(std::make_unique<MultiClientFixture>(clients)),
+      m_fixture(std::make_unique<MultiClientFixture>(clients, platform::backend::LocalBackendOptions{}, RoomOptions(options))),
       m_sessions(static_cast<size_t>(clients), nullptr),
       m_probes(static_cast<size_t>(clients), nullptr),
       m_lobby(static_cast<size_t>(clients), false) {}

@@ -72,6 +72,9 @@ struct MatchSessionOptions {
     float delayAfterMapOpened = 2.0f;
     GameModeTypes mode = GameModeTypes::TDM;
     uint8_t maxPlayers = 4;
+    // The room service's clock runs on the clients' game time instead of the steady clock, so
+    // network-timed rules (the round clock) follow the stepped frames.
+    bool networkTimeFollowsFrames = false;
 };
 
 class MatchSession {

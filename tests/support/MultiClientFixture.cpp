@@ -35,9 +35,10 @@ void SharedBackend::Connect(int client, engine::World&) {
 
 void SharedBackend::Disconnect(int client) { m_clients.at(static_cast<size_t>(client)).reset(); }
 
-MultiClientFixture::MultiClientFixture(int clients, platform::backend::LocalBackendOptions backend)
+MultiClientFixture::MultiClientFixture(int clients, platform::backend::LocalBackendOptions backend,
+                                       realtime::RoomServerOptions rooms)
     : m_backend(clients, std::move(backend)),
-      m_rooms(std::make_unique<SharedRooms>(clients)),
+      m_rooms(std::make_unique<SharedRooms>(clients, std::move(rooms))),
       m_servers{&m_backend, m_rooms.get()},
       m_runner(clients, ServerHooks()) {
     // As the two servers of one process: the backend hears from the room server which rooms exist.

@@ -16,6 +16,7 @@
 #include "platform/backend/server/LocalBackendOptions.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
+#include "platform/realtime/RoomServer.h"
 #include "tests/support/LockstepRunner.h"
 #include "tests/support/WorldFixture.h"
 
@@ -67,7 +68,9 @@ class SharedRooms;
 class MultiClientFixture {
 public:
     // The backend lives in memory unless the options name a database file.
-    explicit MultiClientFixture(int clients, platform::backend::LocalBackendOptions backend = {});
+    // The room server (and its clients) run on the options' clock when one is set.
+    explicit MultiClientFixture(int clients, platform::backend::LocalBackendOptions backend = {},
+                                realtime::RoomServerOptions rooms = {});
     ~MultiClientFixture();
     MultiClientFixture(const MultiClientFixture&) = delete;
     MultiClientFixture& operator=(const MultiClientFixture&) = delete;

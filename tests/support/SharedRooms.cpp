@@ -7,7 +7,9 @@
 namespace torvex::test {
 
 SharedRooms::SharedRooms(int clients, realtime::RoomServerOptions options)
-    : m_server(std::make_shared<realtime::RoomServer>(std::move(options))), m_clients(static_cast<size_t>(clients)) {}
+    : m_clock(options.Clock),
+      m_server(std::make_shared<realtime::RoomServer>(std::move(options))),
+      m_clients(static_cast<size_t>(clients)) {}
 
 realtime::InProcessRoomClient& SharedRooms::Client(int client) {
     const auto& slot = m_clients.at(static_cast<size_t>(client));
@@ -17,7 +19,7 @@ realtime::InProcessRoomClient& SharedRooms::Client(int client) {
 
 void SharedRooms::Connect(int client, engine::World&) {
     auto& slot = m_clients.at(static_cast<size_t>(client));
-    slot = std::make_unique<realtime::InProcessRoomClient>(m_server);
+    slot = std::make_unique<realtime::InProcessRoomClient>(m_server, m_clock);
     realtime::IRoomClient::SetCurrent(slot.get());
 }
 

@@ -3,6 +3,8 @@
 // world as its room client.
 #include "platform/realtime/InProcessRoomClient.h"
 #include "platform/realtime/RoomServer.h"
+
+#include <functional>
 #include "tests/support/MultiClientFixture.h"
 
 #include <memory>
@@ -12,6 +14,7 @@ namespace torvex::test {
 
 class SharedRooms final : public SharedServer {
 public:
+    // The options' clock, when set, is every room client's clock too.
     explicit SharedRooms(int clients, realtime::RoomServerOptions options = {});
 
     realtime::RoomServer& Server() { return *m_server; }
@@ -26,6 +29,7 @@ public:
     void Disconnect(int client) override;
 
 private:
+    std::function<double()> m_clock;
     std::shared_ptr<realtime::RoomServer> m_server;
     std::vector<std::unique_ptr<realtime::InProcessRoomClient>> m_clients;  // slot i on client i's thread
 };

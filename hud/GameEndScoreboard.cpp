@@ -1,0 +1,6 @@
+#include "hud/GameEndScoreboard.h"
+
+void GameEndScoreboard::ShowGameEndScoreboard(int32_t ownScore, int32_t otherScore, bool isPlayerWon) {
+    m_shown = Shown{ownScore, otherScore, isPlayerWon};
+    ++m_showCount;
+}

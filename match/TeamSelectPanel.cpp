@@ -1,0 +1,106 @@
+#include "match/TeamSelectPanel.h"
+
+#include "core/GameEnums.h"
+#include "hud/RoomUI.h"
+#include "match/EloSettings.h"
+#include "match/GameModeSettings.h"
+#include "match/InGameController.h"
+#include "match/RoomController.h"
+#include "network/GameNetworkManager.h"
+#include "network/NetworkLobbySettings.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+
+namespace {
+
+GameModeTypes SelectedType() {
+    return Settings<GameModeSettings>::IsLoaded() ? Settings<GameModeSettings>::Instance().SelectedGameModeType()
+                                                   : GameModeTypes::TDM;
+}
+
+void Join(int32_t team) {
+    RoomController* room = RoomController::Instance();
+    if (!room) {
+        engine::LogError("No room controller to join team " + std::to_string(team));
+        return;
+    }
+    room->JoinedTeam(team);
+    if (RoomUI* screen = room->ru.Get()) screen->ChangeTeamSelectionPanelActivation(false);
+}
+
+void Hide(engine::Object* object) {
+    if (!object) return;
+    if (auto* go = dynamic_cast<engine::GameObject*>(object)) {
+        go->SetActive(false);
+    } else if (auto* component = dynamic_cast<engine::Component*>(object)) {
+        component->GetGameObject()->SetActive(false);
+    }
+}
+
+}  // namespace
+
+void TeamSelectPanel::JoinBlue() { Join(static_cast<int32_t>(PlayerTeam::BlueTeam)); }
+
+void TeamSelectPanel::JoinRed() { Join(static_cast<int32_t>(PlayerTeam::RedTeam)); }
+
+void TeamSelectPanel::Start() {
+    if (ui::Button* blue = _button_CT.Get()) blue->AddClickListener(&TeamSelectPanel::JoinBlue);
+    if (ui::Button* red = _button_T.Get()) red->AddClickListener(&TeamSelectPanel::JoinRed);
+}
+
+void TeamSelectPanel::Update() {
+    const RoomController* room = RoomController::Instance();
+    const RoomUI* screen = room ? room->ru.Get() : nullptr;
+    const bool shown = screen && screen->TeamSelectionPanelShown();
+    if (shown && !m_wasShown) OnShown();
+    m_wasShown = shown;
+}
+
+void TeamSelectPanel::OnShown() {
+    const GameModeTypes type = SelectedType();
+    if (type == GameModeTypes::FFA || type == GameModeTypes::TUTORIAL) {
+        Hide(_backGroundImage.Get());
+        Hide(_button_CT.Get());
+        Hide(_button_T.Get());
+        Hide(_disabledImage_CT.Get());
+        Hide(_disabledImage_T.Get());
+        // The training mode joins its team itself.
+        if (type == GameModeTypes::FFA) StartRoutine(ClickCTButton());
+        return;
+    }
+    if (Settings<NetworkLobbySettings>::IsLoaded() && Settings<NetworkLobbySettings>::Instance().IsLobbyPlayer) {
+        const PlayerTeam team = Settings<EloSettings>::IsLoaded()
+                                    ? Settings<EloSettings>::Instance().GetMyTeamByElo(GameNetworkManager::Instance().LocalPlayerID())
+                                    : PlayerTeam::None;
+        StartRoutine(team == PlayerTeam::BlueTeam ? ClickCTButton() : ClickTButton());
+        return;
+    }
+    StartRoutine(SelectTeam());
+}
+
+engine::Routine TeamSelectPanel::SelectTeam() {
+    co_await engine::WaitForEndOfFrame();
+    co_await engine::WaitForSeconds(kPressDelay);
+    InGameController* controller = InGameController::Instance();
+    GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
+    if (mode && mode->IsCounterTeamSelectable()) {
+        StartRoutine(ClickCTButton());
+    } else {
+        StartRoutine(ClickTButton());
+    }
+}
+
+// A press runs the button's action as a tap would, visible or not.
+engine::Routine TeamSelectPanel::ClickCTButton() {
+    co_await engine::WaitForEndOfFrame();
+    co_await engine::WaitForSeconds(kPressDelay);
+    JoinBlue();
+}
+
+engine::Routine TeamSelectPanel::ClickTButton() {
+    co_await engine::WaitForEndOfFrame();
+    co_await engine::WaitForSeconds(kPressDelay);
+    JoinRed();
+}
