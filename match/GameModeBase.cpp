@@ -75,12 +75,12 @@ void GameModeBase::InitOnAwake() {
 
 void GameModeBase::InitOnNewPlayerDataUpdated() {
     if (!m_handlersRegistered) {
-        EventManager::RegisterHandler<EventRequestPlayerStats>(this, &GameModeBase::OnRequestPlayerStats);
-        EventManager::RegisterHandler<EventPlayerDisconnect>(this, &GameModeBase::OnPlayerDisconnect);
-        EventManager::RegisterHandler<EventPlayerJoinTeam>(this, &GameModeBase::OnPlayerJoinTeam);
-        EventManager::RegisterHandler<EventPlayerKilled>(this, &GameModeBase::OnPlayerKilled);
-        EventManager::RegisterHandler<EventPlayerSpawn>(this, &GameModeBase::OnPlayerSpawn);
-        EventManager::RegisterHandler<EventGameStateChange>(this, &GameModeBase::OnGameStateChanged);
+        EventManager::RegisterHandler<EventRequestPlayerStats, &GameModeBase::OnRequestPlayerStats>(this);
+        EventManager::RegisterHandler<EventPlayerDisconnect, &GameModeBase::OnPlayerDisconnect>(this);
+        EventManager::RegisterHandler<EventPlayerJoinTeam, &GameModeBase::OnPlayerJoinTeam>(this);
+        EventManager::RegisterHandler<EventPlayerKilled, &GameModeBase::OnPlayerKilled>(this);
+        EventManager::RegisterHandler<EventPlayerSpawn, &GameModeBase::OnPlayerSpawn>(this);
+        EventManager::RegisterHandler<EventGameStateChange, &GameModeBase::OnGameStateChanged>(this);
         m_handlersRegistered = true;
     }
     if (_damageManager) _damageManager->Init();

@@ -174,10 +174,10 @@ std::string PlayerStatManager::GetWinnerPlayerByKillCount() const {
 }
 
 void PlayerStatManager::OnEnable() {
-    EventManager::RegisterHandler<EventPlayerKilled>(this, &PlayerStatManager::OnPlayerKilled);
-    EventManager::RegisterHandler<EventPlayerJoinTeam>(this, &PlayerStatManager::OnPlayerJoinTeam);
-    EventManager::RegisterHandler<EventPlayerJoinRoom>(this, &PlayerStatManager::OnPlayerJoinRoom);
-    EventManager::RegisterHandler<EventPlayerDisconnect>(this, &PlayerStatManager::OnPlayerDisconnect);
+    EventManager::RegisterHandler<EventPlayerKilled, &PlayerStatManager::OnPlayerKilled>(this);
+    EventManager::RegisterHandler<EventPlayerJoinTeam, &PlayerStatManager::OnPlayerJoinTeam>(this);
+    EventManager::RegisterHandler<EventPlayerJoinRoom, &PlayerStatManager::OnPlayerJoinRoom>(this);
+    EventManager::RegisterHandler<EventPlayerDisconnect, &PlayerStatManager::OnPlayerDisconnect>(this);
 }
 
 void PlayerStatManager::OnDisable() {

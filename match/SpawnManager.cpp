@@ -83,7 +83,7 @@ void SpawnManager::Awake() {
 }
 
 void SpawnManager::OnEnable() {
-    EventManager::RegisterHandler<EventPlayerJoinTeam>(this, &SpawnManager::OnPlayerJoinTeam);
+    EventManager::RegisterHandler<EventPlayerJoinTeam, &SpawnManager::OnPlayerJoinTeam>(this);
 }
 
 void SpawnManager::OnDisable() {

@@ -55,7 +55,7 @@ void SwitchTeamButton::OnEnable() {
         return;
     }
     if (!_registered) {
-        EventManager::RegisterHandler<EventPlayerJoinTeam>(this, &SwitchTeamButton::OnPlayerJoinTeam);
+        EventManager::RegisterHandler<EventPlayerJoinTeam, &SwitchTeamButton::OnPlayerJoinTeam>(this);
         _registered = true;
     }
     ShowButton(true);
