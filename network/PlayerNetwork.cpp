@@ -152,6 +152,9 @@ void PlayerNetwork::Init(int32_t playerID, bool isMine) {
     if (!isMine) {
         if (FPSController* movement = GetFPSController()) movement->SetEnabled(false);
     }
+    // The session's registry of player transforms: spawn distances, the killcam and hit markers
+    // find this player through it. A pooled object bound again replaces the older entry.
+    GameNetworkManager::Instance().AllTransformList[playerID] = engine::Ref<engine::Transform>(GetTransform());
     if (PlayerSoundManager* sounds = GetGameObject()->GetComponent<PlayerSoundManager>()) sounds->SetIsLocal(isMine);
 
     // The character: its body parts answer hits for this avatar, its target carries the id.

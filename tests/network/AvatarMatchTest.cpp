@@ -328,6 +328,17 @@ TEST_F(AvatarMatch, ForgedDamageAndKillCallsChangeNothingOnAnyClient) {
 
 TEST_F(AvatarMatch, RemoteAvatarsFollowTheStreamAndStayOutOfSightAfterARespawn) {
     StartMatch(3);
+    // Every client finds each player's transform by id (spawn distances read it).
+    for (int i = 0; i < 3; ++i) {
+        for (int32_t player = 1; player <= 3; ++player) {
+            WithAvatar(i, player, [&](PlayerNetwork& a) {
+                const auto& transforms = GameNetworkManager::Instance().AllTransformList;
+                const auto it = transforms.find(player);
+                ASSERT_NE(it, transforms.end()) << "client " << i << ", player " << player;
+                EXPECT_EQ(it->second.Get(), a.GetTransform());
+            });
+        }
+    }
     // Player 1 steps a little: the others ease toward it.
     WithAvatar(0, 1, [](PlayerNetwork& a) { a.GetTransform()->SetPosition({11.0f, 0.0f, 0.0f}); });
     ASSERT_TRUE(run.StepUntil([&] { return PositionOf(1, 1).x > 10.5f; }, 120));
