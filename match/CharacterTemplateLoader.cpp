@@ -19,6 +19,7 @@
 #include "combat/PlayerSoundManager.h"
 #include "combat/SoldierAnimator.h"
 #include "combat/TPWeaponViewManager.h"
+#include "match/AssetJsonReader.h"
 #include "match/CharacterPoolingManager.h"
 #include "network/PlayerNetwork.h"
 #include "platform/engine/Assets.h"
@@ -40,111 +41,8 @@ using Json = nlohmann::json;
 constexpr int32_t kMaxPoolCount = 64;
 constexpr int32_t kMaxLayer = 31;
 
-std::string Describe(const Json& value) {
-    if (value.is_object()) return "an object";
-    if (value.is_array()) return "an array";
-    std::string text = value.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
-}
+using Reader = AssetJsonReader;
 
-// One JSON object and its JSON pointer; Finish() refuses the members nobody read.
-class Reader {
-public:
-    Reader(const Json& object, const std::string& file, std::string pointer)
-        : m_object(object), m_file(file), m_pointer(std::move(pointer)) {
-        if (!object.is_object()) FailAt(m_pointer, "expected an object, found " + Describe(object));
-    }
-
-    std::string PathOf(std::string_view member) const { return m_pointer + "/" + std::string(member); }
-    [[noreturn]] void FailAt(const std::string& pointer, const std::string& problem) const {
-        throw engine::AssetError(m_file, (pointer.empty() ? std::string("/") : pointer) + ": " + problem);
-    }
-    [[noreturn]] void Fail(std::string_view member, const std::string& problem) const { FailAt(PathOf(member), problem); }
-
-    const Json* Find(std::string_view member) {
-        m_read.insert(std::string(member));
-        const auto it = m_object.find(member);
-        return it == m_object.end() ? nullptr : &*it;
-    }
-    const Json& Require(std::string_view member) {
-        const Json* value = Find(member);
-        if (!value) Fail(member, "is required");
-        return *value;
-    }
-    Reader Object(std::string_view member) { return Reader(Require(member), m_file, PathOf(member)); }
-    const Json& Array(std::string_view member) {
-        const Json& value = Require(member);
-        if (!value.is_array()) Fail(member, "expected an array, found " + Describe(value));
-        return value;
-    }
-
-    std::string Text(std::string_view member) {
-        const Json& value = Require(member);
-        if (!value.is_string()) Fail(member, "expected a text, found " + Describe(value));
-        return value.get<std::string>();
-    }
-    std::string Name(std::string_view member) {
-        std::string name = Text(member);
-        bool plain = !name.empty();
-        for (unsigned char c : name) plain = plain && (std::isalnum(c) || c == '_' || c == '-');
-        if (!plain) Fail(member, "expected a name of letters, digits, '_' or '-'");
-        return name;
-    }
-    int32_t Int(std::string_view member, std::optional<int32_t> fallback, int32_t minimum, int32_t maximum) {
-        const Json* value = fallback ? Find(member) : &Require(member);
-        if (!value) return *fallback;
-        if (!value->is_number_integer() || value->get<int64_t>() < minimum || value->get<int64_t>() > maximum)
-            Fail(member, "expected a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum) +
-                             ", found " + Describe(*value));
-        return static_cast<int32_t>(value->get<int64_t>());
-    }
-    float NumberOf(const Json& value, const std::string& pointer) const {
-        if (!value.is_number()) FailAt(pointer, "expected a number, found " + Describe(value));
-        const double number = value.get<double>();
-        if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
-            FailAt(pointer, "expected a finite number, found " + value.dump());
-        return static_cast<float>(number);
-    }
-    float Positive(std::string_view member) {
-        const float number = NumberOf(Require(member), PathOf(member));
-        if (!(number > 0.0f)) Fail(member, "expected a number above 0");
-        return number;
-    }
-    glm::vec3 Vec3(std::string_view member) {
-        const Json& value = Require(member);
-        if (!value.is_array() || value.size() != 3) Fail(member, "expected an array of 3 numbers, found " + Describe(value));
-        glm::vec3 out{0.0f};
-        for (int i = 0; i < 3; ++i) out[i] = NumberOf(value[static_cast<size_t>(i)], PathOf(member) + "/" + std::to_string(i));
-        return out;
-    }
-    glm::vec3 Size(std::string_view member) {
-        const glm::vec3 size = Vec3(member);
-        for (int i = 0; i < 3; ++i)
-            if (!(size[i] > 0.0f)) FailAt(PathOf(member) + "/" + std::to_string(i), "expected a number above 0");
-        return size;
-    }
-    template <class Enum>
-    Enum Choice(std::string_view member, std::initializer_list<std::pair<const char*, Enum>> choices) {
-        const std::string text = Text(member);
-        std::string names;
-        for (const auto& [name, value] : choices) {
-            if (text == name) return value;
-            names += std::string(names.empty() ? "" : ", ") + "\"" + name + "\"";
-        }
-        Fail(member, "unknown value \"" + text + "\", expected one of " + names);
-    }
-    void Finish() const {
-        for (auto it = m_object.begin(); it != m_object.end(); ++it)
-            if (!m_read.contains(it.key())) Fail(it.key(), "is not a known member");
-    }
-
-private:
-    const Json& m_object;
-    const std::string& m_file;
-    std::string m_pointer;
-    std::set<std::string> m_read;
-};
 
 AvatarTemplate ParseAvatar(Reader reader) {
     AvatarTemplate avatar;
@@ -157,7 +55,7 @@ AvatarTemplate ParseAvatar(Reader reader) {
     avatar.EyeHeight = reader.Positive("eyeHeight");
     Reader tag = reader.Object("nameTag");
     avatar.NameTagHeight = tag.Positive("height");
-    avatar.NameTagMaterial = tag.Text("material");
+    avatar.NameTagMaterial = tag.RequiredText("material");
     tag.Finish();
     reader.Finish();
     return avatar;
@@ -183,17 +81,17 @@ CharacterTemplate ParseCharacter(Reader reader, const std::string& file, const s
     CharacterTemplate character;
     character.Name = reader.Name("name");
     character.Team = reader.Choice<PlayerTeam>("team", {{"Blue", PlayerTeam::BlueTeam}, {"Red", PlayerTeam::RedTeam}});
-    const Json& materials = reader.Array("materials");
+    const Json& materials = reader.RequiredArray("materials");
     for (size_t i = 0; i < materials.size(); ++i) {
         if (!materials[i].is_string())
-            reader.FailAt(pointer + "/materials/" + std::to_string(i), "expected a text, found " + Describe(materials[i]));
+            reader.FailAt(pointer + "/materials/" + std::to_string(i), "expected a text, found " + Reader::Describe(materials[i]));
         character.Materials.push_back(materials[i].get<std::string>());
     }
     character.LowestSpine = reader.Positive("lowestSpine");
     character.AimPoint = reader.Vec3("aimPoint");
     character.BombBackpack = reader.Vec3("bombBackpack");
     character.ThirdPersonWeapons = reader.Vec3("thirdPersonWeapons");
-    const Json& boxes = reader.Array("hitBoxes");
+    const Json& boxes = reader.RequiredArray("hitBoxes");
     std::set<std::string> names;
     std::set<BodyParts> parts;
     for (size_t i = 0; i < boxes.size(); ++i) {
@@ -304,10 +202,10 @@ void BuildCharacter(const CharacterTemplate& character, engine::GameObject& root
 CharacterTemplateSet CharacterTemplateLoader::Parse(const nlohmann::json& document, const std::string& file) {
     Reader reader(document, file, "");
     CharacterTemplateSet set;
-    set.PlayerTemplatePoolCount = reader.Int("playerTemplatePoolCount", std::nullopt, 0, kMaxPoolCount);
-    set.TeamCharacterPoolCount = reader.Int("teamCharacterPoolCount", std::nullopt, 0, kMaxPoolCount);
+    set.PlayerTemplatePoolCount = reader.RequiredInt("playerTemplatePoolCount", 0, kMaxPoolCount);
+    set.TeamCharacterPoolCount = reader.RequiredInt("teamCharacterPoolCount", 0, kMaxPoolCount);
     set.Avatar = ParseAvatar(reader.Object("avatar"));
-    const Json& characters = reader.Array("characters");
+    const Json& characters = reader.RequiredArray("characters");
     std::set<std::string> names{set.Avatar.Name};
     bool blue = false;
     bool red = false;
