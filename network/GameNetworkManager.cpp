@@ -532,6 +532,10 @@ void GameNetworkManager::OnPlayerJoinTeam(EventPlayerJoinTeam& message) {
     const PlayerJoinTeamData data = message.PlayerJoinTeamData();
     if (data.PlayerID() != LocalPlayerID()) return;
     _localPlayerTeam = static_cast<int32_t>(data.TargetTeam());
+    // Name tags follow the local team.
+    for (const auto& player : _allPlayerList) {
+        if (PlayerNetwork* avatar = player.Get()) avatar->LocalPlayerChangeTeam(_localPlayerTeam);
+    }
     if (_networkHandler) _networkHandler->OnPlayerJoinTeam(message);
 }
 

@@ -11,6 +11,8 @@
 #include "match/GameModeSettings.h"
 #include "match/InGameController.h"
 #include "network/GameNetworkManager.h"
+#include "core/EventManager.h"
+#include "core/events/EventPlayerJoinTeam.h"
 #include "network/PlayerNetwork.h"
 #include "network/RecordingPlayerNetworkHandler.h"
 #include "platform/engine/GameObject.h"
@@ -209,10 +211,7 @@ WORLD_TEST_F(AvatarNetwork, TheNameTagShowsOnlyAboveLivingRemoteTeammatesAndFoll
     EXPECT_EQ(shown(), (std::vector<bool>{false, true, false}));
 
     // The local player moves to Red: every avatar's tag follows.
-    PlayerStatManager::Instance()->LocalPlayerStats()->SetPlayerTeamValue(PlayerTeam::RedTeam);
-    for (PlayerNetwork* avatar : {&LocalAvatar(), mate.Avatar, enemy.Avatar}) {
-        avatar->LocalPlayerChangeTeam(static_cast<int32_t>(PlayerTeam::RedTeam));
-    }
+    EventManager::Send(EventPlayerJoinTeam::Create(PlayerJoinTeamData(kLocalId, PlayerTeam::RedTeam)));
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, true}));
 
     // A dead teammate's tag goes; in free-for-all nobody's shows.
