@@ -27,19 +27,6 @@ GameNetworkManagerHandlerRealtime& Adapter(GameNetworkManager& session) {
     return *static_cast<GameNetworkManagerHandlerRealtime*>(session.NetworkHandler());
 }
 
-// Every client in the room, every join announced.
-void StartAll(MatchSession& match) {
-    match.EnterAll();
-    for (int i = 0; i < match.ClientCount(); ++i) match.BuildScene(i);
-    for (int i = 0; i < match.ClientCount(); ++i) match.StartHandshake(i);
-    const size_t n = static_cast<size_t>(match.ClientCount());
-    ASSERT_TRUE(match.StepUntil([&] {
-        for (int i = 0; i < match.ClientCount(); ++i)
-            if (match.Probe(i).joined.size() != n) return false;
-        return true;
-    }));
-}
-
 void Forge(MatchSession& match, int client, const std::string& name, std::vector<Value> args,
            RpcTarget target = RpcTarget::AllViaServer, int32_t member = 0) {
     match.Run(client, [&](engine::World&) {
@@ -49,7 +36,7 @@ void Forge(MatchSession& match, int client, const std::string& name, std::vector
 
 TEST(SessionCalls, AMasterOnlyCallFromAnotherMemberChangesNothingOnAnyClient) {
     MatchSession match(2);
-    StartAll(match);
+    ASSERT_TRUE(match.StartAll());
     const struct {
         const char* name;
         std::vector<Value> args;
@@ -102,7 +89,7 @@ TEST(SessionCalls, AMasterOnlyCallFromAnotherMemberChangesNothingOnAnyClient) {
 // The bomb carrier is room state: what one member publishes every member reads, with no call.
 TEST(SessionCalls, TheBombCarrierIsReadFromTheRoomState) {
     MatchSession match(2);
-    StartAll(match);
+    ASSERT_TRUE(match.StartAll());
     match.Run(1, [&](engine::World&) { EXPECT_EQ(GameSettings::C4_Owner(), -1) << "no carrier yet"; });
     match.Run(0, [&](engine::World&) { GameSettings::SetC4_Owner(2); });
     match.StepFrames(5);
@@ -120,7 +107,7 @@ TEST(SessionCalls, TheBombCarrierIsReadFromTheRoomState) {
 
 TEST(SessionCalls, ADefuseIsAppliedOnlyFromTheDefuserAndBadArgumentsAreDropped) {
     MatchSession match(2);
-    StartAll(match);
+    ASSERT_TRUE(match.StartAll());
     Forge(match, 1, "RPC_OnBombDefused", {int32_t{1}}, RpcTarget::All);  // names the master
     Forge(match, 1, "RPC_SetBombOwner", {std::string("2")});                 // wrong type, from anyone
     Forge(match, 1, "RPC_NoSuchCall", {});
@@ -183,7 +170,7 @@ TEST(SessionCalls, GatedReceiversDropWhatComesBeforeTheLocalJoin) {
 
 TEST(SessionCalls, TheMasterHandlesOneSpawnRequestPerMemberUntilItEnds) {
     MatchSession match(2);
-    StartAll(match);
+    ASSERT_TRUE(match.StartAll());
     int requests = 0;
     std::vector<int32_t> results;
     // The master only counts the requests; client 1 records the answers it gets.

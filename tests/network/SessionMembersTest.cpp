@@ -19,18 +19,6 @@ namespace {
 
 using torvex::test::MatchSession;
 
-void StartAll(MatchSession& match) {
-    match.EnterAll();
-    for (int i = 0; i < match.ClientCount(); ++i) match.BuildScene(i);
-    for (int i = 0; i < match.ClientCount(); ++i) match.StartHandshake(i);
-    const size_t n = static_cast<size_t>(match.ClientCount());
-    ASSERT_TRUE(match.StepUntil([&] {
-        for (int i = 0; i < match.ClientCount(); ++i)
-            if (match.Probe(i).joined.size() != n) return false;
-        return true;
-    }));
-}
-
 bool Granted(MatchSession& match, int client) {
     return match.On(client, [](GameNetworkManager& s) { return realtime::Get<bool>(s.GetSyncValue("gerg")); });
 }
@@ -44,7 +32,7 @@ TEST(SessionMembers, TheNewMasterAtGameEndMarksTheResultsHandedOut) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.state));
         MatchSession match(3);
-        StartAll(match);
+        ASSERT_TRUE(match.StartAll());
         for (int i = 0; i < 3; ++i) match.Run(i, [&](engine::World&) { GameSettings::CurrentGameState() = c.state; });
         match.On(0, [](GameNetworkManager& s) {
             s.ClearSync();
@@ -69,7 +57,7 @@ TEST(SessionMembers, TheNewMasterAtGameEndMarksTheResultsHandedOut) {
 
 TEST(SessionMembers, ALeaverIsRaisedWithItsRecordOrAsAPlainPlayer) {
     MatchSession match(3);
-    StartAll(match);
+    ASSERT_TRUE(match.StartAll());
     // Client 2 keeps a record of player 2 only.
     match.Run(2, [](engine::World&) {
         PlayerStatManager* stats = PlayerStatManager::Instance();
@@ -93,7 +81,7 @@ TEST(SessionMembers, ALeaverIsRaisedWithItsRecordOrAsAPlainPlayer) {
 
 TEST(SessionMembers, ALocalTeamChangeIsPublishedAndOthersIgnoreAnotherMembersMessage) {
     MatchSession match(2);
-    StartAll(match);
+    ASSERT_TRUE(match.StartAll());
     match.Run(1, [](engine::World&) {
         // Another member's change does not move the local team.
         EventManager::Send(EventPlayerJoinTeam::Create(PlayerJoinTeamData(1, PlayerTeam::BlueTeam)));
@@ -116,7 +104,7 @@ TEST(SessionMembers, ALocalTeamChangeIsPublishedAndOthersIgnoreAnotherMembersMes
 
 TEST(SessionMembers, EveryMemberStoresTheRoundTripEachOneBroadcasts) {
     MatchSession match(2);
-    StartAll(match);
+    ASSERT_TRUE(match.StartAll());
     match.Server().SetRoundTripOverride(match.Clients().Rooms().ConnectionOf(1), 120);
     match.StepSeconds(12.0f);  // past the first broadcast interval
     match.Run(0, [](engine::World&) {

@@ -136,6 +136,18 @@ void MatchSession::EnterAll() {
     for (int i = 0; i < ClientCount(); ++i) EnterRoom(i);
 }
 
+bool MatchSession::StartAll() {
+    EnterAll();
+    for (int i = 0; i < ClientCount(); ++i) BuildScene(i);
+    for (int i = 0; i < ClientCount(); ++i) StartHandshake(i);
+    const size_t n = static_cast<size_t>(ClientCount());
+    return StepUntil([&] {
+        for (int i = 0; i < ClientCount(); ++i)
+            if (Probe(i).joined.size() != n) return false;
+        return true;
+    });
+}
+
 void MatchSession::BuildScene(int client) {
     Run(client, [&](engine::World&) {
         realtime::InProcessRoomClient& room = RoomClient(client);

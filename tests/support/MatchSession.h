@@ -105,6 +105,9 @@ public:
     // Starts the backend bridge of the scene (BackendGameManager): it resumes dispatch; a master or
     // lobby player announces at once, a late joiner asks for the snapshot every 3 s.
     void StartHandshake(int client);
+    // Every client in the room with its scene and handshake, stepped until each has seen every
+    // join announced; false when that never happens.
+    bool StartAll();
 
     // The client's session and probe (made by BuildScene); read between steps, or use in Run.
     GameNetworkManager& Session(int client) { return *m_sessions.at(static_cast<size_t>(client)); }
