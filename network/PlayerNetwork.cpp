@@ -18,6 +18,7 @@
 #include "combat/SoldierAnimator.h"
 #include "combat/TPWeaponViewManager.h"
 #include "core/EventManager.h"
+#include "core/GameSettings.h"
 #include "core/events/EventIlvulnerability.h"
 #include "core/events/EventPlayerDestroyed.h"
 #include "core/events/EventPlayerSpawn.h"
@@ -54,6 +55,11 @@ void LogMalformed(const PlayerNetworkCall& call) { Drop(call, "unexpected argume
 bool IsFreeForAll() {
     return Settings<GameModeSettings>::IsLoaded() &&
            GameModeSettings::Instance().SelectedGameModeType() == GameModeTypes::FFA;
+}
+
+bool RoundIsOver() {
+    const GameStates state = GameSettings::CurrentGameState();
+    return state == GameStates::RoundEnd || state == GameStates::GameEnd;
 }
 
 DamageManager* CurrentDamageRules() {
@@ -280,18 +286,18 @@ void PlayerNetwork::DamagePlayer(int64_t weaponUniqueId, uint8_t bodyPart, int32
     RpcArgument record;
     std::vector<uint8_t> bytes = WeaponBytes(PlayerWeaponData::Find(weaponUniqueId));
     if (!bytes.empty()) record = std::move(bytes);
-    SendCall("RPC_DamagePlayer", RpcTarget::All, {shooterId, std::move(record), bodyPart});
+    SendCall("RPC_DamagePlayer", RpcTarget::AllViaServer, {shooterId, std::move(record), bodyPart});
 }
 
 void PlayerNetwork::DamagePlayer(int64_t weaponUniqueId, uint8_t bodyPart) {
     if (IgnoresDamage()) return;
-    SendCall("RPC_DamagePlayer", RpcTarget::All,
+    SendCall("RPC_DamagePlayer", RpcTarget::AllViaServer,
              {GameNetworkManager::Instance().LocalPlayerID(), WeaponArgument(weaponUniqueId), bodyPart});
 }
 
 void PlayerNetwork::BombExplosion(int64_t weaponUniqueId, uint8_t bodyPart, int32_t shooterId) {
     if (m_playerKilled) return;
-    SendCall("RPC_DamagePlayer", RpcTarget::All, {shooterId, WeaponArgument(weaponUniqueId), bodyPart});
+    SendCall("RPC_DamagePlayer", RpcTarget::AllViaServer, {shooterId, WeaponArgument(weaponUniqueId), bodyPart});
 }
 
 void PlayerNetwork::ChangeBombActivation(bool activation) {
@@ -386,6 +392,10 @@ void PlayerNetwork::ReceiveCall(const PlayerNetworkCall& call) {
 }
 
 void PlayerNetwork::ReceiveDamagePlayer(const PlayerNetworkCall& call) {
+    // Damage travels through the server, so every client, the shooter's included, meets it at the
+    // same place relative to the master's round end; what comes after it no longer counts, on any
+    // client alike.
+    if (RoundIsOver()) return;
     const int32_t* shooterId = ArgumentAt<int32_t>(call, 0);
     const uint8_t* bodyPart = ArgumentAt<uint8_t>(call, 2);
     const auto* bytes = ArgumentAt<std::vector<uint8_t>>(call, 1);

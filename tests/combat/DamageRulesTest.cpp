@@ -133,7 +133,7 @@ DAMAGE_TEST(AHeadShotOnAnEnemySendsTheDamageCallAndTheHitMarker) {
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(std::get<std::vector<uint8_t>>(calls[0].Arguments[1]), std::vector<uint8_t>(record->begin(), record->end()));
     EXPECT_EQ(std::get<uint8_t>(calls[0].Arguments[2]), 3);
-    EXPECT_EQ(calls[0].Target, RpcTarget::All);
+    EXPECT_EQ(calls[0].Target, RpcTarget::AllViaServer);
     EXPECT_EQ(enemyHits->Seen(), (std::vector<std::pair<int32_t, int32_t>>{{kLocalId, 2}}));
     // The push for the ragdoll went to the head alone.
     EXPECT_GT(enemy.Head->Player.TimeToAddedForce, 0.0f);

@@ -85,7 +85,7 @@ WORLD_TEST_F(AvatarNetwork, DamageIsSentToEveryClientUnlessTheVictimIsDeadOrAnot
         EXPECT_EQ(remote.Stats->Health, c.sent ? 60 : 100) << c.name;
         if (!c.sent) continue;
         const PlayerNetworkCall& call = handler->Calls()[0];
-        EXPECT_EQ(call.Target, RpcTarget::All);
+        EXPECT_EQ(call.Target, RpcTarget::AllViaServer);
         EXPECT_EQ(std::get<int32_t>(call.Arguments.at(0)), kLocalId);
         const auto bytes = std::get<std::vector<uint8_t>>(call.Arguments.at(1));
         const auto readBack = PlayerWeaponData::Deserialize(bytes);
