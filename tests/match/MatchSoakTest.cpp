@@ -27,9 +27,11 @@ TEST(MatchSoak, ThreeClientsPlayMatchesToTheirEndAndAgreeOnEveryKill) {
         int frames = 0;
         while (!room.AllLast(GameStates::GameEnd)) {
             ASSERT_LT(frames, 60 * 10) << "the match never ended";
-            // Fire while the round is on: the round end takes the avatars off the field.
-            if (frames % kFramesBetweenVolleys == 0 && room.AllLast(GameStates::Playing)) {
+            // Each player fires while his own round is on, so shots cross the round end: a client
+            // that has not yet seen it still fires at players whose clients already have.
+            if (frames % kFramesBetweenVolleys == 0) {
                 for (int32_t shooter = 1; shooter <= kClients; ++shooter) {
+                    if (!room.States(shooter - 1).Last(GameStates::Playing)) continue;
                     for (int32_t victim = 1; victim <= kClients; ++victim) {
                         if (victim == shooter || room.TeamOf(shooter - 1, victim) == room.TeamOf(shooter - 1, shooter)) continue;
                         bool target = false;

@@ -102,6 +102,65 @@ TEST(TeamDeathmatchMatch, ThreeClientsPlayToADrawThatEveryClientShows) {
     }
 }
 
+// Each client's kill totals, Blue and Red.
+std::vector<std::pair<int32_t, int32_t>> KillTotals(TdmRoom& room) {
+    std::vector<std::pair<int32_t, int32_t>> totals;
+    for (int c = 0; c < room.match.ClientCount(); ++c) {
+        room.match.Run(c, [&](engine::World&) {
+            PlayerStatManager* stats = PlayerStatManager::Instance();
+            totals.emplace_back(stats->GetTeamTotalKillScore(PlayerTeam::BlueTeam),
+                                stats->GetTeamTotalKillScore(PlayerTeam::RedTeam));
+        });
+    }
+    return totals;
+}
+
+TEST(TeamDeathmatchMatch, AShotFiredBeforeTheShooterSawTheRoundEndCountsOnNoClient) {
+    TdmRoom room(3, {.roundDuration = 30.0f});
+    room.OpenInTurn();
+    ASSERT_TRUE(room.match.StepUntil([&] { return room.AliveEverywhere({1, 2, 3}); }, 600));
+    // Player 3 (Blue) hears the server late: the round end reaches him after the others.
+    room.match.Server().SetLatencyFrames(room.match.Clients().Rooms().ConnectionOf(2), 20);
+    room.match.Run(0, [](engine::World&) {
+        InGameController::Instance()->CurrentGameMode()->MoveToGameState(GameStates::RoundEnd, 0.0f, false);
+    });
+    ASSERT_TRUE(room.match.StepUntil([&] { return room.States(1).Last(GameStates::RoundEnd); }, 60));
+    ASSERT_TRUE(room.States(2).Last(GameStates::Playing));
+    // Still in his round, he kills Red's player 2, whose own client has put his avatar away.
+    room.Shoot(3, 2);
+    ASSERT_TRUE(room.match.StepUntil([&] { return room.AllLast(GameStates::GameEnd); }, 120));
+    room.match.StepFrames(30);
+    for (const auto& totals : KillTotals(room)) EXPECT_EQ(totals, std::make_pair(0, 0));
+    for (int c = 0; c < 3; ++c) {
+        ASSERT_TRUE(room.Board(c).LastShown().has_value()) << c;
+        EXPECT_EQ(room.Board(c).LastShown()->OwnScore + room.Board(c).LastShown()->OtherScore, 0) << c;
+    }
+}
+
+TEST(TeamDeathmatchMatch, TwoHitsThatKillTogetherCreditTheSameKillerOnEveryClient) {
+    TdmRoom room(3, {.roundDuration = 30.0f});
+    room.OpenInTurn();
+    ASSERT_TRUE(room.match.StepUntil([&] { return room.AliveEverywhere({1, 2, 3}); }, 600));
+    // Red's player 2 survives one rifle hit; Blue's players 1 and 3 hit him in the same frame.
+    for (int c = 0; c < 3; ++c) {
+        room.match.Run(c, [](engine::World&) { PlayerStatManager::Instance()->TryFind(2)->Health = 150; });
+    }
+    room.Shoot(1, 2);
+    room.Shoot(3, 2);
+    room.match.StepFrames(20);
+    std::vector<std::pair<int16_t, int16_t>> kills;
+    for (int c = 0; c < 3; ++c) {
+        room.WithAvatar(c, 2, [c](PlayerNetwork* a) { EXPECT_TRUE(a && a->PlayerKilled()) << c; });
+        room.match.Run(c, [&](engine::World&) {
+            const PlayerStatManager* stats = PlayerStatManager::Instance();
+            kills.emplace_back(stats->TryFind(1)->KillCount, stats->TryFind(3)->KillCount);
+        });
+    }
+    EXPECT_EQ(kills[0].first + kills[0].second, 1);
+    EXPECT_EQ(kills[1], kills[0]);
+    EXPECT_EQ(kills[2], kills[0]);
+}
+
 TEST(TeamDeathmatchMatch, TheMasterMovesTheTwoLowestKillersOfFiveBlueAgainstOneRed) {
     constexpr int kClients = 6;
     TdmRoom room(kClients, {.roundDuration = 5.0f, .teamPanel = false, .maxPlayers = 8});
