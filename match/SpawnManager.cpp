@@ -107,15 +107,15 @@ void SpawnManager::PrepareRespawn() {
 engine::Routine SpawnManager::PrepareRespawnRoutine() {
     StopSpawnSafeCheck();
     const GameModeBase* mode = CurrentMode();
-    _currentRespawnTime = mode ? static_cast<float>(mode->WaitBeforeRespawn()) : 0.0f;
+    SetRespawnTime(mode ? static_cast<float>(mode->WaitBeforeRespawn()) : 0.0f);
     if (_isFirstTime) {
-        _currentRespawnTime = 0.0f;
+        SetRespawnTime(0.0f);
         _isFirstTime = false;
         co_await engine::WaitForEndOfFrame();
         co_await engine::WaitForSeconds(kFirstSpawnDelay);
     }
     while (_currentRespawnTime > 0.0f) {
-        _currentRespawnTime -= 1.0f;
+        SetRespawnTime(_currentRespawnTime - 1.0f);
         co_await engine::WaitForSeconds(1.0f);
     }
     if (!IsPlayingTeam(_localPlayerTeam)) co_return;
@@ -123,6 +123,12 @@ engine::Routine SpawnManager::PrepareRespawnRoutine() {
         SpawnPlayer();
     else
         StartSpawning();
+}
+
+void SpawnManager::SetRespawnTime(float seconds) {
+    _currentRespawnTime = seconds;
+    // The team panel reads the countdown from the room controller: no team switch while it runs.
+    if (RoomController* room = RoomController::Instance()) room->currentRespawnTime = static_cast<int32_t>(seconds);
 }
 
 void SpawnManager::StartSpawning() {
@@ -165,7 +171,7 @@ void SpawnManager::SpawnPlayer() {
         }
         RoomSpawnOperations();
     }
-    _currentRespawnTime = -1.0f;
+    SetRespawnTime(-1.0f);
     StopSpawnSafeCheck();
 }
 
@@ -183,7 +189,7 @@ void SpawnManager::PlayerSpawnOperations(bool withInstantiating) {
     } else if (PlayerNetwork* local = GameNetworkManager::Instance().LocalPlayer()) {
         RespawnLocalAvatar(*local);
     }
-    _currentRespawnTime = -1.0f;
+    SetRespawnTime(-1.0f);
     RoomSpawnOperations();
 }
 

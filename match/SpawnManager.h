@@ -75,6 +75,8 @@ private:
     engine::Routine SpawnSafeCheck();
     engine::Routine SendPlayerSpawnLater(int32_t playerId);
     void StopSpawnSafeCheck();
+    // The countdown, mirrored to the room controller (-1: not respawning).
+    void SetRespawnTime(float seconds);
     void OnPlayerJoinTeam(EventPlayerJoinTeam& message);
     SpawnPoint* Choose(std::vector<SpawnPoint*>& candidates);
 

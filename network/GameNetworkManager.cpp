@@ -655,8 +655,12 @@ void GameNetworkManager::Receiver_RequestSpawnPoint(int32_t playerId) {
 void GameNetworkManager::Receiver_ResultSpawnPoint(int32_t playerId, uint8_t spawnPointId) {
     SpawnManager* spawns = SpawnManager::Instance();
     SpawnPoint* point = spawns ? spawns->GetSpawnPointByID(spawnPointId) : nullptr;
-    if (!point || !point->PointTransform || playerId != LocalPlayerID()) return;
-    TryRespawnLocalPlayer(point->PointTransform->Position(), point->PointTransform->Rotation());
+    if (!point) return;
+    // Every member blocks the point for a second, so a master that takes over mid-spawn does not
+    // hand it out again at once.
+    engine::Transform* transform = point->GetTransform();
+    if (!transform || playerId != LocalPlayerID()) return;
+    TryRespawnLocalPlayer(transform->Position(), transform->Rotation());
 }
 
 void GameNetworkManager::Receiver_OnLeftRoom() {

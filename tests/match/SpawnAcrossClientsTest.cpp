@@ -91,8 +91,8 @@ TEST(SpawnAcrossClients, TheMastersPointReachesEveryClientAndEachPlacesTheAvatar
     }
     for (int i : {0, 2}) EXPECT_EQ(*PlacedAt(match, i, kPlayer), where) << "client " << i;
 
-    // The master's choice is a point of the map, blocked there for a second.
-    match.Run(0, [&](engine::World&) {
+    // The master's choice is a point of the map, blocked for a second on every client that heard it.
+    for (int i = 0; i < 3; ++i) match.Run(i, [&](engine::World&) {
         int blocked = 0;
         for (SpawnPoint* point : SpawnManager::Instance()->SharedSpawnPoints()) {
             if (point->SpawnTimer <= 0.0f) continue;

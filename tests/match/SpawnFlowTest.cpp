@@ -19,6 +19,7 @@
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
 #include "match/PlayerStats.h"
+#include "match/RoomController.h"
 #include "match/SpawnManager.h"
 #include "match/SpawnPoint.h"
 #include "network/GameNetworkManager.h"
@@ -203,18 +204,23 @@ WORLD_TEST_F(SpawnRoom, TheFirstRespawnWaitsAFrameAndAQuarterSecondLaterOnesTheM
     // Killed: the mode's wait, whole seconds.
     Sent().Calls.clear();
     const float second = engine::Time::time();
+    RoomController* room = engine::GameObject::Create("RoomController")->AddComponent<RoomController>();
     Spawns().PrepareRespawn();
     EXPECT_FLOAT_EQ(Spawns().CurrentRespawnTime(), 2.0f);
+    EXPECT_EQ(room->currentRespawnTime, 2);
     ASSERT_TRUE(StepUntil([this] { return !Sent().TimesOf(kRequest).empty(); }, 400));
     EXPECT_NEAR(Sent().TimesOf(kRequest)[0] - second, 3.0f, torvex::test::kFrame + 0.001f);
 }
 
 WORLD_TEST_F(SpawnRoom, AnUnansweredRequestIsSentAgainEveryTwoSecondsUntilTheAvatarLives) {
     StartMatch(GameModeTypes::TDM, 1);
+    RoomController* room = engine::GameObject::Create("RoomController")->AddComponent<RoomController>();
     Sent().Lost = {kRequest};
     JoinTeam(LocalId(), PlayerTeam::RedTeam);
     Spawns().PrepareRespawn();
     ASSERT_TRUE(StepUntil([this] { return !Sent().TimesOf(kRequest).empty(); }));
+    // Counted down but not placed: the team panel still sees a respawn under way.
+    EXPECT_EQ(room->currentRespawnTime, 0);
     StepSeconds(6.5f);
     const std::vector<float> times = Sent().TimesOf(kRequest);
     ASSERT_EQ(times.size(), 4u);
@@ -226,6 +232,7 @@ WORLD_TEST_F(SpawnRoom, AnUnansweredRequestIsSentAgainEveryTwoSecondsUntilTheAva
     Spawns().PlayerSpawnOperations(true);
     EXPECT_FALSE(Spawns().IsRetryingSpawn());
     EXPECT_FLOAT_EQ(Spawns().CurrentRespawnTime(), -1.0f);
+    EXPECT_EQ(room->currentRespawnTime, -1);
     EXPECT_EQ(PlayerStatManager::Instance()->LocalPlayerStats()->Health, PlayerStats::kFullHealth);
     StepSeconds(5.0f);
     EXPECT_EQ(Sent().TimesOf(kRequest).size(), 4u);
