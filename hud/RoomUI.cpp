@@ -5,6 +5,7 @@
 #include "core/GameSettings.h"
 #include "core/SceneChangeHelper.h"
 #include "core/events/EventAimChange.h"
+#include "hud/HitDetector.h"
 #include "match/GameModeSettings.h"
 #include "match/RoomController.h"
 #include "network/GameNetworkManager.h"
@@ -59,6 +60,15 @@ void RoomUI::UpdateText_RespawnTime(int32_t time) {
 void RoomUI::UpdateText_HP(const std::string& text, const glm::vec4& color) {
     m_hpColor = color;
     m_hpText = text;
+}
+
+void RoomUI::ActiveHitDetector(int32_t shooterId, bool selfDamage) {
+    GameNetworkManager* session = GameNetworkManager::TryInstance();
+    if (!session || !session->IsNetworkPlayerExist(shooterId)) return;
+    ::HitDetector* marker = HitDetector.Get();
+    if (!marker) return;
+    const auto it = session->AllTransformList.find(shooterId);
+    marker->Active(it != session->AllTransformList.end() ? it->second.Get() : nullptr, selfDamage, shooterId);
 }
 
 void RoomUI::UpdateText_ShieldTimer(const std::string& text) {

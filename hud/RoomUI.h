@@ -9,7 +9,10 @@
 
 #include <glm/vec4.hpp>
 
+#include "platform/engine/Object.h"
 #include "platform/engine/Script.h"
+
+class HitDetector;
 
 class RoomUI : public engine::Script {
 public:
@@ -44,6 +47,8 @@ public:
     // emptied and hidden and the round timer shown again.
     void UpdateText_RespawnTime(int32_t time);
     void UpdateText_HP(const std::string& text, const glm::vec4& color);
+    // Points the damage-direction marker at a shooter the session knows; nothing for anyone else.
+    void ActiveHitDetector(int32_t shooterId, bool selfDamage);
     // An empty text hides the shield area.
     void UpdateText_ShieldTimer(const std::string& text);
     void ChangeRoundStartWarningActivation(bool active) { m_roundStartWarning = active; }
@@ -74,6 +79,9 @@ public:
     // The round result shown, none while hidden.
     std::optional<int32_t> WinScreen() const { return m_winScreen; }
     int32_t LeaveRoomCount() const { return m_leaveRoomCount; }
+
+    // The damage-direction marker; none in a screen without one.
+    engine::Ref<::HitDetector> HitDetector;
 
     // The controls are disabled (while dead, before a spawn).
     bool ControlsDisabled = true;

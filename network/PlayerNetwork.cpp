@@ -4,34 +4,45 @@
 #include <string>
 #include <utility>
 
+#include "backend/OwnerProfile.h"
 #include "backend/PlayerInventoryHelper.h"
 #include "backend/PlayerWeaponData.h"
 #include "backend/WeaponWireRecord.h"
-#include "backend/OwnerProfile.h"
 #include "combat/AimAssistTarget.h"
 #include "combat/CharacterProps.h"
 #include "combat/DamageManager.h"
 #include "combat/FPSController.h"
+#include "combat/FPSMouseLook.h"
+#include "combat/LocalInventoryManager.h"
 #include "combat/PlayerNetworkSettings.h"
 #include "combat/PlayerShooter.h"
 #include "combat/PlayerSoundManager.h"
+#include "combat/ShotCameraShake.h"
 #include "combat/SoldierAnimator.h"
 #include "combat/TPWeaponViewManager.h"
+#include "combat/WeaponRosterLoader.h"
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
+#include "core/events/EventAimChange.h"
 #include "core/events/EventIlvulnerability.h"
 #include "core/events/EventPlayerDestroyed.h"
 #include "core/events/EventPlayerSpawn.h"
+#include "hud/CrossHair.h"
+#include "hud/RoomUI.h"
 #include "match/EventPlayerKilled.h"
 #include "match/GameModeSettings.h"
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
+#include "match/RoomController.h"
 #include "network/DroppedCallLog.h"
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetworkHandlerRealtime.h"
+#include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/World.h"
+#include "platform/services/CameraShake.h"
 
 using PlayerService::Data::PlayerWeaponData;
 
@@ -55,6 +66,14 @@ void LogMalformed(const PlayerNetworkCall& call) { Drop(call, "unexpected argume
 bool IsFreeForAll() {
     return Settings<GameModeSettings>::IsLoaded() &&
            GameModeSettings::Instance().SelectedGameModeType() == GameModeTypes::FFA;
+}
+
+// At or below it the health text turns red.
+constexpr int16_t kLowHealth = 25;
+
+RoomUI* MatchScreen() {
+    RoomController* room = RoomController::Instance();
+    return room ? room->ru.Get() : nullptr;
 }
 
 bool RoundIsOver() {
@@ -483,10 +502,34 @@ void PlayerNetwork::ReceiveDamage(int32_t amount, int32_t shooterId, uint8_t bod
     record->DecreaseHealth(static_cast<int16_t>(std::clamp(amount, 0, 1000)));
     record->SaveTakenDamage(shooterId, amount);
     if (!m_isMine) return;
+    ShakeOnDamage();
     if (PlayerSoundManager* sounds = GetGameObject()->GetComponent<PlayerSoundManager>()) {
         if (bodyPart == kHeadBodyPart) sounds->PlayHeadshotSound(false);
         else sounds->PlayGetHitSound();
     }
+    if (RoomUI* screen = MatchScreen()) {
+        screen->ActiveHitDetector(shooterId, shooterId == m_playerID);
+        screen->UpdateText_HP(std::to_string(record->Health),
+                              record->Health > kLowHealth ? RoomUI::kWhite : RoomUI::kRed);
+    }
+}
+
+void PlayerNetwork::ShakeOnDamage() {
+    const std::string& path = Settings()->DamageCameraShakeSettings;
+    if (path.empty()) return;
+    auto* shake = GetGameObject()->GetComponentInChildren<services::CameraShake>();
+    if (!shake) return;
+    if (m_damageShakePath != path) {
+        m_damageShakePath = path;
+        m_damageShake = nullptr;
+        try {
+            m_damageShake = WeaponRosterLoader(GetGameObject()->GetWorld().GetAssets()).LoadCameraShakeSettings(path);
+        } catch (const engine::AssetError& error) {
+            // Tried once per path: a broken asset is logged once, not on every hit.
+            engine::LogError(error.what());
+        }
+    }
+    if (m_damageShake) shake->Shake(ToShakeRequest(*m_damageShake));
 }
 
 void PlayerNetwork::Receiver_KillPlayer(int32_t killerID, int64_t weaponUniqueId, uint8_t bodyPart) {
@@ -526,8 +569,21 @@ void PlayerNetwork::Receiver_KillPlayer(int32_t killerID, int64_t weaponUniqueId
 }
 
 void PlayerNetwork::OnPlayerDeath() {
-    // The first-person view, look and crosshair belong to the match screen; they follow the
-    // kill message.
+    if (RoomUI* screen = MatchScreen()) {
+        const PlayerStats* record = Stats();
+        screen->UpdateText_HP(std::to_string(record ? record->Health : 0), RoomUI::kRed);
+    }
+    LocalInventoryManager* inventory = LocalInventoryManager::Instance();
+    EventManager::Send(EventAimChange::Create(inventory && inventory->IsAiming));
+    if (FPSController* movement = GetFPSController()) {
+        if (engine::Transform* view = movement->firstPersonView.Get()) view->GetGameObject()->SetActive(false);
+    }
+    if (auto* look = GetGameObject()->GetComponent<FPSMouseLook>()) {
+        look->ResetAxis();
+        look->SetEnabled(false);
+    }
+    if (CrossHair* crosshair = CrossHair::Instance()) crosshair->ChangeCrossHairActivation(false);
+    if (inventory) inventory->IsAiming = false;
 }
 
 void PlayerNetwork::Update() {

@@ -22,6 +22,7 @@
 #include "platform/engine/Transform.h"
 
 class AimAssistTarget;
+class CameraShakeSettings;
 class CharacterProps;
 class FPSController;
 class PlayerNetworkSettings;
@@ -165,6 +166,8 @@ private:
     // Damage and shooter kept apart: a shooter id of any size is credited as it is.
     void ReceiveDamage(int32_t amount, int32_t shooterId, uint8_t bodyPart);
     void OnPlayerDeath();
+    // The local avatar's camera shakes with the mode's damage shake, when one is named.
+    void ShakeOnDamage();
     void RemoteUpdate();
     engine::Routine LateSpawnInNetwork();
     engine::Routine ShieldOnNow();
@@ -184,4 +187,6 @@ private:
     engine::Ref<::SoldierAnimator> m_soldierAnimator;
     std::shared_ptr<IPlayerNetworkHandler> m_handler;
     engine::RoutineHandle m_enumeratorShieldOn;
+    std::shared_ptr<CameraShakeSettings> m_damageShake;
+    std::string m_damageShakePath;
 };

@@ -6,12 +6,22 @@
 #include <tuple>
 #include <vector>
 
+#include "combat/FPSMouseLook.h"
+#include "core/events/EventAimChange.h"
 #include "core/events/EventIlvulnerability.h"
 #include "core/events/EventPlayerSpawn.h"
+#include "backend/PlayerWeaponData.h"
+#include "hud/HitDetector.h"
+#include "hud/RoomUI.h"
 #include "match/EventPlayerKilled.h"
+#include "combat/PlayerNetworkSettings.h"
 #include "match/InGameController.h"
+#include "match/RoomController.h"
+#include "network/GameNetworkManager.h"
+#include "network/NetworkPlayer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/services/CameraShake.h"
 #include "tests/support/BusRecorder.h"
 #include "tests/support/CombatTargets.h"
 
@@ -94,6 +104,71 @@ WORLD_TEST_F(AvatarDamage, TheLocalAvatarAnnouncesItsOwnDeathAndFallsAreLethalTo
     EXPECT_EQ(LocalAvatar().Stats()->Health, 0);
     // The damage of one's own fall is not credited to oneself.
     EXPECT_EQ(LocalAvatar().Stats()->GetSavedDamage(kLocalId), 0);
+}
+
+WORLD_TEST_F(AvatarDamage, TheLocalPlayerSeesHisHealthWhoHurtHimAndHisDeath) {
+    Levels[kRifle] = LevelValues{};
+    StartWithRules();
+    RoomUI* screen = engine::GameObject::Create("RoomUI")->AddComponent<RoomUI>();
+    screen->HitDetector = engine::GameObject::Create("HitDetector")->AddComponent<HitDetector>();
+    RoomController::Instance()->ru = screen;
+    auto* shake = LocalAvatar().PlayerMainCameraTransform()->GetGameObject()->AddComponent<services::CameraShake>();
+    LocalAvatar().Settings()->DamageCameraShakeSettings = "weapons/tuning/shake_light.json";
+    auto* look = LocalAvatar().GetGameObject()->AddComponent<FPSMouseLook>();
+    // Player 2 is in the room; player 3's member record has not come yet.
+    const Target enemy = AddTarget(2, PlayerTeam::RedTeam, {0.0f, 0.0f, 10.0f});
+    AddTarget(3, PlayerTeam::RedTeam, {5.0f, 0.0f, 10.0f});
+    GameNetworkManager& session = GameNetworkManager::Instance();
+    for (int32_t id : {kLocalId, 2}) session.Receiver_OnPlayerConnected(NetworkPlayer(id == kLocalId, false, static_cast<int16_t>(id), "p", 0));
+    session.AllTransformList[2] = engine::Ref<engine::Transform>(enemy.Avatar->GetTransform());
+    LocalAvatar().Init(kLocalId, true);
+    StepFrames(1);
+    // The shooter's rifle hits the local player's torso (20 damage), as his client sends it.
+    const auto hit = [&](int32_t shooter) {
+        const auto bytes = PlayerService::Data::PlayerWeaponData::Serialize(MatchWeapon(shooter, kRifle));
+        LocalAvatar().ReceiveCall({shooter, "RPC_DamagePlayer", RpcTarget::AllViaServer,
+                                   {shooter, std::vector<uint8_t>(bytes->begin(), bytes->end()), uint8_t{2}}});
+    };
+
+    // The health text is red at 25 and below; the marker points at the shooter; the camera shakes.
+    struct Case {
+        int16_t health;
+        const char* text;
+        glm::vec4 color;
+    };
+    for (const Case& c : {Case{100, "80", RoomUI::kWhite}, Case{45, "25", RoomUI::kRed}}) {
+        LocalAvatar().Stats()->Health = c.health;
+        hit(2);
+        EXPECT_EQ(screen->HPText(), c.text);
+        EXPECT_EQ(screen->HPColor(), c.color);
+        ASSERT_TRUE(screen->HitDetector->Current().has_value());
+        EXPECT_EQ(screen->HitDetector->Current()->ShooterId, 2);
+        EXPECT_FALSE(screen->HitDetector->Current()->SelfDamage);
+        EXPECT_EQ(screen->HitDetector->Current()->Shooter.Get(), enemy.Avatar->GetTransform());
+    }
+    EXPECT_EQ(shake->ShakeCount(), 2);
+    // A fall is his own doing; a shooter the session does not know turns the marker nowhere.
+    LocalAvatar().Stats()->Health = 100;
+    LocalAvatar().DamagePlayer(-1, 5);
+    StepFrames(1);
+    EXPECT_TRUE(screen->HitDetector->Current()->SelfDamage);
+    EXPECT_EQ(screen->HitDetector->ActivationCount(), 3);
+    hit(3);
+    EXPECT_EQ(LocalAvatar().Stats()->Health, 75);
+    EXPECT_EQ(screen->HitDetector->ActivationCount(), 3);
+
+    // Killed while aiming: the aim ends, the look stops, the crosshair goes, the health text is red.
+    Loadout().IsAiming = true;
+    BusRecorder<EventAimChange, bool> aims([](const EventAimChange& m) { return m.AimOn(); });
+    LocalAvatar().Stats()->Health = 20;
+    hit(2);
+    ASSERT_TRUE(LocalAvatar().PlayerKilled());
+    EXPECT_EQ(aims.Seen(), std::vector<bool>{true});
+    EXPECT_FALSE(Loadout().IsAiming);
+    EXPECT_FALSE(look->Enabled());
+    EXPECT_FALSE(Crosshair().IsActive());
+    EXPECT_EQ(screen->HPText(), "0");
+    EXPECT_EQ(screen->HPColor(), RoomUI::kRed);
 }
 
 WORLD_TEST_F(AvatarDamage, TheSpawnShieldTurnsTheHitBoxesOffForTheModesTimeAndRestartsOnARespawn) {
