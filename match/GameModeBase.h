@@ -14,6 +14,7 @@
 #include "core/JsonHelper.h"
 #include "match/DefaultInventory.h"
 #include "match/GameModeSettings.h"
+#include "match/KillCamManagerSettings.h"
 #include "match/MapSettings.h"
 #include "match/SpawnManagerBase.h"
 
@@ -177,6 +178,8 @@ public:
     DefaultInventoryIds _defaultInventoryIds;
     std::vector<int32_t> _availableWeapons;  // weapon ids on sale
     bool _keepPickedWeapon = false;
+    // The killcam's settings; the defaults until a mode asset names its own.
+    KillCamManagerSettings KillCamSettings;
     // The state the master is publishing now; NewRoom when none.
     GameStates ChangingGameState = GameStates::NewRoom;
 

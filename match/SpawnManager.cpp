@@ -11,6 +11,7 @@
 #include "core/events/EventPlayerSpawn.h"
 #include "match/GameModeBase.h"
 #include "match/InGameController.h"
+#include "match/KillcamManager.h"
 #include "match/PlayerStatManager.h"
 #include "match/PlayerStats.h"
 #include "match/RoomController.h"
@@ -100,6 +101,7 @@ std::vector<SpawnPoint*> SpawnManager::TeamASpawnPoints() const { return Points(
 std::vector<SpawnPoint*> SpawnManager::TeamBSpawnPoints() const { return Points(_teamBSpawnPoints); }
 
 void SpawnManager::PrepareRespawn() {
+    if (KillcamManager* killcam = KillcamManager::Instance()) killcam->ActiveSpawnTimer();
     StopRoutine(_prepareRespawnRoutine);
     _prepareRespawnRoutine = StartRoutine(PrepareRespawnRoutine());
 }

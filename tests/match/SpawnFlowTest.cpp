@@ -19,6 +19,7 @@
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
 #include "match/PlayerStats.h"
+#include "match/KillcamManager.h"
 #include "match/RoomController.h"
 #include "match/SpawnManager.h"
 #include "match/SpawnPoint.h"
@@ -210,6 +211,33 @@ WORLD_TEST_F(SpawnRoom, TheFirstRespawnWaitsAFrameAndAQuarterSecondLaterOnesTheM
     EXPECT_EQ(room->currentRespawnTime, 2);
     ASSERT_TRUE(StepUntil([this] { return !Sent().TimesOf(kRequest).empty(); }, 400));
     EXPECT_NEAR(Sent().TimesOf(kRequest)[0] - second, 3.0f, torvex::test::kFrame + 0.001f);
+}
+
+WORLD_TEST_F(SpawnRoom, TheKillcamsRespawnBarCountsTheWaitDownInTheLocalTeamsColour) {
+    StartMatch(GameModeTypes::TDM, 3);
+    KillcamManager* killcam = engine::GameObject::Create("Killcam")->AddComponent<KillcamManager>();
+    StepFrames(1);
+    Sent().Lost = {kRequest};
+    JoinTeam(LocalId(), PlayerTeam::BlueTeam);
+    Spawns().PrepareRespawn();
+    EXPECT_TRUE(killcam->SpawnTimerShown());
+    EXPECT_FLOAT_EQ(killcam->SpawnTimerFill(), 1.0f);
+    EXPECT_EQ(killcam->SpawnTimerText(), "3");
+    EXPECT_EQ(killcam->SpawnTimerColor(), killcam->_blueTeamColor);
+    StepSeconds(1.4f);
+    EXPECT_EQ(killcam->SpawnTimerText(), "2");
+    EXPECT_NEAR(killcam->SpawnTimerFill(), 1.6f / 3.0f, 0.02f);
+    StepSeconds(2.0f);
+    EXPECT_FALSE(killcam->SpawnTimerShown());
+    EXPECT_FLOAT_EQ(killcam->SpawnTimerFill(), 0.0f);
+
+    // Spawning ends a countdown still running.
+    Spawns().PrepareRespawn();
+    StepSeconds(0.5f);
+    ASSERT_TRUE(killcam->SpawnTimerShown());
+    EventManager::Send(EventPlayerSpawn::Create(PlayerSpawnData(LocalId())));
+    StepFrames(1);
+    EXPECT_FALSE(killcam->SpawnTimerShown());
 }
 
 WORLD_TEST_F(SpawnRoom, AnUnansweredRequestIsSentAgainEveryTwoSecondsUntilTheAvatarLives) {

@@ -20,6 +20,7 @@
 #include "backend/BackendGameManager.h"
 #include "match/GameModeBase.h"
 #include "match/InGameController.h"
+#include "match/KillcamManager.h"
 #include "match/PlayerStatManager.h"
 #include "match/SpawnManager.h"
 #include "network/GameNetworkManager.h"
@@ -163,6 +164,7 @@ void MatchSession::BuildScene(int client) {
 
         engine::GameObject* match = engine::GameObject::Create("Match");
         match->AddComponent<SpawnManager>();
+        match->AddComponent<KillcamManager>();
         m_probes.at(static_cast<size_t>(client)) = match->AddComponent<SessionProbe>();
         match->AddComponent<PlayerStatManager>();
         InGameController* controller = match->AddComponent<InGameController>();
