@@ -1,6 +1,8 @@
-// The characters avatars wear in a three-client team deathmatch on Harbor: team models from each
+// The characters avatars wear: in a three-client team deathmatch on Harbor, team models from each
 // client's pool, the local one parked inactive, hits resolved by the engine's ray casts on the
-// pooled hit boxes, and the spawn shield that turns those hit boxes off.
+// pooled hit boxes, and the spawn shield that turns those hit boxes off; in one world with the
+// authored templates, the local model in a bot match, models going back to the pool and taken
+// again, and what a worn model shows each frame.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,21 +13,35 @@
 #include "backend/PlayerInventoryHelper.h"
 #include "backend/PlayerWeaponData.h"
 #include "combat/AimAssistTarget.h"
+#include "combat/CharacterProps.h"
 #include "combat/FPSController.h"
 #include "combat/FPSMouseLook.h"
 #include "combat/ObjectProfile.h"
 #include "combat/RaycastManager.h"
 #include "core/EventManager.h"
+#include "core/GameSettings.h"
+#include "core/events/EventAimChange.h"
 #include "core/events/EventIlvulnerability.h"
 #include "core/events/EventPlayerShoot.h"
 #include "core/events/EventRaycastHit.h"
 #include "hud/MinimapManager.h"
+#include "combat/PlayerSoundManager.h"
+#include "combat/SoldierAnimator.h"
+#include "match/BasicSpawnManager.h"
 #include "match/CharacterPoolingManager.h"
+#include "match/CharacterTemplateLoader.h"
+#include "match/GameModeSettings.h"
 #include "match/SpawnManager.h"
 #include "match/SpawnManagerBase.h"
 #include "match/WeaponObtainer.h"
 #include "tests/match/TeamDeathmatchRoom.h"
+#include "network/PlayerNetworkHandlerRealtime.h"
+#include "platform/media/AudioSource.h"
+#include "platform/media/SkinnedMeshRenderer.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
 #include "tests/support/BusRecorder.h"
+#include "tests/support/LoadoutWorld.h"
 
 namespace torvex::test {
 namespace {
@@ -145,6 +161,15 @@ TEST_F(AvatarCharacters, EveryAvatarWearsAPooledModelOfItsTeamAndATeamChangeTrad
         }
     }
 
+    // The local avatar hands the fire button to its adapter each frame.
+    room.match.Run(0, [](engine::World&) { GameSettings::FireButton() = true; });
+    room.match.StepFrames(2);
+    room.WithAvatar(0, 1, [](PlayerNetwork* a) {
+        EXPECT_EQ(a->GetGameObject()->GetComponent<PlayerNetworkHandlerRealtime>()->InputState(),
+                  static_cast<uint8_t>(PlayerInputState::Fire));
+        GameSettings::FireButton() = false;
+    });
+
     // Player 2 leaves Red for Blue: on every client his Red model goes back to the pool and he
     // comes back in a Blue one.
     std::vector<const engine::GameObject*> redModels;
@@ -222,6 +247,151 @@ TEST_F(AvatarCharacters, ARealShotHitsThePooledHitBoxOnEveryClientButPassesThrou
         // The first spawn and the respawn, each on and then off.
         EXPECT_EQ(ofPlayer2, (std::vector<std::pair<int32_t, bool>>{{2, true}, {2, false}, {2, true}, {2, false}}));
     });
+}
+
+// A remote avatar's adapter that has received the given aim point and movement state.
+class StreamHandler final : public IPlayerNetworkHandler {
+public:
+    void Send(PlayerNetworkCall) override {}
+    void SetReceiver(Receiver) override {}
+    glm::vec3 ReceivedAimRotation() const override { return aim; }
+    uint8_t MovementState() const override { return movementState; }
+    glm::vec3 aim{0.0f};
+    uint8_t movementState = 0;
+};
+
+// The loadout match with the authored avatar and character templates in the mode's pool and a
+// minimap; the local player is Blue.
+class PooledCharacters : public LoadoutWorld {
+protected:
+    void StartWithPool() {
+        StartMatch();
+        engine::GameObject::Create("Minimap")->AddComponent<MinimapManager>();
+        auto spawns = std::make_shared<BasicSpawnManager>();
+        spawns->CharacterPoolingManager = CharacterTemplateLoader::Load();
+        ASSERT_NE(spawns->CharacterPoolingManager, nullptr);
+        InGameController::Instance()->CurrentGameMode()->SetSpawnManager(spawns);
+        PlayerStatManager::Instance()->LocalPlayerStats()->SetPlayerTeamValue(PlayerTeam::BlueTeam);
+    }
+};
+
+WORLD_TEST_F(PooledCharacters, TheLocalModelIsParkedInactiveButInABotMatchOnlyItsMeshesAndWeaponsHide) {
+    StartWithPool();
+    struct Case {
+        GameModeTypes mode;
+        bool botMatch;
+    };
+    for (const Case& c : {Case{GameModeTypes::TDM, false}, Case{GameModeTypes::AI, true}}) {
+        SCOPED_TRACE(c.botMatch ? "bot match" : "team match");
+        GameModeSettings::Instance()._selectedGameMode = c.mode;
+        GameSettings::IsAIMode() = c.botMatch;
+        LocalAvatar().Init(kLocalId, true);
+        StepFrames(2);
+        engine::GameObject* model = LocalAvatar().Character();
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(ModelTeam(*model), PlayerTeam::BlueTeam);
+        EXPECT_EQ(model->GetTransform()->Parent(), LocalAvatar().GetTransform());
+        EXPECT_EQ(model->ActiveSelf(), c.botMatch);
+        EXPECT_EQ(model->GetComponentInChildren<media::SkinnedMeshRenderer>(true)->Enabled(), !c.botMatch);
+        EXPECT_EQ(model->GetComponent<CharacterProps>()->thirdPersonWeapons->ActiveSelf(), !c.botMatch);
+        EXPECT_EQ(LocalAvatar().MinimapObject()->Type(), MinimapObjectType::LocalPlayer);
+    }
+}
+
+WORLD_TEST_F(PooledCharacters, AModelGivenBackIsLetGoAndTakenAgainAndACopyForNoTeamIsDropped) {
+    StartWithPool();
+    const Remote remote = AddRemoteAvatar(2);
+    PlayerNetwork* avatar = remote.Avatar;
+    // No team yet: a fresh copy that is nobody else's, dropped at the next take.
+    avatar->Init(2, false);
+    const engine::Ref<engine::GameObject> untracked(avatar->Character());
+    ASSERT_TRUE(untracked);
+    EXPECT_FALSE(Pool().SpawnedCharacters.contains(2));
+    remote.Stats->SetPlayerTeamValue(PlayerTeam::RedTeam);
+    avatar->Init(2, false);
+    StepFrames(1);
+    EXPECT_FALSE(untracked);
+    engine::GameObject* red = avatar->Character();
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(ModelTeam(*red), PlayerTeam::RedTeam);
+    CharacterProps* props = red->GetComponent<CharacterProps>();
+    EXPECT_EQ(avatar->CharacterProps(), props);
+    for (const auto& profile : props->PlayerBodyProfileArray) EXPECT_EQ(profile->Player.PlayerNetwork(), avatar);
+
+    // The round end gives it back: the avatar no longer reaches it, and the next take is that model.
+    const auto models = PoolModels();
+    Pool().ReturnBackToPoolCharacter(2);
+    EXPECT_EQ(red->GetTransform()->Parent(), Pool()._characterPoolParent.Get());
+    EXPECT_EQ(avatar->Character(), nullptr);
+    EXPECT_EQ(avatar->CharacterProps(), nullptr);
+    avatar->SetAllColliders(false);
+    EXPECT_TRUE(props->PlayerBodyProfileArray.front()->Player.Colliders().front()->Enabled());
+    avatar->Init(2, false);
+    EXPECT_EQ(avatar->Character(), red);
+    EXPECT_EQ(PoolModels(), models);
+}
+
+WORLD_TEST_F(PooledCharacters, AWornRemoteModelReloadsFollowsTheStreamedStanceAndCarriesTheTagAboveItsSpine) {
+    StartWithPool();
+    const Remote remote = AddRemoteAvatar(2);
+    remote.Stats->SetPlayerTeamValue(PlayerTeam::BlueTeam);
+    GiveRemoteWeapon(remote, kRifle);
+    PlayerNetwork* avatar = remote.Avatar;
+    auto* sounds = avatar->GetGameObject()->AddComponent<PlayerSoundManager>();
+    auto handler = std::make_shared<StreamHandler>();
+    avatar->SetHandler(handler);
+    engine::GameObject::Create("PlayerTag", avatar->GetTransform(), false);
+    avatar->GetTransform()->SetPosition({2.0f, 3.0f, -4.0f});
+    avatar->Init(2, false);
+    ASSERT_NE(avatar->Character(), nullptr);
+    EXPECT_EQ(avatar->ReceivedMovementState(), 0);
+
+    avatar->ReceiveCall({2, "RPC_PlayerReload", RpcTarget::Others, {}});
+    const auto* holder = avatar->Character()->GetComponent<CharacterProps>()->thirdPersonWeapons.Get();
+    EXPECT_EQ(holder->GetComponent<media::AudioSource>()->CountPlays(std::to_string(kRifle) + "-tp-reload"), 1);
+
+    handler->movementState = static_cast<uint8_t>(PlayerMovementState::Crouch);
+    StepFrames(2);
+    EXPECT_EQ(avatar->ReceivedMovementState(), handler->movementState);
+    EXPECT_EQ(avatar->SoldierAnimator()->GetPlayerState(), PlayerMovementState::Crouch);
+    EXPECT_EQ(sounds->CurrentMovementState, handler->movementState);
+    // The spine sits 1.0 up the model, the model 0.11 below the avatar, the tag 1.0 above the spine.
+    const glm::vec3 tag(2.0f, 3.0f - 0.11f + 1.0f + 1.0f, -4.0f);
+    EXPECT_NEAR(glm::distance(avatar->PlayerTagPosition(), tag), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(avatar->PlayerTag()->GetTransform()->Position(), tag), 0.0f, 1e-4f);
+    EXPECT_TRUE(avatar->PlayerTag()->ActiveSelf());
+    avatar->RoundEndHide();
+    EXPECT_FALSE(avatar->PlayerTag()->ActiveSelf());
+}
+
+WORLD_TEST_F(PooledCharacters, TheLocalAvatarHidesItsViewAtTheRoundEndAndTakesItsMarkerAndCrosshairWhenItGoes) {
+    StartWithPool();
+    PlayerNetwork& local = LocalAvatar();
+    engine::GameObject* view = engine::GameObject::Create("FirstPersonView", local.GetTransform(), false);
+    local.SetFirstPersonView(view);
+    auto* controller = local.GetGameObject()->AddComponent<physics::CharacterController>();
+    local.Init(kLocalId, true);
+    ASSERT_TRUE(view->ActiveSelf());
+
+    BusRecorder<EventAimChange, bool> aims([](const EventAimChange& m) { return m.AimOn(); });
+    Loadout().IsAiming = true;
+    local.RoundEndHide();
+    EXPECT_EQ(aims.Seen(), std::vector<bool>{true});
+    EXPECT_FALSE(Loadout().IsAiming);
+    EXPECT_FALSE(view->ActiveSelf());
+    EXPECT_FALSE(Crosshair().IsActive());
+
+    local.ChangePlayerComponentsActivity(true, false);
+    EXPECT_TRUE(view->ActiveSelf());
+    EXPECT_FALSE(controller->Enabled());
+
+    Crosshair().ChangeCrossHairActivation(true);
+    const engine::Ref<MinimapPlayer> marker(local.MinimapObject());
+    ASSERT_TRUE(marker);
+    local.GetGameObject()->SetActive(false);
+    EXPECT_FALSE(Crosshair().IsActive());
+    StepFrames(1);
+    EXPECT_FALSE(marker);
 }
 
 }  // namespace
