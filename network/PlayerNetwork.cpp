@@ -354,7 +354,8 @@ FPSMouseLook* PlayerNetwork::LocalMouseLook() const { return GetGameObject()->Ge
 ::PlayerShooter* PlayerNetwork::PlayerShooter() const { return GetGameObject()->GetComponent<::PlayerShooter>(); }
 
 ::PlayerSoundManager* PlayerNetwork::PlayerSoundManager() const {
-    return GetGameObject()->GetComponent<::PlayerSoundManager>();
+    if (!m_playerSoundManager) m_playerSoundManager = GetGameObject()->GetComponent<::PlayerSoundManager>();
+    return m_playerSoundManager.Get();
 }
 
 ::WeaponObtainer* PlayerNetwork::WeaponObtainer() const { return GetGameObject()->GetComponent<::WeaponObtainer>(); }
@@ -380,8 +381,11 @@ void PlayerNetwork::ChangePlayerComponentsActivity(bool firstPersonView, bool ch
 }
 
 engine::GameObject* PlayerNetwork::PlayerTag() const {
-    engine::Transform* tag = GetTransform()->Find("PlayerTag");
-    return tag ? tag->GetGameObject() : nullptr;
+    if (!m_playerTag) {
+        engine::Transform* tag = GetTransform()->Find("PlayerTag");
+        m_playerTag = tag ? tag->GetGameObject() : nullptr;
+    }
+    return m_playerTag.Get();
 }
 
 void PlayerNetwork::UpdatePlayerTag() {

@@ -248,6 +248,9 @@ private:
     engine::Ref<engine::GameObject> m_character;
     engine::Ref<engine::GameObject> m_firstPersonView;
     engine::Ref<::MinimapPlayer> m_minimapObject;
+    // Found on first use: both are read every frame.
+    mutable engine::Ref<::PlayerSoundManager> m_playerSoundManager;
+    mutable engine::Ref<engine::GameObject> m_playerTag;
     std::shared_ptr<IPlayerNetworkHandler> m_handler;
     engine::RoutineHandle m_enumeratorShieldOn;
 };
