@@ -199,8 +199,10 @@ void RaycastManager::ResolveShot() {
     for (const glm::vec3& direction : shot.Directions()) {
         _currentShootRay = physics::Ray{shot.Origin(), direction};
         if (rangeUsable && IsFinite(direction) && glm::dot(direction, direction) > 0.0f) {
-            _currentShootCount =
-                physics::Physics::RaycastNonAlloc(_currentShootRay, _currentShootRhitBuffer, maxDistance, mask);
+            // A living character's hit boxes are triggers (they must not block movement); a
+            // trigger without a profile lets the pellet pass like any unprofiled collider.
+            _currentShootCount = physics::Physics::RaycastNonAlloc(_currentShootRay, _currentShootRhitBuffer, maxDistance,
+                                                                   mask, physics::QueryTriggerInteraction::Collide);
         } else {
             // The numbers come from catalog data and peers' records: a broken pellet misses.
             _currentShootCount = 0;

@@ -24,9 +24,15 @@ void TPWeaponViewManager::InitPlayerStats(PlayerStats* stats) {
 
 TPWeaponView* TPWeaponViewManager::GetView(uint8_t weaponId) {
     if (const auto it = m_views.find(weaponId); it != m_views.end() && it->second) return it->second.Get();
+    if (!Settings<WeaponsSettings>::IsLoaded()) {
+        if (m_lastMissingView != weaponId) engine::LogError("No weapon roster for the third-person model of " + std::to_string(weaponId));
+        m_lastMissingView = weaponId;
+        return nullptr;
+    }
     const auto definition = Settings<WeaponsSettings>::Instance().GetWeapon(weaponId);
     if (!definition) {
-        engine::LogError("No weapon " + std::to_string(weaponId) + " for a third-person model");
+        if (m_lastMissingView != weaponId) engine::LogError("No weapon " + std::to_string(weaponId) + " for a third-person model");
+        m_lastMissingView = weaponId;
         return nullptr;
     }
     engine::Transform* parent = definition->WeaponType() == WeaponTypes::Melee ? _meleeParent.Get() : _weaponsParent.Get();
@@ -139,6 +145,11 @@ TPWeaponView* TPWeaponViewManager::EquippedWeapon() {
 
 const std::shared_ptr<WeaponData>* TPWeaponViewManager::EquippedWeaponData() {
     TPWeaponView* view = EquippedWeapon();
+    return view ? &view->WeaponData() : nullptr;
+}
+
+const std::shared_ptr<WeaponData>* TPWeaponViewManager::CurrentWeaponData() const {
+    const TPWeaponView* view = m_equipped.Get();
     return view ? &view->WeaponData() : nullptr;
 }
 

@@ -40,6 +40,8 @@ public:
     // Equips the default weapon's model (hidden) when nothing is equipped yet.
     TPWeaponView* EquippedWeapon();
     const std::shared_ptr<WeaponData>* EquippedWeaponData();
+    // The definition of the model shown or last switched to; none before any (makes nothing).
+    const std::shared_ptr<WeaponData>* CurrentWeaponData() const;
     ThirdPersonIKHolder CurrentIKHolder();
     int32_t EquippedSkinID = 0;
 

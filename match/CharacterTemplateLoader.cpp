@@ -21,6 +21,7 @@
 #include "combat/TPWeaponViewManager.h"
 #include "match/AssetJsonReader.h"
 #include "match/CharacterPoolingManager.h"
+#include "match/WeaponObtainer.h"
 #include "network/PlayerNetwork.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
@@ -125,12 +126,15 @@ void BuildAvatar(const AvatarTemplate& avatar, engine::GameObject& root) {
 
     auto* network = root.AddComponent<PlayerNetwork>();
     network->SetPlayerMainCameraTransform(camera->GetTransform());
+    network->SetFirstPersonView(view);
     auto* mover = root.AddComponent<FPSController>();
     mover->firstPersonView = view->GetTransform();
     mover->PlayerMainCameraTransform = camera->GetTransform();
     root.AddComponent<FPSMouseLook>();
     root.AddComponent<PlayerShooter>();
     root.AddComponent<PlayerSoundManager>();
+    // Off until the avatar is bound: only the local player picks weapons up.
+    root.AddComponent<WeaponObtainer>()->SetEnabled(false);
 }
 
 physics::Collider* AddHitBoxCollider(const HitBoxTemplate& box, engine::GameObject& object) {

@@ -33,6 +33,16 @@ PlayerStats* PlayerStatManager::LocalPlayerStats() {
     return m_local.get();
 }
 
+void PlayerStatManager::SetLocalPlayerStats(PlayerStats* stats) {
+    for (const auto& record : m_records) {
+        if (record.get() == stats) {
+            m_local = record;
+            return;
+        }
+    }
+    engine::LogError("The local player's record is not registered");
+}
+
 PlayerStats* PlayerStatManager::Find(int32_t playerId) {
     if (PlayerStats* found = TryFind(playerId)) return found;
     // A record being made is not there yet: its inventory's own lookups must not make a second one.

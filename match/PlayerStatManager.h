@@ -28,6 +28,8 @@ public:
 
     // The local player's record, looked up once by the local room player id and kept.
     PlayerStats* LocalPlayerStats();
+    // The local avatar names its record; one not registered here is refused (logged).
+    void SetLocalPlayerStats(PlayerStats* stats);
     // That player's record; a new one with an empty name is made and registered when there is none.
     PlayerStats* Find(int32_t playerId);
     // The record when registered; never makes one.

@@ -21,6 +21,7 @@
 #include "combat/SoldierAnimator.h"
 #include "combat/TPWeaponViewManager.h"
 #include "combat/WeaponRosterLoader.h"
+#include "combat/WeaponData.h"
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
 #include "core/events/EventAimChange.h"
@@ -29,11 +30,16 @@
 #include "core/events/EventPlayerSpawn.h"
 #include "hud/CrossHair.h"
 #include "hud/RoomUI.h"
+#include "hud/MinimapManager.h"
+#include "match/CharacterPoolingManager.h"
 #include "match/EventPlayerKilled.h"
 #include "match/GameModeSettings.h"
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
 #include "match/RoomController.h"
+#include "match/SpawnManager.h"
+#include "match/SpawnManagerBase.h"
+#include "match/WeaponObtainer.h"
 #include "network/DroppedCallLog.h"
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetworkHandlerRealtime.h"
@@ -43,6 +49,8 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "platform/services/CameraShake.h"
+#include "platform/media/MeshRenderer.h"
+#include "platform/physics/CharacterController.h"
 
 using PlayerService::Data::PlayerWeaponData;
 
@@ -74,6 +82,15 @@ constexpr int16_t kLowHealth = 25;
 RoomUI* MatchScreen() {
     RoomController* room = RoomController::Instance();
     return room ? room->ru.Get() : nullptr;
+}
+
+bool IsBotMode() {
+    return Settings<GameModeSettings>::IsLoaded() &&
+           GameModeSettings::Instance().SelectedGameModeType() == GameModeTypes::AI;
+}
+
+void SetEnabledIfPresent(engine::Component* component, bool enabled) {
+    if (component) component->SetEnabled(enabled);
 }
 
 bool RoundIsOver() {
@@ -150,12 +167,20 @@ void PlayerNetwork::Awake() {
 void PlayerNetwork::OnEnable() { GameNetworkManager::Instance().RegisterPlayer(this); }
 
 void PlayerNetwork::OnDisable() {
-    if (GameNetworkManager* session = GameNetworkManager::TryInstance()) session->RemovePlayerFromList(this);
+    GameNetworkManager* session = GameNetworkManager::TryInstance();
+    if (session) session->RemovePlayerFromList(this);
+    // The marker goes with the avatar, record or not: a parked avatar shows nowhere.
+    DestroyMinimapObject();
     // A pooled avatar is parked: its player's avatar is gone.
     PlayerStatManager* manager = PlayerStatManager::Instance();
     if (const PlayerStats* record = manager ? manager->TryFind(m_playerID) : nullptr) {
         EventManager::Send(EventPlayerDestroyed::Create(PlayerDestroyData(m_playerID, record->PlayerTeamValue())));
+        // The crosshair reads the session; none is made while the scene goes away.
+        if (m_isMine && session) {
+            if (CrossHair* crossHair = CrossHair::Instance()) crossHair->ChangeCrossHairActivation(false);
+        }
     }
+    // Bots keep no target lists yet, so there is nothing to leave.
 }
 
 void PlayerNetwork::OnDestroy() {
@@ -169,30 +194,213 @@ void PlayerNetwork::Init(int32_t playerID, bool isMine) {
     m_isMine = isMine;
     if (m_handler) m_handler->SetIsMine(isMine);
     m_characterInstantiated = false;
-    m_stats = nullptr;
-    PlayerStatManager* manager = PlayerStatManager::Instance();
-    if (manager) {
-        if (manager->Find(playerID)) GetGameObject()->SetName(PlayerName());
+    InitPlayerStats();
+    SetEnabledIfPresent(WeaponObtainer(), isMine);
+    InitLocalComponents();
+    AssignTransform();
+    if (::PlayerSoundManager* sounds = PlayerSoundManager()) sounds->SetIsLocal(isMine);
+    if (isMine) {
+        if (SpawnManager* spawns = SpawnManager::Instance()) spawns->PlayerSpawnOperations(true);
+        if (LocalInventoryManager* inventory = LocalInventoryManager::Instance()) inventory->SwitchWeaponTo(SlotTypes::Primary);
     }
-    if (!isMine) {
-        if (FPSController* movement = GetFPSController()) movement->SetEnabled(false);
-    }
-    // The session's registry of player transforms: spawn distances, the killcam and hit markers
-    // find this player through it. A pooled object bound again replaces the older entry.
-    GameNetworkManager::Instance().AllTransformList[playerID] = engine::Ref<engine::Transform>(GetTransform());
-    if (PlayerSoundManager* sounds = GetGameObject()->GetComponent<PlayerSoundManager>()) sounds->SetIsLocal(isMine);
-
-    // The character: its body parts answer hits for this avatar, its target carries the id.
-    m_characterInstantiated = true;
-    if (::CharacterProps* props = CharacterProps()) props->InitPlayerNetwork(this);
     m_smoothAimPos = glm::vec3(0.0f);
+    TryInstantiateCharacter();
     Receiver_PlayerRespawn();
     UpdatePlayerTag();
 }
 
+void PlayerNetwork::InitPlayerStats() {
+    m_stats = nullptr;
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    PlayerStats* record = manager ? manager->Find(m_playerID) : nullptr;
+    if (!record) return;
+    if (m_isMine) manager->SetLocalPlayerStats(record);
+    GetGameObject()->SetName(PlayerName());
+}
+
+void PlayerNetwork::InitLocalComponents() {
+    if (m_isMine) return;
+    if (engine::GameObject* view = m_firstPersonView.Get()) view->SetActive(false);
+    SetEnabledIfPresent(LocalMouseLook(), false);
+    SetEnabledIfPresent(GetFPSController(), false);
+}
+
+void PlayerNetwork::AssignTransform() {
+    // The session's registry of player transforms: spawn distances, the killcam and hit markers
+    // find this player through it. A pooled object bound again replaces the older entry.
+    GameNetworkManager::Instance().AllTransformList[m_playerID] = engine::Ref<engine::Transform>(GetTransform());
+}
+
+CharacterPoolingManager* PlayerNetwork::CurrentPool() {
+    InGameController* controller = InGameController::Instance();
+    GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
+    SpawnManagerBase* spawns = mode ? mode->SpawnManager().get() : nullptr;
+    CharacterPoolingManager* pool = spawns ? spawns->CharacterPoolingManager.get() : nullptr;
+    // A pool with neither templates nor models can dress nobody.
+    if (!pool || (pool->_teamCharacters.empty() && pool->CharacterPool.empty())) return nullptr;
+    return pool;
+}
+
+void PlayerNetwork::TryInstantiateCharacter() {
+    if (m_characterInstantiated) return;
+    m_characterInstantiated = true;
+    UpdatePlayerTag();
+    PlayerStats* record = Stats();
+    const PlayerTeam team = record ? record->PlayerTeamValue() : PlayerTeam::None;
+    if (CharacterPoolingManager* pool = CurrentPool()) {
+        // A copy made for no team is nobody else's: it goes before another is taken.
+        if (m_characterUntracked) {
+            if (engine::GameObject* old = Character()) engine::Destroy(old);
+        }
+        m_character = nullptr;
+        m_characterUntracked = false;
+        if (engine::GameObject* model = pool->GetCharacterFromPool(m_playerID, team)) AttachCharacter(model, team);
+    }
+    if (engine::GameObject* tag = PlayerTag()) {
+        if (auto* renderer = tag->GetComponent<media::MeshRenderer>()) {
+            renderer->SetSharedMaterial(team == PlayerTeam::BlueTeam ? Settings()->PlayerTagMaterialBlueTeam
+                                                                      : Settings()->PlayerTagMaterialRedTeam);
+        }
+    }
+    m_receivedMovementState = 0;
+
+    ::CharacterProps* props = CharacterProps();
+    if (props) props->InitPlayerNetwork(this);
+    if (::AimAssistTarget* target = AimAssistTarget()) target->PlayerID = m_playerID;
+    ::SoldierAnimator* animator = SoldierAnimator();
+    ::TPWeaponViewManager* weapons = TPWeaponViewManager();
+    if (weapons) {
+        weapons->InitPlayerStats(record);
+        SetWeaponPose();
+    }
+    engine::GameObject* model = Character();
+    if (model && !m_isMine) {
+        // A model last worn by a local player in a bot match comes back with its weapons off.
+        if (props && props->thirdPersonWeapons) props->thirdPersonWeapons->SetActive(true);
+    } else if (model) {
+        // Bots must see and hit the local player's body; nobody else needs it.
+        if (GameSettings::IsAIMode()) {
+            if (animator) animator->ChangeSkinnedMeshActivation(false);
+            if (props && props->thirdPersonWeapons) props->thirdPersonWeapons->SetActive(false);
+        } else {
+            model->SetActive(false);
+        }
+    }
+    if (animator) {
+        const FPSController* movement = GetFPSController();
+        engine::Transform* camera = movement && movement->PlayerMainCameraTransform ? movement->PlayerMainCameraTransform.Get()
+                                                                                   : m_mainCamera.Get();
+        animator->Setup(camera, m_playerID);
+    }
+    DestroyMinimapObject();
+    if (MinimapManager* minimap = MinimapManager::Instance()) {
+        m_minimapObject = minimap->CreateMinimapPlayer(
+            PlayerName(), m_isMine ? MinimapObjectType::LocalPlayer : MinimapObjectType::RemotePlayer, GetTransform(),
+            m_playerID);
+    }
+    if (!m_isMine && weapons) {
+        const auto equipped = record ? record->Inventory().EquippedWeapon() : nullptr;
+        uint8_t weaponId = kNoEquippedWeaponId;
+        if (equipped) {
+            weaponId = equipped->WeaponId();
+        } else {
+            engine::LogError("Error. Equipped weapon is null while instantiating character");
+        }
+        weapons->SwitchWeapon(weaponId, false);
+        SetWeaponPose();
+        m_lastWeaponID = weaponId;
+    }
+}
+
+void PlayerNetwork::AttachCharacter(engine::GameObject* model, PlayerTeam team) {
+    m_character = model;
+    m_characterUntracked = team != PlayerTeam::BlueTeam && team != PlayerTeam::RedTeam;
+    engine::Transform* transform = model->GetTransform();
+    transform->SetParent(GetTransform(), false);
+    transform->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    transform->SetLocalPosition(glm::vec3(0.0f, kCharacterOffsetY, 0.0f));
+    // Its parts, not those of a model this object wore before.
+    m_soldierAnimator = model->GetComponentInChildren<::SoldierAnimator>(true);
+    m_characterProps = model->GetComponentInChildren<::CharacterProps>(true);
+    m_aimAssistTarget = model->GetComponentInChildren<::AimAssistTarget>(true);
+    ::CharacterProps* props = m_characterProps.Get();
+    engine::GameObject* holder = props ? props->thirdPersonWeapons.Get() : nullptr;
+    m_tpWeaponViewManager = holder ? holder->GetComponent<::TPWeaponViewManager>() : nullptr;
+    if (!m_tpWeaponViewManager) m_tpWeaponViewManager = model->GetComponentInChildren<::TPWeaponViewManager>(true);
+}
+
+engine::GameObject* PlayerNetwork::Character() const {
+    engine::GameObject* model = m_character.Get();
+    return model && model->GetTransform()->Parent() == GetTransform() ? model : nullptr;
+}
+
+void PlayerNetwork::ForgetDetachedCharacter() {
+    if (!m_character || Character()) return;
+    m_character = nullptr;
+    m_characterUntracked = false;
+    m_soldierAnimator = nullptr;
+    m_tpWeaponViewManager = nullptr;
+    m_characterProps = nullptr;
+    m_aimAssistTarget = nullptr;
+}
+
+engine::GameObject* PlayerNetwork::PartsRoot() const {
+    engine::GameObject* model = Character();
+    return model ? model : GetGameObject();
+}
+
+void PlayerNetwork::SetWeaponPose() {
+    ::SoldierAnimator* animator = SoldierAnimator();
+    ::TPWeaponViewManager* weapons = TPWeaponViewManager();
+    if (!animator || !weapons) return;
+    const std::shared_ptr<WeaponData>* data = weapons->CurrentWeaponData();
+    if (data && *data) animator->ChangeWeapon((*data)->SlotType(), weapons->CurrentIKHolder());
+}
+
+void PlayerNetwork::DestroyMinimapObject() {
+    if (MinimapPlayer* marker = m_minimapObject.Get()) engine::Destroy(marker->GetGameObject());
+    m_minimapObject = nullptr;
+}
+
+void PlayerNetwork::SetFirstPersonView(engine::GameObject* value) { m_firstPersonView = value; }
+
+FPSMouseLook* PlayerNetwork::LocalMouseLook() const { return GetGameObject()->GetComponent<FPSMouseLook>(); }
+
+::PlayerShooter* PlayerNetwork::PlayerShooter() const { return GetGameObject()->GetComponent<::PlayerShooter>(); }
+
+::PlayerSoundManager* PlayerNetwork::PlayerSoundManager() const {
+    if (!m_playerSoundManager) m_playerSoundManager = GetGameObject()->GetComponent<::PlayerSoundManager>();
+    return m_playerSoundManager.Get();
+}
+
+::WeaponObtainer* PlayerNetwork::WeaponObtainer() const { return GetGameObject()->GetComponent<::WeaponObtainer>(); }
+
+void PlayerNetwork::RoundEndHide() {
+    if (!m_isMine) {
+        if (engine::GameObject* tag = PlayerTag()) tag->SetActive(false);
+        return;
+    }
+    LocalInventoryManager* inventory = LocalInventoryManager::Instance();
+    EventManager::Send(EventAimChange::Create(inventory && inventory->IsAiming));
+    if (engine::GameObject* view = m_firstPersonView.Get()) view->SetActive(false);
+    SetEnabledIfPresent(LocalMouseLook(), false);
+    SetEnabledIfPresent(GetFPSController(), false);
+    if (CrossHair* crossHair = CrossHair::Instance()) crossHair->ChangeCrossHairActivation(false);
+    if (inventory) inventory->IsAiming = false;
+}
+
+void PlayerNetwork::ChangePlayerComponentsActivity(bool firstPersonView, bool characterController) {
+    if (engine::GameObject* view = m_firstPersonView.Get()) view->SetActive(firstPersonView);
+    SetEnabledIfPresent(GetGameObject()->GetComponent<physics::CharacterController>(), characterController);
+    SetEnabledIfPresent(GetFPSController(), characterController);
+}
+
 engine::GameObject* PlayerNetwork::PlayerTag() const {
-    engine::Transform* tag = GetTransform()->Find("PlayerTag");
-    return tag ? tag->GetGameObject() : nullptr;
+    if (!m_playerTag) {
+        engine::Transform* tag = GetTransform()->Find("PlayerTag");
+        m_playerTag = tag ? tag->GetGameObject() : nullptr;
+    }
+    return m_playerTag.Get();
 }
 
 void PlayerNetwork::UpdatePlayerTag() {
@@ -231,24 +439,30 @@ bool PlayerNetwork::IsEnemyToLocalPlayer() {
 }
 
 TPWeaponViewManager* PlayerNetwork::TPWeaponViewManager() {
-    if (!m_tpWeaponViewManager) m_tpWeaponViewManager = GetGameObject()->GetComponentInChildren<::TPWeaponViewManager>();
+    ForgetDetachedCharacter();
+    if (!m_tpWeaponViewManager) m_tpWeaponViewManager = PartsRoot()->GetComponentInChildren<::TPWeaponViewManager>(m_character.Get() != nullptr);
     return m_tpWeaponViewManager.Get();
 }
 
 void PlayerNetwork::SetTPWeaponViewManager(::TPWeaponViewManager* value) { m_tpWeaponViewManager = value; }
 
 ::SoldierAnimator* PlayerNetwork::SoldierAnimator() {
-    if (!m_soldierAnimator) m_soldierAnimator = GetGameObject()->GetComponentInChildren<::SoldierAnimator>();
+    ForgetDetachedCharacter();
+    if (!m_soldierAnimator) m_soldierAnimator = PartsRoot()->GetComponentInChildren<::SoldierAnimator>(m_character.Get() != nullptr);
     return m_soldierAnimator.Get();
 }
 
 void PlayerNetwork::SetSoldierAnimator(::SoldierAnimator* value) { m_soldierAnimator = value; }
 
 ::CharacterProps* PlayerNetwork::CharacterProps() {
+    ForgetDetachedCharacter();
+    if (m_character) return m_characterProps.Get();
     return GetGameObject()->GetComponentInChildren<::CharacterProps>(true);
 }
 
 ::AimAssistTarget* PlayerNetwork::AimAssistTarget() {
+    ForgetDetachedCharacter();
+    if (m_character) return m_aimAssistTarget.Get();
     return GetGameObject()->GetComponentInChildren<::AimAssistTarget>(true);
 }
 
@@ -381,21 +595,15 @@ void PlayerNetwork::ReceiveCall(const PlayerNetworkCall& call) {
         return;
     }
     if (call.Method == "RPC_PlayerFire") {
-        if (PlayerShooter* shooter = GetGameObject()->GetComponent<PlayerShooter>()) shooter->FireForRemote();
+        if (::PlayerShooter* shooter = PlayerShooter()) shooter->FireForRemote();
     } else if (call.Method == "RPC_ChangeWeapon") {
         const uint8_t* id = ArgumentAt<uint8_t>(call, 0);
         if (!id) return LogMalformed(call);
-        m_lastWeaponID = *id;
-        if (PlayerStats* record = Stats()) {
-            record->Inventory().WeaponSwitched(*id);
-            if (::TPWeaponViewManager* weapons = TPWeaponViewManager(); weapons && m_characterInstantiated) {
-                weapons->SwitchWeapon(*id, m_playerKilled);
-            }
-        }
+        Receiver_ChangeWeapon(*id);
     } else if (call.Method == "RPC_EndPlayerReload") {
         if (PlayerStats* record = Stats()) record->Inventory().EndReload();
     } else if (call.Method == "RPC_PlayerReload") {
-        // The third-person reload animation comes with the character views.
+        Receiver_StartPlayerReload();
     } else if (call.Method == "RPC_PlayerRespawn") {
         // Out of sight until the stream brings the avatar to its new place.
         GetTransform()->SetPosition(kOutOfSight);
@@ -454,9 +662,39 @@ void PlayerNetwork::ReceiveKillPlayer(const PlayerNetworkCall& call) {
     Receiver_KillPlayer(*killerId, uniqueId, *bodyPart);
 }
 
+void PlayerNetwork::Receiver_ChangeWeapon(uint8_t weaponID) {
+    m_lastWeaponID = weaponID;
+    PlayerStats* record = Stats();
+    if (!record) return;
+    record->Inventory().WeaponSwitched(weaponID);
+    if (!m_characterInstantiated) return;
+    if (::TPWeaponViewManager* weapons = TPWeaponViewManager()) {
+        // A dead player's new weapon stays hidden until the respawn shows it.
+        weapons->SwitchWeapon(weaponID, m_playerKilled);
+        SetWeaponPose();
+    }
+}
+
+void PlayerNetwork::Receiver_StartPlayerReload() {
+    if (!m_characterInstantiated) return;
+    ::TPWeaponViewManager* weapons = TPWeaponViewManager();
+    if (::SoldierAnimator* animator = SoldierAnimator()) {
+        const std::shared_ptr<WeaponData>* data = weapons ? weapons->CurrentWeaponData() : nullptr;
+        const bool isShotGun = data && *data && (*data)->WeaponType() == WeaponTypes::Shotgun;
+        animator->ReloadTrigger(isShotGun, false);
+    }
+    if (weapons) weapons->DoReloadProcedures();
+}
+
 void PlayerNetwork::Receiver_PlayerRespawn() {
     GetGameObject()->SetLayer(kAliveLayer);
-    if (!Enabled()) SetEnabled(true);
+    if (!Enabled()) {
+        SetEnabled(true);
+        SetEnabledIfPresent(GetGameObject()->GetComponent<physics::CharacterController>(), true);
+        SetEnabledIfPresent(PlayerShooter(), true);
+        SetEnabledIfPresent(LocalMouseLook(), true);
+        SetEnabledIfPresent(GetFPSController(), true);
+    }
     if (PlayerStats* record = Stats()) {
         record->Health = PlayerStats::kFullHealth;
         record->ClearTakenDamages();
@@ -465,11 +703,23 @@ void PlayerNetwork::Receiver_PlayerRespawn() {
     LocalPlayerChangeTeam(GameNetworkManager::Instance().LocalPlayerTeam());
     m_playerKilled = false;
     if (::AimAssistTarget* target = AimAssistTarget()) target->ChangeDead(false);
-    if (!m_isMine) {
+    if (m_isMine) {
+        if (engine::GameObject* view = m_firstPersonView.Get()) view->SetActive(true);
+        SetEnabledIfPresent(LocalMouseLook(), true);
+        SetEnabledIfPresent(GetFPSController(), true);
+        // Only bots look at the local player's own body.
+        if (engine::GameObject* model = Character(); model && !IsBotMode()) model->SetActive(false);
+    } else {
+        SetEnabledIfPresent(LocalMouseLook(), false);
+        if (engine::GameObject* view = m_firstPersonView.Get()) view->SetActive(false);
         if (::SoldierAnimator* animator = SoldierAnimator()) animator->Respawn();
+        SetEnabledIfPresent(GetFPSController(), false);
         if (::TPWeaponViewManager* weapons = TPWeaponViewManager()) weapons->SetCurrentWeaponVisibility(true);
     }
     StartInvulnerability();
+    if (m_isMine) {
+        if (LocalInventoryManager* inventory = LocalInventoryManager::Instance()) inventory->SwitchWeaponTo(SlotTypes::Primary);
+    }
 }
 
 void PlayerNetwork::Receiver_DamagePlayer(int32_t shooterId, const std::shared_ptr<PlayerWeaponData>& weapon,
@@ -503,7 +753,7 @@ void PlayerNetwork::ReceiveDamage(int32_t amount, int32_t shooterId, uint8_t bod
     record->SaveTakenDamage(shooterId, amount);
     if (!m_isMine) return;
     ShakeOnDamage();
-    if (PlayerSoundManager* sounds = GetGameObject()->GetComponent<PlayerSoundManager>()) {
+    if (::PlayerSoundManager* sounds = PlayerSoundManager()) {
         if (bodyPart == kHeadBodyPart) sounds->PlayHeadshotSound(false);
         else sounds->PlayGetHitSound();
     }
@@ -538,7 +788,7 @@ void PlayerNetwork::Receiver_KillPlayer(int32_t killerID, int64_t weaponUniqueId
     PlayerStats* record = Stats();
     if (!record) return;
     if (m_isMine) {
-        if (PlayerSoundManager* sounds = GetGameObject()->GetComponent<PlayerSoundManager>()) {
+        if (::PlayerSoundManager* sounds = PlayerSoundManager()) {
             if (bodyPart == kHeadBodyPart) sounds->PlayHeadshotSound(true);
             else sounds->PlayGetHitSound();
         }
@@ -575,10 +825,8 @@ void PlayerNetwork::OnPlayerDeath() {
     }
     LocalInventoryManager* inventory = LocalInventoryManager::Instance();
     EventManager::Send(EventAimChange::Create(inventory && inventory->IsAiming));
-    if (FPSController* movement = GetFPSController()) {
-        if (engine::Transform* view = movement->firstPersonView.Get()) view->GetGameObject()->SetActive(false);
-    }
-    if (auto* look = GetGameObject()->GetComponent<FPSMouseLook>()) {
+    if (engine::GameObject* view = FirstPersonView()) view->SetActive(false);
+    if (FPSMouseLook* look = LocalMouseLook()) {
         look->ResetAxis();
         look->SetEnabled(false);
     }
@@ -587,7 +835,28 @@ void PlayerNetwork::OnPlayerDeath() {
 }
 
 void PlayerNetwork::Update() {
-    if (m_characterInstantiated && !m_isMine) RemoteUpdate();
+    if (!m_characterInstantiated) return;
+    if (m_isMine)
+        LocalUpdate();
+    else
+        RemoteUpdate();
+    if (::PlayerSoundManager* sounds = PlayerSoundManager()) sounds->CurrentMovementState = m_receivedMovementState;
+}
+
+void PlayerNetwork::LocalUpdate() {
+    if (const FPSController* movement = GetFPSController()) m_receivedMovementState = movement->movementState;
+    if (MinimapPlayer* marker = m_minimapObject.Get()) marker->UpdateParentPosition();
+    if (auto* adapter = dynamic_cast<PlayerNetworkHandlerRealtime*>(m_handler.get())) {
+        const LocalInventoryManager* inventory = LocalInventoryManager::Instance();
+        const bool reloading = inventory && inventory->Reloading;
+        const PlayerInputState state = reloading                 ? PlayerInputState::Reloading
+                                       : GameSettings::FireButton() ? PlayerInputState::Fire
+                                                                    : PlayerInputState::Idle;
+        adapter->SetInputState(static_cast<uint8_t>(state));
+    }
+    if (::SoldierAnimator* animator = SoldierAnimator()) {
+        animator->ChangePlayerState(static_cast<PlayerMovementState>(m_receivedMovementState));
+    }
 }
 
 void PlayerNetwork::RemoteUpdate() {
@@ -596,20 +865,36 @@ void PlayerNetwork::RemoteUpdate() {
     const glm::vec3 aim = AimPosition();
     const float factor = std::min(1.0f, engine::Time::deltaTime() * Settings()->PositionSmoother);
     m_smoothAimPos += (aim - m_smoothAimPos) * factor;
-    if (aim == glm::vec3(0.0f)) return;
-    engine::Transform* transform = GetTransform();
-    const glm::vec3 position = transform->Position();
-    const glm::vec3 flat(m_smoothAimPos.x, position.y, m_smoothAimPos.z);
-    if (flat != position) transform->LookAt(flat);
-    if (engine::Transform* camera = m_mainCamera.Get(); camera && m_smoothAimPos != camera->Position()) {
-        camera->LookAt(m_smoothAimPos);
+    // A zero aim point has not arrived yet: the avatar keeps its heading.
+    if (aim != glm::vec3(0.0f)) {
+        engine::Transform* transform = GetTransform();
+        const glm::vec3 position = transform->Position();
+        const glm::vec3 flat(m_smoothAimPos.x, position.y, m_smoothAimPos.z);
+        if (flat != position) transform->LookAt(flat);
+        if (engine::Transform* camera = m_mainCamera.Get(); camera && m_smoothAimPos != camera->Position()) {
+            camera->LookAt(m_smoothAimPos);
+        }
     }
+    if (::SoldierAnimator* animator = SoldierAnimator()) {
+        animator->ChangePlayerState(static_cast<PlayerMovementState>(m_receivedMovementState));
+    }
+    if (MinimapPlayer* marker = m_minimapObject.Get()) marker->UpdatePosition();
 }
 
 void PlayerNetwork::LateUpdate() {
-    if (!m_characterInstantiated || m_isMine || !m_handler) return;
-    if (FPSController* movement = GetFPSController()) {
+    if (!m_characterInstantiated || m_isMine) return;
+    if (m_handler) {
         const uint8_t state = m_handler->MovementState();
-        if (state != 0 && movement->movementState != state) movement->movementState = state;
+        m_receivedMovementState = state;
+        if (FPSController* movement = GetFPSController(); movement && state != 0 && movement->movementState != state) {
+            movement->movementState = state;
+        }
     }
+    ::SoldierAnimator* animator = SoldierAnimator();
+    engine::GameObject* tag = PlayerTag();
+    if (!animator || !tag) return;
+    const glm::vec3 position = GetTransform()->Position();
+    m_playerTagPosition =
+        glm::vec3(position.x, animator->CharacterLocalYPivot() + Settings()->PlayerTagSpinAddition, position.z);
+    tag->GetTransform()->SetPosition(m_playerTagPosition);
 }

@@ -15,6 +15,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "core/GameEnums.h"
 #include "network/IPlayerNetworkHandler.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
@@ -23,8 +24,14 @@
 
 class AimAssistTarget;
 class CameraShakeSettings;
+class CharacterPoolingManager;
 class CharacterProps;
 class FPSController;
+class FPSMouseLook;
+class MinimapPlayer;
+class PlayerShooter;
+class PlayerSoundManager;
+class WeaponObtainer;
 class PlayerNetworkSettings;
 class SoldierAnimator;
 class PlayerStats;
@@ -32,6 +39,9 @@ class TPWeaponViewManager;
 namespace PlayerService::Data {
 class PlayerWeaponData;
 }
+
+// What the local player's hands are doing, as the adapter keeps it.
+enum class PlayerInputState : uint8_t { Idle = 0, Fire = 1, Reloading = 2 };
 
 class PlayerNetwork : public engine::Script, public IPlayerNetworkProps {
 public:
@@ -46,9 +56,19 @@ public:
     bool IsMine() const override { return m_isMine; }
     void SetIsMine(bool value) { m_isMine = value; }
 
-    // Binds the avatar to its player each time it is placed: identity, record, character, then a
-    // respawn (full health, alive, shield).
+    // Shown for a remote player whose record has no equipped weapon when the character is attached.
+    static constexpr uint8_t kNoEquippedWeaponId = 9;
+    // Where a character model sits under its avatar.
+    static constexpr float kCharacterOffsetY = -0.11f;
+
+    // Binds the avatar to its player each time it is placed: identity, record, the local or remote
+    // parts, the character, then a respawn (full health, alive, shield).
     void Init(int32_t playerID, bool isMine);
+    // Dresses the avatar, once per Init: a model of the player's team from the mode's character
+    // pool, under the avatar. Without a pool the character already under the avatar is used.
+    void TryInstantiateCharacter();
+    // The model taken from the pool, while it is still under this avatar; none otherwise.
+    engine::GameObject* Character() const;
 
     // The avatar's per-match record: the one set, else the statistics registry's record of the
     // player id; none without either.
@@ -69,19 +89,42 @@ public:
     void SetPlayerKilled(bool value) { m_playerKilled = value; }
     // The third-person character is attached (set by Init).
     bool CharacterInstantiated() const { return m_characterInstantiated; }
+    // The movement state the character shows: 255 before a character is attached, then 0 until
+    // the local movement or the stream gives one.
+    uint8_t ReceivedMovementState() const { return m_receivedMovementState; }
+    // Where the name tag was last placed above a remote character.
+    glm::vec3 PlayerTagPosition() const { return m_playerTagPosition; }
+    // This player's minimap marker; none before the character or without a minimap.
+    ::MinimapPlayer* MinimapObject() const { return m_minimapObject.Get(); }
+
+    // Template parts: the first-person arms and weapon view (set by the template), the look, the
+    // shooter, the sounds and the pick-up trigger (siblings).
+    engine::GameObject* FirstPersonView() const { return m_firstPersonView.Get(); }
+    void SetFirstPersonView(engine::GameObject* value);
+    FPSMouseLook* LocalMouseLook() const;
+    ::PlayerShooter* PlayerShooter() const;
+    ::PlayerSoundManager* PlayerSoundManager() const;
+    ::WeaponObtainer* WeaponObtainer() const;
+
+    // At a round end: a remote avatar hides its tag; the local one stops aiming and hides its
+    // first-person view and crosshair, with look and movement off.
+    void RoundEndHide();
+    // The first-person view, and the character collider with the movement, on or off.
+    void ChangePlayerComponentsActivity(bool firstPersonView, bool characterController);
 
     // Origin and aim of the avatar's shots; none until set.
     engine::Transform* PlayerMainCameraTransform() const { return m_mainCamera.Get(); }
     void SetPlayerMainCameraTransform(engine::Transform* value) { m_mainCamera = value; }
     // The movement controller and character animator come with the character; none until then.
     FPSController* GetFPSController() const;
-    // The character animator: the one set, else the first in the avatar's children.
+    // The parts of the character: those of the model from the pool once attached; without one,
+    // the one set, else the first in the avatar's children.
     ::SoldierAnimator* SoldierAnimator();
     void SetSoldierAnimator(::SoldierAnimator* value);
-    // The third-person weapon holder: the one set, else the first in the avatar's children.
+    // The third-person weapon holder.
     ::TPWeaponViewManager* TPWeaponViewManager();
     void SetTPWeaponViewManager(::TPWeaponViewManager* value);
-    // The character's body parts and its aim-assist target: the first in the avatar's children.
+    // The body parts and the aim-assist target.
     ::CharacterProps* CharacterProps();
     ::AimAssistTarget* AimAssistTarget();
 
@@ -156,6 +199,20 @@ protected:
 
 private:
     void SendCall(const char* method, RpcTarget target, std::vector<RpcArgument> arguments, int32_t targetId = 0);
+    void InitPlayerStats();
+    void InitLocalComponents();
+    void AssignTransform();
+    // The mode's character pool, when it can dress an avatar.
+    static CharacterPoolingManager* CurrentPool();
+    void AttachCharacter(engine::GameObject* model, PlayerTeam team);
+    // The parts of a model that went back to the pool are no longer this avatar's.
+    void ForgetDetachedCharacter();
+    engine::GameObject* PartsRoot() const;
+    void SetWeaponPose();
+    void DestroyMinimapObject();
+    void Receiver_StartPlayerReload();
+    void Receiver_ChangeWeapon(uint8_t weaponID);
+    void LocalUpdate();
     bool IgnoresDamage();
     void ReceiveDamagePlayer(const PlayerNetworkCall& call);
     void ReceiveKillPlayer(const PlayerNetworkCall& call);
@@ -178,6 +235,10 @@ private:
     bool m_playerKilled = false;
     bool m_bombBackpackActive = false;
     bool m_characterInstantiated = false;
+    // A model given for no team is a fresh copy the pool never takes back.
+    bool m_characterUntracked = false;
+    uint8_t m_receivedMovementState = 255;
+    glm::vec3 m_playerTagPosition{0.0f};
     int32_t m_lastWeaponID = -1;
     glm::vec3 m_smoothAimPos{0.0f};
     std::shared_ptr<PlayerStats> m_stats;
@@ -185,6 +246,14 @@ private:
     engine::Ref<engine::Transform> m_mainCamera;
     engine::Ref<::TPWeaponViewManager> m_tpWeaponViewManager;
     engine::Ref<::SoldierAnimator> m_soldierAnimator;
+    engine::Ref<::CharacterProps> m_characterProps;
+    engine::Ref<::AimAssistTarget> m_aimAssistTarget;
+    engine::Ref<engine::GameObject> m_character;
+    engine::Ref<engine::GameObject> m_firstPersonView;
+    engine::Ref<::MinimapPlayer> m_minimapObject;
+    // Found on first use: both are read every frame.
+    mutable engine::Ref<::PlayerSoundManager> m_playerSoundManager;
+    mutable engine::Ref<engine::GameObject> m_playerTag;
     std::shared_ptr<IPlayerNetworkHandler> m_handler;
     engine::RoutineHandle m_enumeratorShieldOn;
     std::shared_ptr<CameraShakeSettings> m_damageShake;

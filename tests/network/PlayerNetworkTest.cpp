@@ -8,6 +8,10 @@
 #include "backend/PlayerWeaponData.h"
 #include "combat/AmmoData.h"
 #include "combat/DamageManager.h"
+#include "combat/TPWeaponView.h"
+#include "combat/WeaponData.h"
+#include "match/EventPlayerKilled.h"
+#include "match/SpawnManager.h"
 #include "match/GameModeSettings.h"
 #include "match/InGameController.h"
 #include "network/GameNetworkManager.h"
@@ -16,6 +20,7 @@
 #include "network/PlayerNetwork.h"
 #include "network/RecordingPlayerNetworkHandler.h"
 #include "platform/engine/GameObject.h"
+#include "tests/support/BusRecorder.h"
 #include "tests/support/LoadoutWorld.h"
 
 using PlayerService::Data::PlayerWeaponData;
@@ -23,6 +28,15 @@ using PlayerService::Data::PlayerWeaponData;
 namespace {
 
 class AvatarNetwork : public torvex::test::LoadoutWorld {};
+
+// A remote avatar's adapter that has received the given aim point (zero: none yet).
+class AimingHandler final : public IPlayerNetworkHandler {
+public:
+    void Send(PlayerNetworkCall) override {}
+    void SetReceiver(Receiver) override {}
+    glm::vec3 ReceivedAimRotation() const override { return aim; }
+    glm::vec3 aim{0.0f};
+};
 
 }  // namespace
 
@@ -221,4 +235,81 @@ WORLD_TEST_F(AvatarNetwork, TheNameTagShowsOnlyAboveLivingRemoteTeammatesAndFoll
     enemy.Avatar->ReceiveCall({3, "RPC_PlayerRespawn", RpcTarget::Others, {}});
     mate.Avatar->UpdatePlayerTag();
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
+}
+
+WORLD_TEST_F(AvatarNetwork, BindingTheLocalAvatarMakesItsRecordTheLocalOneStopsTheSpawnRetryAndArmsThePrimary) {
+    StartMatch();
+    auto* spawns = engine::GameObject::Create("Spawns")->AddComponent<SpawnManager>();
+    EventManager::Send(EventPlayerJoinTeam::Create(PlayerJoinTeamData(kLocalId, PlayerTeam::BlueTeam)));
+    spawns->StartSpawning();
+    ASSERT_TRUE(spawns->IsRetryingSpawn());
+    Loadout().SwitchWeaponTo(SlotTypes::Secondary);
+    StepSeconds(1.0f);
+    ASSERT_EQ(LocalInventory().EquippedSlot(), SlotTypes::Secondary);
+
+    LocalAvatar().Init(kLocalId, true);
+    EXPECT_FALSE(spawns->IsRetryingSpawn());
+    EXPECT_EQ(LocalInventory().EquippedSlot(), SlotTypes::Primary);
+    EXPECT_EQ(PlayerStatManager::Instance()->LocalPlayerStats(), LocalAvatar().Stats());
+    EXPECT_EQ(LocalAvatar().GetGameObject()->Name(), LocalAvatar().PlayerName());
+}
+
+WORLD_TEST_F(AvatarNetwork, ARemoteCharacterShowsTheEquippedWeaponOrNineAndADeadPlayersNewWeaponStaysHidden) {
+    StartMatch();
+    const char* kNoWeapon = "Error. Equipped weapon is null while instantiating character";
+    torvex::test::BusRecorder<EventPlayerKilled, uint8_t> kills(
+        [](const EventPlayerKilled& m) { return m.PlayerKillData().VictimWeaponID(); });
+    struct Case {
+        int32_t player;
+        bool equipped;
+        uint8_t shown;
+    };
+    for (const Case& c : {Case{2, true, kRifle}, Case{3, false, kKnife}}) {
+        const Remote remote = AddRemoteAvatar(c.player);
+        if (c.equipped) GiveRemoteWeapon(remote, kRifle);
+        const int errors = Logs().CountContaining(kNoWeapon);
+        remote.Avatar->Init(c.player, false);
+        EXPECT_EQ(remote.Avatar->LastWeaponID(), c.shown) << c.player;
+        TPWeaponView* view = remote.ThirdPerson->EquippedWeapon();
+        ASSERT_NE(view, nullptr) << c.player;
+        EXPECT_EQ(view->WeaponData()->ID(), c.shown) << c.player;
+        EXPECT_TRUE(view->GetGameObject()->ActiveSelf()) << c.player;
+        EXPECT_EQ(Logs().CountContaining(kNoWeapon) - errors, c.equipped ? 0 : 1) << c.player;
+    }
+
+    // Player 3 dies holding nothing: the kill names weapon 9. A switch while dead moves his
+    // record and the model, which stays hidden until the respawn.
+    PlayerNetwork* avatar = GameNetworkManager::Instance().FindPlayerByActorID(3);
+    TPWeaponViewManager* thirdPerson = avatar->TPWeaponViewManager();
+    avatar->ReceiveCall({3, "RPC_KillPlayer", RpcTarget::All, {int32_t{2}, std::monostate{}, uint8_t{2}}});
+    ASSERT_EQ(kills.Seen(), std::vector<uint8_t>{kKnife});
+    GiveRemoteWeapon(Remote{avatar, nullptr, thirdPerson, avatar->Stats()}, kPistol);
+    avatar->ReceiveCall({3, "RPC_ChangeWeapon", RpcTarget::Others, {kPistol}});
+    EXPECT_EQ(avatar->LastWeaponID(), kPistol);
+    EXPECT_EQ(avatar->Stats()->Inventory().EquippedSlot(), SlotTypes::Secondary);
+    EXPECT_EQ(thirdPerson->EquippedWeapon()->WeaponData()->ID(), kPistol);
+    EXPECT_FALSE(thirdPerson->EquippedWeapon()->GetGameObject()->ActiveSelf());
+    avatar->ReceiveCall({3, "RPC_PlayerRespawn", RpcTarget::Others, {}});
+    EXPECT_TRUE(thirdPerson->EquippedWeapon()->GetGameObject()->ActiveSelf());
+}
+
+WORLD_TEST_F(AvatarNetwork, ARemoteAvatarTurnsOnlyTowardAReceivedAimPointAndOnlyAboutTheUpAxis) {
+    StartMatch();
+    const Remote remote = AddRemoteAvatar(2);
+    auto handler = std::make_shared<AimingHandler>();
+    remote.Avatar->SetHandler(handler);
+    remote.Avatar->Init(2, false);
+    engine::Transform* body = remote.Avatar->GetTransform();
+    // Away from the origin, so that turning toward a zero point would show.
+    body->SetPosition(glm::vec3(3.0f, 0.0f, 4.0f));
+    body->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    StepFrames(30);
+    EXPECT_NEAR(glm::distance(body->Forward(), glm::vec3(0.0f, 0.0f, 1.0f)), 0.0f, 1e-5f);
+
+    handler->aim = glm::vec3(13.0f, 5.0f, 4.0f);
+    StepFrames(90);
+    EXPECT_NEAR(glm::distance(body->Forward(), glm::vec3(1.0f, 0.0f, 0.0f)), 0.0f, 1e-3f);
+    const engine::Transform* camera = remote.Avatar->PlayerMainCameraTransform();
+    const glm::vec3 toAim = glm::normalize(handler->aim - camera->Position());
+    EXPECT_NEAR(glm::distance(camera->Forward(), toAim), 0.0f, 1e-3f);
 }
