@@ -19,6 +19,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/WorldLocal.h"
+#include "platform/physics/Collider.h"
 
 #include <glm/geometric.hpp>
 
@@ -265,7 +266,9 @@ void RaycastManager::RunCrosshairProbe() {
     for (physics::RaycastHit& entry : m_raycastHitCOS) {
         if (entry.distance > 0.0f) entry.distance = 0.0f;
     }
-    m_hitCountCOS = physics::Physics::RaycastNonAlloc(m_rayCOS, m_raycastHitCOS, m_raycastDistance, _cosMaskLocal);
+    // Living characters' hit boxes are triggers; unprofiled triggers are passed over below.
+    m_hitCountCOS = physics::Physics::RaycastNonAlloc(m_rayCOS, m_raycastHitCOS, m_raycastDistance, _cosMaskLocal,
+                                                      physics::QueryTriggerInteraction::Collide);
     // Nothing under the crosshair that counts (no hit, or only unprofiled colliders and the
     // local player's own body) shows nothing, rather than what was there last frame.
     m_centerOfScreenProfile.Reset();
@@ -288,11 +291,13 @@ ObjectProfile* RaycastManager::RaycastToSomewhere(const glm::vec3& from, const g
         m_hitCountSomewhere = 0;
         return nullptr;  // e.g. a target point at the camera itself
     }
-    m_hitCountSomewhere = physics::Physics::RaycastNonAlloc(m_raySomewhere, m_raycastHitSomewhere, distance, _aimAssistMask);
+    m_hitCountSomewhere = physics::Physics::RaycastNonAlloc(m_raySomewhere, m_raycastHitSomewhere, distance, _aimAssistMask,
+                                                            physics::QueryTriggerInteraction::Collide);
     const int32_t localPlayerId = GameNetworkManager::Instance().LocalPlayerID();
     // The nearest reported hit that is not the local player's own body. Its profile is the
-    // answer; an unprofiled collider (a wall) there blocks the line of sight. The own body is
-    // never the answer, even when it is the first hit reported.
+    // answer; an unprofiled collider (a wall) there blocks the line of sight, an unprofiled
+    // trigger (a volume of the map) does not. The own body is never the answer, even when it is
+    // the first hit reported.
     float bestDistance = std::numeric_limits<float>::infinity();
     ObjectProfile* result = nullptr;
     for (int32_t i = 0; i < m_hitCountSomewhere; ++i) {
@@ -300,6 +305,7 @@ ObjectProfile* RaycastManager::RaycastToSomewhere(const glm::vec3& from, const g
         if (!(hit.distance < bestDistance)) continue;
         ObjectProfile* profile = Utility::GetObjectProfile(hit);
         if (profile != nullptr && profile->CheckBodiesId(localPlayerId)) continue;
+        if (profile == nullptr && hit.GetCollider() != nullptr && hit.GetCollider()->IsTrigger()) continue;
         result = profile;
         bestDistance = hit.distance;
     }

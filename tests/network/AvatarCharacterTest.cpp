@@ -23,6 +23,7 @@
 #include "core/events/EventAimChange.h"
 #include "core/events/EventIlvulnerability.h"
 #include "core/events/EventPlayerShoot.h"
+#include "core/events/EventStartWeaponSwitch.h"
 #include "core/events/EventRaycastHit.h"
 #include "hud/MinimapManager.h"
 #include "combat/PlayerSoundManager.h"
@@ -246,6 +247,43 @@ TEST_F(AvatarCharacters, ARealShotHitsThePooledHitBoxOnEveryClientButPassesThrou
             if (seen.first == 2) ofPlayer2.push_back(seen);
         // The first spawn and the respawn, each on and then off.
         EXPECT_EQ(ofPlayer2, (std::vector<std::pair<int32_t, bool>>{{2, true}, {2, false}, {2, true}, {2, false}}));
+    });
+}
+
+TEST_F(AvatarCharacters, TheAimAssistAndTheCrosshairSeeAPooledModelThroughAVolumeOfTheMap) {
+    room.match.StepSeconds(3.0f);  // past the spawn shield
+    glm::vec3 torso{0.0f};
+    room.WithAvatar(0, 2, [&](PlayerNetwork* avatar) {
+        ASSERT_NE(avatar, nullptr);
+        ASSERT_FALSE(avatar->IlvulOn());
+        torso = avatar->Character()->GetTransform()->Find("Torso")->Position();
+        // A trigger volume without a profile between the eye and the enemy.
+        engine::GameObject* volume = engine::GameObject::Create("Volume");
+        volume->GetTransform()->SetPosition(torso + glm::vec3(0.0f, 0.0f, 1.5f));
+        auto* box = volume->AddComponent<physics::BoxCollider>();
+        box->SetSize({2.0f, 2.0f, 0.2f});
+        box->SetIsTrigger(true);
+    });
+    room.match.StepFrames(1);
+    room.WithAvatar(0, 2, [&](PlayerNetwork* avatar) {
+        const glm::vec3 eye = torso + glm::vec3(0.0f, 0.0f, 3.0f);
+        const ObjectProfile* seen = RaycastManager::Instance()->RaycastToSomewhere(eye, {0.0f, 0.0f, -1.0f}, 10.0f);
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(seen->ObjectCategory, ObjectCategories::PlayerBody);
+        EXPECT_EQ(seen->Player.PlayerNetwork(), avatar);
+        // The local player's crosshair on him finds him too, once a weapon gives it a range.
+        EventManager::Send(EventStartWeaponSwitch::Create(PlayerWeaponData::Find(
+            PlayerService::Helper::PlayerInventoryHelper::CalculateUniqueId(1, TdmRoom::kRifleInstance, TdmRoom::kRifle))));
+        PlayerNetwork* local = GameNetworkManager::Instance().LocalPlayer();
+        local->GetTransform()->SetPosition(eye - glm::vec3(0.0f, 1.6f, 0.0f));
+        local->PlayerMainCameraTransform()->LookAt(torso);
+    });
+    room.match.StepFrames(1);
+    room.WithAvatar(0, 2, [&](PlayerNetwork* avatar) {
+        ASSERT_GT(RaycastManager::Instance()->CosLocalRange(), 0.0f);
+        const ObjectProfile* aimed = RaycastManager::Instance()->CenterOfScreenProfile();
+        ASSERT_NE(aimed, nullptr);
+        EXPECT_EQ(aimed->Player.PlayerNetwork(), avatar);
     });
 }
 
