@@ -25,13 +25,15 @@ void TPWeaponViewManager::InitPlayerStats(PlayerStats* stats) {
 TPWeaponView* TPWeaponViewManager::GetView(uint8_t weaponId) {
     if (const auto it = m_views.find(weaponId); it != m_views.end() && it->second) return it->second.Get();
     if (!Settings<WeaponsSettings>::IsLoaded()) {
-        if (m_lastMissingView != weaponId) engine::LogError("No weapon roster for the third-person model of " + std::to_string(weaponId));
+        if (m_lastMissingView != weaponId)
+            engine::LogError("No weapon roster for the third-person model of " + std::to_string(weaponId));
         m_lastMissingView = weaponId;
         return nullptr;
     }
     const auto definition = Settings<WeaponsSettings>::Instance().GetWeapon(weaponId);
     if (!definition) {
-        if (m_lastMissingView != weaponId) engine::LogError("No weapon " + std::to_string(weaponId) + " for a third-person model");
+        if (m_lastMissingView != weaponId)
+            engine::LogError("No weapon " + std::to_string(weaponId) + " for a third-person model");
         m_lastMissingView = weaponId;
         return nullptr;
     }

@@ -20,8 +20,8 @@
 #include "combat/ShotCameraShake.h"
 #include "combat/SoldierAnimator.h"
 #include "combat/TPWeaponViewManager.h"
-#include "combat/WeaponRosterLoader.h"
 #include "combat/WeaponData.h"
+#include "combat/WeaponRosterLoader.h"
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
 #include "core/events/EventAimChange.h"
@@ -29,8 +29,8 @@
 #include "core/events/EventPlayerDestroyed.h"
 #include "core/events/EventPlayerSpawn.h"
 #include "hud/CrossHair.h"
-#include "hud/RoomUI.h"
 #include "hud/MinimapManager.h"
+#include "hud/RoomUI.h"
 #include "match/CharacterPoolingManager.h"
 #include "match/EventPlayerKilled.h"
 #include "match/GameModeSettings.h"
@@ -48,9 +48,9 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
-#include "platform/services/CameraShake.h"
 #include "platform/media/MeshRenderer.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/services/CameraShake.h"
 
 using PlayerService::Data::PlayerWeaponData;
 
@@ -201,7 +201,8 @@ void PlayerNetwork::Init(int32_t playerID, bool isMine) {
     if (::PlayerSoundManager* sounds = PlayerSoundManager()) sounds->SetIsLocal(isMine);
     if (isMine) {
         if (SpawnManager* spawns = SpawnManager::Instance()) spawns->PlayerSpawnOperations(true);
-        if (LocalInventoryManager* inventory = LocalInventoryManager::Instance()) inventory->SwitchWeaponTo(SlotTypes::Primary);
+        if (LocalInventoryManager* inventory = LocalInventoryManager::Instance())
+            inventory->SwitchWeaponTo(SlotTypes::Primary);
     }
     m_smoothAimPos = glm::vec3(0.0f);
     TryInstantiateCharacter();
@@ -440,7 +441,9 @@ bool PlayerNetwork::IsEnemyToLocalPlayer() {
 
 TPWeaponViewManager* PlayerNetwork::TPWeaponViewManager() {
     ForgetDetachedCharacter();
-    if (!m_tpWeaponViewManager) m_tpWeaponViewManager = PartsRoot()->GetComponentInChildren<::TPWeaponViewManager>(m_character.Get() != nullptr);
+    if (!m_tpWeaponViewManager) {
+        m_tpWeaponViewManager = PartsRoot()->GetComponentInChildren<::TPWeaponViewManager>(m_character.Get() != nullptr);
+    }
     return m_tpWeaponViewManager.Get();
 }
 
@@ -448,7 +451,9 @@ void PlayerNetwork::SetTPWeaponViewManager(::TPWeaponViewManager* value) { m_tpW
 
 ::SoldierAnimator* PlayerNetwork::SoldierAnimator() {
     ForgetDetachedCharacter();
-    if (!m_soldierAnimator) m_soldierAnimator = PartsRoot()->GetComponentInChildren<::SoldierAnimator>(m_character.Get() != nullptr);
+    if (!m_soldierAnimator) {
+        m_soldierAnimator = PartsRoot()->GetComponentInChildren<::SoldierAnimator>(m_character.Get() != nullptr);
+    }
     return m_soldierAnimator.Get();
 }
 
@@ -718,7 +723,8 @@ void PlayerNetwork::Receiver_PlayerRespawn() {
     }
     StartInvulnerability();
     if (m_isMine) {
-        if (LocalInventoryManager* inventory = LocalInventoryManager::Instance()) inventory->SwitchWeaponTo(SlotTypes::Primary);
+        if (LocalInventoryManager* inventory = LocalInventoryManager::Instance())
+            inventory->SwitchWeaponTo(SlotTypes::Primary);
     }
 }
 

@@ -6,9 +6,10 @@
 // There is no authority over damage: the shooter's client sends "RPC_DamagePlayer" to every
 // client through the server (its own copy too, so every client applies damage in one order and
 // ignores alike what comes after the round end), each computes the damage with the running mode's
-// rule, and only the victim's own client announces the death ("RPC_KillPlayer"). A received damage or kill call is outside input and is
-// applied only when it can be true (see ReceiveCall); every check reads only what every client
-// holds alike, so all clients take the same decision.
+// rule, and only the victim's own client announces the death ("RPC_KillPlayer"). A received
+// damage or kill call is outside input and is applied only when it can be true (see
+// ReceiveCall); every check reads only what every client holds alike, so all clients take the
+// same decision.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -149,8 +150,8 @@ public:
     // Records the id and sends "RPC_ChangeWeapon" (the id) to the others.
     void ChangeWeapon(uint8_t weaponID);
     // Damage from the given shooter: "RPC_DamagePlayer" (shooter id, weapon record, body part)
-    // to everybody through the server, unless the avatar is dead, or a teammate of the local player other than the
-    // local avatar itself outside free-for-all.
+    // to everybody through the server, unless the avatar is dead, or a teammate of the local
+    // player other than the local avatar itself outside free-for-all.
     void DamagePlayer(int64_t weaponUniqueId, uint8_t bodyPart, int32_t shooterId);
     // The same with the local player as shooter; an id of -1 sends no weapon record (the byte is
     // then the damage, as for a fall).
