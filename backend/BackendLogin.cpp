@@ -11,6 +11,7 @@
 #include "platform/backend/LinkDeviceRequest.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
+#include "platform/realtime/IRoomClient.h"
 #include "platform/engine/Prefs.h"
 
 namespace PlayerService::Login {
@@ -102,6 +103,10 @@ void BackendLogin::OnResultRoomServiceToken(const std::string& token) {
     m_authValues.AuthType = RoomServiceAuthValues::AuthenticationType::Custom;
     m_authValues.Parameters = {{RoomServiceAuthValues::UserNameParameter, m_cachedBackendId},
                                {RoomServiceAuthValues::TokenParameter, token}};
+    // The room service's next connection proves the account with them.
+    if (realtime::IRoomClient* rooms = realtime::IRoomClient::Current()) {
+        rooms->SetAuthValues({realtime::AuthValues::Type::Custom, m_authValues.Parameters});
+    }
     OnResultLoginWithDeviceID(0);
 }
 

@@ -24,7 +24,7 @@ enum Field : uint16_t {
 
 uint16_t FieldsOf(uint8_t kind) {
     switch (static_cast<FrameKind>(kind)) {
-        case FrameKind::Connect: return kText;
+        case FrameKind::Connect: return kFlags | kText | kValues;
         case FrameKind::CreateRoom: return kText | kOptions | kBatch | kMembers;
         case FrameKind::JoinRoom: return kText | kMembers;
         case FrameKind::JoinRandomRoom: return kText | kMembers;

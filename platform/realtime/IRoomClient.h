@@ -82,6 +82,8 @@ class IRoomClient {
 public:
     virtual ~IRoomClient() = default;
 
+    // What the next Connect proves to the server; the token is a secret, never logged.
+    virtual void SetAuthValues(AuthValues values) = 0;
     virtual void Connect(const std::string& appVersion) = 0;
     virtual void Disconnect() = 0;
     virtual bool IsConnected() const = 0;

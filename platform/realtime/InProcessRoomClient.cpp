@@ -91,6 +91,14 @@ void InProcessRoomClient::Connect(const std::string& appVersion) {
     m_link = m_server->Open();
     Frame f = Make(FrameKind::Connect);
     f.Text = appVersion;
+    if (m_authValues.AuthType == AuthValues::Type::Custom) {
+        const auto param = [&](const char* key) {
+            const auto it = m_authValues.Parameters.find(key);
+            return it != m_authValues.Parameters.end() ? it->second : std::string();
+        };
+        f.Flags = static_cast<uint8_t>(AuthValues::Type::Custom);
+        f.Values = {param(AuthValues::kUserName), param(AuthValues::kToken)};
+    }
     Send(f);
 }
 

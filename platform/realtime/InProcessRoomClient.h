@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace realtime {
@@ -31,6 +32,7 @@ public:
     // The server's connection id (for its test controls); 0 while disconnected.
     int32_t ConnectionId() const { return m_link ? m_link->Id() : 0; }
 
+    void SetAuthValues(AuthValues values) override { m_authValues = std::move(values); }
     void Connect(const std::string& appVersion) override;
     void Disconnect() override;
     bool IsConnected() const override { return m_connected; }
@@ -105,6 +107,7 @@ private:
     std::deque<Frame> m_held;
 
     bool m_connected = false;
+    AuthValues m_authValues;
     bool m_inLobby = false;
     bool m_inRoom = false;
     bool m_offline = false;

@@ -30,6 +30,8 @@ struct RoomServer::Connection {
     double lastProbeAt = -1e300;
     std::optional<int32_t> roundTrip;
     double lastTimeSyncAt = -1e300;
+    // The backend account the connection's authentication proved; empty without one.
+    std::string account;
     bool overflowed = false;  // dropped once the frame being handled is done
 };
 
@@ -170,14 +172,36 @@ void RoomServer::Fail(Connection& c, FailedOperation op, int32_t code, const std
     Send(c, f);
 }
 
+void RoomServer::SetAuthenticator(Authenticator authenticator) {
+    std::lock_guard lock(m_mutex);
+    m_authenticator = std::move(authenticator);
+}
+
 void RoomServer::Receive(int32_t connection, std::span<const uint8_t> bytes) {
+    std::string error;
+    std::optional<Frame> f = FrameCodec::Decode(bytes, &error);
+    // A custom authentication is checked before the lock is taken: the check may ask the backend,
+    // which asks this server for its directory under its own lock.
+    std::optional<std::string> proven;
+    bool authenticationFailed = false;
+    if (f && f->Kind == FrameKind::Connect && f->Flags == static_cast<uint8_t>(AuthValues::Type::Custom)) {
+        Authenticator check;
+        {
+            std::lock_guard lock(m_mutex);
+            check = m_authenticator;
+        }
+        const std::string* account = f->Values.size() == 2 ? std::get_if<std::string>(&f->Values[0]) : nullptr;
+        const std::string* token = f->Values.size() == 2 ? std::get_if<std::string>(&f->Values[1]) : nullptr;
+        if (check) {
+            if (account && token && !account->empty() && check(*account, *token)) proven = *account;
+            else authenticationFailed = true;
+        }
+    }
     LogsAfterUnlock logs;
     std::lock_guard lock(m_mutex);
     LogSink sink(*this, logs);
     Connection* c = Find(connection);
     if (!c) return;
-    std::string error;
-    std::optional<Frame> f = FrameCodec::Decode(bytes, &error);
     if (f && static_cast<uint8_t>(f->Kind) >= static_cast<uint8_t>(FrameKind::LobbyJoined)) {
         f.reset();
         error = "a server frame came from a client";
@@ -191,7 +215,7 @@ void RoomServer::Receive(int32_t connection, std::span<const uint8_t> bytes) {
         if (c->badFrames >= m_options.BadFrameLimit) Drop(*c, "it kept sending bad frames");
         return;
     }
-    Handle(*c, *f);
+    Handle(*c, *f, proven, authenticationFailed);
     DropOverflowed();
 }
 
@@ -201,7 +225,7 @@ void RoomServer::DropOverflowed() {
     }
 }
 
-void RoomServer::Handle(Connection& c, Frame& f) {
+void RoomServer::Handle(Connection& c, Frame& f, const std::optional<std::string>& proven, bool failed) {
     if (!c.connected && f.Kind != FrameKind::Connect) {
         SendError(c, "Not connected");
         return;
@@ -209,7 +233,10 @@ void RoomServer::Handle(Connection& c, Frame& f) {
     switch (f.Kind) {
         case FrameKind::Connect: {
             if (c.connected) return SendError(c, "Already connected");
+            // The token is never logged.
+            if (failed) return Drop(c, "custom authentication failed");
             c.connected = true;
+            c.account = proven.value_or(std::string());
             c.timeSyncNotBefore += Now();
             Frame reply;
             reply.Kind = FrameKind::LobbyJoined;
@@ -611,6 +638,10 @@ std::vector<DirectoryRoom> RoomServer::RoomsWithMember(const std::string& accoun
     if (account.empty()) return found;
     std::lock_guard lock(m_mutex);
     const auto accountOf = [&](const Room::Member& m) -> std::string {
+        if (m_authenticator) {
+            const auto c = m_connections.find(m.connection);
+            return c != m_connections.end() ? c->second->account : std::string();
+        }
         const auto it = m.props.find(m_options.IdentityProperty);
         if (it == m.props.end()) return {};
         const std::string* text = std::get_if<std::string>(&it->second);

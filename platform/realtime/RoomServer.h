@@ -5,10 +5,12 @@
 //
 // It is the only party that knows who sent what: every relayed call, stream update and property
 // change carries the sender's member id, and a call also whether the sender was the master when
-// the server relayed it. Every frame a client sends goes through FrameCodec::Decode first; a
-// client that sends kBadFrameLimit bad frames is dropped. The server measures each member's round
-// trip itself with probes; a client has no way to report its own. Its log lines go to the logger of
-// the client thread whose call produced them, written after the mutex is released.
+// the server relayed it. A connection may prove its backend account with a token the backend
+// issued (SetAuthenticator); the backend's directory then names only proven accounts. Every frame a
+// client sends goes through FrameCodec::Decode first; a client that sends kBadFrameLimit bad frames
+// is dropped. The server measures each member's round trip itself with probes; a client has no way
+// to report its own. Its log lines go to the logger of the client thread whose call produced them,
+// written after the mutex is released.
 //
 // Test controls (per connection): latency of what the server sends it, in frames of that client
 // or in seconds of the server clock; loss of stream updates only (seeded); a round-trip override;
@@ -40,7 +42,7 @@ struct RoomServerOptions {
     double TimeSyncIntervalSeconds = 5.0;
     uint32_t Seed = 1;
     // The member property (a string) in which a member names its backend account, for the
-    // directory the backend reads.
+    // directory the backend reads; only read while no authenticator is set.
     std::string IdentityProperty = "PlayfabId";
     // Seconds, monotonic; the steady clock when empty.
     std::function<double()> Clock;
@@ -63,6 +65,13 @@ public:
     void Close(int32_t connection);
 
     double Now() const;
+
+    // Checks a connection's custom authentication (account, token), e.g. against the backend that
+    // issued the token; called without the server's lock held. Once one is set, the directory
+    // names only accounts proven this way: a connection whose check fails is dropped, one without
+    // authentication has no account, and what members publish under IdentityProperty is ignored.
+    using Authenticator = std::function<bool(const std::string& account, const std::string& token)>;
+    void SetAuthenticator(Authenticator authenticator);
 
     // Test controls.
     void SetLatencyFrames(int32_t connection, int32_t frames);
@@ -90,7 +99,8 @@ private:
 
     Connection* Find(int32_t connection);
     const Connection* Find(int32_t connection) const;
-    void Handle(Connection& c, Frame& f);
+    // proven: the account a custom authentication of a Connect frame proved; failed: it did not.
+    void Handle(Connection& c, Frame& f, const std::optional<std::string>& proven = std::nullopt, bool failed = false);
     void Send(Connection& c, const Frame& f);
     // To every member of the room, the sender included.
     void SendToMembers(Room& room, const Frame& f);
@@ -118,6 +128,7 @@ private:
 
     RoomServerOptions m_options;
     mutable std::mutex m_mutex;
+    Authenticator m_authenticator;
     std::map<int32_t, std::unique_ptr<Connection>> m_connections;
     std::map<std::string, std::unique_ptr<Room>> m_rooms;
     int32_t m_nextConnection = 1;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,18 @@ struct RoomMember {
     Properties Props;
     bool IsLocal = false;
     bool IsMaster = false;
+};
+
+// How a connection proves whose it is. Custom: the parameters "username" (the backend account)
+// and "token" (issued by the backend for the room service), checked by the server. None connects
+// without an account.
+struct AuthValues {
+    enum class Type : uint8_t { None = 0, Custom = 1 };
+    static constexpr const char* kUserName = "username";
+    static constexpr const char* kToken = "token";
+
+    Type AuthType = Type::None;
+    std::map<std::string, std::string> Parameters;
 };
 
 }  // namespace realtime

@@ -12,6 +12,9 @@
 #include "core/Ruvelle_Library.h"
 #include "core/events/EventGameReadyToStart.h"
 #include "platform/engine/Prefs.h"
+#include "platform/realtime/InProcessRoomClient.h"
+#include "platform/realtime/RoomDirectory.h"
+#include "platform/realtime/RoomServer.h"
 #include "platform/ui/Text.h"
 #include "tests/backend/BackendWorld.h"
 
@@ -56,6 +59,13 @@ protected:
 
 WORLD_TEST_F(DeviceLogin, TheFirstLaunchCreatesTheAccountAndLaterLaunchesLogIntoIt) {
     SetSystemDeviceId("device-one");
+    // The room service checks its connections with the backend that issued their tokens.
+    auto rooms = std::make_shared<realtime::RoomServer>();
+    rooms->SetAuthenticator([backend = server](const std::string& account, const std::string& key) {
+        return backend->VerifyRoomServiceToken(account, key);
+    });
+    realtime::InProcessRoomClient room(rooms);
+    realtime::IRoomClient* before = realtime::IRoomClient::SetCurrent(&room);
     ASSERT_TRUE(Launch()) << Logs().Dump();
     const std::string id = BackendDataManager::LocalPlayerBackendID();
     ASSERT_FALSE(id.empty());
@@ -82,6 +92,17 @@ WORLD_TEST_F(DeviceLogin, TheFirstLaunchCreatesTheAccountAndLaterLaunchesLogInto
     const std::string token = auth.Parameters.at("token");
     EXPECT_TRUE(server->VerifyRoomServiceToken(id, token));
     EXPECT_FALSE(Logs().Contains(token));
+    // The room-service client's next connection proves the account.
+    room.Connect("v3.0.6");
+    ASSERT_TRUE(StepUntil([&] { return room.InLobby(); }, 10));
+    room.CreateRoom("Mine", {}, {});
+    ASSERT_TRUE(StepUntil([&] { return room.InRoom(); }, 10));
+    const auto mine = static_cast<const realtime::RoomDirectory&>(*rooms).RoomsWithMember(id);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(mine[0].MasterAccount, id);
+    EXPECT_FALSE(Logs().Contains(token));
+    room.Disconnect();
+    realtime::IRoomClient::SetCurrent(before);
 
     // Asked again while logged in, the login only reports itself.
     auto* status = engine::GameObject::Create("Status")->AddComponent<ui::Text>();

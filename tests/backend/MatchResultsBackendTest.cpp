@@ -31,10 +31,12 @@ protected:
             ASSERT_TRUE(login);
             tickets.push_back(login->SessionTicket);
             ids.push_back(login->PlayerId);
+            auths.push_back(run.RoomAuthentication(*login));
         }
         run.RunAll([&](int i, engine::World&) {
             realtime::IRoomClient& room = *realtime::IRoomClient::Current();
             room.SetLocalMemberProperties({{"PlayfabId", ids[static_cast<size_t>(i)]}});
+            room.SetAuthValues(auths[static_cast<size_t>(i)]);
             room.Connect("v3.0.6");
         });
         ASSERT_TRUE(run.StepUntilAll([](int, engine::World&) { return realtime::IRoomClient::Current()->InLobby(); }));
@@ -96,6 +98,7 @@ protected:
     MultiClientFixture run{kClients};
     std::vector<std::string> tickets;
     std::vector<std::string> ids;
+    std::vector<realtime::AuthValues> auths;
 };
 
 constexpr const char* kScripts[] = {"RequestUpdateMatchRewardExperience", "RequestUpdateMatchRewardSoftCurrency",

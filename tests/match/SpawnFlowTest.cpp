@@ -67,6 +67,7 @@ public:
         if (!Lost.contains(name)) m_inner.SendCall(viewId, name, target, std::move(args), memberId);
     }
 
+    void SetAuthValues(realtime::AuthValues values) override { m_inner.SetAuthValues(std::move(values)); }
     void Connect(const std::string& appVersion) override { m_inner.Connect(appVersion); }
     void Disconnect() override { m_inner.Disconnect(); }
     bool IsConnected() const override { return m_inner.IsConnected(); }

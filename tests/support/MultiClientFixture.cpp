@@ -41,8 +41,13 @@ MultiClientFixture::MultiClientFixture(int clients, platform::backend::LocalBack
       m_rooms(std::make_unique<SharedRooms>(clients, std::move(rooms))),
       m_servers{&m_backend, m_rooms.get()},
       m_runner(clients, ServerHooks()) {
-    // As the two servers of one process: the backend hears from the room server which rooms exist.
+    // As the two servers of one process: the backend hears from the room server which rooms exist,
+    // and the room server checks with the backend the tokens it issued for the room service.
     m_backend.Server().SetRoomDirectory(m_rooms->ServerShared());
+    m_rooms->Server().SetAuthenticator(
+        [backend = m_backend.ServerShared()](const std::string& account, const std::string& token) {
+            return backend->VerifyRoomServiceToken(account, token);
+        });
 }
 
 MultiClientFixture::~MultiClientFixture() = default;
@@ -64,6 +69,14 @@ std::optional<platform::backend::LoginResult> MultiClientFixture::LogInDevice(in
     if (!answer) return std::nullopt;  // the call failed on the client's thread, which failed the test
     StepUntil([&] { return answer->Answered(); });
     return ExpectLoggedIn(*answer);
+}
+
+realtime::AuthValues MultiClientFixture::RoomAuthentication(const platform::backend::LoginResult& login) {
+    const auto token = m_backend.Server().GetRoomServiceAuthToken(login.SessionTicket, "room-service");
+    EXPECT_TRUE(token.Ok());
+    return {realtime::AuthValues::Type::Custom,
+            {{realtime::AuthValues::kUserName, login.PlayerId},
+             {realtime::AuthValues::kToken, token.Ok() ? token.Value() : std::string()}}};
 }
 
 }  // namespace torvex::test

@@ -48,6 +48,7 @@ public:
     SharedBackend(int clients, platform::backend::LocalBackendOptions options);
 
     platform::backend::LocalBackend& Server() { return *m_server; }
+    const std::shared_ptr<platform::backend::LocalBackend>& ServerShared() const { return m_server; }
     const std::string& TitleId() const { return m_titleId; }
     // The world's backend client, for its test controls and call record; use it on that client's
     // thread (inside Run) while it steps.
@@ -101,6 +102,8 @@ public:
     // call without the game's login, stepping every client until it is answered; fails the test
     // when refused or unanswered.
     std::optional<platform::backend::LoginResult> LogInDevice(int client, const std::string& deviceId);
+    // The room-service authentication of a logged-in player, with a token the backend issued for it.
+    realtime::AuthValues RoomAuthentication(const platform::backend::LoginResult& login);
 
 private:
     LockstepHooks ServerHooks();
