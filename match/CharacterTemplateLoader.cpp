@@ -34,6 +34,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/services/CameraShake.h"
 
 namespace {
 
@@ -119,6 +120,8 @@ void BuildAvatar(const AvatarTemplate& avatar, engine::GameObject& root) {
     view->GetTransform()->SetLocalPosition({0.0f, avatar.EyeHeight, 0.0f});
     engine::GameObject* camera = engine::GameObject::Create(CharacterTemplateLoader::kMainCamera, view->GetTransform());
     camera->AddComponent<media::Camera>();
+    // Shakes the view when the player is hurt.
+    camera->AddComponent<services::CameraShake>();
 
     engine::GameObject* tag = engine::GameObject::Create(CharacterTemplateLoader::kPlayerTag, transform, false);
     tag->GetTransform()->SetLocalPosition({0.0f, avatar.NameTagHeight, 0.0f});

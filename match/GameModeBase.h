@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "combat/DamageManager.h"
+#include "combat/PlayerNetworkSettings.h"
 #include "core/GameEnums.h"
 #include "core/JsonHelper.h"
 #include "match/DefaultInventory.h"
@@ -131,6 +132,10 @@ public:
     // The mode's spawn manager; the per-match copy's own (initialised) after InitOnAwake.
     const std::shared_ptr<SpawnManagerBase>& SpawnManager() const { return _spawnManager; }
     void SetSpawnManager(std::shared_ptr<SpawnManagerBase> value) { _spawnManager = std::move(value); }
+    // The avatar settings (name tags, damage shake, hit sounds, aim smoothing); none when not authored.
+    const std::shared_ptr<::PlayerNetworkSettings>& PlayerNetworkSettings() const { return _playerNetworkSettings; }
+    // The killcam settings; none when not authored (the killcam then uses its defaults).
+    const std::shared_ptr<KillCamManagerSettings>& KillCamSettings() const { return _killCamSettings; }
     float RoomCloseValue() const { return _roundCloseOption; }
     GameStates GameStartState() const { return _gameStartState; }
     float RoundDuration() const { return _roundDuration; }
@@ -164,6 +169,9 @@ public:
     GameModeSettings::GameModeUnlockDetail UnlockDetail;
     std::shared_ptr<::DamageManager> _damageManager;
     std::shared_ptr<SpawnManagerBase> _spawnManager;
+    // Shared with the authored asset by every per-match copy; none when the asset names none.
+    std::shared_ptr<::PlayerNetworkSettings> _playerNetworkSettings;
+    std::shared_ptr<KillCamManagerSettings> _killCamSettings;
     float _roundCloseOption = 1.0f;
     GameStates _gameStartState = GameStates::NewRoom;
     float _roundDuration = 0.0f;
@@ -178,8 +186,6 @@ public:
     DefaultInventoryIds _defaultInventoryIds;
     std::vector<int32_t> _availableWeapons;  // weapon ids on sale
     bool _keepPickedWeapon = false;
-    // The killcam's settings; the defaults until a mode asset names its own.
-    KillCamManagerSettings KillCamSettings;
     // The state the master is publishing now; NewRoom when none.
     GameStates ChangingGameState = GameStates::NewRoom;
 
@@ -191,6 +197,7 @@ public:
             JsonHelper::Field("LocalizedName", &G::LocalizedName),
             JsonHelper::Field("LocalizedDescription", &G::LocalizedDescription),
             JsonHelper::Field("UnlockDetail", &G::UnlockDetail), JsonHelper::Field("_damageManager", &G::_damageManager),
+            JsonHelper::Field("_killCamSettings", &G::_killCamSettings),
             JsonHelper::Field("_roundCloseOption", &G::_roundCloseOption),
             JsonHelper::Field("_gameStartState", &G::_gameStartState),
             JsonHelper::Field("_roundDuration", &G::_roundDuration),

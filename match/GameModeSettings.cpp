@@ -4,6 +4,8 @@
 #include "core/GameSettings.h"
 #include "core/Utility.h"
 #include "platform/engine/Prefs.h"
+#include "combat/PlayerNetworkSettings.h"
+#include "match/AssetJsonReader.h"
 #include "match/GameModeBase.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
@@ -79,6 +81,42 @@ std::string GameModeSettings::PrivateRoomName() const {
     return "P-Room" + std::to_string(engine::Random::Current()->Range(11111, 99999));
 }
 
+namespace {
+
+// The avatar settings file a mode names: tag materials, the damage shake, the shield effect, tag
+// height, aim smoothing and the hit sounds (clip names).
+std::shared_ptr<PlayerNetworkSettings> ReadAvatarSettings(const engine::Assets& assets, const std::string& file) {
+    const nlohmann::json json = assets.ReadJson(file);
+    AssetJsonReader reader(json, file, "");
+    auto settings = std::make_shared<PlayerNetworkSettings>();
+    settings->PlayerTagMaterialRedTeam = reader.RequiredText("PlayerTagMaterialRedTeam");
+    settings->PlayerTagMaterialBlueTeam = reader.RequiredText("PlayerTagMaterialBlueTeam");
+    settings->DamageCameraShakeSettings = reader.Text("DamageCameraShakeSettings", "");
+    settings->IlvulEffect = reader.RequiredText("IlvulEffect");
+    settings->PlayerTagSpinAddition = reader.Number("PlayerTagSpinAddition", 1.0f);
+    settings->PositionSmoother = reader.Number("PositionSmoother", 17.5f);
+    if (!(settings->PositionSmoother > 0.0f)) reader.Fail("PositionSmoother", "expected a speed above 0");
+    AssetJsonReader sounds = reader.Object("CharacterSounds");
+    const auto clips = [&](const char* member) {
+        std::vector<std::shared_ptr<media::AudioClip>> out;
+        const nlohmann::json& names = sounds.RequiredArray(member);
+        if (names.empty()) sounds.Fail(member, "expected at least one clip");
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (!names[i].is_string() || names[i].get<std::string>().empty())
+                sounds.FailAt(sounds.PathOf(member) + "/" + std::to_string(i), "expected a clip name");
+            out.push_back(std::make_shared<media::AudioClip>(names[i].get<std::string>()));
+        }
+        return out;
+    };
+    settings->HitSounds = clips("HitSounds");
+    settings->HeadShotSounds = clips("HitSoundsHeadshot");
+    sounds.Finish();
+    reader.Finish();
+    return settings;
+}
+
+}  // namespace
+
 std::shared_ptr<GameModeBase> GameModeSettings::LoadGameMode(
     const engine::Assets& assets, const std::string& file, std::map<std::string, std::shared_ptr<MapSettings>>& maps) {
     const nlohmann::json json = assets.ReadJson(file);
@@ -91,6 +129,11 @@ std::shared_ptr<GameModeBase> GameModeSettings::LoadGameMode(
         JsonHelper::FromJson(json, *mode);
     } catch (const std::exception& e) {
         throw engine::AssetError(file, engine::Assets::DescribeException(e));
+    }
+    const auto avatar = json.find("_playerNetworkSettings");
+    if (avatar != json.end()) {
+        if (!avatar->is_string()) throw engine::AssetError(file, "_playerNetworkSettings: expected an asset path");
+        mode->_playerNetworkSettings = ReadAvatarSettings(assets, avatar->get<std::string>());
     }
     const auto mapNames = json.find("Maps");
     if (mapNames != json.end()) {

@@ -16,7 +16,7 @@ void KillcamManager::Start() {
     const InGameController* controller = InGameController::Instance();
     if (const GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr) {
         _spawnTime = static_cast<float>(mode->WaitBeforeRespawn());
-        _settings = mode->KillCamSettings;
+        if (mode->KillCamSettings()) _settings = *mode->KillCamSettings();
     }
 }
 

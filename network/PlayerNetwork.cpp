@@ -162,6 +162,15 @@ void PlayerNetwork::Awake() {
             SetHandler(std::shared_ptr<IPlayerNetworkHandler>(std::shared_ptr<void>(), adapter));
         }
     }
+    // The avatar settings of the running mode, which the sounds route and draw by too.
+    if (!m_settings) {
+        InGameController* controller = InGameController::Instance();
+        const GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
+        if (mode && mode->PlayerNetworkSettings()) m_settings = mode->PlayerNetworkSettings();
+    }
+    if (::PlayerSoundManager* sounds = PlayerSoundManager(); sounds && !sounds->_settings && m_settings) {
+        sounds->_settings = m_settings;
+    }
 }
 
 void PlayerNetwork::OnEnable() { GameNetworkManager::Instance().RegisterPlayer(this); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/WeaponRosterLoader.h"
 #include "combat/WeaponsSettings.h"
 #include "core/JsonHelper.h"
 #include "match/GameModeBase.h"
@@ -64,6 +65,19 @@ WORLD_TEST_F(GameModeCatalogue, TheAuthoredModesReadWithTheirStartStatesMapsAndL
         EXPECT_GT(mode->RoundDuration(), 0.0f) << ToString(e.type);
         EXPECT_FALSE(mode->Maps.empty()) << ToString(e.type);
     }
+    // Every mode names its avatar settings (hit sounds to draw, a damage shake that reads) and its
+    // killcam settings; in the bomb mode the dead watch their own team after the killcam.
+    for (const auto& asset : catalogue.AllGameModeDetails()) {
+        const auto& avatar = asset->PlayerNetworkSettings();
+        ASSERT_NE(avatar, nullptr) << ToString(asset->Type());
+        EXPECT_FALSE(avatar->HitSounds.empty()) << ToString(asset->Type());
+        EXPECT_FALSE(avatar->HeadShotSounds.empty()) << ToString(asset->Type());
+        EXPECT_NO_THROW(WeaponRosterLoader(*engine::Assets::Current()).LoadCameraShakeSettings(avatar->DamageCameraShakeSettings));
+        ASSERT_NE(asset->KillCamSettings(), nullptr) << ToString(asset->Type());
+        EXPECT_TRUE(asset->KillCamSettings()->ShowSpawnTimer) << ToString(asset->Type());
+        EXPECT_EQ(asset->KillCamSettings()->WatchAfterSnapShoot, asset->Type() == T::DEFUSE) << ToString(asset->Type());
+    }
+
     // A map read once is one object, whichever modes list it.
     EXPECT_EQ(catalogue.GetGameMode(T::TDM)->Maps[0], catalogue.GetGameMode(T::FFA)->Maps[0]);
 
@@ -194,7 +208,16 @@ WORLD_TEST_F(GameModeCatalogue, ABadModeOrMapFileIsLoggedByFileAndFieldAndLeftOu
             "_roundDuration": 60, "_gameStartState": 12})",
          "modes/BadState.json: _gameStartState"},
         {"NotJson", "{ not json", "modes/NotJson.json"},
+        {"NoAvatar", R"({"GameModeName": "X", "Type": 0, "Maps": ["Yard"], "_damageManager": {}, "_roundDuration": 60,
+            "_playerNetworkSettings": "characters/Gone.json"})",
+         "characters/Gone.json"},
+        {"SilentAvatar", R"({"GameModeName": "X", "Type": 0, "Maps": ["Yard"], "_damageManager": {}, "_roundDuration": 60,
+            "_playerNetworkSettings": "characters/Silent.json"})",
+         "characters/Silent.json: /CharacterSounds/HitSoundsHeadshot: expected at least one clip"},
     };
+    torvex::test::WriteBytes(root.Path() / "characters/Silent.json",
+                             R"({"PlayerTagMaterialRedTeam": "R", "PlayerTagMaterialBlueTeam": "B", "IlvulEffect": "E",
+        "CharacterSounds": {"HitSounds": ["Hit"], "HitSoundsHeadshot": []}})");
     std::vector<std::string> files;
     for (const Bad& b : bad) {
         torvex::test::WriteBytes(root.Path() / ("modes/" + b.name + ".json"), b.text);

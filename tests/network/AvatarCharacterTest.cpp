@@ -17,17 +17,18 @@
 #include "combat/FPSController.h"
 #include "combat/FPSMouseLook.h"
 #include "combat/ObjectProfile.h"
+#include "combat/PlayerNetworkSettings.h"
+#include "combat/PlayerSoundManager.h"
 #include "combat/RaycastManager.h"
+#include "combat/SoldierAnimator.h"
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
 #include "core/events/EventAimChange.h"
 #include "core/events/EventIlvulnerability.h"
 #include "core/events/EventPlayerShoot.h"
-#include "core/events/EventStartWeaponSwitch.h"
 #include "core/events/EventRaycastHit.h"
+#include "core/events/EventStartWeaponSwitch.h"
 #include "hud/MinimapManager.h"
-#include "combat/PlayerSoundManager.h"
-#include "combat/SoldierAnimator.h"
 #include "match/BasicSpawnManager.h"
 #include "match/CharacterPoolingManager.h"
 #include "match/CharacterTemplateLoader.h"
@@ -35,12 +36,14 @@
 #include "match/SpawnManager.h"
 #include "match/SpawnManagerBase.h"
 #include "match/WeaponObtainer.h"
-#include "tests/match/TeamDeathmatchRoom.h"
 #include "network/PlayerNetworkHandlerRealtime.h"
+#include "platform/media/AudioClip.h"
 #include "platform/media/AudioSource.h"
 #include "platform/media/SkinnedMeshRenderer.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
+#include "platform/services/CameraShake.h"
+#include "tests/match/TeamDeathmatchRoom.h"
 #include "tests/support/BusRecorder.h"
 #include "tests/support/LoadoutWorld.h"
 
@@ -312,6 +315,21 @@ protected:
         PlayerStatManager::Instance()->LocalPlayerStats()->SetPlayerTeamValue(PlayerTeam::BlueTeam);
     }
 };
+
+WORLD_TEST_F(PooledCharacters, AnAvatarMadeFromTheTemplateTakesTheModesSettingsForItsSoundsAndShake) {
+    StartWithPool();
+    auto settings = std::make_shared<PlayerNetworkSettings>();
+    settings->HitSounds = {std::make_shared<media::AudioClip>("Hit")};
+    InGameController::Instance()->CurrentGameMode()->_playerNetworkSettings = settings;
+    engine::GameObject* object =
+        engine::World::Current()->Instantiate("PlayerAvatar", glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), nullptr);
+    ASSERT_NE(object, nullptr);
+    PlayerNetwork* avatar = object->GetComponent<PlayerNetwork>();
+    EXPECT_EQ(avatar->Settings(), settings);
+    EXPECT_EQ(object->GetComponent<PlayerSoundManager>()->_settings, settings);
+    // The eye camera shakes when its player is hurt.
+    EXPECT_NE(avatar->PlayerMainCameraTransform()->GetGameObject()->GetComponent<services::CameraShake>(), nullptr);
+}
 
 WORLD_TEST_F(PooledCharacters, TheLocalModelIsParkedInactiveButInABotMatchOnlyItsMeshesAndWeaponsHide) {
     StartWithPool();
