@@ -390,11 +390,15 @@ void PlayerNetwork::RoundEndHide() {
         if (engine::GameObject* tag = PlayerTag()) tag->SetActive(false);
         return;
     }
+    HideLocalView();
+    SetEnabledIfPresent(GetFPSController(), false);
+}
+
+void PlayerNetwork::HideLocalView() {
     LocalInventoryManager* inventory = LocalInventoryManager::Instance();
     EventManager::Send(EventAimChange::Create(inventory && inventory->IsAiming));
     if (engine::GameObject* view = m_firstPersonView.Get()) view->SetActive(false);
     SetEnabledIfPresent(LocalMouseLook(), false);
-    SetEnabledIfPresent(GetFPSController(), false);
     if (CrossHair* crossHair = CrossHair::Instance()) crossHair->ChangeCrossHairActivation(false);
     if (inventory) inventory->IsAiming = false;
 }
@@ -838,15 +842,8 @@ void PlayerNetwork::OnPlayerDeath() {
         const PlayerStats* record = Stats();
         screen->UpdateText_HP(std::to_string(record ? record->Health : 0), RoomUI::kRed);
     }
-    LocalInventoryManager* inventory = LocalInventoryManager::Instance();
-    EventManager::Send(EventAimChange::Create(inventory && inventory->IsAiming));
-    if (engine::GameObject* view = FirstPersonView()) view->SetActive(false);
-    if (FPSMouseLook* look = LocalMouseLook()) {
-        look->ResetAxis();
-        look->SetEnabled(false);
-    }
-    if (CrossHair* crosshair = CrossHair::Instance()) crosshair->ChangeCrossHairActivation(false);
-    if (inventory) inventory->IsAiming = false;
+    if (FPSMouseLook* look = LocalMouseLook()) look->ResetAxis();
+    HideLocalView();
 }
 
 void PlayerNetwork::Update() {

@@ -224,6 +224,8 @@ private:
     // Damage and shooter kept apart: a shooter id of any size is credited as it is.
     void ReceiveDamage(int32_t amount, int32_t shooterId, uint8_t bodyPart);
     void OnPlayerDeath();
+    // The local player stops aiming and loses his first-person view, look and crosshair.
+    void HideLocalView();
     // The local avatar's camera shakes with the mode's damage shake, when one is named.
     void ShakeOnDamage();
     void RemoteUpdate();
