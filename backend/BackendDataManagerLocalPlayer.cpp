@@ -209,7 +209,7 @@ AnswerRead ReadAnswer(BackendDataManager& gateway, const platform::backend::Play
     record->InitializePlayerInfo(id, createdTime, userName, displayName, avatarUrl, level, experience, kills, deaths,
                                  rounds, elo, false);
 
-    Local::BackendLocalLayer* layer = Local::BackendLocalLayer::Instance();
+    Local::BackendLocalLayer* layer = Local::BackendLocalLayer::TryInstance();
     if (payload && payload->AccountInfo) {
         if (layer) {
             layer->UpdateLinkedAccounts(LinkedAccounts::SocialNetwork, payload->AccountInfo->SocialLinked);

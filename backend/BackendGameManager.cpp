@@ -111,14 +111,14 @@ std::shared_ptr<PlayerBackendData> BackendGameManager::FindPlayerBackendData(int
 void BackendGameManager::CachePlayerList() {
     _playerResultDict.clear();
     _orderedPlayerStatsList.clear();
-    InGameController* controller = InGameController::Instance();
+    InGameController* controller = InGameController::TryInstance();
     GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
     if (mode) {
         for (const auto& [record, result] : mode->GetAllMatchResults()) {
             if (record) _playerResultDict.push_back({record->BackendData(), result, record->KillCount});
         }
     }
-    PlayerStatManager* stats = PlayerStatManager::Instance();
+    PlayerStatManager* stats = PlayerStatManager::TryInstance();
     if (const auto ordered = stats ? stats->OrderedPlayerStatsList() : nullptr) {
         for (const PlayerStats* record : *ordered) {
             _orderedPlayerStatsList.push_back({record->PlayerId(), record->KillCount, record->DeathCount, record->BackendData()});
@@ -171,9 +171,9 @@ void BackendGameManager::SendStatistics(const std::string& backendId, int32_t ki
 void BackendGameManager::DistributeMatchRewards(bool isLocal) {
     if (IsPrivateRoom()) return;
     if (isLocal) {
-        PlayerStatManager* stats = PlayerStatManager::Instance();
+        PlayerStatManager* stats = PlayerStatManager::TryInstance();
         PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr;
-        InGameController* controller = InGameController::Instance();
+        InGameController* controller = InGameController::TryInstance();
         GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
         if (!local || !local->BackendData() || !mode) {
             engine::LogError("The local player's match rewards cannot be sent: no record or no mode");
@@ -198,7 +198,7 @@ void BackendGameManager::DistributeMatchRewards(bool isLocal) {
 void BackendGameManager::DistributePlayerStatistics(bool isAIGameMode) {
     if (IsPrivateRoom()) return;
     if (isAIGameMode) {
-        PlayerStatManager* stats = PlayerStatManager::Instance();
+        PlayerStatManager* stats = PlayerStatManager::TryInstance();
         PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr;
         if (!local || !local->BackendData()) {
             engine::LogError("The local player's statistics cannot be sent: no record");
@@ -236,7 +236,7 @@ void BackendGameManager::RequestMultiplyReward(const std::string& historyKey, fl
 void BackendGameManager::UpdateName(int16_t playerId, const std::string& backendId) {
     if (!GameNetworkManager::Instance().IsNetworkPlayerExist(playerId)) return;
     BackendDataManager* data = BackendDataManager::Instance();
-    PlayerStatManager* stats = PlayerStatManager::Instance();
+    PlayerStatManager* stats = PlayerStatManager::TryInstance();
     if (!data || !stats) return;
     const auto it = data->BackendDataList().find(backendId);
     if (it == data->BackendDataList().end() || !it->second) return;

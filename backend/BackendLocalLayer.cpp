@@ -378,6 +378,6 @@ void BackendLocalLayer::AddRequest(std::shared_ptr<WeaponCustomDataRequest> requ
 
 // Declared with the game settings in core, which cannot see the player data cache.
 bool GameSettings::IsLevel3() {
-    const auto* cache = PlayerService::Local::BackendLocalLayer::Instance();
+    const auto* cache = PlayerService::Local::BackendLocalLayer::TryInstance();
     return cache && cache->Level > 2;
 }

@@ -34,7 +34,7 @@ BackendDataManager* Gateway(const char* operation) {
 
 // The chest of the "PremiumChest" tutorial is opened while that tutorial runs.
 bool IsTutorialChest(const std::string& chestId) {
-    const TorvexTutorial::TutorialController* tutorial = TorvexTutorial::TutorialController::Instance();
+    const TorvexTutorial::TutorialController* tutorial = TorvexTutorial::TutorialController::TryInstance();
     return chestId == Data::Keys::UnlockChest::PremiumChest && tutorial && tutorial->IsInTutorial();
 }
 

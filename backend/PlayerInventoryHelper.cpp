@@ -223,7 +223,7 @@ void PlayerInventoryHelper::FillRandom(Data::PlayerBackendData& record, int16_t 
 
 std::map<Requirements, int32_t> PlayerInventoryHelper::GetLackRequirements(
     const std::map<Requirements, int32_t>& requirements) {
-    const Local::BackendLocalLayer* layer = Local::BackendLocalLayer::Instance();
+    const Local::BackendLocalLayer* layer = Local::BackendLocalLayer::TryInstance();
     if (!layer) engine::LogError("The requirements are checked without the local player's data: no level is met");
     const int32_t playerLevel = layer ? layer->Level : std::numeric_limits<int32_t>::min();
     std::map<Requirements, int32_t> lacking;

@@ -99,7 +99,7 @@ void PlayerProfileManager::Start() {
 }
 
 void PlayerProfileManager::TakeLifetimeTotals() {
-    if (const BackendLocalLayer* local = BackendLocalLayer::Instance()) {
+    if (const BackendLocalLayer* local = BackendLocalLayer::TryInstance()) {
         m_lifetimeBefore = std::pair{local->TotalKillCount, local->TotalDeathCount};
     }
 }
@@ -118,7 +118,7 @@ void PlayerProfileManager::RequestLocalPlayerProfile() { SendLocalProfileRequest
 
 void PlayerProfileManager::SendLocalProfileRequest(int32_t failures) {
     std::string backendId;
-    if (PlayerStatManager* stats = PlayerStatManager::Instance()) {
+    if (PlayerStatManager* stats = PlayerStatManager::TryInstance()) {
         const PlayerStats* local = stats->LocalPlayerStats();
         if (local && local->BackendData()) backendId = local->BackendData()->ID();
     }
@@ -207,7 +207,7 @@ void PlayerProfileManager::OnGameEnd() {
     if (m_matchEnd) return;
     MatchEnd end;
     end.GameTime = engine::Time::time();
-    InGameController* controller = InGameController::Instance();
+    InGameController* controller = InGameController::TryInstance();
     if (GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr) {
         end.Result = mode->GetLocalMatchResult();
     } else {
@@ -216,7 +216,7 @@ void PlayerProfileManager::OnGameEnd() {
     // The totals from before this match: the match controller adds the match to the cache at
     // GameEnd too, before or after this handler depending on who registered first.
     if (!m_lifetimeBefore) TakeLifetimeTotals();
-    PlayerStatManager* stats = PlayerStatManager::Instance();
+    PlayerStatManager* stats = PlayerStatManager::TryInstance();
     const PlayerStats* record = stats ? stats->Find(LocalId()) : nullptr;
     if (m_lifetimeBefore && record) {
         end.StatisticsKill = m_lifetimeBefore->first + record->KillCount;
@@ -240,7 +240,7 @@ void PlayerProfileManager::FinishMatch() {
 void PlayerProfileManager::UpdateLocalPlayerProfile() {
     if (m_uploaded) return;
     m_uploaded = true;
-    const BackendLocalLayer* local = BackendLocalLayer::Instance();
+    const BackendLocalLayer* local = BackendLocalLayer::TryInstance();
     if (m_matchCount.MatchWeapons() && local) {
         for (const auto& [id, entry] : *m_matchCount.MatchWeapons()) {
             const auto used = _localProfileData.UsedWeapons.find(id);

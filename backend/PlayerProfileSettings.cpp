@@ -126,7 +126,7 @@ engine::Routine PlayerProfileSettings::RenderWeapons() {
         co_await camera->ProcessTargetWeapon(*id, WeaponsSettings::TPWeaponViewTypes::WeaponMenu, 0);
     }
     if (IsProfileWindowOpen()) {
-        const auto* local = PlayerService::Local::BackendLocalLayer::Instance();
+        const auto* local = PlayerService::Local::BackendLocalLayer::TryInstance();
         const bool editable = local && _backendId == local->Id;
         PlayerProfileWindow::Instance()->UpdateWindowValues(_playerName, _profileData, _weapons, _renders, editable);
     }
@@ -139,7 +139,7 @@ void PlayerProfileSettings::GetProfileDatas(std::string& name, ProfileData& prof
     profile = _profileData;
     weapons = _weapons;
     renders = _renders;
-    const auto* local = PlayerService::Local::BackendLocalLayer::Instance();
+    const auto* local = PlayerService::Local::BackendLocalLayer::TryInstance();
     editable = !_playerProfileWindow && local && _backendId == local->Id;
 }
 

@@ -43,7 +43,7 @@ void AddCounters(PropertyBatch& batch, int32_t kills, int32_t deaths, int32_t ro
 }
 
 bool CachedHad2400Elo() {
-    const BackendLocalLayer* layer = BackendLocalLayer::Instance();
+    const BackendLocalLayer* layer = BackendLocalLayer::TryInstance();
     return layer && layer->Had2400Elo();
 }
 
@@ -88,7 +88,7 @@ void RealtimeHelper::UpdatePlayerCustomData(std::function<void()> result, std::f
 }
 
 void RealtimeHelper::UpdatePlayerDataForDirty() {
-    const BackendLocalLayer* layer = BackendLocalLayer::Instance();
+    const BackendLocalLayer* layer = BackendLocalLayer::TryInstance();
     PropertyBatch batch;
     AddCounters(batch, layer ? layer->TotalKillCount : 0, layer ? layer->TotalDeathCount : 0,
                 layer ? layer->TotalRoundCount : 0, layer ? layer->Elo() : 0);

@@ -61,7 +61,7 @@ void AppInitializer::CheckHostedAnalytics() {
 }
 
 void AppInitializer::OnDependencyCheck(platform::services::DependencyStatus status) {
-    AnalyticsManager* analytics = AnalyticsManager::Instance();
+    AnalyticsManager* analytics = AnalyticsManager::TryInstance();
     if (!analytics) engine::LogError("Start-up: there is no analytics manager");
     const bool available = status == platform::services::DependencyStatus::Available;
     if (analytics) analytics->SetHostedAnalyticsReady(available);
@@ -81,7 +81,7 @@ void AppInitializer::CheckRemoteSettings() {
         engine::Log("Start-up: an update is required; start-up stops here");
         return;
     }
-    const AnalyticsManager* analytics = AnalyticsManager::Instance();
+    const AnalyticsManager* analytics = AnalyticsManager::TryInstance();
     if (analytics && analytics->IsHostedAnalyticsInitialized()) SetRemoteConfigDefaultSettings();
     CheckTuningSettings();
 }
@@ -128,7 +128,7 @@ void AppInitializer::RemoteConfigFetchComplete() {
 }
 
 void AppInitializer::CheckTuningSettings() {
-    QualityTuningManager* tuning = QualityTuningManager::Instance();
+    QualityTuningManager* tuning = QualityTuningManager::TryInstance();
     if (!tuning) {
         engine::LogError("Start-up: there is no quality tuning manager; start-up cannot go on");
         return;
@@ -169,12 +169,12 @@ void AppInitializer::OnNetworkStatusChange(EventNetworkStatusChange& message) {
 }
 
 bool AppInitializer::IsInternetConnectionAvailable() {
-    const InternetConnectivityChecker* checker = InternetConnectivityChecker::Instance();
+    const InternetConnectivityChecker* checker = InternetConnectivityChecker::TryInstance();
     return checker && checker->IsInternetConnectionAvailable();
 }
 
 void AppInitializer::ShowInternetProblem() {
-    if (InternetProblemUI* overlay = InternetProblemUI::Instance()) {
+    if (InternetProblemUI* overlay = InternetProblemUI::TryInstance()) {
         overlay->ActivateCanvas();
     } else {
         engine::LogError("Start-up: there is no no-internet overlay to show");

@@ -7,6 +7,7 @@
 #include "backend/BackendMainMenuManager.h"
 #include "backend/BackendStoreManager.h"
 #include "boot/AppInitializer.h"
+#include "boot/MatchScene.h"
 #include "boot/SettingsList.h"
 #include "core/InitSceneChanger.h"
 #include "core/InternetConnectivityChecker.h"
@@ -149,11 +150,8 @@ void SceneList::RegisterScenes(engine::World& world) {
     scenes.AddScene("Init", &SceneList::BuildInit);
     scenes.AddScene("Loading", &SceneList::BuildLoading);
     scenes.AddScene("MainMenu", &SceneList::BuildMainMenu);
-    // The match scenes come with the match rules; until then each holds one named object.
-    for (int32_t index = 3; index <= 7; ++index) {
-        const std::string name = "Match" + std::to_string(index);
-        scenes.AddScene(name, [name](engine::World&) { BuildPlaceholder(name); });
-    }
+    MatchScene::RegisterScenes(scenes);
+    // The training level comes with the tutorial; until then it holds one named object.
     scenes.AddScene("Training", [](engine::World&) { BuildPlaceholder("Training"); });
     WeaponViewCameraTemplate::Register(world.GetPrefabs());
     scenes.AddSceneLoadedListener([](int32_t index, const std::string& name) {
@@ -176,7 +174,7 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
     CreateManager<InternetConnectivityChecker>("InternetConnectivityChecker");
     auto* remoteConfig = CreateManager<RemoteConfigManager>("RemoteConfigManager");
     remoteConfig->IsHostedAnalyticsReady = [] {
-        const auto* analytics = Ruvelle::Analytics::AnalyticsManager::Instance();
+        const auto* analytics = Ruvelle::Analytics::AnalyticsManager::TryInstance();
         return analytics && analytics->IsHostedAnalyticsInitialized();
     };
     // The all-modes flag lowers the unlock level of every authored mode, in the catalogue's order;
@@ -195,7 +193,7 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
     auto* remoteLogger = loggerObject->AddComponent<RemoteLogger>();
     ApplySceneValues(values, kLoadingValues, "RemoteLogger", *remoteLogger);
     remoteLogger->DisplayNameSource = [] {
-        const auto* cache = PlayerService::Local::BackendLocalLayer::Instance();
+        const auto* cache = PlayerService::Local::BackendLocalLayer::TryInstance();
         return cache ? cache->DisplayName() : std::string();
     };
     loggerObject->SetActive(true);

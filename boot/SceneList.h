@@ -1,7 +1,7 @@
 #pragma once
 // The game's build list of scenes: 0 the first scene, 1 the loading scene with the persistent
-// managers, 2 the main menu, 3 to 8 the match scenes (8 the training level). Each builder creates
-// its objects from code and the scene values in assets/scenes/.
+// managers, 2 the main menu, from 3 on one match scene per authored map (MatchScene.h), 8 the
+// training level. Each builder creates its objects from code and the scene values in assets/scenes/.
 namespace engine {
 class World;
 }

@@ -65,7 +65,7 @@ void AimAssistTarget::Start() { StartRoutine(RegisterAtEndOfFrame()); }
 engine::Routine AimAssistTarget::RegisterAtEndOfFrame() {
     co_await engine::WaitForEndOfFrame();
     if (m_registered) co_return;
-    if (AimAssistManager* manager = AimAssistManager::Instance()) {
+    if (AimAssistManager* manager = AimAssistManager::TryInstance()) {
         manager->Add(this);
         m_registered = true;
     }
@@ -73,5 +73,5 @@ engine::Routine AimAssistTarget::RegisterAtEndOfFrame() {
 
 void AimAssistTarget::OnDisable() {
     // Once out, a target stays out of the registry even when enabled again.
-    if (AimAssistManager* manager = AimAssistManager::Instance()) manager->Remove(this);
+    if (AimAssistManager* manager = AimAssistManager::TryInstance()) manager->Remove(this);
 }

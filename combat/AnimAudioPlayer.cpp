@@ -40,10 +40,10 @@ void AnimAudioPlayer::PlayClip(int32_t index) {
 }
 
 void AnimAudioPlayer::SniperFireEnd() {
-    LocalInventoryManager* loadout = LocalInventoryManager::Instance();
+    LocalInventoryManager* loadout = LocalInventoryManager::TryInstance();
     if (!loadout || !m_weapon || !m_weapon->AmmoData()) return;
     if (m_weapon->AmmoData()->CurrentAmmoInClip() <= 0 || !loadout->IsScopeAutoClosed()) return;
-    RoomController* room = RoomController::Instance();
+    RoomController* room = RoomController::TryInstance();
     if (RoomUI* screen = room ? room->ru.Get() : nullptr) screen->Aim();
 }
 

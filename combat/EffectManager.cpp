@@ -21,7 +21,7 @@ namespace {
 constexpr Qualities kLowestDecalQuality = Qualities::Low;
 
 bool DecalsVisibleAtCurrentQuality() {
-    const QualityManager* quality = QualityManager::Instance();
+    const QualityManager* quality = QualityManager::TryInstance();
     const std::optional<Qualities> level = quality != nullptr ? quality->CurrentQuality() : std::nullopt;
     return level && static_cast<int32_t>(*level) > static_cast<int32_t>(kLowestDecalQuality);
 }

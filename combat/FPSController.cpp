@@ -39,7 +39,7 @@ float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * t; }
 
 RoomUI* MatchScreen() {
-    RoomController* room = RoomController::Instance();
+    RoomController* room = RoomController::TryInstance();
     return room != nullptr ? room->ru.Get() : nullptr;
 }
 
@@ -85,7 +85,7 @@ bool FPSController::IsLocalAvatar() const {
 }
 
 ObjectProfile* FPSController::CenterOfScreenProfile() const {
-    const RaycastManager* raycasts = RaycastManager::Instance();
+    const RaycastManager* raycasts = RaycastManager::TryInstance();
     return raycasts != nullptr ? raycasts->CenterOfScreenProfile() : nullptr;
 }
 
@@ -245,7 +245,7 @@ engine::Routine FPSController::MoveCameraCrouch() {
 }
 
 void FPSController::UpdateCrossHair() {
-    CrossHair* crossHair = CrossHair::Instance();
+    CrossHair* crossHair = CrossHair::TryInstance();
     if (crossHair == nullptr) return;
     switch (static_cast<PlayerMovementState>(movementState)) {
         case PlayerMovementState::Crouch: crossHair->ChangeCrossHairState(CrossHairStates::Crouch); break;
@@ -258,7 +258,7 @@ void FPSController::UpdateCrossHair() {
     const float m = velocity > 0.8f ? velocity : 0.0f;
     if (isGrounded) {
         float multiplier = 0.0f;
-        PlayerStatManager* stats = PlayerStatManager::Instance();
+        PlayerStatManager* stats = PlayerStatManager::TryInstance();
         PlayerStats* local = stats != nullptr ? stats->LocalPlayerStats() : nullptr;
         if (local != nullptr) {
             const auto weapon = local->Inventory().EquippedWeapon();
@@ -268,7 +268,7 @@ void FPSController::UpdateCrossHair() {
         }
         crossHair->ChangeCrossHairSize(m * multiplier, false, 0.0f, true);
     }
-    if (LocalInventoryManager* loadout = LocalInventoryManager::Instance(); loadout != nullptr && loadout->IsFired) {
+    if (LocalInventoryManager* loadout = LocalInventoryManager::TryInstance(); loadout != nullptr && loadout->IsFired) {
         loadout->IsFired = false;
     }
     CrossHairImageStates colour = CrossHairImageStates::Normal;
@@ -336,12 +336,12 @@ void FPSController::OnTriggerExit(physics::Collider* other) {
     } else if (tag == "A" || tag == "B") {
         if (!IsLocalAvatar() || !_plantButtonVisible) return;
         ShowButton(RoomUI::kPlantButton, false);
-        if (DefuseUI* buttons = DefuseUI::Instance()) buttons->Click_PlantButton(false);
+        if (DefuseUI* buttons = DefuseUI::TryInstance()) buttons->Click_PlantButton(false);
         _plantButtonVisible = false;
     } else if (tag == "C4") {
         if (!IsLocalAvatar() || !_defuseButtonVisible) return;
         ShowButton(RoomUI::kDefuseButton, false);
-        if (DefuseUI* buttons = DefuseUI::Instance()) buttons->Click_DefuseButton(false);
+        if (DefuseUI* buttons = DefuseUI::TryInstance()) buttons->Click_DefuseButton(false);
         _defuseButtonVisible = false;
     }
 }

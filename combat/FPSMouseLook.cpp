@@ -65,7 +65,7 @@ float FPSMouseLook::ClampAngle(float angle, float min, float max) {
 }
 
 ObjectProfile* FPSMouseLook::CenterOfScreenProfile() const {
-    const RaycastManager* raycasts = RaycastManager::Instance();
+    const RaycastManager* raycasts = RaycastManager::TryInstance();
     return raycasts != nullptr ? raycasts->CenterOfScreenProfile() : nullptr;
 }
 
@@ -75,7 +75,7 @@ void FPSMouseLook::LateUpdate() {
         if (m_approach.Running()) StopRoutine(m_approach);
         target.Reset();
         // The room controller's follow ends by hiding the minimap.
-        if (RoomController* room = RoomController::Instance(); room != nullptr && room->ru) {
+        if (RoomController* room = RoomController::TryInstance(); room != nullptr && room->ru) {
             room->ru->ActivateButtons(RoomUI::kMinimap, false, false);
         }
     }
@@ -200,7 +200,7 @@ AimAssistTarget* FPSMouseLook::GetVisibleEnemy() {
     // Drop entries whose target is gone since they were queued.
     while (!_possibleTargetsQueue.empty() && !_possibleTargetsQueue.front()) _possibleTargetsQueue.pop_front();
     if (_possibleTargetsQueue.empty()) {
-        AimAssistManager* manager = AimAssistManager::Instance();
+        AimAssistManager* manager = AimAssistManager::TryInstance();
         if (manager != nullptr) {
             const int32_t localTeam = GameNetworkManager::Instance().LocalPlayerTeam();
             const int32_t localId = GameNetworkManager::Instance().LocalPlayerID();
@@ -229,7 +229,7 @@ AimAssistTarget* FPSMouseLook::GetVisibleEnemy() {
 bool FPSMouseLook::CanSeeEnemy(AimAssistTarget& aimTarget, glm::vec3& toTarget, float& targetDistance) {
     const engine::Transform* point = aimTarget.TargetTransform();
     _targetPositionToSeeEnemy = point->Position();
-    RaycastManager* raycasts = RaycastManager::Instance();
+    RaycastManager* raycasts = RaycastManager::TryInstance();
     ObjectProfile* profile =
         raycasts != nullptr ? raycasts->RaycastToSomewhere(_targetPositionToSeeEnemy, kLineOfSightReach) : nullptr;
     if (IsBody(profile)) {

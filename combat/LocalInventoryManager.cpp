@@ -9,6 +9,7 @@
 #include "combat/WeaponData.h"
 #include "combat/WeaponViewManager.h"
 #include "core/EventManager.h"
+#include "core/MissingManager.h"
 #include "core/GameSettings.h"
 #include "core/events/EventAimChange.h"
 #include "core/events/EventPlayerSpawn.h"
@@ -42,6 +43,12 @@ const std::vector<SlotTypes> kNoSlots;
 }  // namespace
 
 LocalInventoryManager* LocalInventoryManager::Instance() {
+    LocalInventoryManager* live = TryInstance();
+    if (!live) MissingManager::Throw(typeid(LocalInventoryManager));
+    return live;
+}
+
+LocalInventoryManager* LocalInventoryManager::TryInstance() {
     engine::Ref<LocalInventoryManager>& instance = engine::WorldLocal<InstanceState>::Get()._instance;
     if (!instance) instance = engine::World::Get().FindObjectOfType<LocalInventoryManager>();
     return instance.Get();
@@ -65,7 +72,7 @@ void LocalInventoryManager::OnDestroy() {
 }
 
 PlayerInventory* LocalInventoryManager::LocalInventory() const {
-    PlayerStatManager* stats = PlayerStatManager::Instance();
+    PlayerStatManager* stats = PlayerStatManager::TryInstance();
     PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr;
     return local ? &local->Inventory() : nullptr;
 }
@@ -211,14 +218,14 @@ void LocalInventoryManager::StartWeaponSwitch() {
     const WeaponPtr weapon = EquippedWeapon();
     EventManager::Send(EventStartWeaponSwitch::Create(weapon));
     const WeaponData* definition = weapon ? DefinitionOf(*weapon) : nullptr;
-    if (CrossHair* crossHair = CrossHair::Instance()) {
+    if (CrossHair* crossHair = CrossHair::TryInstance()) {
         crossHair->ChangeCrossHairActivation(definition && definition->HasCrosshair());
     }
     IsAiming = false;
     EventManager::Send(EventAimChange::Create(false));
     if (_endSwitchRoutine.Running()) StopRoutine(_endSwitchRoutine);
     _endSwitchRoutine = StartRoutine(EndSwitch(weapon));
-    if (!WeaponViewManager::Instance() || !weapon) return;
+    if (!WeaponViewManager::TryInstance() || !weapon) return;
     if (PlayerNetwork* local = GameNetworkManager::Instance().LocalPlayer()) local->ChangeWeapon(weapon->WeaponId());
     if (PlayerInventory* inventory = LocalInventory()) inventory->WeaponSwitched(weapon->WeaponId());
 }
@@ -247,7 +254,7 @@ void LocalInventoryManager::AttemptAutoReload(float waitTime) {
 
 engine::Routine LocalInventoryManager::AutoReload(float waitTime) {
     co_await engine::WaitForSeconds(waitTime + _autoReloadWaitTime);
-    if (WeaponViewManager* views = WeaponViewManager::Instance()) views->StartReload();
+    if (WeaponViewManager* views = WeaponViewManager::TryInstance()) views->StartReload();
 }
 
 void LocalInventoryManager::Pickup(const WeaponPtr& weapon) {

@@ -26,7 +26,10 @@ public:
     static constexpr int32_t failSafe = 10;
 
     // The stored instance; when none is stored, the first one in the loaded scenes.
+    // The match scene's manager; throws std::logic_error when the scene has none.
     static LocalInventoryManager* Instance();
+    // The manager, or nullptr.
+    static LocalInventoryManager* TryInstance();
 
     // Those of the local player's inventory; the inventory itself is none without a statistics
     // registry, and then the lists are empty and no weapon is equipped.

@@ -36,7 +36,7 @@ PlayerInventory::PlayerInventory(std::shared_ptr<PlayerService::Data::PlayerBack
                                  int32_t playerID, bool isLocal)
     : _isLocal(isLocal), _playerID(playerID), _playerBackendData(std::move(playerBackendData)) {
     if (!_isLocal) return;
-    const InGameController* controller = InGameController::Instance();
+    const InGameController* controller = InGameController::TryInstance();
     const GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
     ResetInventory(mode ? mode->DefaultInventory().get() : nullptr);
 }
@@ -86,7 +86,7 @@ void PlayerInventory::BoughtWeapon(uint8_t weaponId, int32_t instanceId) {
         const WeaponPtr inSlot = WeaponIn(*slot);
         GameNetworkManager::Instance().BoughtWeapon(weaponId, inSlot ? inSlot->InstanceId() : 0);
         if (_isLocal && *slot == SlotTypes::Special) {
-            if (LocalInventoryManager* manager = LocalInventoryManager::Instance()) {
+            if (LocalInventoryManager* manager = LocalInventoryManager::TryInstance()) {
                 manager->SwitchWeaponTo(SlotTypes::Special);
             }
         }

@@ -60,7 +60,7 @@ glm::quat MoveTowards(const glm::quat& from, const glm::quat& to, float factor) 
 }
 
 LocalInventoryManager::WeaponPtr LocalEquippedWeapon() {
-    const LocalInventoryManager* loadout = LocalInventoryManager::Instance();
+    const LocalInventoryManager* loadout = LocalInventoryManager::TryInstance();
     return loadout ? loadout->EquippedWeapon() : nullptr;
 }
 
@@ -115,8 +115,8 @@ void PlayerShooter::CheckFiring() {
     if (now < _nextFireTime) return;
     if (!network->IsMine()) {
         FireForRemote();
-    } else if (LocalInventoryManager* loadout = LocalInventoryManager::Instance(); loadout && loadout->CanFire()) {
-        const WeaponViewManager* views = WeaponViewManager::Instance();
+    } else if (LocalInventoryManager* loadout = LocalInventoryManager::TryInstance(); loadout && loadout->CanFire()) {
+        const WeaponViewManager* views = WeaponViewManager::TryInstance();
         const glm::vec3 muzzle = views ? views->GetMuzzleFlashPosition() : GetTransform()->Position();
         Shoot(IsShotgun(*weapon) ? kShotgunPellets : 1, 0.0f, weapon, muzzle);
         network->Fire();
@@ -177,14 +177,14 @@ void PlayerShooter::Shoot(int32_t bulletCount, float /*bulletSpread*/, const Wea
 
     const bool training = GameSettings::tutorial();
     if (network->IsMine()) {
-        if (CrossHair* crossHair = CrossHair::Instance()) {
+        if (CrossHair* crossHair = CrossHair::TryInstance()) {
             const float fireRate = weapon->LevelData() ? weapon->LevelData()->FireRate : 0.0f;
             crossHair->ChangeCrossHairSize(3.0f * (definition ? definition->CrosshairFireSize() : 0.0f), false,
                                            fireRate / 2.0f, false);
         }
         const WeaponPtr localWeapon = LocalEquippedWeapon();
         if (!training && localWeapon && !IsUnlimited(*localWeapon)) {
-            if (LocalInventoryManager* loadout = LocalInventoryManager::Instance()) loadout->TryDeductAmmo();
+            if (LocalInventoryManager* loadout = LocalInventoryManager::TryInstance()) loadout->TryDeductAmmo();
         }
     } else if (!training && !IsUnlimited(*weapon) && weapon->AmmoData()) {
         // Every client follows every player's clip.
@@ -278,7 +278,7 @@ void PlayerShooter::UpdateRecoil(float step, const WeaponFireSettings& settings)
         }
     }
 
-    const LocalInventoryManager* loadout = LocalInventoryManager::Instance();
+    const LocalInventoryManager* loadout = LocalInventoryManager::TryInstance();
     const bool aiming = loadout && loadout->IsAiming;
     const WeaponPtr localWeapon = LocalEquippedWeapon();
     const WeaponData* definition = DefinitionOf(localWeapon.get());

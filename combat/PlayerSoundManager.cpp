@@ -52,7 +52,7 @@ void PlayerSoundManager::FixedUpdate() {
             m_lastSoundPlace = GetTransform()->Position();
         return;
     }
-    if (!WeaponViewManager::Instance()) return;
+    if (!WeaponViewManager::TryInstance()) return;
     if (state == PlayerMovementState::InAir) {
         if (!m_jumpPlayed) StepSound();
         m_jumpPlayed = true;

@@ -9,6 +9,7 @@
 #include "backend/PlayerWeaponData.h"
 #include "combat/ObjectProfile.h"
 #include "core/EventManager.h"
+#include "core/MissingManager.h"
 #include "core/Utility.h"
 #include "core/events/EventPlayerShoot.h"
 #include "core/events/EventPlayerShootEffect.h"
@@ -39,7 +40,13 @@ bool IsFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v
 
 }  // namespace
 
-RaycastManager* RaycastManager::Instance() { return engine::WorldLocal<State>::Get().instance.Get(); }
+RaycastManager* RaycastManager::Instance() {
+    RaycastManager* live = TryInstance();
+    if (!live) MissingManager::Throw(typeid(RaycastManager));
+    return live;
+}
+
+RaycastManager* RaycastManager::TryInstance() { return engine::WorldLocal<State>::Get().instance.Get(); }
 
 void RaycastManager::Awake() {
     engine::WorldLocal<State>::Get().instance = this;

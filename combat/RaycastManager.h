@@ -46,7 +46,10 @@ public:
     static constexpr std::size_t kMaxShooters = 64;
 
     // The manager of the running match scene, or null.
+    // The match scene's manager; throws std::logic_error when the scene has none.
     static RaycastManager* Instance();
+    // The manager, or nullptr.
+    static RaycastManager* TryInstance();
 
     engine::Ref<::RoomController> roomController;
 

@@ -43,7 +43,7 @@ void SoldierAnimator::Awake() {
     if (const auto& skinned = SkinnedMeshRenderers(); !skinned.empty() && skinned.front())
         m_savedMaterials = skinned.front()->SharedMaterials();
     // The look exists only on a character made in a match.
-    if (InGameController::Instance()) {
+    if (InGameController::TryInstance()) {
         engine::GameObject* effect = GetWorld().CreateGameObject("IlvulEffect", GetTransform(), false);
         m_effect = effect->AddComponent<media::MeshEffect>();
     }
@@ -134,7 +134,7 @@ engine::Routine SoldierAnimator::ReloadEnd(bool shotgun) {
 
 void SoldierAnimator::PlayerKillAnimation(bool headShot) {
     m_dead = true;
-    const QualityManager* quality = QualityManager::Instance();
+    const QualityManager* quality = QualityManager::TryInstance();
     const Qualities level = quality && quality->CurrentQuality() ? *quality->CurrentQuality() : Qualities::Medium;
     Animator* animator = _animator.Get();
     if (level == Qualities::VeryLow || level == Qualities::Low) {

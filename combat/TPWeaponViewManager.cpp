@@ -83,7 +83,7 @@ void TPWeaponViewManager::SwitchWeapon(uint8_t weaponId, bool playerKilled) {
         view->DoDeployProcedures();
     }
     if (!m_statsPlayerId) return;
-    PlayerStatManager* registry = PlayerStatManager::Instance();
+    PlayerStatManager* registry = PlayerStatManager::TryInstance();
     PlayerStats* stats = registry ? registry->TryFind(*m_statsPlayerId) : nullptr;
     if (!stats) return;
     if (!stats->IsLocal()) stats->Inventory().WeaponSwitched(weaponId);

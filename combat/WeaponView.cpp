@@ -113,7 +113,7 @@ void WeaponView::PlayReload() {
 
 void WeaponView::SetReloading(bool value) {
     m_reloading = value;
-    if (LocalInventoryManager* loadout = LocalInventoryManager::Instance()) loadout->Reloading = value;
+    if (LocalInventoryManager* loadout = LocalInventoryManager::TryInstance()) loadout->Reloading = value;
 }
 
 void WeaponView::StartReload() {
@@ -134,7 +134,7 @@ engine::Routine WeaponView::EndReload() {
 
 void WeaponView::StopReload() {
     m_reloading = false;
-    if (LocalInventoryManager* loadout = LocalInventoryManager::Instance()) loadout->Reloading = false;
+    if (LocalInventoryManager* loadout = LocalInventoryManager::TryInstance()) loadout->Reloading = false;
     if (m_reloadRoutine.Running()) StopRoutine(m_reloadRoutine);
 }
 

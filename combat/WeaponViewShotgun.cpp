@@ -20,7 +20,7 @@ void WeaponViewShotgun::RegisterReloadToAnimation() {
 }
 
 void WeaponViewShotgun::StartReload() {
-    const LocalInventoryManager* loadout = LocalInventoryManager::Instance();
+    const LocalInventoryManager* loadout = LocalInventoryManager::TryInstance();
     if ((loadout && loadout->IsAmmoFull()) || (_weaponData && _weaponData->SlotType() == SlotTypes::Melee) || m_reloading)
         return;
     SetReloading(true);

@@ -74,7 +74,7 @@ void SettingsInitter::InitSettings(bool useOnlyResource) {
 template <class T>
 void Settings<T>::Init(bool useOnlyResource) {
     if (Current()._instance) throw std::logic_error("Instance for " + FullName() + " already assigned");
-    SettingsInitter* initter = SettingsInitter::Instance();
+    SettingsInitter* initter = SettingsInitter::TryInstance();
     if (!initter) throw std::logic_error("No settings initter to initialize " + FullName());
     initter->InitSettings<T>(useOnlyResource);
 }

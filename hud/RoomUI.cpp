@@ -22,12 +22,12 @@ void RoomUI::ActivateButtons(int32_t buttonNo, bool activate, bool tutorialOverr
     if (tutorial && !tutorialOverride) return;
     m_buttons[buttonNo] = activate;
     if (buttonNo == kBuyMenuButton && activate) {
-        if (RoomController* room = RoomController::Instance()) room->StopHideBuyButton();
+        if (RoomController* room = RoomController::TryInstance()) room->StopHideBuyButton();
     }
 }
 
 void RoomUI::Aim() {
-    LocalInventoryManager* manager = LocalInventoryManager::Instance();
+    LocalInventoryManager* manager = LocalInventoryManager::TryInstance();
     if (!manager) return;
     manager->IsAiming = !manager->IsAiming;
     EventManager::Send(EventAimChange::Create(manager->IsAiming));

@@ -123,7 +123,7 @@ namespace {
 void PublishTeamValue(PlayerTeam team, const char* blueKey, const char* redKey, int16_t (PlayerStatManager::*read)(PlayerTeam)) {
     if (team != PlayerTeam::BlueTeam && team != PlayerTeam::RedTeam) return;
     GameNetworkManager& network = GameNetworkManager::Instance();
-    PlayerStatManager* stats = PlayerStatManager::Instance();
+    PlayerStatManager* stats = PlayerStatManager::TryInstance();
     if (!network.IsMaster() || !stats) return;
     network.ClearSync();
     network.SetSyncValue(team == PlayerTeam::BlueTeam ? blueKey : redKey, (stats->*read)(team));
@@ -152,12 +152,12 @@ std::shared_ptr<MapSettings> GameModeBase::RandomMap() const {
 float GameModeBase::InvulnerabilityTime() const { return _damageManager ? static_cast<float>(_damageManager->IlvulTime) : 0.0f; }
 
 int32_t GameModeBase::TeamACount() const {
-    const PlayerStatManager* stats = PlayerStatManager::Instance();
+    const PlayerStatManager* stats = PlayerStatManager::TryInstance();
     return stats ? stats->GetSelectedTeamPlayerCount(PlayerTeam::BlueTeam) : 0;
 }
 
 int32_t GameModeBase::TeamBCount() const {
-    const PlayerStatManager* stats = PlayerStatManager::Instance();
+    const PlayerStatManager* stats = PlayerStatManager::TryInstance();
     return stats ? stats->GetSelectedTeamPlayerCount(PlayerTeam::RedTeam) : 0;
 }
 

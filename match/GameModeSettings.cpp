@@ -56,7 +56,7 @@ void GameModeSettings::ChangeSelectedMapDetails(const std::string& sceneName) {
 }
 
 bool GameModeSettings::GameModeUnlockDetail::IsUnlocked() const {
-    const auto* layer = PlayerService::Local::BackendLocalLayer::Instance();
+    const auto* layer = PlayerService::Local::BackendLocalLayer::TryInstance();
     const int32_t level = layer ? layer->Level : 0;
     return level >= LevelLimit && !ComingSoon;
 }

@@ -37,7 +37,7 @@ GameModeTypes SelectedType() {
 }
 
 RoomUI* MatchScreen() {
-    RoomController* room = RoomController::Instance();
+    RoomController* room = RoomController::TryInstance();
     return room ? room->ru.Get() : nullptr;
 }
 
@@ -293,15 +293,15 @@ void InGameController::GameEnd() {
     const bool privateRoom =
         Settings<NetworkLobbySettings>::IsLoaded() && Settings<NetworkLobbySettings>::Instance().IsPrivateRoom;
     if (!privateRoom) {
-        auto* cache = PlayerService::Local::BackendLocalLayer::Instance();
-        PlayerStatManager* stats = PlayerStatManager::Instance();
+        auto* cache = PlayerService::Local::BackendLocalLayer::TryInstance();
+        PlayerStatManager* stats = PlayerStatManager::TryInstance();
         const PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr;
         if (cache && local) {
             cache->AddMatchRewardAndStatisticsToLocalLayer(_currentGameMode->GetLocalMatchResult(), local->KillCount,
                                                            local->DeathCount);
         }
     }
-    if (RoomController* room = RoomController::Instance()) room->StopAllRoutines();
+    if (RoomController* room = RoomController::TryInstance()) room->StopAllRoutines();
 }
 
 // ---- the clocks
@@ -328,7 +328,7 @@ engine::Routine InGameController::FreezeRoutine() {
             screen->UpdateText_RoundTime(Utility::GetMMSSTimeFormat(static_cast<float>(freezeTime - elapsed)),
                                          RoomUI::kRed);
         }
-        if (SoundManager* sound = SoundManager::Instance()) sound->PlayFreezeBipSound();
+        if (SoundManager* sound = SoundManager::TryInstance()) sound->PlayFreezeBipSound();
         co_await engine::WaitForSeconds(1.0f);
     }
     if (_currentGameMode) _currentGameMode->MoveToGameState(GameStates::Playing, 0.1f, false);
@@ -372,7 +372,7 @@ void InGameController::StopRoundTimer(bool overrideText) {
 void InGameController::BalanceTeams() {
     const GameModeTypes type = SelectedType();
     if (!Net().IsMaster() || type == GameModeTypes::FFA || type == GameModeTypes::TUTORIAL) return;
-    PlayerStatManager* stats = PlayerStatManager::Instance();
+    PlayerStatManager* stats = PlayerStatManager::TryInstance();
     if (!stats) return;
     const auto blue = static_cast<int32_t>(stats->GetTeamPlayers(PlayerTeam::BlueTeam).size());
     const auto red = static_cast<int32_t>(stats->GetTeamPlayers(PlayerTeam::RedTeam).size());

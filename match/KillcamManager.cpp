@@ -13,7 +13,7 @@
 void KillcamManager::Awake() { InitSingleton(this, false); }
 
 void KillcamManager::Start() {
-    const InGameController* controller = InGameController::Instance();
+    const InGameController* controller = InGameController::TryInstance();
     if (const GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr) {
         _spawnTime = static_cast<float>(mode->WaitBeforeRespawn());
         if (mode->KillCamSettings()) _settings = *mode->KillCamSettings();

@@ -223,7 +223,7 @@ PlayerStats* PlayerStatsSnapshot::Deserialize(std::span<const uint8_t> data) {
         engine::LogWarning("A statistics snapshot entry names player " + std::to_string(id) + ", who has no backend record here; it is skipped");
         return nullptr;
     }
-    PlayerStatManager* manager = PlayerStatManager::Instance();
+    PlayerStatManager* manager = PlayerStatManager::TryInstance();
     PlayerStats* record = manager ? manager->Find(id) : nullptr;
     if (!record) return nullptr;
 

@@ -31,7 +31,7 @@ GameModeTypes SelectedType() {
 }
 
 GameModeBase* CurrentMode() {
-    InGameController* controller = InGameController::Instance();
+    InGameController* controller = InGameController::TryInstance();
     return controller ? controller->CurrentGameMode() : nullptr;
 }
 
@@ -73,7 +73,7 @@ void RoomController::JoinedTeam(int32_t team) {
         ResetWelcomeCamera(true, true);
         Net().ClearLocalPlayer();
         if (SelectedType() == GameModeTypes::DEFUSE) {
-            PlayerStatManager* stats = PlayerStatManager::Instance();
+            PlayerStatManager* stats = PlayerStatManager::TryInstance();
             if (PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr) {
                 local->Inventory().RemoveSlotAndItem(SlotTypes::Special);
             }
@@ -167,12 +167,12 @@ engine::Routine RoomController::HideBuyButtonRoutine(float seconds) {
 // ---- team counts and selectability
 
 int32_t RoomController::TeamACount() const {
-    const PlayerStatManager* stats = PlayerStatManager::Instance();
+    const PlayerStatManager* stats = PlayerStatManager::TryInstance();
     return stats ? stats->GetSelectedTeamPlayerCount(PlayerTeam::BlueTeam) : 0;
 }
 
 int32_t RoomController::TeamBCount() const {
-    const PlayerStatManager* stats = PlayerStatManager::Instance();
+    const PlayerStatManager* stats = PlayerStatManager::TryInstance();
     return stats ? stats->GetSelectedTeamPlayerCount(PlayerTeam::RedTeam) : 0;
 }
 
@@ -183,7 +183,7 @@ bool RoomController::IsCounterTeamSelectable() const {
     const bool respawning = currentRespawnTime != -1;
     if (local != PlayerTeam::BlueTeam && blue < red) return true;
     if (local != PlayerTeam::None) return false;
-    const PlayerStatManager* stats = PlayerStatManager::Instance();
+    const PlayerStatManager* stats = PlayerStatManager::TryInstance();
     const int32_t winner = stats ? stats->GetWinnerTeamByKillCount() : 3;
     return blue == red && winner != static_cast<int32_t>(PlayerTeam::BlueTeam) && !respawning;
 }
@@ -195,7 +195,7 @@ bool RoomController::IsTerroristTeamSelectable() const {
     const bool respawning = currentRespawnTime != -1;
     if (local != PlayerTeam::RedTeam && red < blue) return !respawning;
     if (local != PlayerTeam::None) return false;
-    const PlayerStatManager* stats = PlayerStatManager::Instance();
+    const PlayerStatManager* stats = PlayerStatManager::TryInstance();
     const int32_t winner = stats ? stats->GetWinnerTeamByKillCount() : 3;
     return blue == red && winner != static_cast<int32_t>(PlayerTeam::RedTeam) && !respawning;
 }

@@ -31,7 +31,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 bool IsPlayingTeam(PlayerTeam team) { return team == PlayerTeam::BlueTeam || team == PlayerTeam::RedTeam; }
 
 GameModeBase* CurrentMode() {
-    const InGameController* controller = InGameController::Instance();
+    const InGameController* controller = InGameController::TryInstance();
     return controller ? controller->CurrentGameMode() : nullptr;
 }
 
@@ -51,7 +51,7 @@ std::optional<glm::vec3> AvatarPosition(int32_t playerId) {
 
 void RespawnLocalAvatar(PlayerNetwork& local) { local.OnPlayerSpawn(); }
 void RoomSpawnOperations() {
-    if (RoomController* room = RoomController::Instance()) room->RoomSpawnOperations();
+    if (RoomController* room = RoomController::TryInstance()) room->RoomSpawnOperations();
 }
 
 template <class List>
@@ -101,7 +101,7 @@ std::vector<SpawnPoint*> SpawnManager::TeamASpawnPoints() const { return Points(
 std::vector<SpawnPoint*> SpawnManager::TeamBSpawnPoints() const { return Points(_teamBSpawnPoints); }
 
 void SpawnManager::PrepareRespawn() {
-    if (KillcamManager* killcam = KillcamManager::Instance()) killcam->ActiveSpawnTimer();
+    if (KillcamManager* killcam = KillcamManager::TryInstance()) killcam->ActiveSpawnTimer();
     StopRoutine(_prepareRespawnRoutine);
     _prepareRespawnRoutine = StartRoutine(PrepareRespawnRoutine());
 }
@@ -130,7 +130,7 @@ engine::Routine SpawnManager::PrepareRespawnRoutine() {
 void SpawnManager::SetRespawnTime(float seconds) {
     _currentRespawnTime = seconds;
     // The team panel reads the countdown from the room controller: no team switch while it runs.
-    if (RoomController* room = RoomController::Instance()) room->currentRespawnTime = static_cast<int32_t>(seconds);
+    if (RoomController* room = RoomController::TryInstance()) room->currentRespawnTime = static_cast<int32_t>(seconds);
 }
 
 void SpawnManager::StartSpawning() {
@@ -167,7 +167,7 @@ void SpawnManager::SpawnPlayer() {
             RespawnLocalAvatar(*local);
         } else {
             session.InstantiatePlayerInNetwork(position, rotation);
-            if (PlayerStatManager* stats = PlayerStatManager::Instance())
+            if (PlayerStatManager* stats = PlayerStatManager::TryInstance())
                 if (PlayerStats* record = stats->LocalPlayerStats()) record->Health = PlayerStats::kFullHealth;
             StartRoutine(SendPlayerSpawnLater(session.LocalPlayerID()));
         }
@@ -186,7 +186,7 @@ engine::Routine SpawnManager::SendPlayerSpawnLater(int32_t playerId) {
 void SpawnManager::PlayerSpawnOperations(bool withInstantiating) {
     StopSpawnSafeCheck();
     if (withInstantiating) {
-        if (PlayerStatManager* stats = PlayerStatManager::Instance())
+        if (PlayerStatManager* stats = PlayerStatManager::TryInstance())
             if (PlayerStats* local = stats->LocalPlayerStats()) local->Health = PlayerStats::kFullHealth;
     } else if (PlayerNetwork* local = GameNetworkManager::Instance().LocalPlayer()) {
         RespawnLocalAvatar(*local);
@@ -196,7 +196,7 @@ void SpawnManager::PlayerSpawnOperations(bool withInstantiating) {
 }
 
 float SpawnManager::GetDistanceToClosestMember(const glm::vec3& position, PlayerTeam playerTeam) const {
-    const PlayerStatManager* registry = PlayerStatManager::Instance();
+    const PlayerStatManager* registry = PlayerStatManager::TryInstance();
     if (!registry) return kInfinity;
     float closest = kInfinity;
     for (const PlayerStats* stats : registry->PlayerStatList()) {
@@ -287,7 +287,7 @@ SpawnPoint* SpawnManager::GetSharedSpawnPoint(PlayerTeam team) {
 
 SpawnPoint* SpawnManager::GetTeamSpawnPoint(const PlayerStats& stats) {
     int32_t index = 0;
-    if (const PlayerStatManager* registry = PlayerStatManager::Instance()) {
+    if (const PlayerStatManager* registry = PlayerStatManager::TryInstance()) {
         const std::vector<PlayerStats*> players = registry->GetTeamPlayers(stats.PlayerTeamValue());
         const auto it = std::find(players.begin(), players.end(), &stats);
         if (it != players.end()) index = static_cast<int32_t>(it - players.begin());

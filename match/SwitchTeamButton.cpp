@@ -20,7 +20,7 @@ GameModeTypes SelectedType() {
 }
 
 GameModeBase* CurrentMode() {
-    InGameController* controller = InGameController::Instance();
+    InGameController* controller = InGameController::TryInstance();
     return controller ? controller->CurrentGameMode() : nullptr;
 }
 
@@ -76,11 +76,11 @@ void SwitchTeamButton::OnPlayerJoinTeam(EventPlayerJoinTeam& /*message*/) {
 }
 
 void SwitchTeamButton::Switch() {
-    RoomController* room = RoomController::Instance();
+    RoomController* room = RoomController::TryInstance();
     if (room) room->JoinedTeam(room->ourTeam == 1 ? 2 : 1);
     GameModeBase* mode = CurrentMode();
     if (mode && mode->Type() == GameModeTypes::DEFUSE) {
-        PlayerStatManager* stats = PlayerStatManager::Instance();
+        PlayerStatManager* stats = PlayerStatManager::TryInstance();
         if (PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr) {
             local->Inventory().RemoveSlotAndItem(SlotTypes::Special);
         }

@@ -21,7 +21,7 @@ GameModeTypes SelectedType() {
 }
 
 void Join(int32_t team) {
-    RoomController* room = RoomController::Instance();
+    RoomController* room = RoomController::TryInstance();
     if (!room) {
         engine::LogError("No room controller to join team " + std::to_string(team));
         return;
@@ -51,7 +51,7 @@ void TeamSelectPanel::Start() {
 }
 
 void TeamSelectPanel::Update() {
-    const RoomController* room = RoomController::Instance();
+    const RoomController* room = RoomController::TryInstance();
     const RoomUI* screen = room ? room->ru.Get() : nullptr;
     const bool shown = screen && screen->TeamSelectionPanelShown();
     if (shown && !m_wasShown) OnShown();
@@ -83,7 +83,7 @@ void TeamSelectPanel::OnShown() {
 engine::Routine TeamSelectPanel::SelectTeam() {
     co_await engine::WaitForEndOfFrame();
     co_await engine::WaitForSeconds(kPressDelay);
-    InGameController* controller = InGameController::Instance();
+    InGameController* controller = InGameController::TryInstance();
     GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
     if (mode && mode->IsCounterTeamSelectable()) {
         StartRoutine(ClickCTButton());

@@ -14,7 +14,7 @@ void GameInfoPanel::Start() { UpdateText(); }
 
 void GameInfoPanel::UpdateText() {
     SetText(_applicationVersionText, engine::Device::Current()->appVersion);
-    const auto* cache = PlayerService::Local::BackendLocalLayer::Instance();
+    const auto* cache = PlayerService::Local::BackendLocalLayer::TryInstance();
     if (cache && !cache->Id.empty()) SetText(_backendIdText, cache->Id);
     SetText(_serviceVersionsText,
             std::to_string(PlayerService::Data::CloudScript::ExecutionSettings::SpecificRevision) +

@@ -36,7 +36,7 @@ void InternetProblemUI::DisableCanvas() {
 }
 
 void InternetProblemUI::Click_Button() {
-    const InternetConnectivityChecker* checker = InternetConnectivityChecker::Instance();
+    const InternetConnectivityChecker* checker = InternetConnectivityChecker::TryInstance();
     if (checker && checker->IsInternetConnectionAvailable()) {
         DisableCanvas();
     } else {

@@ -47,10 +47,10 @@ struct LocalMemberList {
 
 NetworkLobbySettingsForJson& MemberData() { return GameNetworkManager::MemberListRecord(); }
 
-PlayerStatManager* Stats() { return PlayerStatManager::Instance(); }
+PlayerStatManager* Stats() { return PlayerStatManager::TryInstance(); }
 
 GameModeBase* CurrentGameMode() {
-    InGameController* controller = InGameController::Instance();
+    InGameController* controller = InGameController::TryInstance();
     return controller ? controller->CurrentGameMode() : nullptr;
 }
 
@@ -624,11 +624,11 @@ void GameNetworkManager::Reciever_OnRoundEnd(PlayerTeam winner) {
 
 void GameNetworkManager::Receiver_ForceTeamChange(int32_t playerTeam) {
     if (!_isDataUpdated) return;
-    if (RoomController* room = RoomController::Instance()) room->JoinedTeam(playerTeam);
+    if (RoomController* room = RoomController::TryInstance()) room->JoinedTeam(playerTeam);
 }
 
 void GameNetworkManager::Receiver_RequestSpawnPoint(int32_t playerId) {
-    SpawnManager* spawns = SpawnManager::Instance();
+    SpawnManager* spawns = SpawnManager::TryInstance();
     PlayerStatManager* manager = Stats();
     PlayerStats* record = manager ? manager->TryFind(playerId) : nullptr;
     const GameModeBase* mode = CurrentGameMode();
@@ -653,7 +653,7 @@ void GameNetworkManager::Receiver_RequestSpawnPoint(int32_t playerId) {
 }
 
 void GameNetworkManager::Receiver_ResultSpawnPoint(int32_t playerId, uint8_t spawnPointId) {
-    SpawnManager* spawns = SpawnManager::Instance();
+    SpawnManager* spawns = SpawnManager::TryInstance();
     SpawnPoint* point = spawns ? spawns->GetSpawnPointByID(spawnPointId) : nullptr;
     if (!point) return;
     // Every member blocks the point for a second, so a master that takes over mid-spawn does not
@@ -664,7 +664,7 @@ void GameNetworkManager::Receiver_ResultSpawnPoint(int32_t playerId, uint8_t spa
 }
 
 void GameNetworkManager::Receiver_OnLeftRoom() {
-    if (RoomController* room = RoomController::Instance()) room->DoLeftRoomJob();
+    if (RoomController* room = RoomController::TryInstance()) room->DoLeftRoomJob();
 }
 
 void GameNetworkManager::Receiver_PickupWeapon(int64_t uniqueWeaponId, int32_t obtainerId) {
@@ -763,7 +763,7 @@ void GameNetworkManager::ReceiveCall(const PlayerNetworkCall& call) {
 // --- Calls into the match parts that are still being built ---
 
 void GameNetworkManager::SpawnOperations(PlayerNetwork& /*local*/) {
-    if (SpawnManager* spawns = SpawnManager::Instance()) spawns->PlayerSpawnOperations(false);
+    if (SpawnManager* spawns = SpawnManager::TryInstance()) spawns->PlayerSpawnOperations(false);
 }
 
 void GameNetworkManager::SendViewTo(PlayerNetwork& local, int32_t newcomer) { local.SendViewUpdateForNewPlayer(newcomer); }

@@ -80,7 +80,7 @@ bool IsFreeForAll() {
 constexpr int16_t kLowHealth = 25;
 
 RoomUI* MatchScreen() {
-    RoomController* room = RoomController::Instance();
+    RoomController* room = RoomController::TryInstance();
     return room ? room->ru.Get() : nullptr;
 }
 
@@ -99,13 +99,13 @@ bool RoundIsOver() {
 }
 
 DamageManager* CurrentDamageRules() {
-    InGameController* controller = InGameController::Instance();
+    InGameController* controller = InGameController::TryInstance();
     GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
     return mode ? mode->DamageManager().get() : nullptr;
 }
 
 float CurrentShieldTime() {
-    InGameController* controller = InGameController::Instance();
+    InGameController* controller = InGameController::TryInstance();
     GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
     return mode ? mode->InvulnerabilityTime() : 0.0f;
 }
@@ -164,7 +164,7 @@ void PlayerNetwork::Awake() {
     }
     // The avatar settings of the running mode, which the sounds route and draw by too.
     if (!m_settings) {
-        InGameController* controller = InGameController::Instance();
+        InGameController* controller = InGameController::TryInstance();
         const GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
         if (mode && mode->PlayerNetworkSettings()) m_settings = mode->PlayerNetworkSettings();
     }
@@ -181,12 +181,12 @@ void PlayerNetwork::OnDisable() {
     // The marker goes with the avatar, record or not: a parked avatar shows nowhere.
     DestroyMinimapObject();
     // A pooled avatar is parked: its player's avatar is gone.
-    PlayerStatManager* manager = PlayerStatManager::Instance();
+    PlayerStatManager* manager = PlayerStatManager::TryInstance();
     if (const PlayerStats* record = manager ? manager->TryFind(m_playerID) : nullptr) {
         EventManager::Send(EventPlayerDestroyed::Create(PlayerDestroyData(m_playerID, record->PlayerTeamValue())));
         // The crosshair reads the session; none is made while the scene goes away.
         if (m_isMine && session) {
-            if (CrossHair* crossHair = CrossHair::Instance()) crossHair->ChangeCrossHairActivation(false);
+            if (CrossHair* crossHair = CrossHair::TryInstance()) crossHair->ChangeCrossHairActivation(false);
         }
     }
     // Bots keep no target lists yet, so there is nothing to leave.
@@ -209,8 +209,8 @@ void PlayerNetwork::Init(int32_t playerID, bool isMine) {
     AssignTransform();
     if (::PlayerSoundManager* sounds = PlayerSoundManager()) sounds->SetIsLocal(isMine);
     if (isMine) {
-        if (SpawnManager* spawns = SpawnManager::Instance()) spawns->PlayerSpawnOperations(true);
-        if (LocalInventoryManager* inventory = LocalInventoryManager::Instance())
+        if (SpawnManager* spawns = SpawnManager::TryInstance()) spawns->PlayerSpawnOperations(true);
+        if (LocalInventoryManager* inventory = LocalInventoryManager::TryInstance())
             inventory->SwitchWeaponTo(SlotTypes::Primary);
     }
     m_smoothAimPos = glm::vec3(0.0f);
@@ -221,7 +221,7 @@ void PlayerNetwork::Init(int32_t playerID, bool isMine) {
 
 void PlayerNetwork::InitPlayerStats() {
     m_stats = nullptr;
-    PlayerStatManager* manager = PlayerStatManager::Instance();
+    PlayerStatManager* manager = PlayerStatManager::TryInstance();
     PlayerStats* record = manager ? manager->Find(m_playerID) : nullptr;
     if (!record) return;
     if (m_isMine) manager->SetLocalPlayerStats(record);
@@ -242,7 +242,7 @@ void PlayerNetwork::AssignTransform() {
 }
 
 CharacterPoolingManager* PlayerNetwork::CurrentPool() {
-    InGameController* controller = InGameController::Instance();
+    InGameController* controller = InGameController::TryInstance();
     GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
     SpawnManagerBase* spawns = mode ? mode->SpawnManager().get() : nullptr;
     CharacterPoolingManager* pool = spawns ? spawns->CharacterPoolingManager.get() : nullptr;
@@ -303,7 +303,7 @@ void PlayerNetwork::TryInstantiateCharacter() {
         animator->Setup(camera, m_playerID);
     }
     DestroyMinimapObject();
-    if (MinimapManager* minimap = MinimapManager::Instance()) {
+    if (MinimapManager* minimap = MinimapManager::TryInstance()) {
         m_minimapObject = minimap->CreateMinimapPlayer(
             PlayerName(), m_isMine ? MinimapObjectType::LocalPlayer : MinimapObjectType::RemotePlayer, GetTransform(),
             m_playerID);
@@ -395,11 +395,11 @@ void PlayerNetwork::RoundEndHide() {
 }
 
 void PlayerNetwork::HideLocalView() {
-    LocalInventoryManager* inventory = LocalInventoryManager::Instance();
+    LocalInventoryManager* inventory = LocalInventoryManager::TryInstance();
     EventManager::Send(EventAimChange::Create(inventory && inventory->IsAiming));
     if (engine::GameObject* view = m_firstPersonView.Get()) view->SetActive(false);
     SetEnabledIfPresent(LocalMouseLook(), false);
-    if (CrossHair* crossHair = CrossHair::Instance()) crossHair->ChangeCrossHairActivation(false);
+    if (CrossHair* crossHair = CrossHair::TryInstance()) crossHair->ChangeCrossHairActivation(false);
     if (inventory) inventory->IsAiming = false;
 }
 
@@ -430,7 +430,7 @@ void PlayerNetwork::LocalPlayerChangeTeam(int32_t team) {
 
 PlayerStats* PlayerNetwork::Stats() {
     if (m_stats) return m_stats.get();
-    PlayerStatManager* manager = PlayerStatManager::Instance();
+    PlayerStatManager* manager = PlayerStatManager::TryInstance();
     return manager ? manager->Find(m_playerID) : nullptr;
 }
 
@@ -526,7 +526,7 @@ void PlayerNetwork::ChangeWeapon(uint8_t weaponID) {
 bool PlayerNetwork::IgnoresDamage() {
     if (m_playerKilled) return true;
     if (m_isMine || IsFreeForAll()) return false;
-    PlayerStatManager* manager = PlayerStatManager::Instance();
+    PlayerStatManager* manager = PlayerStatManager::TryInstance();
     const PlayerStats* record = manager ? manager->TryFind(m_playerID) : nullptr;
     const auto team = record ? static_cast<int32_t>(record->PlayerTeamValue()) : 0;
     return team == GameNetworkManager::Instance().LocalPlayerTeam();
@@ -736,7 +736,7 @@ void PlayerNetwork::Receiver_PlayerRespawn() {
     }
     StartInvulnerability();
     if (m_isMine) {
-        if (LocalInventoryManager* inventory = LocalInventoryManager::Instance())
+        if (LocalInventoryManager* inventory = LocalInventoryManager::TryInstance())
             inventory->SwitchWeaponTo(SlotTypes::Primary);
     }
 }
@@ -817,7 +817,7 @@ void PlayerNetwork::Receiver_KillPlayer(int32_t killerID, int64_t weaponUniqueId
     if (::AimAssistTarget* target = AimAssistTarget()) target->ChangeDead(true);
     if (::TPWeaponViewManager* weapons = TPWeaponViewManager()) weapons->SetCurrentWeaponVisibility(false);
     if (!m_handler || m_handler->IsAccessable()) {
-        PlayerStatManager* manager = PlayerStatManager::Instance();
+        PlayerStatManager* manager = PlayerStatManager::TryInstance();
         const PlayerStats* killer = manager ? manager->TryFind(killerID) : nullptr;
         const PlayerTeam killerTeam = killer ? killer->PlayerTeamValue() : PlayerTeam::None;
         const auto victimWeapon = static_cast<uint8_t>(std::max(m_lastWeaponID, 0));
@@ -859,7 +859,7 @@ void PlayerNetwork::LocalUpdate() {
     if (const FPSController* movement = GetFPSController()) m_receivedMovementState = movement->movementState;
     if (MinimapPlayer* marker = m_minimapObject.Get()) marker->UpdateParentPosition();
     if (auto* adapter = dynamic_cast<PlayerNetworkHandlerRealtime*>(m_handler.get())) {
-        const LocalInventoryManager* inventory = LocalInventoryManager::Instance();
+        const LocalInventoryManager* inventory = LocalInventoryManager::TryInstance();
         const bool reloading = inventory && inventory->Reloading;
         const PlayerInputState state = reloading                 ? PlayerInputState::Reloading
                                        : GameSettings::FireButton() ? PlayerInputState::Fire

@@ -51,7 +51,7 @@ void QualityManager::Init() { SetAppropriateTunableSettings(); }
 
 void QualityManager::SetAppropriateTunableSettings() {
     IsAutoQualityActive = engine::Prefs::GetInt(Constants::PREFS_AUTOQUALITY, 1) == 1;
-    QualityTuningManager* tuning = QualityTuningManager::Instance();
+    QualityTuningManager* tuning = QualityTuningManager::TryInstance();
     std::shared_ptr<::TunableQuality> tuned =
         tuning && tuning->TunedQuality ? tuning->TunedQuality : GetLocalTunableQuality(Qualities::High);
     if (IsAutoQualityActive) {
@@ -98,7 +98,7 @@ std::shared_ptr<::TunableQuality> QualityManager::GetLocalTunableQuality(Qualiti
 
 void QualityManager::SetAutoQuality(bool isAutoQualityActive) {
     engine::Prefs::SetInt(Constants::PREFS_AUTOQUALITY, isAutoQualityActive ? 1 : 0);
-    if (QualityTuningManager* tuning = QualityTuningManager::Instance())
+    if (QualityTuningManager* tuning = QualityTuningManager::TryInstance())
         tuning->SetPlayerOverride(!isAutoQualityActive);
     SetAppropriateTunableSettings();
 }
@@ -109,7 +109,7 @@ void QualityManager::ChangeQualityLevel(int32_t level) {
 }
 
 void QualityManager::ChangeFrameRate(int32_t frameRate) {
-    if (QualityTuningManager* tuning = QualityTuningManager::Instance()) tuning->SetTargetFrameRate(frameRate);
+    if (QualityTuningManager* tuning = QualityTuningManager::TryInstance()) tuning->SetTargetFrameRate(frameRate);
     engine::Prefs::SetInt(Constants::TARGET_FRAMERATE, frameRate);
 }
 

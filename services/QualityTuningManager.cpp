@@ -46,7 +46,7 @@ void QualityTuningManager::TuningCallback(const std::string& settingsJson, bool 
                 "\nSegmentName: " + segmentName);
     // Start-up goes on once; later deliveries only re-apply the quality.
     if (std::function<void()> initResult = std::exchange(_initResult, nullptr)) initResult();
-    if (QualityManager* quality = QualityManager::Instance()) quality->Init();
+    if (QualityManager* quality = QualityManager::TryInstance()) quality->Init();
 }
 
 void QualityTuningManager::SetPlayerOverride(bool overridden) {

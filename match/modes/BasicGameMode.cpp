@@ -22,7 +22,7 @@ void BasicGameMode::SetGameModeCount(int32_t value) { GameSettings::SetTDM_GameM
 
 void BasicGameMode::MoveToGameState(GameStates target, float delay, bool /*safeCheck*/) {
     if (target == GameSettings::CurrentGameState()) return;
-    InGameController* controller = InGameController::Instance();
+    InGameController* controller = InGameController::TryInstance();
     if (!controller) {
         engine::LogError("No match controller to move the match to " + ToString(target));
         return;
@@ -64,7 +64,7 @@ void BasicGameMode::ChangeGameState(GameStates target) {
 }
 
 void BasicGameMode::ApplyGameStateChanges(GameStates target) {
-    InGameController* controller = InGameController::Instance();
+    InGameController* controller = InGameController::TryInstance();
     if (controller) controller->ResetMoveStateSystemCallings();
     GameNetworkManager& network = Net();
     switch (target) {
@@ -92,11 +92,11 @@ void BasicGameMode::ApplyGameStateChanges(GameStates target) {
 }
 
 void BasicGameMode::RoundStart() {
-    if (PlayerStatManager* stats = PlayerStatManager::Instance()) stats->ResetAll();
+    if (PlayerStatManager* stats = PlayerStatManager::TryInstance()) stats->ResetAll();
 }
 
 void BasicGameMode::RoundEnd() {
-    if (RoomController* room = RoomController::Instance()) room->ResetWelcomeCamera(true, true);
+    if (RoomController* room = RoomController::TryInstance()) room->ResetWelcomeCamera(true, true);
 }
 
 void BasicGameMode::RestartRound() {
@@ -106,7 +106,7 @@ void BasicGameMode::RestartRound() {
 }
 
 MatchResult BasicGameMode::GetLocalMatchResult() {
-    PlayerStatManager* stats = PlayerStatManager::Instance();
+    PlayerStatManager* stats = PlayerStatManager::TryInstance();
     if (!stats) return MatchResult::Lost;
     const PlayerStats* local = stats->LocalPlayerStats();
     return local && static_cast<int32_t>(local->PlayerTeamValue()) == stats->GetWinnerTeamByKillCount()
@@ -116,7 +116,7 @@ MatchResult BasicGameMode::GetLocalMatchResult() {
 
 std::map<PlayerStats*, MatchResult> BasicGameMode::GetAllMatchResults() {
     std::map<PlayerStats*, MatchResult> results;
-    PlayerStatManager* stats = PlayerStatManager::Instance();
+    PlayerStatManager* stats = PlayerStatManager::TryInstance();
     if (!stats) return results;
     const int32_t winner = stats->GetWinnerTeamByKillCount();
     for (PlayerStats* record : stats->PlayerStatList()) {

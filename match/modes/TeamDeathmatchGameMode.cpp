@@ -25,26 +25,26 @@ using Keys = Ruvelle::Ruvelle_Library::Sync::GameStateKeys;
 GameNetworkManager& Net() { return GameNetworkManager::Instance(); }
 
 RoomUI* MatchScreen() {
-    RoomController* room = RoomController::Instance();
+    RoomController* room = RoomController::TryInstance();
     return room ? room->ru.Get() : nullptr;
 }
 
 // The team kill totals (Blue, Red) on the round score panel.
 void ShowTeamKillTotals() {
     RoomUI* screen = MatchScreen();
-    PlayerStatManager* stats = PlayerStatManager::Instance();
+    PlayerStatManager* stats = PlayerStatManager::TryInstance();
     if (!screen || !stats) return;
     screen->UpdateRoundScorePanel(stats->GetTeamTotalKillScore(PlayerTeam::BlueTeam),
                                   stats->GetTeamTotalKillScore(PlayerTeam::RedTeam));
 }
 
 int32_t WinnerByKills() {
-    const PlayerStatManager* stats = PlayerStatManager::Instance();
+    const PlayerStatManager* stats = PlayerStatManager::TryInstance();
     return stats ? stats->GetWinnerTeamByKillCount() : static_cast<int32_t>(PlayerTeam::Spectator);
 }
 
 bool LocalPlayerRespawning() {
-    const RoomController* room = RoomController::Instance();
+    const RoomController* room = RoomController::TryInstance();
     return room && room->currentRespawnTime != -1;
 }
 
@@ -62,12 +62,12 @@ void TeamDeathmatchGameMode::Update() {
 void TeamDeathmatchGameMode::OnPlayerJoinTeam(EventPlayerJoinTeam& message) {
     if (message.PlayerJoinTeamData().PlayerID() != Net().LocalPlayerID()) return;
     if (RoomUI* screen = MatchScreen()) screen->ActivateButtons(RoomUI::kBuyMenuButton, true, false);
-    if (::SpawnManager* spawns = ::SpawnManager::Instance()) spawns->PrepareRespawn();
+    if (::SpawnManager* spawns = ::SpawnManager::TryInstance()) spawns->PrepareRespawn();
 }
 
 void TeamDeathmatchGameMode::OnPlayerSpawn(EventPlayerSpawn& message) {
     if (message.PlayerSpawnData().PlayerID() != Net().LocalPlayerID()) return;
-    if (RoomController* room = RoomController::Instance()) {
+    if (RoomController* room = RoomController::TryInstance()) {
         room->HideBuyButton(static_cast<float>(BuyButtonTime()));
         room->ActivateHUD();
     }
@@ -75,7 +75,7 @@ void TeamDeathmatchGameMode::OnPlayerSpawn(EventPlayerSpawn& message) {
 
 void TeamDeathmatchGameMode::OnPlayerKilled(EventPlayerKilled& message) {
     const PlayerKilldData kill = message.PlayerKillData();
-    PlayerStatManager* stats = PlayerStatManager::Instance();
+    PlayerStatManager* stats = PlayerStatManager::TryInstance();
     // The registry made the victim's record in its own handler; an unknown victim gets none here.
     if (PlayerStats* victim = stats ? stats->TryFind(kill.VictimID()) : nullptr) {
         victim->Inventory().ResetInventory(DefaultInventory().get());
@@ -84,10 +84,10 @@ void TeamDeathmatchGameMode::OnPlayerKilled(EventPlayerKilled& message) {
     }
     if (kill.VictimID() == Net().LocalPlayerID()) {
         if (RoomUI* screen = MatchScreen()) screen->ActivateButtons(RoomUI::kBuyMenuButton, true, false);
-        if (::SpawnManager* spawns = ::SpawnManager::Instance()) spawns->PrepareRespawn();
+        if (::SpawnManager* spawns = ::SpawnManager::TryInstance()) spawns->PrepareRespawn();
     }
     ShowTeamKillTotals();
-    if (InGameController* controller = InGameController::Instance()) {
+    if (InGameController* controller = InGameController::TryInstance()) {
         if (controller->ReferenceTime() > Net().Time()) MoveToGameState(GameStates::RoundEnd, 0.1f, false);
     }
     if (stats) stats->IncreaseRoundScore(kill.KillerTeam());
@@ -97,16 +97,16 @@ void TeamDeathmatchGameMode::OnPlayerKilled(EventPlayerKilled& message) {
 
 void TeamDeathmatchGameMode::RoundStart() {
     BasicGameMode::RoundStart();
-    RoomController* room = RoomController::Instance();
+    RoomController* room = RoomController::TryInstance();
     const auto team = static_cast<PlayerTeam>(room ? room->ourTeam : 0);
     if (team == PlayerTeam::BlueTeam || team == PlayerTeam::RedTeam) {
-        if (::SpawnManager* spawns = ::SpawnManager::Instance()) spawns->StartSpawning();
+        if (::SpawnManager* spawns = ::SpawnManager::TryInstance()) spawns->StartSpawning();
     }
     if (RoomUI* screen = MatchScreen()) screen->UpdateRoundScorePanel(0, 0);
 }
 
 void TeamDeathmatchGameMode::RoundEnd() {
-    RoomController* room = RoomController::Instance();
+    RoomController* room = RoomController::TryInstance();
     if (room && room->LocalPlayerNetwork()) {
         if (SpawnManagerBase* spawns = SpawnManager().get(); spawns && spawns->CharacterPoolingManager) {
             spawns->CharacterPoolingManager->ReturnBackToPool(Net().LocalPlayerID());
@@ -137,8 +137,8 @@ void TeamDeathmatchGameMode::GameEnd() {
             network.StartSync();
         }
     }
-    if (GameEndScoreboard* board = GameEndScoreboard::Instance()) {
-        PlayerStatManager* stats = PlayerStatManager::Instance();
+    if (GameEndScoreboard* board = GameEndScoreboard::TryInstance()) {
+        PlayerStatManager* stats = PlayerStatManager::TryInstance();
         const PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr;
         const PlayerTeam own = local ? local->PlayerTeamValue() : PlayerTeam::None;
         const PlayerTeam other = own == PlayerTeam::BlueTeam ? PlayerTeam::RedTeam : PlayerTeam::BlueTeam;
@@ -172,7 +172,7 @@ MatchResult TeamDeathmatchGameMode::GetLocalMatchResult() {
 
 std::map<PlayerStats*, MatchResult> TeamDeathmatchGameMode::GetAllMatchResults() {
     std::map<PlayerStats*, MatchResult> results;
-    PlayerStatManager* stats = PlayerStatManager::Instance();
+    PlayerStatManager* stats = PlayerStatManager::TryInstance();
     const auto ordered = stats ? stats->OrderedPlayerStatsList() : nullptr;
     if (!ordered) return results;
     const int32_t winner = WinnerByKills();

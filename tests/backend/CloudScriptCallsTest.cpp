@@ -447,10 +447,10 @@ WORLD_TEST_F(ScriptCalls, TwoCallsInFlightEachGetTheirOwnAnswer) {
 
 WORLD_TEST_F(ScriptCalls, TheTutorialControllerIsTheOneInstanceAndNoTutorialRunsAtFirst) {
     using TorvexTutorial::TutorialController;
-    EXPECT_EQ(TutorialController::Instance(), nullptr);
+    EXPECT_EQ(TutorialController::TryInstance(), nullptr);
     TutorialController* controller =
         engine::GameObject::Create("TutorialController")->AddComponent<TutorialController>();
-    ASSERT_EQ(TutorialController::Instance(), controller);
+    ASSERT_EQ(TutorialController::TryInstance(), controller);
     EXPECT_FALSE(TutorialController::Instance()->IsInTutorial());
 }
 

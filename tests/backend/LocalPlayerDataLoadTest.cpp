@@ -659,7 +659,7 @@ protected:
 };
 
 WORLD_TEST_F(LocalPlayerLoadWithoutCache, TheCallerStillGetsTheRecord) {
-    ASSERT_EQ(BackendLocalLayer::Instance(), nullptr);
+    ASSERT_EQ(BackendLocalLayer::TryInstance(), nullptr);
     shaping->edit = [](PlayerCombinedInfo& info) { info.AccountInfo->SocialLinked = true; };
     const auto record = Load();
     ASSERT_NE(record, nullptr) << Logs().Dump();

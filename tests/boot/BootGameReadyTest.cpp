@@ -62,7 +62,7 @@ protected:
         StepSeconds(2.0f);
     }
 
-    static BackendLocalLayer& Cache() { return *BackendLocalLayer::Instance(); }
+    static BackendLocalLayer& Cache() { return *BackendLocalLayer::TryInstance(); }
 };
 
 const platform::backend::BackendError kDown(platform::backend::BackendErrorCode::InternalServerError, "backend down");
@@ -75,7 +75,7 @@ WORLD_TEST_F(BootGameReady, ANewAccountBootsToOneGameReadyWithTheBackendsData) {
     // The new account is named "Player-" + id; the record keeps a cut form of it.
     EXPECT_FALSE(Cache().DisplayName().empty());
     EXPECT_EQ(("Player-" + id).rfind(Cache().DisplayName(), 0), 0u) << Cache().DisplayName();
-    ASSERT_NE(RemoteLogger::Instance(), nullptr);
+    ASSERT_NE(RemoteLogger::TryInstance(), nullptr);
     EXPECT_EQ(RemoteLogger::Instance()->SenderName(), Cache().DisplayName()) << "the remote log names the player";
     EXPECT_EQ(Cache().Level, 1);
     EXPECT_EQ(Cache().PlayerCurrencies.at(CurrencyTypes::SoftCurrency), 1000);

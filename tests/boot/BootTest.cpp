@@ -157,7 +157,7 @@ WORLD_TEST_F(BootWorld, AnalyticsUnavailableSkipsRemoteConfigurationButNotTheGat
     EXPECT_TRUE(Logs().Contains("applying the force-update gate"));
     EXPECT_TRUE(Logs().Contains("dependency status Unavailable"));
     EXPECT_FALSE(Services::LocalHostedAnalytics().UserProperty("version").has_value());
-    const auto* analytics = Ruvelle::Analytics::AnalyticsManager::Instance();
+    const auto* analytics = Ruvelle::Analytics::AnalyticsManager::TryInstance();
     ASSERT_NE(analytics, nullptr);
     EXPECT_FALSE(analytics->IsHostedAnalyticsInitialized());
 }

@@ -47,8 +47,8 @@ WORLD_TEST_F(BootWorld, TheFirstSceneWaitsItsTimeThenTheHelperAnnouncesEveryLoad
     EXPECT_EQ(t_announced, (std::vector<int32_t>{1, 2, 8}));
 
     // The persistent managers are still the ones the loading scene made.
-    EXPECT_NE(SceneChangeHelper::Instance(), nullptr);
-    EXPECT_NE(QualityManager::Instance(), nullptr);
+    EXPECT_NE(SceneChangeHelper::TryInstance(), nullptr);
+    EXPECT_NE(QualityManager::TryInstance(), nullptr);
     EXPECT_NE(Root("InternetProblemUI"), nullptr);
     EXPECT_EQ(Root("AppInitializer"), nullptr);
     EventManager::UnregisterHandler<EventSceneChange>(&RecordScene);
@@ -57,12 +57,12 @@ WORLD_TEST_F(BootWorld, TheFirstSceneWaitsItsTimeThenTheHelperAnnouncesEveryLoad
 WORLD_TEST_F(BootWorld, ALoadingSceneLoadedAgainKeepsOneOfEachManager) {
     LoadLoadingScene();
     ASSERT_TRUE(BootUntilHandOver());
-    SceneChangeHelper* helper = SceneChangeHelper::Instance();
+    SceneChangeHelper* helper = SceneChangeHelper::TryInstance();
     t_announced.clear();
     EventManager::RegisterHandler<EventSceneChange>(&RecordScene);
     SceneChangeHelper::LoadScene(1);
     StepFrames(2);
-    EXPECT_EQ(SceneChangeHelper::Instance(), helper);
+    EXPECT_EQ(SceneChangeHelper::TryInstance(), helper);
     EXPECT_EQ(World().FindObjectsOfType<SceneChangeHelper>().size(), 1u);
     EXPECT_EQ(t_announced, std::vector<int32_t>{1}) << "the second copy announces nothing";
     EventManager::UnregisterHandler<EventSceneChange>(&RecordScene);

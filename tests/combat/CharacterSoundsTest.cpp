@@ -59,7 +59,7 @@ WORLD_TEST_F(Sounds, LocalFootstepsFallOnTheMarksOfTheWalkingCycleEachEndMarkOnc
     StartMatch();
     PlayerSoundManager* sounds = AddSounds(LocalAvatar().GetGameObject(), true);
     EXPECT_EQ(Walking(sounds).OutputAudioMixerGroup()->Name(), "FPWalking");
-    WeaponViewManager* rig = WeaponViewManager::Instance();
+    WeaponViewManager* rig = WeaponViewManager::TryInstance();
     movement = {true, true, {0, 0, 50}};  // 0.1 of the timer per step: a rise takes 100 steps
     rig->_movement = [this] { return movement; };
     std::vector<float> at;

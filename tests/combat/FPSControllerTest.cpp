@@ -85,7 +85,7 @@ WORLD_TEST_F(Movement, WalksAndCrouchesAtTheWeaponLevelsSpeed) {
 
 WORLD_TEST_F(Movement, TheWeaponRigBobsOnlyWhileTheCharacterWalks) {
     StartMoving({0, 0, 0});
-    WeaponViewManager* rig = WeaponViewManager::Instance();
+    WeaponViewManager* rig = WeaponViewManager::TryInstance();
     ASSERT_NE(rig, nullptr);
     StepSeconds(0.5f);
     EXPECT_EQ(rig->WalkingTimer(), 0.0f);  // standing: idle bobbing only
@@ -278,7 +278,7 @@ class BombButtons : public Movement {
 protected:
     void Enter(PlayerTeam team, bool planted, int32_t bombOwner) {
         StartMoving({0, 0, -24.5f}, team);
-        auto* room = RoomController::Instance();
+        auto* room = RoomController::TryInstance();
         room->ru = room->GetGameObject()->AddComponent<RoomUI>();
         m_buttons = room->GetGameObject()->AddComponent<DefuseUI>();
         engine::GameObject* bomb = engine::GameObject::Create("PlantedBomb");

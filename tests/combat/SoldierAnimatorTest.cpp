@@ -53,7 +53,7 @@ protected:
         StepFrames(1);
     }
     void SetQuality(Qualities level) {
-        if (!QualityManager::Instance()) engine::GameObject::Create("Quality")->AddComponent<QualityManager>();
+        if (!QualityManager::TryInstance()) engine::GameObject::Create("Quality")->AddComponent<QualityManager>();
         QualityManager::Instance()->TunableQuality = QualityManager::GetLocalTunableQuality(level);
     }
     static physics::Rigidbody& RigidbodyOf(ObjectProfile* part) { return *part->GetBodyProfile()->Rigidbody(); }

@@ -163,7 +163,7 @@ WORLD_TEST_F(Views, DualPistolsAlternateTheirFireClipsAndOnlyLocalShotsPlay) {
 
 WORLD_TEST_F(Views, AScopeHidesTheViewWhileAimingAndACameraOnlyAimLeavesItInPlace) {
     StartMatch();
-    WeaponViewManager* rig = WeaponViewManager::Instance();
+    WeaponViewManager* rig = WeaponViewManager::TryInstance();
     auto* main = engine::GameObject::Create("MainCamera")->AddComponent<media::Camera>();
     rig->_mainCamera = main;
     rig->_weaponCamera = engine::GameObject::Create("WeaponCamera")->AddComponent<media::Camera>();
@@ -277,7 +277,7 @@ WORLD_TEST_F(Views, IdleTimersOvershootByAStepAndAStillBodyInTheAirLeansNowhere)
     tuned->MovementBobbingMultiplierLimit = {0.5f, 0, 0.5f};
     tuned->MovementBobbingLerpSpeed = 100.0f;  // at once
     StartMatch();
-    WeaponViewManager* rig = WeaponViewManager::Instance();
+    WeaponViewManager* rig = WeaponViewManager::TryInstance();
     rig->_defaultViewSettings = tuned;
     engine::GameObject* velocity = engine::GameObject::Create("Velocity", rig->GetTransform());
     rig->_positionBobbingVelocity = velocity->GetTransform();

@@ -27,7 +27,7 @@ protected:
     RemoteConfigManager& Boot() {
         LoadLoadingScene();
         EXPECT_TRUE(BootUntilHandOver());
-        RemoteConfigManager* manager = RemoteConfigManager::Instance();
+        RemoteConfigManager* manager = RemoteConfigManager::TryInstance();
         EXPECT_NE(manager, nullptr);
         for (int32_t& level : levels) {
             manager->GameModes.push_back([&level](int32_t limit) { level = limit; });

@@ -186,7 +186,7 @@ int Problems(engine::LogCapture& logs) {
 WORLD_TEST(SettingsInitterOrder, InitialisesEveryTypeWithACopyOrTheAssetItself) {
     const std::vector<std::any> assets = AllAssets();
     SettingsInitter* initter = AddInitter(assets);
-    EXPECT_EQ(SettingsInitter::Instance(), initter);
+    EXPECT_EQ(SettingsInitter::TryInstance(), initter);
     EXPECT_TRUE(initter->GetGameObject()->IsPersistent());
     for (size_t i = 0; i < Kinds().size(); ++i) {
         const Kind& k = Kinds()[i];
@@ -306,19 +306,27 @@ private:
 
 WORLD_TEST(SingletonComponentInstance, ASecondCopyDestroysItsOwnObjectBeforeItStarts) {
     t_events.clear();
-    EXPECT_EQ(SceneManagerProbe::Instance(), nullptr);
+    EXPECT_EQ(SceneManagerProbe::TryInstance(), nullptr);
+    // Asking for a manager the scene lacks is a wiring error that names it.
+    try {
+        SceneManagerProbe::Instance();
+        ADD_FAILURE() << "an absent manager was handed out";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("RecordingManager<false> in the current scene"), std::string::npos) << e.what();
+    }
     auto* first = engine::GameObject::Create("first")->AddComponent<SceneManagerProbe>("first");
     engine::GameObject* second = engine::GameObject::Create("second");
     second->AddComponent<Recorder>("second-other");
     second->AddComponent<SceneManagerProbe>("second");
     engine::Ref<engine::GameObject> secondRef(second);
     StepFrames(2);
+    EXPECT_EQ(SceneManagerProbe::TryInstance(), first);
     EXPECT_EQ(SceneManagerProbe::Instance(), first);
     EXPECT_FALSE(secondRef);
     EXPECT_EQ(t_events, (std::vector<std::string>{"first:Awake", "second:Awake", "first:Start"}));
 
     engine::GameObject::Create("app")->AddComponent<AppManager>();
-    EXPECT_EQ(AppManager::Instance(), nullptr);
+    EXPECT_EQ(AppManager::TryInstance(), nullptr);
 }
 
 class SingletonScenes : public torvex::test::WorldFixture {
@@ -342,32 +350,32 @@ protected:
 
 WORLD_TEST_F(SingletonScenes, ASceneBoundManagerInAReloadedSceneBecomesTheInstance) {
     Load("Match");
-    engine::Ref<SceneManagerProbe> old(SceneManagerProbe::Instance());
+    engine::Ref<SceneManagerProbe> old(SceneManagerProbe::TryInstance());
     ASSERT_TRUE(old);
     Load("Match");
     EXPECT_FALSE(old);
-    ASSERT_NE(SceneManagerProbe::Instance(), nullptr);
-    EXPECT_TRUE(SceneManagerProbe::Instance()->HasStarted());
+    ASSERT_NE(SceneManagerProbe::TryInstance(), nullptr);
+    EXPECT_TRUE(SceneManagerProbe::TryInstance()->HasStarted());
     EXPECT_EQ(World().FindObjectsOfType<SceneManagerProbe>().size(), 1u);
 }
 
 WORLD_TEST_F(SingletonScenes, PersistentManagersSurviveAReloadAndTheNewCopiesRemoveThemselves) {
     Load("Loading");
-    SettingsInitter* initter = SettingsInitter::Instance();
-    auto* keeper = RecordingManager<true>::Instance();
+    SettingsInitter* initter = SettingsInitter::TryInstance();
+    auto* keeper = RecordingManager<true>::TryInstance();
     ASSERT_NE(initter, nullptr);
     ASSERT_NE(keeper, nullptr);
     const GameModeSettings* modes = &Settings<GameModeSettings>::Instance();
 
     Load("Match");
     Load("Loading");
-    EXPECT_EQ(SettingsInitter::Instance(), initter);
-    EXPECT_EQ(RecordingManager<true>::Instance(), keeper);
+    EXPECT_EQ(SettingsInitter::TryInstance(), initter);
+    EXPECT_EQ(RecordingManager<true>::TryInstance(), keeper);
     EXPECT_EQ(World().FindObjectsOfType<SettingsInitter>().size(), 1u);
     EXPECT_EQ(World().FindObjectsOfType<RecordingManager<true>>().size(), 1u);
     EXPECT_EQ(&Settings<GameModeSettings>::Instance(), modes);
     EXPECT_EQ(std::count(t_events.begin(), t_events.end(), "keeper:Start"), 1);
-    EXPECT_EQ(SceneManagerProbe::Instance(), nullptr);  // went with the match scene
+    EXPECT_EQ(SceneManagerProbe::TryInstance(), nullptr);  // went with the match scene
     EXPECT_EQ(Problems(Logs()), 0) << Logs().Dump();
 }
 

@@ -72,7 +72,7 @@ protected:
             {"a settings instance", [] { Settings<GameModeSettings>::Init(std::make_shared<GameModeSettings>(), false); },
              [] { return !Settings<GameModeSettings>::IsLoaded(); }},
             {"a singleton", [] { engine::GameObject::Create("Keeper")->AddComponent<Keeper>(); },
-             [] { return Keeper::Instance() == nullptr; }},
+             [] { return Keeper::TryInstance() == nullptr; }},
             {"a free-function handler", [] { EventManager::RegisterHandler<Tick>(&FreeOnTick); },
              [] {
                  const int32_t before = g_freeCalls;
@@ -140,13 +140,13 @@ TEST(WorldStateClients, TwoClientsNeverSeeEachOthersState) {
     runner.Run(1, [](engine::World&) {
         EXPECT_FALSE(GameSettings::C4_Planted());
         EXPECT_FALSE(Settings<GameModeSettings>::IsLoaded());
-        EXPECT_EQ(Keeper::Instance(), nullptr);
+        EXPECT_EQ(Keeper::TryInstance(), nullptr);
         EXPECT_EQ(BackendDataManager::LocalPlayerBackendID(), "backend-1");
     });
     runner.StepFrames(2);
     runner.Run(0, [](engine::World&) {
         EXPECT_TRUE(GameSettings::C4_Planted());
-        EXPECT_NE(Keeper::Instance(), nullptr);
+        EXPECT_NE(Keeper::TryInstance(), nullptr);
         EXPECT_EQ(BackendDataManager::LocalPlayerBackendID(), "backend-0");
     });
     EXPECT_EQ(counters[0].calls, 1);

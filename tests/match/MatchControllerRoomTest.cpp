@@ -15,6 +15,7 @@
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
 #include "match/RoomController.h"
+#include "match/TeamSelectPanel.h"
 #include "network/GameNetworkManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/realtime/InProcessRoomClient.h"
@@ -53,24 +54,14 @@ private:
 class MatchRoom {
 public:
     explicit MatchRoom(int clients, float delayAfterMapOpened = 2.0f)
-        : match(clients, MatchSessionOptions{delayAfterMapOpened}), m_probes(static_cast<size_t>(clients)) {}
+        : match(clients, Options(delayAfterMapOpened)), m_probes(static_cast<size_t>(clients)) {}
 
     void Open(int client) {
         match.BuildScene(client);
         match.Run(client, [&](engine::World&) {
-            InGameController* controller = InGameController::Instance();
-            if (GameModeBase* old = controller->CurrentGameMode()) old->Destroy();
-            std::shared_ptr<GameModeBase> asset = GameModeBase::Create(GameModeTypes::TDM);
-            asset->_damageManager = std::make_shared<DamageManager>();
-            asset->_gameStartState = GameStates::RoundStart;
-            asset->_roundDuration = 600.0f;
-            std::shared_ptr<GameModeBase> copy = asset->Clone();
-            controller->SetCurrentGameMode(copy);
-            copy->InitOnAwake();
-            engine::GameObject* room = engine::GameObject::Create("Room");
-            room->AddComponent<RoomUI>();
-            room->AddComponent<RoomController>();
-            m_probes[static_cast<size_t>(client)] = room->AddComponent<StateProbe>();
+            m_probes[static_cast<size_t>(client)] = match.Scene(client).Room->GetGameObject()->AddComponent<StateProbe>();
+            // Nobody joins a team, so no avatar's progress mixes with the state polls.
+            engine::DestroyImmediate(match.Scene(client).TeamPanel->GetGameObject());
         });
         match.StartHandshake(client);
     }
@@ -94,6 +85,16 @@ public:
     MatchSession match;
 
 private:
+    static MatchSessionOptions Options(float delayAfterMapOpened) {
+        MatchSessionOptions options;
+        options.delayAfterMapOpened = delayAfterMapOpened;
+        options.modeAsset = GameModeBase::Create(GameModeTypes::TDM);
+        options.modeAsset->_damageManager = std::make_shared<DamageManager>();
+        options.modeAsset->_gameStartState = GameStates::RoundStart;
+        options.modeAsset->_roundDuration = 600.0f;
+        return options;
+    }
+
     std::vector<StateProbe*> m_probes;
 };
 
@@ -182,7 +183,7 @@ TEST(MatchStates, TheMasterMovesTheLowestRankedPlayersOfTheLargerTeam) {
     }
     room.match.StepFrames(10);
     room.match.Run(0, [](engine::World&) {
-        PlayerStatManager* stats = PlayerStatManager::Instance();
+        PlayerStatManager* stats = PlayerStatManager::TryInstance();
         ASSERT_EQ(stats->GetTeamPlayers(PlayerTeam::BlueTeam).size(), 3u);
         stats->TryFind(1)->KillCount = 3;
         stats->TryFind(2)->KillCount = 2;
@@ -196,7 +197,7 @@ TEST(MatchStates, TheMasterMovesTheLowestRankedPlayersOfTheLargerTeam) {
     room.match.StepFrames(10);
     room.match.Run(2, [](engine::World&) { EXPECT_EQ(RoomController::Instance()->ourTeam, 2); });
     room.match.Run(0, [](engine::World&) {
-        PlayerStatManager* stats = PlayerStatManager::Instance();
+        PlayerStatManager* stats = PlayerStatManager::TryInstance();
         EXPECT_EQ(stats->TryFind(3)->PlayerTeamValue(), PlayerTeam::RedTeam);
         EXPECT_EQ(stats->GetTeamPlayers(PlayerTeam::BlueTeam).size(), 2u);
         // One apart is balanced.

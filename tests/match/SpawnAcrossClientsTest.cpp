@@ -63,7 +63,7 @@ TEST(SpawnAcrossClients, TheMastersPointReachesEveryClientAndEachPlacesTheAvatar
         match.BuildScene(i);
         match.Run(i, [&, i](engine::World&) {
             engine::GameObject* spawns = engine::GameObject::Create("Spawns");
-            if (!SpawnManager::Instance()) spawns->AddComponent<SpawnManager>();  // the scene may hold one
+            if (!SpawnManager::TryInstance()) spawns->AddComponent<SpawnManager>();  // the scene may hold one
             shields[static_cast<size_t>(i)] = spawns->AddComponent<ShieldProbe>();
         });
     }

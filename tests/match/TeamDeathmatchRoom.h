@@ -1,8 +1,7 @@
 #pragma once
-// Clients of one team deathmatch room on the Harbor map, each with the match scene a player has:
-// the session, the match controller running team deathmatch, the spawn manager and pool, the match
-// screen with the room controller, the team panel and the results screen, and a rifle for every
-// player that kills with one torso hit.
+// Clients of one team deathmatch room on the Harbor map, each with the match scene the app builds
+// (MatchScene) running team deathmatch with the test's round time, and a rifle for every player
+// that kills with one torso hit.
 //
 //   TdmRoom room(3, {.roundDuration = 6.0f});
 //   room.OpenInTurn();                        // each client enters, its panel joins a team
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +33,8 @@
 #include "core/EventManager.h"
 #include "core/events/EventGameStateChange.h"
 #include "hud/GameEndScoreboard.h"
-#include "hud/RoomUI.h"
 #include "match/EloSettings.h"
+#include "hud/RoomUI.h"
 #include "match/GameModeBase.h"
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
@@ -83,9 +83,11 @@ struct TdmOptions {
 };
 
 // The rifle (id 1) in the world's roster and in the catalog of its data manager: one torso hit kills.
+// The roster also holds the authored bomb, as the match scene's loadout needs it.
 inline void InstallRifle(engine::World& world, PlayerService::Data::BackendDataManager& data) {
     constexpr uint8_t kRifle = 1;
     data.SetSettings(std::make_shared<BackendDataSettings>());
+    if (Settings<WeaponsSettings>::IsLoaded()) Settings<WeaponsSettings>::DestroyInstance();
     Settings<WeaponsSettings>::Init(std::make_shared<WeaponsSettings>(), true);
     WeaponRosterLoader loader(world.GetAssets());
     const auto loaded = loader.ReadWeapon({{"ID", kRifle},
@@ -95,6 +97,10 @@ inline void InstallRifle(engine::World& world, PlayerService::Data::BackendDataM
                                            {"Skins", nlohmann::json::array({SkinJson(kRifle, 0, "Factory")})}},
                                           "match test rifle");
     Settings<WeaponsSettings>::Instance().AllWeaponData.push_back(loaded.Weapon);
+    // The match scene's loadout holds the authored bomb.
+    constexpr const char* kBombFile = "weapons/bomb.json";
+    Settings<WeaponsSettings>::Instance().AllWeaponData.push_back(
+        loader.ReadWeapon(world.GetAssets().ReadJson(kBombFile), kBombFile).Weapon);
     PlayerService::Data::CustomDataTable table{{"Total_Level_Count", "1"}, {"Price", "100"}};
     for (const auto& [field, value] : {std::pair{"Damage", "100"}, std::pair{"AmmoPerClip", "30"},
                                        std::pair{"MaxAmmo", "90"}, std::pair{"FireRate", "0.1"},
@@ -113,7 +119,7 @@ public:
     static constexpr uint8_t kTorso = 2;
 
     TdmRoom(int clients, TdmOptions options)
-        : match(clients, MatchSessionOptions{0.5f, GameModeTypes::TDM, options.maxPlayers, true}),
+        : match(clients, SessionOptions(options, [this](int client, engine::World& world) { BeforeScene(client, world); })),
           m_options(options),
           m_states(static_cast<size_t>(clients), nullptr),
           m_boards(static_cast<size_t>(clients), nullptr) {}
@@ -126,7 +132,7 @@ public:
     void Open(int client) {
         match.EnterRoom(client);
         match.BuildScene(client);
-        match.Run(client, [&](engine::World& world) { BuildMatchScene(client, world); });
+        match.Run(client, [&](engine::World&) { AfterScene(client); });
         match.StartHandshake(client);
     }
 
@@ -188,7 +194,28 @@ public:
     MatchSession match;
 
 private:
-    void BuildMatchScene(int client, engine::World& world) {
+    // Team deathmatch from RoundStart with the test's round time.
+    static MatchSessionOptions SessionOptions(const TdmOptions& options,
+                                              std::function<void(int, engine::World&)> beforeScene) {
+        std::shared_ptr<GameModeBase> asset = GameModeBase::Create(GameModeTypes::TDM);
+        asset->_damageManager = std::make_shared<DamageManager>();
+        asset->_damageManager->IlvulTime = 1;
+        asset->_gameStartState = GameStates::RoundStart;
+        asset->_roundDuration = options.roundDuration;
+        asset->_waitBeforeRespawn = options.waitBeforeRespawn;
+        asset->_buyButtonTime = 1;
+        MatchSessionOptions session;
+        session.delayAfterMapOpened = 0.5f;
+        session.mode = GameModeTypes::TDM;
+        session.maxPlayers = options.maxPlayers;
+        session.networkTimeFollowsFrames = true;
+        session.modeAsset = asset;
+        session.beforeScene = std::move(beforeScene);
+        return session;
+    }
+
+    // The backend records and the rifle the loading scene would have left.
+    void BeforeScene(int client, engine::World& world) {
         auto* data = engine::GameObject::Create("BackendDataManager")->AddComponent<PlayerService::Data::BackendDataManager>();
         InstallRifle(world, *data);
         // Every member's backend record, as the members' published data would give it.
@@ -204,34 +231,20 @@ private:
                                                                              static_cast<int16_t>(id));
             PlayerService::Data::PlayerWeaponData::Create(kRifle, kRifleInstance, static_cast<int16_t>(id), 1, 0, owner);
         }
+        EloSettings& elo = Settings<EloSettings>::Instance();
+        elo.TeamByEloHelperList.clear();
         if (client == 0) {
-            auto elo = std::make_shared<EloSettings>();
-            elo->TeamByEloHelperList.emplace_back(1, 1200);
-            elo->TeamByEloHelperList.back().TargetTeam = PlayerTeam::BlueTeam;
-            Settings<EloSettings>::Init(elo, true);
+            elo.TeamByEloHelperList.emplace_back(1, 1200);
+            elo.TeamByEloHelperList.back().TargetTeam = PlayerTeam::BlueTeam;
         }
+    }
 
-        // Team deathmatch from RoundStart with the test's round time.
-        InGameController* controller = InGameController::Instance();
-        if (GameModeBase* old = controller->CurrentGameMode()) old->Destroy();
-        std::shared_ptr<GameModeBase> asset = GameModeBase::Create(GameModeTypes::TDM);
-        asset->_damageManager = std::make_shared<DamageManager>();
-        asset->_damageManager->IlvulTime = 1;
-        asset->_gameStartState = GameStates::RoundStart;
-        asset->_roundDuration = m_options.roundDuration;
-        asset->_waitBeforeRespawn = m_options.waitBeforeRespawn;
-        asset->_buyButtonTime = 1;
-        std::shared_ptr<GameModeBase> copy = asset->Clone();
-        controller->SetCurrentGameMode(copy);
-        copy->InitOnAwake();
-
-        engine::GameObject* room = engine::GameObject::Create("Room");
-        room->AddComponent<RoomUI>();
-        room->AddComponent<RoomController>();
-        m_boards[static_cast<size_t>(client)] = room->AddComponent<GameEndScoreboard>();
-        m_states[static_cast<size_t>(client)] = room->AddComponent<TdmStateProbe>();
-        if (m_options.teamPanel) engine::GameObject::Create("TeamPanel")->AddComponent<TeamSelectPanel>();
-
+    void AfterScene(int client) {
+        const MatchSceneObjects& scene = match.Scene(client);
+        m_boards[static_cast<size_t>(client)] = scene.Results;
+        m_states[static_cast<size_t>(client)] = scene.Room->GetGameObject()->AddComponent<TdmStateProbe>();
+        // Without the panel the test joins the teams itself.
+        if (!m_options.teamPanel) engine::DestroyImmediate(scene.TeamPanel->GetGameObject());
     }
 
     TdmOptions m_options;

@@ -37,7 +37,7 @@ WORLD_TEST_F(BootWorld, TheTryAgainButtonWaitsOfflineAndTheOverlayHidesOnAVerifi
 WORLD_TEST_F(BootWorld, TryAgainWithInternetHidesTheOverlay) {
     LoadLoadingScene();
     ASSERT_TRUE(BootUntilHandOver());
-    InternetProblemUI* overlay = InternetProblemUI::Instance();
+    InternetProblemUI* overlay = InternetProblemUI::TryInstance();
     ASSERT_NE(overlay, nullptr);
     overlay->ActivateCanvas();
     EXPECT_TRUE(OverlayShown());
@@ -49,5 +49,5 @@ WORLD_TEST_F(BootWorld, TryAgainWithInternetHidesTheOverlay) {
     // It outlives the loading scene.
     World().Scenes().LoadScene(2);
     StepFrames(1);
-    EXPECT_EQ(InternetProblemUI::Instance(), overlay);
+    EXPECT_EQ(InternetProblemUI::TryInstance(), overlay);
 }

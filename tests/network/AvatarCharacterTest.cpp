@@ -83,7 +83,6 @@ protected:
             room.match.Run(i, [&](engine::World&) {
                 engine::GameObject::Create("Minimap")->AddComponent<MinimapManager>();
                 if (i != 0) return;
-                RoomController::Instance()->GetGameObject()->AddComponent<RaycastManager>();
                 shields = std::make_unique<BusRecorder<EventIlvulnerability, std::pair<int32_t, bool>>>(
                     [](const EventIlvulnerability& m) { return std::pair{m.PlayerId(), m.IsOn()}; });
                 hits = std::make_unique<BusRecorder<EventRaycastHit, std::vector<BodyHit>>>([](const EventRaycastHit& m) {

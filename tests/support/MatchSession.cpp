@@ -16,20 +16,19 @@
 #include "core/events/EventPlayerJoinTeam.h"
 #include "core/events/EventRequestPlayerStats.h"
 #include "core/events/EventScreenChange.h"
-#include "combat/DamageManager.h"
 #include "backend/BackendGameManager.h"
+#include "combat/DamageManager.h"
+#include "boot/MatchScene.h"
+#include "boot/SettingsList.h"
+#include "core/SettingsInitter.h"
 #include "match/GameModeBase.h"
-#include "match/InGameController.h"
-#include "match/KillcamManager.h"
-#include "match/PlayerStatManager.h"
-#include "match/SpawnManager.h"
+#include "match/GameModeSettings.h"
 #include "network/GameNetworkManager.h"
 #include "network/NetworkLobbySettings.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "platform/realtime/InProcessRoomClient.h"
-#include "tests/support/MapScene.h"
 
 namespace torvex::test {
 
@@ -97,6 +96,7 @@ MatchSession::MatchSession(int clients, MatchSessionOptions options)
       m_fixture(std::make_unique<MultiClientFixture>(clients, platform::backend::LocalBackendOptions{}, RoomOptions(options))),
       m_sessions(static_cast<size_t>(clients), nullptr),
       m_probes(static_cast<size_t>(clients), nullptr),
+      m_scenes(static_cast<size_t>(clients)),
       m_lobby(static_cast<size_t>(clients), false) {}
 
 MatchSession::~MatchSession() = default;
@@ -153,36 +153,31 @@ void MatchSession::BuildScene(int client) {
     Run(client, [&](engine::World&) {
         realtime::InProcessRoomClient& room = RoomClient(client);
         room.SetMessageQueueRunning(false);
+        // The authored settings, as the loading scene leaves them, with the test's lobby and mode.
+        if (!SettingsInitter::TryInstance()) SettingsList::AddSettingsInitter();
         auto lobby = std::make_shared<NetworkLobbySettings>();
         lobby->Data.SetDelayAfterMapOpened(m_options.delayAfterMapOpened);
         lobby->IsLobbyPlayer = IsLobbyPlayer(client);
-        if (Settings<NetworkLobbySettings>::IsLoaded()) Settings<NetworkLobbySettings>::DestroyInstance();
-        Settings<NetworkLobbySettings>::Init(lobby, false);
-        LoadMapScene("Harbor.json");
+        Settings<NetworkLobbySettings>::DestroyInstance();
+        Settings<NetworkLobbySettings>::Init(lobby, true);
+        Settings<GameModeSettings>::Instance()._selectedGameMode = m_options.mode;
         GameSettings::PlayingMapName() = "Harbor";
-        GameSettings::CurrentGameState() = GameStates::NewRoom;
+        m_probes.at(static_cast<size_t>(client)) = engine::GameObject::Create("SessionProbe")->AddComponent<SessionProbe>();
+        if (m_options.beforeScene) m_options.beforeScene(client, engine::World::Get());
 
-        engine::GameObject* match = engine::GameObject::Create("Match");
-        match->AddComponent<SpawnManager>();
-        match->AddComponent<KillcamManager>();
-        m_probes.at(static_cast<size_t>(client)) = match->AddComponent<SessionProbe>();
-        match->AddComponent<PlayerStatManager>();
-        InGameController* controller = match->AddComponent<InGameController>();
-        std::shared_ptr<GameModeBase> asset = GameModeBase::Create(m_options.mode);
-        asset->_damageManager = std::make_shared<DamageManager>();
-        std::shared_ptr<GameModeBase> copy = asset->Clone();
-        controller->SetCurrentGameMode(copy);
-        copy->InitOnAwake();
-
-        engine::GameObject* network = engine::GameObject::Create("GameNetworkManager");
-        m_sessions.at(static_cast<size_t>(client)) = network->AddComponent<GameNetworkManager>();
+        std::shared_ptr<GameModeBase> asset = m_options.modeAsset ? m_options.modeAsset : GameModeBase::Create(m_options.mode);
+        if (!asset->_damageManager) asset->_damageManager = std::make_shared<DamageManager>();
+        const MatchSceneObjects built = MatchScene::Build("Harbor", {.Mode = asset});
+        // The bridge starts the handshake with its first frame; StartHandshake lets it.
+        built.Bridge->GetGameObject()->SetActive(false);
+        m_scenes.at(static_cast<size_t>(client)) = built;
+        m_sessions.at(static_cast<size_t>(client)) = built.Session;
     });
 }
 
 void MatchSession::StartHandshake(int client) {
     m_started = true;
-    // The backend bridge starts with the scene's first frame.
-    Run(client, [&](engine::World&) { engine::GameObject::Create("BackendGameManager")->AddComponent<BackendGameManager>(); });
+    Run(client, [&](engine::World&) { m_scenes.at(static_cast<size_t>(client)).Bridge->GetGameObject()->SetActive(true); });
 }
 
 }  // namespace torvex::test

@@ -1,8 +1,6 @@
 #pragma once
-// One to three game clients in one match room on a real map, each world holding what a match scene
-// holds for its network session: the map (assets/maps/Harbor.json), the lobby tuning record, the
-// match records (PlayerStatManager), the in-match controller with a mode, and the session
-// (GameNetworkManager with its room adapter).
+// One to three game clients in one match room on a real map, each world holding the match scene
+// the app builds (MatchScene::Build of Harbor) with the test's lobby tuning record and mode.
 //
 //   MatchSession match(2);                 // client 0 creates the room, the others join it
 //   match.EnterAll();                      // every client in the room, in order
@@ -12,6 +10,7 @@
 //
 // Between steps the test thread may read what each client's probe saw; game code runs inside
 // match.Run(i, ...), on that client's thread.
+#include "boot/MatchScene.h"
 #include "core/GameEnums.h"
 #include "platform/engine/Script.h"
 #include "tests/support/MultiClientFixture.h"
@@ -26,6 +25,7 @@
 #include <vector>
 
 class GameNetworkManager;
+class GameModeBase;
 class EventPlayerJoinRoom;
 class EventScreenChange;
 class EventMasterChange;
@@ -75,6 +75,11 @@ struct MatchSessionOptions {
     // The room service's clock runs on the clients' game time instead of the steady clock, so
     // network-timed rules (the round clock) follow the stepped frames.
     bool networkTimeFollowsFrames = false;
+    // The mode asset the scene's controller copies; none: a fresh one of `mode`.
+    std::shared_ptr<GameModeBase> modeAsset;
+    // What the loading scene would have left for the match, on the client's thread right before
+    // its match scene is built (data managers, settings).
+    std::function<void(int client, engine::World&)> beforeScene;
 };
 
 class MatchSession {
@@ -109,6 +114,8 @@ public:
     // join announced; false when that never happens.
     bool StartAll();
 
+    // What the client's scene builder made (by BuildScene).
+    const MatchSceneObjects& Scene(int client) const { return m_scenes.at(static_cast<size_t>(client)); }
     // The client's session and probe (made by BuildScene); read between steps, or use in Run.
     GameNetworkManager& Session(int client) { return *m_sessions.at(static_cast<size_t>(client)); }
     SessionProbe& Probe(int client) { return *m_probes.at(static_cast<size_t>(client)); }
@@ -137,6 +144,7 @@ private:
     std::unique_ptr<MultiClientFixture> m_fixture;
     std::vector<GameNetworkManager*> m_sessions;
     std::vector<SessionProbe*> m_probes;
+    std::vector<MatchSceneObjects> m_scenes;
     std::vector<bool> m_lobby;
     bool m_started = false;
 };

@@ -1,0 +1,405 @@
+#include "boot/MatchScene.h"
+
+#include <exception>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/BackendGameManager.h"
+#include "combat/AimAssistManager.h"
+#include "combat/DecalProfile.h"
+#include "combat/EffectManager.h"
+#include "combat/EffectManagerSettings.h"
+#include "combat/LocalInventoryManager.h"
+#include "combat/MaterialTypes.h"
+#include "combat/RaycastManager.h"
+#include "combat/WeaponsSettings.h"
+#include "core/JsonHelper.h"
+#include "core/MissingManager.h"
+#include "hud/CrossHair.h"
+#include "hud/GameEndScoreboard.h"
+#include "hud/RoomUI.h"
+#include "match/CharacterTemplateLoader.h"
+#include "match/GameModeBase.h"
+#include "match/GameModeSettings.h"
+#include "match/InGameController.h"
+#include "match/KillcamManager.h"
+#include "match/PlayerStatManager.h"
+#include "match/RoomController.h"
+#include "match/SpawnManager.h"
+#include "match/TeamSelectPanel.h"
+#include "match/maps/MapLoader.h"
+#include "network/GameNetworkManager.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/World.h"
+#include "platform/media/LineRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Widgets.h"
+
+namespace {
+
+constexpr const char* kCatalogue = "settings/GameModeSettings.json";
+
+// The authored values of the scene's components, each read as a whole.
+struct ShotMasks {
+    physics::LayerMask _cosMaskLocal = physics::kAllLayers;
+    physics::LayerMask _aimAssistMask = physics::kAllLayers;
+    physics::LayerMask _shootMaskRemote = physics::kAllLayers;
+    physics::LayerMask _shootMaskLocal = physics::kAllLayers;
+    static auto JsonFields() {
+        return JsonHelper::Fields(JsonHelper::Field("_cosMaskLocal", &ShotMasks::_cosMaskLocal),
+                                  JsonHelper::Field("_aimAssistMask", &ShotMasks::_aimAssistMask),
+                                  JsonHelper::Field("_shootMaskRemote", &ShotMasks::_shootMaskRemote),
+                                  JsonHelper::Field("_shootMaskLocal", &ShotMasks::_shootMaskLocal));
+    }
+};
+
+struct SpawnValues {
+    float _maxDistanceToClosestFriend = 30.0f;
+    float _minDistanceToClosestEnemy = 10.0f;
+    float _minMemberDistance = 2.0f;
+    static auto JsonFields() {
+        return JsonHelper::Fields(
+            JsonHelper::Field("_maxDistanceToClosestFriend", &SpawnValues::_maxDistanceToClosestFriend),
+            JsonHelper::Field("_minDistanceToClosestEnemy", &SpawnValues::_minDistanceToClosestEnemy),
+            JsonHelper::Field("_minMemberDistance", &SpawnValues::_minMemberDistance));
+    }
+};
+
+struct LoadoutValues {
+    int32_t _bombData = 0;  // the bomb's weapon id
+    float _autoReloadWaitTime = 0.5f;
+    static auto JsonFields() {
+        return JsonHelper::Fields(JsonHelper::Field("_bombData", &LoadoutValues::_bombData),
+                                  JsonHelper::Field("_autoReloadWaitTime", &LoadoutValues::_autoReloadWaitTime));
+    }
+};
+
+struct CrossHairValues {
+    float _maxMovementSpread = 40.0f;
+    float _extraSizeShrinkSpeed = 60.0f;
+    static auto JsonFields() {
+        return JsonHelper::Fields(JsonHelper::Field("_maxMovementSpread", &CrossHairValues::_maxMovementSpread),
+                                  JsonHelper::Field("_extraSizeShrinkSpeed", &CrossHairValues::_extraSizeShrinkSpeed));
+    }
+};
+
+struct DecalSetValues {
+    std::vector<std::string> Decals;
+    std::string MaterialType;  // a surface name, "Concrete"
+    int32_t PoolCount = 0;
+    static auto JsonFields() {
+        return JsonHelper::Fields(JsonHelper::Field("Decals", &DecalSetValues::Decals),
+                                  JsonHelper::Field("MaterialType", &DecalSetValues::MaterialType),
+                                  JsonHelper::Field("PoolCount", &DecalSetValues::PoolCount));
+    }
+};
+
+struct EffectValues {
+    std::string BulletTracePrefab;
+    int32_t BulletTraceMaxAmount = 25;
+    float BulletTraceFadeTime = 0.07f;
+    float BulletTraceNonHitDistance = 100.0f;
+    float MuzzleVelocity = 180.0f;
+    float DecalFadeTime = 2.0f;
+    int32_t DecalVariants = 1;  // the visual variants of every decal
+    std::vector<DecalSetValues> DecalArray;
+    static auto JsonFields() {
+        return JsonHelper::Fields(JsonHelper::Field("BulletTracePrefab", &EffectValues::BulletTracePrefab),
+                                  JsonHelper::Field("BulletTraceMaxAmount", &EffectValues::BulletTraceMaxAmount),
+                                  JsonHelper::Field("BulletTraceFadeTime", &EffectValues::BulletTraceFadeTime),
+                                  JsonHelper::Field("BulletTraceNonHitDistance", &EffectValues::BulletTraceNonHitDistance),
+                                  JsonHelper::Field("MuzzleVelocity", &EffectValues::MuzzleVelocity),
+                                  JsonHelper::Field("DecalFadeTime", &EffectValues::DecalFadeTime),
+                                  JsonHelper::Field("DecalVariants", &EffectValues::DecalVariants),
+                                  JsonHelper::Field("DecalArray", &EffectValues::DecalArray));
+    }
+};
+
+// The most objects a ring or pool of the scene may place; beyond it an authored count is a typo.
+constexpr int32_t kMaxPlaced = 256;
+
+std::runtime_error SceneError(const std::string& what) { return std::runtime_error("Match scene: " + what); }
+
+class SceneValues {
+public:
+    SceneValues() {
+        try {
+            m_values = engine::Assets::Current()->ReadJson(MatchScene::kValues);
+        } catch (const std::exception& e) {
+            throw SceneError(e.what());
+        }
+        if (!m_values.is_object())
+            throw SceneError(std::string("Asset ") + MatchScene::kValues + ": expected an object of component values");
+    }
+
+    // The component's values; every member it leaves out keeps the code's default.
+    template <class T>
+    T Read(const char* component) const {
+        T values;
+        const auto it = m_values.find(component);
+        if (it == m_values.end()) return values;
+        try {
+            JsonHelper::FromJson(*it, values);
+        } catch (const std::exception& e) {
+            throw SceneError(std::string("Asset ") + MatchScene::kValues + ": " + component + ": " + e.what());
+        }
+        return values;
+    }
+
+    static void CheckCount(const char* component, const char* member, int32_t count) {
+        if (count < 0 || count > kMaxPlaced)
+            throw SceneError(std::string("Asset ") + MatchScene::kValues + ": " + component + ": " + member +
+                             ": expected a count from 0 to " + std::to_string(kMaxPlaced));
+    }
+
+private:
+    nlohmann::json m_values;
+};
+
+// Every value of the scene, read and checked before anything is built.
+struct Authored {
+    SpawnValues Spawns;
+    ShotMasks Masks;
+    CrossHairValues CrossHair;
+    LoadoutValues Loadout;
+    std::shared_ptr<WeaponData> Bomb;
+    EffectValues Effects;
+    std::shared_ptr<EffectManagerSettings> EffectSettings;
+    int32_t DecalCount = 0;
+};
+
+std::string ValueError(const char* component, const std::string& problem) {
+    return std::string("Asset ") + MatchScene::kValues + ": " + component + ": " + problem;
+}
+
+Authored ReadAuthored() {
+    const SceneValues values;
+    Authored a;
+    a.Spawns = values.Read<SpawnValues>("SpawnManager");
+    a.Masks = values.Read<ShotMasks>("RaycastManager");
+    a.CrossHair = values.Read<CrossHairValues>("CrossHair");
+    a.Loadout = values.Read<LoadoutValues>("LocalInventoryManager");
+    if (a.Loadout._bombData != 0) {
+        if (Settings<WeaponsSettings>::IsLoaded()) a.Bomb = Settings<WeaponsSettings>::Instance().GetWeapon(a.Loadout._bombData);
+        if (!a.Bomb)
+            throw SceneError(ValueError("LocalInventoryManager", "_bombData: no weapon " +
+                                                                     std::to_string(a.Loadout._bombData) + " in the roster"));
+    }
+    a.Effects = values.Read<EffectValues>("EffectManager");
+    const EffectValues& e = a.Effects;
+    SceneValues::CheckCount("EffectManager", "BulletTraceMaxAmount", e.BulletTraceMaxAmount);
+    SceneValues::CheckCount("EffectManager", "DecalVariants", e.DecalVariants);
+    a.EffectSettings = std::make_shared<EffectManagerSettings>();
+    EffectManagerSettings& settings = *a.EffectSettings;
+    settings.BulletTracePrefab = e.BulletTracePrefab;
+    settings.BulletTraceMaxAmount = e.BulletTraceMaxAmount;
+    settings.BulletTraceFadeTime = e.BulletTraceFadeTime;
+    settings.BulletTraceNonHitDistance = e.BulletTraceNonHitDistance;
+    settings.MuzzleVelocity = e.MuzzleVelocity;
+    settings.DecalFadeTime = e.DecalFadeTime;
+    for (const DecalSetValues& set : e.DecalArray) {
+        SceneValues::CheckCount("EffectManager", "DecalArray/PoolCount", set.PoolCount);
+        const std::optional<MaterialTypes> surface = ParseMaterialTypes(set.MaterialType);
+        if (!surface) throw SceneError(ValueError("EffectManager", "DecalArray: no surface \"" + set.MaterialType + "\""));
+        settings.DecalArray.push_back({set.Decals, *surface, set.PoolCount});
+        a.DecalCount += set.PoolCount;
+    }
+    if (a.DecalCount > kMaxPlaced) SceneValues::CheckCount("EffectManager", "DecalArray/PoolCount", a.DecalCount);
+    return a;
+}
+
+// A root whose components get their values before they wake; activate it when done.
+engine::GameObject* Sleeping(const char* name) { return engine::GameObject::Create(name, nullptr, false); }
+
+template <class T>
+T* Required(T* made) {
+    if (!made) MissingManager::Throw(typeid(T));
+    return made;
+}
+
+// The pool parents and what the mode's character pool takes at scene start: copies of the avatar
+// and of every team character, parked inactive, so no copy is made while playing.
+void PlacePool(InGameController& controller) {
+    CharacterTemplateSet templates;
+    try {
+        templates = CharacterTemplateLoader::Read();
+    } catch (const std::exception& e) {
+        throw SceneError(e.what());
+    }
+    engine::World& world = engine::World::Get();
+    CharacterTemplateLoader::Register(templates, world);
+    engine::GameObject* pool = engine::GameObject::Create("Character Pooling Parent", nullptr, false);
+    engine::Transform* players = engine::GameObject::Create("Players", pool->GetTransform())->GetTransform();
+    engine::Transform* characters = engine::GameObject::Create("Characters", pool->GetTransform())->GetTransform();
+    controller._poolParent = pool->GetTransform();
+    controller._playerParent = players;
+    controller._characterParent = characters;
+    for (int32_t i = 0; i < templates.PlayerTemplatePoolCount; ++i)
+        controller._players.emplace_back(world.Instantiate(templates.Avatar.Name, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), players));
+    for (int32_t round = 0; round < templates.TeamCharacterPoolCount; ++round) {
+        for (const CharacterTemplate& character : templates.Characters) {
+            engine::GameObject* copy = world.Instantiate(character.Name, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), characters);
+            (character.Team == PlayerTeam::BlueTeam ? controller._blueCharacters : controller._redCharacters).emplace_back(copy);
+        }
+    }
+}
+
+void BuildMatch(MatchSceneObjects& built, const Authored& values, const MatchSceneOptions& options) {
+    engine::GameObject* match = Sleeping("Match");
+    built.Spawns = match->AddComponent<SpawnManager>();
+    const SpawnValues& spawns = values.Spawns;
+    built.Spawns->_maxDistanceToClosestFriend = spawns._maxDistanceToClosestFriend;
+    built.Spawns->_minDistanceToClosestEnemy = spawns._minDistanceToClosestEnemy;
+    built.Spawns->_minMemberDistance = spawns._minMemberDistance;
+    built.Killcam = match->AddComponent<KillcamManager>();
+    built.Stats = match->AddComponent<PlayerStatManager>();
+    built.Controller = match->AddComponent<InGameController>();
+    if (options.Mode) {
+        InGameController& controller = *built.Controller;
+        switch (options.Mode->Type()) {
+            case GameModeTypes::FFA: controller.FFAGameMode = options.Mode; break;
+            case GameModeTypes::DEFUSE: controller.DefuseGameMode = options.Mode; break;
+            case GameModeTypes::AI: controller.AIGameMode = options.Mode; break;
+            case GameModeTypes::TUTORIAL: controller.TutorialGameMode = options.Mode; break;
+            default: controller.BasicGameMode = options.Mode; break;
+        }
+    }
+    PlacePool(*built.Controller);
+    match->SetActive(true);
+}
+
+void BuildRoom(MatchSceneObjects& built, const Authored& values) {
+    engine::GameObject* room = Sleeping("RoomController");
+    built.Screen = room->AddComponent<RoomUI>();
+    built.Room = room->AddComponent<RoomController>();
+    built.Shots = room->AddComponent<RaycastManager>();
+    const ShotMasks& masks = values.Masks;
+    built.Shots->SetCosMaskLocal(masks._cosMaskLocal);
+    built.Shots->SetAimAssistMask(masks._aimAssistMask);
+    built.Shots->SetShootMaskRemote(masks._shootMaskRemote);
+    built.Shots->SetShootMaskLocal(masks._shootMaskLocal);
+    built.AimAssist = room->AddComponent<AimAssistManager>();
+    built.Crosshair = room->AddComponent<CrossHair>();
+    const CrossHairValues& crossHair = values.CrossHair;
+    built.Crosshair->_maxMovementSpread = crossHair._maxMovementSpread;
+    built.Crosshair->_extraSizeShrinkSpeed = crossHair._extraSizeShrinkSpeed;
+    built.Loadout = room->AddComponent<LocalInventoryManager>();
+    built.Loadout->_autoReloadWaitTime = values.Loadout._autoReloadWaitTime;
+    built.Loadout->_bombData = values.Bomb;
+    built.Results = room->AddComponent<GameEndScoreboard>();
+    room->SetActive(true);
+}
+
+void BuildTeamPanel(MatchSceneObjects& built) {
+    engine::GameObject* root = Sleeping("TeamSelectPanel");
+    built.TeamPanel = root->AddComponent<TeamSelectPanel>();
+    built.TeamPanel->_backGroundImage = ui::Widgets::Create("Background", root)->AddComponent<ui::Image>();
+    built.TeamPanel->_button_CT = ui::Widgets::Create("BlueButton", root)->AddComponent<ui::Button>();
+    built.TeamPanel->_button_T = ui::Widgets::Create("RedButton", root)->AddComponent<ui::Button>();
+    built.TeamPanel->_disabledImage_CT = ui::Widgets::Create("BlueDisabled", root, false);
+    built.TeamPanel->_disabledImage_T = ui::Widgets::Create("RedDisabled", root, false);
+    built.TeamPanel->_button_CT.Get()->AddClickListener([] { TeamSelectPanel::JoinBlue(); });
+    built.TeamPanel->_button_T.Get()->AddClickListener([] { TeamSelectPanel::JoinRed(); });
+    root->SetActive(true);
+}
+
+// Traces and decals wait hidden in rings under the manager; the settings keep the decal sets'
+// surfaces and counts.
+void BuildEffects(MatchSceneObjects& built, const Authored& values) {
+    const EffectValues& authored = values.Effects;
+    const int32_t decalCount = values.DecalCount;
+    engine::GameObject* root = Sleeping("EffectManager");
+    built.Effects = root->AddComponent<EffectManager>();
+    built.Effects->_effectManagerSettings = values.EffectSettings;
+    engine::GameObject* traces = engine::GameObject::Create("BulletTraces", root->GetTransform());
+    built.Effects->_bulletTraceParent = traces->GetTransform();
+    for (int32_t i = 0; i < authored.BulletTraceMaxAmount; ++i) {
+        auto* line = engine::GameObject::Create("BulletTrace", traces->GetTransform())->AddComponent<media::LineRenderer>();
+        line->SetVisible(false);
+        built.Effects->_bulletTracePool.emplace_back(line);
+    }
+    engine::GameObject* decals = engine::GameObject::Create("Decals", root->GetTransform());
+    built.Effects->_decalParent = decals->GetTransform();
+    for (int32_t i = 0; i < decalCount; ++i) {
+        engine::GameObject* decal = engine::GameObject::Create("Decal", decals->GetTransform(), false);
+        engine::GameObject* visual = engine::GameObject::Create("Visual", decal->GetTransform());
+        for (int32_t v = 0; v < authored.DecalVariants; ++v) engine::GameObject::Create("Variant", visual->GetTransform(), false);
+        auto* profile = decal->AddComponent<DecalProfile>();
+        profile->DecalParent = visual->GetTransform();
+        built.Effects->_allDecals.emplace_back(profile);
+    }
+    root->SetActive(true);
+}
+
+}  // namespace
+
+std::vector<std::string> MatchScene::AuthoredMaps() {
+    std::vector<std::string> scenes;
+    std::set<std::string> seen;
+    GameModeSettings catalogue;
+    try {
+        JsonHelper::FromJson(engine::Assets::Current()->ReadJson(kCatalogue), catalogue);
+    } catch (const std::exception& e) {
+        throw SceneError(std::string("the maps of the catalogue do not read: ") + e.what());
+    }
+    for (const std::shared_ptr<GameModeBase>& mode : catalogue.AllGameModeDetails()) {
+        for (const std::shared_ptr<MapSettings>& map : mode->Maps) {
+            if (map && seen.insert(map->Scene).second) scenes.push_back(map->Scene);
+        }
+    }
+    return scenes;
+}
+
+void MatchScene::RegisterScenes(engine::SceneManager& scenes) {
+    const std::vector<std::string> maps = AuthoredMaps();
+    if (scenes.SceneCount() != kFirstIndex) throw SceneError("the match scenes start at build index 3");
+    if (static_cast<int32_t>(maps.size()) > kTrainingIndex - kFirstIndex)
+        throw SceneError("more maps than build indices before the training level");
+    for (const std::string& scene : maps) {
+        scenes.AddScene(scene, [scene](engine::World&) { Build(scene); });
+    }
+    // Indices before the training level that no map takes stay empty.
+    while (scenes.SceneCount() < kTrainingIndex) {
+        const std::string name = "Unused" + std::to_string(scenes.SceneCount());
+        scenes.AddScene(name, [name](engine::World&) { engine::GameObject::Create(name); });
+    }
+}
+
+MatchSceneObjects MatchScene::Build(const std::string& scene, const MatchSceneOptions& options) {
+    MatchSceneObjects built;
+    const Authored values = ReadAuthored();
+    MapLoadResult map = MapLoader::Load(scene + ".json");
+    if (!map.Ok()) throw SceneError("the map does not load: " + map.error);
+    built.Map = map.root.Get();
+
+    BuildMatch(built, values, options);
+    engine::GameObject* session = Sleeping("GameNetworkManager");
+    built.Session = session->AddComponent<GameNetworkManager>();
+    session->SetActive(true);
+    BuildRoom(built, values);
+    BuildTeamPanel(built);
+    BuildEffects(built, values);
+    built.Bridge = engine::GameObject::Create("BackendGameManager")->AddComponent<BackendGameManager>();
+
+    // Every manager came up as the scene's own: a second copy of one destroys itself.
+    Required(InGameController::TryInstance() == built.Controller ? built.Controller : nullptr);
+    Required(PlayerStatManager::TryInstance() == built.Stats ? built.Stats : nullptr);
+    Required(SpawnManager::TryInstance() == built.Spawns ? built.Spawns : nullptr);
+    Required(KillcamManager::TryInstance() == built.Killcam ? built.Killcam : nullptr);
+    Required(RoomController::TryInstance() == built.Room ? built.Room : nullptr);
+    Required(RaycastManager::TryInstance() == built.Shots ? built.Shots : nullptr);
+    Required(GameNetworkManager::TryInstance() == built.Session ? built.Session : nullptr);
+    Required(EffectManager::TryInstance() == built.Effects ? built.Effects : nullptr);
+    Required(AimAssistManager::TryInstance() == built.AimAssist ? built.AimAssist : nullptr);
+    Required(CrossHair::TryInstance() == built.Crosshair ? built.Crosshair : nullptr);
+    Required(LocalInventoryManager::TryInstance() == built.Loadout ? built.Loadout : nullptr);
+    return built;
+}
