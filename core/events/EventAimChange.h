@@ -1,20 +1,8 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 // The local player's aiming state after a change.
-class EventAimChange : public CustomEvent {
+class EventAimChange : public PayloadEvent<EventAimChange, bool> {
 public:
-    static std::unique_ptr<EventAimChange> Create(bool aimOn) {
-        auto message = EventPool<EventAimChange>::Create();
-        message->m_aimOn = aimOn;
-        return message;
-    }
-
-    bool AimOn() const { return m_aimOn; }
-
-private:
-    bool m_aimOn = false;
+    bool AimOn() const { return Field<0>(); }
 };

@@ -1,14 +1,5 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 // The planted bomb exploded. Carries nothing.
-class EventBombExploded : public CustomEvent {
-public:
-    static std::unique_ptr<EventBombExploded> Create() {
-        auto message = EventPool<EventBombExploded>::Create();
-        return message;
-    }
-};
+class EventBombExploded : public PayloadEvent<EventBombExploded> {};

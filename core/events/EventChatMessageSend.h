@@ -1,25 +1,11 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 #include "core/events/MessageInfo.h"
 #include "core/events/MessageTypes.h"
 
 // A chat line arrived.
-class EventChatMessageSend : public CustomEvent {
+class EventChatMessageSend : public PayloadEvent<EventChatMessageSend, const ::MessageInfo&, ::MessageTypes> {
 public:
-    static std::unique_ptr<EventChatMessageSend> Create(const ::MessageInfo& messageInfo, ::MessageTypes messageType) {
-        auto message = EventPool<EventChatMessageSend>::Create();
-        message->m_messageInfo = messageInfo;
-        message->m_messageType = messageType;
-        return message;
-    }
-
-    ::MessageInfo MessageInfo() const { return m_messageInfo; }
-    ::MessageTypes MessageType() const { return m_messageType; }
-
-private:
-    ::MessageInfo m_messageInfo;
-    ::MessageTypes m_messageType = ::MessageTypes::All;
+    ::MessageInfo MessageInfo() const { return Field<0>(); }
+    ::MessageTypes MessageType() const { return Field<1>(); }
 };

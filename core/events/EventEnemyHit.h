@@ -1,26 +1,9 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 #include "core/events/EnemyHitData.h"
 
 // A shooter hit an enemy.
-class EventEnemyHit : public CustomEvent {
+class EventEnemyHit : public PayloadEvent<EventEnemyHit, const ::EnemyHitData&> {
 public:
-    static std::unique_ptr<EventEnemyHit> Create(const ::EnemyHitData& enemyHitData) {
-        auto message = EventPool<EventEnemyHit>::Create();
-        message->Init(enemyHitData);
-        return message;
-    }
-
-    // Sets the payload on an existing message.
-    void Init(const ::EnemyHitData& enemyHitData) {
-        m_enemyHitData = enemyHitData;
-    }
-
-    ::EnemyHitData EnemyHitData() const { return m_enemyHitData; }
-
-private:
-    ::EnemyHitData m_enemyHitData;
+    ::EnemyHitData EnemyHitData() const { return Field<0>(); }
 };

@@ -1,13 +1,5 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 // The launch sequence has the local player's data and the server time.
-class EventGameReadyToStart : public CustomEvent {
-public:
-    static std::unique_ptr<EventGameReadyToStart> Create() {
-        return EventPool<EventGameReadyToStart>::Create();
-    }
-};
+class EventGameReadyToStart : public PayloadEvent<EventGameReadyToStart> {};

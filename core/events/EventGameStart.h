@@ -1,28 +1,13 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 // A match started. Nothing sends it.
-class EventGameStart : public CustomEvent {
+class EventGameStart : public PayloadEvent<EventGameStart, const std::string&, const std::string&, int32_t> {
 public:
-    static std::unique_ptr<EventGameStart> Create(const std::string& gameMode, const std::string& mapName, int32_t level) {
-        auto message = EventPool<EventGameStart>::Create();
-        message->m_gameMode = gameMode;
-        message->m_mapName = mapName;
-        message->m_level = level;
-        return message;
-    }
-
-    const std::string& GameMode() const { return m_gameMode; }
-    const std::string& MapName() const { return m_mapName; }
-    int32_t Level() const { return m_level; }
-
-private:
-    std::string m_gameMode;
-    std::string m_mapName;
-    int32_t m_level = 0;
+    const std::string& GameMode() const { return Field<0>(); }
+    const std::string& MapName() const { return Field<1>(); }
+    int32_t Level() const { return Field<2>(); }
 };

@@ -1,33 +1,21 @@
 #pragma once
 #include <memory>
 
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
 #include "core/GameEnums.h"
 #include "core/GameSettings.h"
+#include "core/PayloadEvent.h"
 
 // The match moved to another state. Creating the message already moves the global state, so
 // every handler reads GameSettings::CurrentGameState() equal to GameStateNew, and the state stays
-// moved even if the message is never sent.
-class EventGameStateChange : public CustomEvent {
+// moved even if the message is never sent. Init sets the payload and leaves the global state alone.
+class EventGameStateChange : public PayloadEvent<EventGameStateChange, GameStates, GameStates> {
 public:
     static std::unique_ptr<EventGameStateChange> Create(GameStates newGameState) {
-        auto message = EventPool<EventGameStateChange>::Create();
-        message->Init(GameSettings::CurrentGameState(), newGameState);
+        auto message = PayloadEvent::Create(GameSettings::CurrentGameState(), newGameState);
         GameSettings::CurrentGameState() = newGameState;
         return message;
     }
 
-    // Sets the payload on an existing message; the global state is left alone.
-    void Init(GameStates gameStateOld, GameStates gameStateNew) {
-        m_gameStateOld = gameStateOld;
-        m_gameStateNew = gameStateNew;
-    }
-
-    GameStates GameStateOld() const { return m_gameStateOld; }
-    GameStates GameStateNew() const { return m_gameStateNew; }
-
-private:
-    GameStates m_gameStateOld = GameStates::NewRoom;
-    GameStates m_gameStateNew = GameStates::NewRoom;
+    GameStates GameStateOld() const { return Field<0>(); }
+    GameStates GameStateNew() const { return Field<1>(); }
 };

@@ -1,20 +1,8 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 // A platform-account flow ended; whether the account is linked now.
-class EventGoogleLogin : public CustomEvent {
+class EventGoogleLogin : public PayloadEvent<EventGoogleLogin, bool> {
 public:
-    static std::unique_ptr<EventGoogleLogin> Create(bool loggedIn) {
-        auto message = EventPool<EventGoogleLogin>::Create();
-        message->m_isLoggedIn = loggedIn;
-        return message;
-    }
-
-    bool isLoggedIn() const { return m_isLoggedIn; }
-
-private:
-    bool m_isLoggedIn = false;
+    bool isLoggedIn() const { return Field<0>(); }
 };

@@ -1,20 +1,14 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PooledEvent.h"
 #include "core/events/BackendLocalLayerUpdateTypes.h"
 
 namespace PlayerService::Local {
 
-// The cached state of the local player changed.
-class EventLocalLayerDataUpdate : public CustomEvent {
+// The cached state of the local player changed. The kind is a field that handlers read
+// directly, so this message writes its own Init.
+class EventLocalLayerDataUpdate : public PooledEvent<EventLocalLayerDataUpdate, BackendLocalLayerUpdateTypes> {
 public:
-    static std::unique_ptr<EventLocalLayerDataUpdate> Create(BackendLocalLayerUpdateTypes type) {
-        auto message = EventPool<EventLocalLayerDataUpdate>::Create();
-        message->UpdateType = type;
-        return message;
-    }
+    void Init(BackendLocalLayerUpdateTypes type) { UpdateType = type; }
 
     BackendLocalLayerUpdateTypes UpdateType = {};
 };

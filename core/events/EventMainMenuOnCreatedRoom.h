@@ -1,13 +1,5 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 // A room was created.
-class EventMainMenuOnCreatedRoom : public CustomEvent {
-public:
-    static std::unique_ptr<EventMainMenuOnCreatedRoom> Create() {
-        return EventPool<EventMainMenuOnCreatedRoom>::Create();
-    }
-};
+class EventMainMenuOnCreatedRoom : public PayloadEvent<EventMainMenuOnCreatedRoom> {};

@@ -1,13 +1,5 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 // The realtime service's lobby was joined.
-class EventMainMenuOnJoinedLobby : public CustomEvent {
-public:
-    static std::unique_ptr<EventMainMenuOnJoinedLobby> Create() {
-        return EventPool<EventMainMenuOnJoinedLobby>::Create();
-    }
-};
+class EventMainMenuOnJoinedLobby : public PayloadEvent<EventMainMenuOnJoinedLobby> {};

@@ -1,13 +1,5 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 // The room was left.
-class EventMainMenuOnLeftRoom : public CustomEvent {
-public:
-    static std::unique_ptr<EventMainMenuOnLeftRoom> Create() {
-        return EventPool<EventMainMenuOnLeftRoom>::Create();
-    }
-};
+class EventMainMenuOnLeftRoom : public PayloadEvent<EventMainMenuOnLeftRoom> {};

@@ -1,22 +1,11 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 class NetworkPlayer;
 
 // A member entered the room. The member record is the sender's object, not a copy.
-class EventMainMenuOnNetworkPlayerConnected : public CustomEvent {
+class EventMainMenuOnNetworkPlayerConnected
+    : public PayloadEvent<EventMainMenuOnNetworkPlayerConnected, ::NetworkPlayer*> {
 public:
-    static std::unique_ptr<EventMainMenuOnNetworkPlayerConnected> Create(::NetworkPlayer* networkPlayer) {
-        auto message = EventPool<EventMainMenuOnNetworkPlayerConnected>::Create();
-        message->m_networkPlayer = networkPlayer;
-        return message;
-    }
-
-    ::NetworkPlayer* NetworkPlayer() const { return m_networkPlayer; }
-
-private:
-    ::NetworkPlayer* m_networkPlayer = nullptr;
+    ::NetworkPlayer* NetworkPlayer() const { return Field<0>(); }
 };

@@ -1,22 +1,11 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 class NetworkPlayer;
 
 // A member left the room. The member record is the sender's object, not a copy.
-class EventMainMenuOnNetworkPlayerDisconnected : public CustomEvent {
+class EventMainMenuOnNetworkPlayerDisconnected
+    : public PayloadEvent<EventMainMenuOnNetworkPlayerDisconnected, ::NetworkPlayer*> {
 public:
-    static std::unique_ptr<EventMainMenuOnNetworkPlayerDisconnected> Create(::NetworkPlayer* networkPlayer) {
-        auto message = EventPool<EventMainMenuOnNetworkPlayerDisconnected>::Create();
-        message->m_networkPlayer = networkPlayer;
-        return message;
-    }
-
-    ::NetworkPlayer* NetworkPlayer() const { return m_networkPlayer; }
-
-private:
-    ::NetworkPlayer* m_networkPlayer = nullptr;
+    ::NetworkPlayer* NetworkPlayer() const { return Field<0>(); }
 };

@@ -1,21 +1,10 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 // Creating a room failed with the service's error code.
-class EventMainMenuOnRealtimeCreateRoomFailed : public CustomEvent {
+class EventMainMenuOnRealtimeCreateRoomFailed : public PayloadEvent<EventMainMenuOnRealtimeCreateRoomFailed, int32_t> {
 public:
-    static std::unique_ptr<EventMainMenuOnRealtimeCreateRoomFailed> Create(int32_t errorCode) {
-        auto message = EventPool<EventMainMenuOnRealtimeCreateRoomFailed>::Create();
-        message->m_errorCode = errorCode;
-        return message;
-    }
-
-    int32_t ErrorCode() const { return m_errorCode; }
-
-private:
-    int32_t m_errorCode = 0;
+    int32_t ErrorCode() const { return Field<0>(); }
 };

@@ -1,18 +1,13 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PooledEvent.h"
 
-// Joining a room failed with the service's error code.
-class EventMainMenuOnRealtimeJoinRoomFailed : public CustomEvent {
+// Joining a room failed with the service's error code. The code is a field that handlers read
+// directly, so this message writes its own Init.
+class EventMainMenuOnRealtimeJoinRoomFailed : public PooledEvent<EventMainMenuOnRealtimeJoinRoomFailed, int32_t> {
 public:
-    static std::unique_ptr<EventMainMenuOnRealtimeJoinRoomFailed> Create(int32_t errorCode) {
-        auto message = EventPool<EventMainMenuOnRealtimeJoinRoomFailed>::Create();
-        message->ErrorCode = errorCode;
-        return message;
-    }
+    void Init(int32_t errorCode) { ErrorCode = errorCode; }
 
     int32_t ErrorCode = 0;
 };

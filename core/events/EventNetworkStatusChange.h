@@ -1,21 +1,9 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 #include "core/ReachabilityStatus.h"
 
 // The internet reachability changed, between any two statuses.
-class EventNetworkStatusChange : public CustomEvent {
+class EventNetworkStatusChange : public PayloadEvent<EventNetworkStatusChange, ReachabilityStatus> {
 public:
-    static std::unique_ptr<EventNetworkStatusChange> Create(ReachabilityStatus status) {
-        auto message = EventPool<EventNetworkStatusChange>::Create();
-        message->m_status = status;
-        return message;
-    }
-
-    ReachabilityStatus Status() const { return m_status; }
-
-private:
-    ReachabilityStatus m_status = {};
+    ReachabilityStatus Status() const { return Field<0>(); }
 };

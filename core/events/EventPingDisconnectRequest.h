@@ -1,23 +1,12 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 // The ping stayed too high: the player is disconnected in DisconnectIn seconds.
-class EventPingDisconnectRequest : public CustomEvent {
+class EventPingDisconnectRequest : public PayloadEvent<EventPingDisconnectRequest, float> {
 public:
-    static std::unique_ptr<EventPingDisconnectRequest> Create(float disconnectIn) {
-        auto message = EventPool<EventPingDisconnectRequest>::Create();
-        message->m_disconnectIn = disconnectIn;
-        return message;
-    }
-
+    using PayloadEvent::Init;
     // Sets nothing.
     void Init() {}
 
-    float DisconnectIn() const { return m_disconnectIn; }
-
-private:
-    float m_disconnectIn = 0.0f;
+    float DisconnectIn() const { return Field<0>(); }
 };

@@ -1,14 +1,5 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 // The ping went above its limit. Carries nothing.
-class EventPingStartWarn : public CustomEvent {
-public:
-    static std::unique_ptr<EventPingStartWarn> Create() {
-        auto message = EventPool<EventPingStartWarn>::Create();
-        return message;
-    }
-};
+class EventPingStartWarn : public PayloadEvent<EventPingStartWarn> {};

@@ -1,26 +1,9 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 #include "core/events/PlayerDisconnectedData.h"
 
 // A player left the match room.
-class EventPlayerDisconnect : public CustomEvent {
+class EventPlayerDisconnect : public PayloadEvent<EventPlayerDisconnect, const ::PlayerDisconnectedData&> {
 public:
-    static std::unique_ptr<EventPlayerDisconnect> Create(const ::PlayerDisconnectedData& playerDisconnectedData) {
-        auto message = EventPool<EventPlayerDisconnect>::Create();
-        message->Init(playerDisconnectedData);
-        return message;
-    }
-
-    // Sets the payload on an existing message.
-    void Init(const ::PlayerDisconnectedData& playerDisconnectedData) {
-        m_playerDisconnectedData = playerDisconnectedData;
-    }
-
-    ::PlayerDisconnectedData PlayerDisconnectedData() const { return m_playerDisconnectedData; }
-
-private:
-    ::PlayerDisconnectedData m_playerDisconnectedData;
+    ::PlayerDisconnectedData PlayerDisconnectedData() const { return Field<0>(); }
 };

@@ -1,24 +1,16 @@
 #pragma once
 #include <memory>
 
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 #include "core/events/RewardedVideoWatchData.h"
 
 // A rewarded video ended; the screen that asked for it decides what a finished one gives.
-class EventRewardedVideoWatch : public CustomEvent {
+class EventRewardedVideoWatch : public PayloadEvent<EventRewardedVideoWatch, const ::RewardedVideoWatchData&> {
 public:
-    static std::unique_ptr<EventRewardedVideoWatch> Create(const ::RewardedVideoWatchData& data) {
-        auto message = EventPool<EventRewardedVideoWatch>::Create();
-        message->m_rewardedVideoWatchData = data;
-        return message;
-    }
+    using PayloadEvent::Create;
     static std::unique_ptr<EventRewardedVideoWatch> Create(::ShowResult showResult, PlacementType placementType) {
         return Create(::RewardedVideoWatchData(showResult, placementType));
     }
 
-    ::RewardedVideoWatchData RewardedVideoWatchData() const { return m_rewardedVideoWatchData; }
-
-private:
-    ::RewardedVideoWatchData m_rewardedVideoWatchData;
+    ::RewardedVideoWatchData RewardedVideoWatchData() const { return Field<0>(); }
 };

@@ -1,22 +1,11 @@
 #pragma once
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 // The local player joined a match room; the screen name is the map's scene name.
-class EventScreenChange : public CustomEvent {
+class EventScreenChange : public PayloadEvent<EventScreenChange, std::string_view> {
 public:
-    static std::unique_ptr<EventScreenChange> Create(std::string_view screenName) {
-        auto message = EventPool<EventScreenChange>::Create();
-        message->m_screenName.assign(screenName);
-        return message;
-    }
-
-    const std::string& ScreenName() const { return m_screenName; }
-
-private:
-    std::string m_screenName;
+    const std::string& ScreenName() const { return Field<0>(); }
 };

@@ -1,18 +1,13 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PooledEvent.h"
 #include "core/events/TutorialRecorderUpdateTypes.h"
 
-// The tutorial progress store changed.
-class EventTutorialRecorderUpdate : public CustomEvent {
+// The tutorial progress store changed. The kind is a field that handlers read directly, so this
+// message writes its own Init.
+class EventTutorialRecorderUpdate
+    : public PooledEvent<EventTutorialRecorderUpdate, TorvexTutorial::TutorialRecorderUpdateTypes> {
 public:
-    static std::unique_ptr<EventTutorialRecorderUpdate> Create(TorvexTutorial::TutorialRecorderUpdateTypes type) {
-        auto message = EventPool<EventTutorialRecorderUpdate>::Create();
-        message->TutorialRecorderUpdateType = type;
-        return message;
-    }
+    void Init(TorvexTutorial::TutorialRecorderUpdateTypes type) { TutorialRecorderUpdateType = type; }
 
     TorvexTutorial::TutorialRecorderUpdateTypes TutorialRecorderUpdateType = {};
 };

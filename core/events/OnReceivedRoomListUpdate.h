@@ -1,13 +1,5 @@
 #pragma once
-#include <memory>
-
-#include "core/CustomEvent.h"
-#include "core/EventPool.h"
+#include "core/PayloadEvent.h"
 
 // The room list was updated.
-class OnReceivedRoomListUpdate : public CustomEvent {
-public:
-    static std::unique_ptr<OnReceivedRoomListUpdate> Create() {
-        return EventPool<OnReceivedRoomListUpdate>::Create();
-    }
-};
+class OnReceivedRoomListUpdate : public PayloadEvent<OnReceivedRoomListUpdate> {};

@@ -8,6 +8,8 @@
 #include "core/EventManager.h"
 #include "core/events/EventEarnVirtualCurrency.h"
 #include "core/events/EventPlayerLevelUp.h"
+#include "core/events/EventPlayerShoot.h"
+#include "core/events/EventSpendVirtualCurrency.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
 #include "tests/support/AllocationCount.h"
@@ -133,4 +135,27 @@ WORLD_TEST(BusAllocation, ASpawnedComponentSubscribesWithoutAllocating) {
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(EventManager::HandlerCount<EventPlayerLevelUp>(), 0u);
     EXPECT_EQ(EventManager::HandlerCount<EventEarnVirtualCurrency>(), 0u);
+}
+
+WORLD_TEST(BusAllocation, RefilledPayloadsKeepTheRoomOfTheirStringsAndLists) {
+    // Longer than any small-string buffer, so a payload rebuilt rather than assigned would allocate.
+    const std::string item = "an item name longer than any small buffer";
+    const std::string currency = "a currency name longer than any small buffer";
+    const ShootData shot(3, PlayerTeam::RedTeam, nullptr, {1, 2, 3}, true, {1, 2, 2},
+                         std::vector<glm::vec3>(8, glm::vec3(0, 0, 1)), 150.0f, true, false);
+    const ShootData fewerPellets(4, PlayerTeam::BlueTeam, nullptr, {0, 0, 0}, false, {0, 0, 1},
+                                 std::vector<glm::vec3>(3, glm::vec3(1, 0, 0)), 80.0f, false, true);
+    EventManager::Send(EventSpendVirtualCurrency::Create(currency, currency, 1));  // the longer name, in both
+    EventManager::Send(EventPlayerShoot::Create(shot));
+
+    StartCounting();
+    for (int round = 0; round < 100; ++round) {
+        EventManager::Send(EventSpendVirtualCurrency::Create(round % 2 ? item : currency, item, round));
+        EventManager::Send(EventPlayerShoot::Create(round % 2 ? shot : fewerPellets));
+    }
+    const long allocations = StopCounting();
+
+    EXPECT_EQ(allocations, 0);
+    const auto last = EventPlayerShoot::Create(fewerPellets);
+    EXPECT_EQ(last->ShootData().Directions().size(), 3u);
 }
