@@ -122,7 +122,7 @@ void BuildAvatar(const AvatarTemplate& avatar, engine::GameObject& root) {
     engine::GameObject* camera = engine::GameObject::Create(CharacterTemplateLoader::kMainCamera, view->GetTransform());
     camera->AddComponent<media::Camera>();
     // Shakes the view when the player is hurt.
-    camera->AddComponent<services::CameraShake>();
+    camera->AddComponent<platform::services::CameraShake>();
 
     engine::GameObject* tag = engine::GameObject::Create(CharacterTemplateLoader::kPlayerTag, transform, false);
     tag->GetTransform()->SetLocalPosition({0.0f, avatar.NameTagHeight, 0.0f});
