@@ -11,6 +11,7 @@
 #include "backend/OwnerProfile.h"
 #include "backend/PlayerWeaponData.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
 
 namespace PlayerService::Data {
 
@@ -19,19 +20,11 @@ namespace {
 constexpr int32_t kCountryCount = 249;
 
 // The length in bytes of the UTF-8 sequence starting with this byte, and the UTF-16 units of its
-// character; a byte that cannot start a sequence counts as one byte and one unit.
+// character; a byte that cannot start a well-formed sequence counts as one byte and one unit.
 void Measure(const std::string& text, size_t at, size_t& bytes, size_t& units) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    size_t length = 1;
-    if (lead >= 0xF0 && lead < 0xF8) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
-    if (at + length > text.size()) length = 1;
-    for (size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) length = 1;
-    }
-    bytes = length;
-    units = length == 4 ? 2 : 1;  // characters beyond the basic plane take a surrogate pair
+    const engine::Utf8::Sequence sequence = engine::Utf8::Decode(text, at);
+    bytes = sequence.IsWellFormed() ? sequence.length : 1;
+    units = bytes == 4 ? 2 : 1;  // characters beyond the basic plane take a surrogate pair
 }
 
 // The first maxUnits UTF-16 units of the text; a surrogate pair that would be split is dropped

@@ -2,8 +2,8 @@
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(glm REQUIRED)
+# spdlog finds the fmt it was built with itself (libfmt-dev stays in scripts/deps for it).
 find_package(spdlog REQUIRED)
-find_package(fmt REQUIRED)
 find_package(CLI11 REQUIRED)
 find_package(Bullet REQUIRED)
 find_package(PkgConfig REQUIRED)

@@ -34,6 +34,7 @@
 
 namespace {
 
+// The bare factors in this file are the tuned movement feel: keep them as authored.
 float Factor(float k, float dt) { return std::clamp(k * dt, 0.0f, 1.0f); }
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * t; }
@@ -121,6 +122,7 @@ void FPSController::Update() {
     movementState = (std::abs(inputXSet) < 0.5f && std::abs(inputYSet) < 0.5f && walkSpeed > runSpeed)
                         ? static_cast<uint8_t>(PlayerMovementState::Standing)
                         : 0;
+    // Tuned feel, kept as authored: the speed boost, input smoothing and diagonal cut below.
     speed = walkSpeed * _weaponSpeedModifier * 1.3f;
     inputY = Lerp(inputY, inputYSet, Factor(19.0f, dt));
     inputX = Lerp(inputX, inputXSet, Factor(19.0f, dt));
@@ -203,6 +205,7 @@ void FPSController::StandUp() {
 }
 
 void FPSController::FallingDamageAlert(float fallDistance) {
+    // The roll, damage per metre and cap are tuned values, kept as authored.
     firstPersonViewRotation = glm::vec3(firstPersonViewRotation.x, firstPersonViewRotation.y, 7.0f);
     int32_t damage = static_cast<int32_t>(fallDistance) * 3;
     if (damage >= 101) damage = 101;
@@ -231,6 +234,7 @@ void FPSController::RestartCrouchRoutine() {
 engine::Routine FPSController::MoveCameraCrouch() {
     physics::CharacterController* cc = controller.Get();
     if (cc != nullptr) {
+        // The crouch ratio and the camera's speed below are tuned feel, kept as authored.
         const float height = isCrouching ? defaultControllerHeight / 1.5f : defaultControllerHeight;
         cc->SetHeight(height);
         cc->SetCenter(glm::vec3(0.0f, height * 0.5f, 0.0f));

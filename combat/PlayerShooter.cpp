@@ -121,7 +121,7 @@ void PlayerShooter::CheckFiring() {
         Shoot(IsShotgun(*weapon) ? kShotgunPellets : 1, 0.0f, weapon, muzzle);
         network->Fire();
         const WeaponData* definition = DefinitionOf(weapon.get());
-        services::CameraShake* shake = _cameraShake.Get();
+        platform::services::CameraShake* shake = _cameraShake.Get();
         if (shake && definition && definition->CameraShakeSettings()) {
             shake->Shake(ToShakeRequest(*definition->CameraShakeSettings()));
         }

@@ -15,7 +15,7 @@
 #include "platform/engine/Script.h"
 #include "platform/engine/Transform.h"
 
-namespace services {
+namespace platform::services {
 class CameraShake;
 }
 
@@ -71,7 +71,7 @@ public:
     engine::Ref<engine::Transform> _cameraRecoilParent;
     std::shared_ptr<WeaponFireSettings> _defaultFireSettings;
     // Shakes the first-person camera on local shots; none: no shake.
-    engine::Ref<services::CameraShake> _cameraShake;
+    engine::Ref<platform::services::CameraShake> _cameraShake;
     float _recoilCameraFieldOfView = 60.0f;
 
 protected:

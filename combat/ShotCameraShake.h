@@ -4,10 +4,11 @@
 #include "combat/CameraShakeSettings.h"
 #include "platform/services/CameraShake.h"
 
-inline services::ShakeRequest ToShakeRequest(const CameraShakeSettings& settings) {
-    services::ShakeRequest request;
-    request.kind = settings.shakeType == CameraShakeSettings::kShakeLocalPosition ? services::ShakeKind::LocalPosition
-                                                                                 : services::ShakeKind::CameraMatrix;
+inline platform::services::ShakeRequest ToShakeRequest(const CameraShakeSettings& settings) {
+    using platform::services::ShakeKind;
+    platform::services::ShakeRequest request;
+    request.kind = settings.shakeType == CameraShakeSettings::kShakeLocalPosition ? ShakeKind::LocalPosition
+                                                                                 : ShakeKind::CameraMatrix;
     request.numberOfShakes = settings.NumberOfShakes;
     request.shakeAmount = settings.ShakeAmount;
     request.rotationAmount = settings.RotationAmount();

@@ -4,11 +4,16 @@
 #include <set>
 #include <utility>
 
-#include "combat/WeaponAssetReader.h"
+#include "platform/engine/AssetReader.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 
 namespace {
+
+using engine::AssetReader;
+
+// Weapon files name their members as paths ("Skins[2].Index"), as their authors know them.
+constexpr AssetReader::Notation kNotation = AssetReader::Notation::MemberPath;
 
 constexpr std::initializer_list<WeaponTypes> kWeaponTypes = {
     WeaponTypes::Pistol, WeaponTypes::Shotgun,     WeaponTypes::Submachine, WeaponTypes::Rifle,
@@ -26,7 +31,7 @@ constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 
 // A referenced tuning file: loaded through the loader's cache, so a shared file is one asset.
 template <class T, class Load>
-std::shared_ptr<T> Reference(WeaponAssetReader& reader, const char* member, Load load) {
+std::shared_ptr<T> Reference(AssetReader& reader, const char* member, Load load) {
     const std::string path = reader.Text(member, "");
     if (path.empty()) return nullptr;
     try {
@@ -36,28 +41,28 @@ std::shared_ptr<T> Reference(WeaponAssetReader& reader, const char* member, Load
     }
 }
 
-void ReadFireSettings(WeaponAssetReader& r, WeaponFireSettings& s) {
+void ReadFireSettings(AssetReader& r, WeaponFireSettings& s) {
     s.TargetBulletCount = r.Int("TargetBulletCount", s.TargetBulletCount, 0, kIntMax);
     s.EvaluateTimeValueByBullet = r.Curve("EvaluateTimeValueByBullet");
     s.EvaluateTimeDecreaseStartTime = r.Curve("EvaluateTimeDecreaseStartTime");
     s.EvaluateTimeDecreaseMultiplier = r.Curve("EvaluateTimeDecreaseMultiplier");
     s.PositionScalerTimeDecreaseMultiplier = r.Curve("PositionScalerTimeDecreaseMultiplier");
     s.RecoilCameraRotationScaleInTime = r.Curve("RecoilCameraRotationScaleInTime");
-    s.CameraRotationScale = r.Float("CameraRotationScale", s.CameraRotationScale);
+    s.CameraRotationScale = r.Number("CameraRotationScale", s.CameraRotationScale);
     s.RecoilCameraRotationX = r.Curve("RecoilCameraRotationX");
     s.RecoilCameraRotationY = r.Curve("RecoilCameraRotationY");
     s.RecoilCameraRotationZ = r.Curve("RecoilCameraRotationZ");
-    s.RecoilCameraRotatonLerpSpeed = r.Float("RecoilCameraRotatonLerpSpeed", s.RecoilCameraRotatonLerpSpeed);
+    s.RecoilCameraRotatonLerpSpeed = r.Number("RecoilCameraRotatonLerpSpeed", s.RecoilCameraRotatonLerpSpeed);
     s.WeaponRotationPositionPivot = r.Vec3("WeaponRotationPositionPivot", s.WeaponRotationPositionPivot);
     s.WeaponRotationPositionPivotLerpSpeed =
-        r.Float("WeaponRotationPositionPivotLerpSpeed", s.WeaponRotationPositionPivotLerpSpeed);
+        r.Number("WeaponRotationPositionPivotLerpSpeed", s.WeaponRotationPositionPivotLerpSpeed);
     s.RecoilWeaponRotationScaleInTime = r.Curve("RecoilWeaponRotationScaleInTime");
-    s.WeaponRotationScale = r.Float("WeaponRotationScale", s.WeaponRotationScale);
+    s.WeaponRotationScale = r.Number("WeaponRotationScale", s.WeaponRotationScale);
     s.RecoilWeaponRotationX = r.Curve("RecoilWeaponRotationX");
     s.RecoilWeaponRotationY = r.Curve("RecoilWeaponRotationY");
     s.RecoilWeaponRotationZ = r.Curve("RecoilWeaponRotationZ");
-    s.RecoilWeaponRotatonLerpSpeed = r.Float("RecoilWeaponRotatonLerpSpeed", s.RecoilWeaponRotatonLerpSpeed);
-    s.SpreadMultiplier = r.Float("SpreadMultiplier", s.SpreadMultiplier);
+    s.RecoilWeaponRotatonLerpSpeed = r.Number("RecoilWeaponRotatonLerpSpeed", s.RecoilWeaponRotatonLerpSpeed);
+    s.SpreadMultiplier = r.Number("SpreadMultiplier", s.SpreadMultiplier);
     s.SpreadCurveWithBulletCount = r.Curve("SpreadCurveWithBulletCount");
     s.SpreadCurveWithPlayerSpeedStanding = r.Curve("SpreadCurveWithPlayerSpeedStanding");
     s.SpreadCurveWithPlayerSpeedCrouching = r.Curve("SpreadCurveWithPlayerSpeedCrouching");
@@ -65,68 +70,68 @@ void ReadFireSettings(WeaponAssetReader& r, WeaponFireSettings& s) {
     s.IsCameraFOVChangable = r.Bool("IsCameraFOVChangable", s.IsCameraFOVChangable);
     s.RecoilCameraFOV = r.Curve("RecoilCameraFOV");
     s.center = r.Vec2("center", s.center);
-    s.size = r.Float("size", s.size);
-    s.distance = r.Float("distance", s.distance);
+    s.size = r.Number("size", s.size);
+    s.distance = r.Number("distance", s.distance);
     s.backgroundColor = r.Vec4("backgroundColor", s.backgroundColor);
 }
 
-void ReadViewSettings(WeaponAssetReader& r, WeaponViewSettings& s) {
+void ReadViewSettings(AssetReader& r, WeaponViewSettings& s) {
     s.PositionBobbingPivotRotationOffset = r.Vec3("PositionBobbingPivotRotationOffset", s.PositionBobbingPivotRotationOffset);
     s.PositionBobbingPivotRotationOffsetLerpSpeed =
-        r.Float("PositionBobbingPivotRotationOffsetLerpSpeed", s.PositionBobbingPivotRotationOffsetLerpSpeed);
-    s.PositionCurveLerpSpeed = r.Float("PositionCurveLerpSpeed", s.PositionCurveLerpSpeed);
+        r.Number("PositionBobbingPivotRotationOffsetLerpSpeed", s.PositionBobbingPivotRotationOffsetLerpSpeed);
+    s.PositionCurveLerpSpeed = r.Number("PositionCurveLerpSpeed", s.PositionCurveLerpSpeed);
     s.BobbingCurveX = r.Curve("BobbingCurveX");
     s.BobbingCurveY = r.Curve("BobbingCurveY");
     s.BobbingCurveZ = r.Curve("BobbingCurveZ");
     s.RotationBobbingPivotPositionOffset = r.Vec3("RotationBobbingPivotPositionOffset", s.RotationBobbingPivotPositionOffset);
     s.RotationBobbingPivotPositionOffsetLerpSpeed =
-        r.Float("RotationBobbingPivotPositionOffsetLerpSpeed", s.RotationBobbingPivotPositionOffsetLerpSpeed);
-    s.RotationCurveLerpSpeed = r.Float("RotationCurveLerpSpeed", s.RotationCurveLerpSpeed);
+        r.Number("RotationBobbingPivotPositionOffsetLerpSpeed", s.RotationBobbingPivotPositionOffsetLerpSpeed);
+    s.RotationCurveLerpSpeed = r.Number("RotationCurveLerpSpeed", s.RotationCurveLerpSpeed);
     s.RotationCurveX = r.Curve("RotationCurveX");
     s.RotationCurveY = r.Curve("RotationCurveY");
     s.RotationCurveZ = r.Curve("RotationCurveZ");
-    s.SpeedMultiplier = r.Float("SpeedMultiplier", s.SpeedMultiplier);
-    s.StopBobbingLerpSpeed = r.Float("StopBobbingLerpSpeed", s.StopBobbingLerpSpeed);
-    s.RotationMultiplier = r.Float("RotationMultiplier", s.RotationMultiplier);
+    s.SpeedMultiplier = r.Number("SpeedMultiplier", s.SpeedMultiplier);
+    s.StopBobbingLerpSpeed = r.Number("StopBobbingLerpSpeed", s.StopBobbingLerpSpeed);
+    s.RotationMultiplier = r.Number("RotationMultiplier", s.RotationMultiplier);
     s.FallingPositionMultiplierYWithVelocity =
-        r.Float("FallingPositionMultiplierYWithVelocity", s.FallingPositionMultiplierYWithVelocity);
-    s.FallingPositionYLimit = r.Float("FallingPositionYLimit", s.FallingPositionYLimit);
-    s.FallingPositionLerpSpeed = r.Float("FallingPositionLerpSpeed", s.FallingPositionLerpSpeed);
+        r.Number("FallingPositionMultiplierYWithVelocity", s.FallingPositionMultiplierYWithVelocity);
+    s.FallingPositionYLimit = r.Number("FallingPositionYLimit", s.FallingPositionYLimit);
+    s.FallingPositionLerpSpeed = r.Number("FallingPositionLerpSpeed", s.FallingPositionLerpSpeed);
     s.FallingRotationMultiplierWithVelocity =
         r.Vec3("FallingRotationMultiplierWithVelocity", s.FallingRotationMultiplierWithVelocity);
     s.FallingRotationLimit = r.Vec3("FallingRotationLimit", s.FallingRotationLimit);
-    s.FallingRotationLerpSpeed = r.Float("FallingRotationLerpSpeed", s.FallingRotationLerpSpeed);
+    s.FallingRotationLerpSpeed = r.Number("FallingRotationLerpSpeed", s.FallingRotationLerpSpeed);
     s.MovementBobbingMultiplierVelocity = r.Vec3("MovementBobbingMultiplierVelocity", s.MovementBobbingMultiplierVelocity);
     s.MovementBobbingMultiplierLimit = r.Vec3("MovementBobbingMultiplierLimit", s.MovementBobbingMultiplierLimit);
-    s.MovementBobbingLerpSpeed = r.Float("MovementBobbingLerpSpeed", s.MovementBobbingLerpSpeed);
+    s.MovementBobbingLerpSpeed = r.Number("MovementBobbingLerpSpeed", s.MovementBobbingLerpSpeed);
     s.IdlePositionBobbingPivotRotationOffset =
         r.Vec3("IdlePositionBobbingPivotRotationOffset", s.IdlePositionBobbingPivotRotationOffset);
     s.IdlePositionBobbingPivotRotationOffsetLerpSpeed =
-        r.Float("IdlePositionBobbingPivotRotationOffsetLerpSpeed", s.IdlePositionBobbingPivotRotationOffsetLerpSpeed);
-    s.IdlePositionLoopCountPerSecond = r.Float("IdlePositionLoopCountPerSecond", s.IdlePositionLoopCountPerSecond);
-    s.IdlePositionLerpSpeed = r.Float("IdlePositionLerpSpeed", s.IdlePositionLerpSpeed);
+        r.Number("IdlePositionBobbingPivotRotationOffsetLerpSpeed", s.IdlePositionBobbingPivotRotationOffsetLerpSpeed);
+    s.IdlePositionLoopCountPerSecond = r.Number("IdlePositionLoopCountPerSecond", s.IdlePositionLoopCountPerSecond);
+    s.IdlePositionLerpSpeed = r.Number("IdlePositionLerpSpeed", s.IdlePositionLerpSpeed);
     s.IdleBobbingCurveX = r.Curve("IdleBobbingCurveX");
     s.IdleBobbingCurveY = r.Curve("IdleBobbingCurveY");
     s.IdleBobbingCurveZ = r.Curve("IdleBobbingCurveZ");
-    s.IdleRotationMultiplier = r.Float("IdleRotationMultiplier", s.IdleRotationMultiplier);
+    s.IdleRotationMultiplier = r.Number("IdleRotationMultiplier", s.IdleRotationMultiplier);
     s.IdleRotationBobbingPivotPositionOffset =
         r.Vec3("IdleRotationBobbingPivotPositionOffset", s.IdleRotationBobbingPivotPositionOffset);
     s.IdleRotationBobbingPivotPositionOffsetLerpSpeed =
-        r.Float("IdleRotationBobbingPivotPositionOffsetLerpSpeed", s.IdleRotationBobbingPivotPositionOffsetLerpSpeed);
-    s.IdleRotationLoopCountPerSecond = r.Float("IdleRotationLoopCountPerSecond", s.IdleRotationLoopCountPerSecond);
-    s.IdleRotationLerpSpeed = r.Float("IdleRotationLerpSpeed", s.IdleRotationLerpSpeed);
+        r.Number("IdleRotationBobbingPivotPositionOffsetLerpSpeed", s.IdleRotationBobbingPivotPositionOffsetLerpSpeed);
+    s.IdleRotationLoopCountPerSecond = r.Number("IdleRotationLoopCountPerSecond", s.IdleRotationLoopCountPerSecond);
+    s.IdleRotationLerpSpeed = r.Number("IdleRotationLerpSpeed", s.IdleRotationLerpSpeed);
     s.IdleRotationCurveX = r.Curve("IdleRotationCurveX");
     s.IdleRotationCurveY = r.Curve("IdleRotationCurveY");
     s.IdleRotationCurveZ = r.Curve("IdleRotationCurveZ");
     s.SwayPivot = r.Vec3("SwayPivot", s.SwayPivot);
-    s.SwayMultiplierZ = r.Float("SwayMultiplierZ", s.SwayMultiplierZ);
-    s.SwayMultiplier = r.Float("SwayMultiplier", s.SwayMultiplier);
-    s.SwayMaxLimit = r.Float("SwayMaxLimit", s.SwayMaxLimit);
-    s.SwayResetSpeed = r.Float("SwayResetSpeed", s.SwayResetSpeed);
-    s.SwayLerpSpeed = r.Float("SwayLerpSpeed", s.SwayLerpSpeed);
+    s.SwayMultiplierZ = r.Number("SwayMultiplierZ", s.SwayMultiplierZ);
+    s.SwayMultiplier = r.Number("SwayMultiplier", s.SwayMultiplier);
+    s.SwayMaxLimit = r.Number("SwayMaxLimit", s.SwayMaxLimit);
+    s.SwayResetSpeed = r.Number("SwayResetSpeed", s.SwayResetSpeed);
+    s.SwayLerpSpeed = r.Number("SwayLerpSpeed", s.SwayLerpSpeed);
 }
 
-void ReadCameraShakeSettings(WeaponAssetReader& r, CameraShakeSettings& s) {
+void ReadCameraShakeSettings(AssetReader& r, CameraShakeSettings& s) {
     s.shakeType = r.Int("shakeType", s.shakeType, CameraShakeSettings::kShakeCameraMatrix,
                         CameraShakeSettings::kShakeLocalPosition);
     s.NumberOfShakes = r.Int("NumberOfShakes", s.NumberOfShakes, 0, kIntMax);
@@ -135,10 +140,10 @@ void ReadCameraShakeSettings(WeaponAssetReader& r, CameraShakeSettings& s) {
     s.RotationXCurve = r.Curve("RotationXCurve");
     s.RotationYCurve = r.Curve("RotationYCurve");
     s.RotationZCurve = r.Curve("RotationZCurve");
-    s.Distance = r.Float("Distance", s.Distance);
-    s.Speed = r.Float("Speed", s.Speed);
-    s.Decay = r.Float("Decay", s.Decay);
-    s.UiShakeModifier = r.Float("UiShakeModifier", s.UiShakeModifier);
+    s.Distance = r.Number("Distance", s.Distance);
+    s.Speed = r.Number("Speed", s.Speed);
+    s.Decay = r.Number("Decay", s.Decay);
+    s.UiShakeModifier = r.Number("UiShakeModifier", s.UiShakeModifier);
     s.MultiplyByTimeScale = r.Bool("MultiplyByTimeScale", s.MultiplyByTimeScale);
 }
 
@@ -149,7 +154,7 @@ std::shared_ptr<T> LoadTuning(const engine::Assets& assets, std::map<std::string
     if (cached != cache.end()) return cached->second;
     const nlohmann::json json = assets.ReadJson(path);
     auto settings = std::make_shared<T>();
-    WeaponAssetReader reader(json, path);
+    AssetReader reader(json, path, kNotation);
     read(reader, *settings);
     reader.Finish();
     cache.emplace(path, settings);
@@ -185,7 +190,7 @@ WeaponRosterLoader::LoadedWeapon WeaponRosterLoader::LoadWeapon(const std::strin
 }
 
 WeaponRosterLoader::LoadedWeapon WeaponRosterLoader::ReadWeapon(const nlohmann::json& json, const std::string& file) {
-    WeaponAssetReader r(json, file);
+    AssetReader r(json, file, kNotation);
     auto weapon = std::make_shared<WeaponData>();
     WeaponData& w = *weapon;
     w._id = static_cast<uint8_t>(r.RequiredInt("ID", 0, 255));
@@ -194,7 +199,7 @@ WeaponRosterLoader::LoadedWeapon WeaponRosterLoader::ReadWeapon(const nlohmann::
     w._slotType = r.RequiredEnum("SlotType", kSlotTypes);
     w._aimType = r.Enum("AimType", w._aimType, kAimTypes);
     w._showInWeaponsWindow = r.Bool("ShowInWeaponsWindow", w._showInWeaponsWindow);
-    w._aimFOV = r.Float("AimFOV", w._aimFOV);
+    w._aimFOV = r.Number("AimFOV", w._aimFOV);
     w._unlimitedAmmo = r.Bool("Unlimited", w._unlimitedAmmo);
     w._weaponViewSettings = Reference<WeaponViewSettings>(
         r, "WeaponViewSettings", [this](const std::string& path) { return LoadViewSettings(path); });
@@ -205,18 +210,19 @@ WeaponRosterLoader::LoadedWeapon WeaponRosterLoader::ReadWeapon(const nlohmann::
     w._price = r.Int("Price", w._price, 0, kIntMax);
     w._loggerSprite = r.Text("LoggerSprite", w._loggerSprite);
     w._hasCrosshair = r.Bool("HasCrosshair", w._hasCrosshair);
-    w._crosshairMovementSizeMultiplier = r.Float("CrosshairMovementSizeMultiplier", w._crosshairMovementSizeMultiplier);
-    w._crosshairFireSize = r.Float("CrosshairFireSize", w._crosshairFireSize);
+    w._crosshairMovementSizeMultiplier =
+        r.Number("CrosshairMovementSizeMultiplier", w._crosshairMovementSizeMultiplier);
+    w._crosshairFireSize = r.Number("CrosshairFireSize", w._crosshairFireSize);
     w._autoScope = r.Bool("AutoScope", w._autoScope);
     w._overrideFireAnimationTime = r.Bool("OverrideFireAnimationTime", w._overrideFireAnimationTime);
     w._oneInstanceRule = r.Bool("OneInstanceRule", w._oneInstanceRule);
-    w._ragdollForceMultiplier = r.Float("RagdollForceMultiplier", w._ragdollForceMultiplier);
+    w._ragdollForceMultiplier = r.Number("RagdollForceMultiplier", w._ragdollForceMultiplier);
     w.m_fpsTemplate = r.Text("FPSTemplate", w.m_fpsTemplate);
     w.m_tpsTemplate = r.Text("TPSTemplate", w.m_tpsTemplate);
 
     LoadedWeapon loaded{weapon, {}};
     std::set<int32_t> indices;
-    for (WeaponAssetReader& s : r.Objects("Skins")) {
+    for (AssetReader& s : r.Objects("Skins")) {
         auto skin = std::make_shared<WeaponSkinData>();
         WeaponSkinData& k = *skin;
         k._id = static_cast<uint8_t>(s.RequiredInt("Index", 0, 254));

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Device.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/Utf8.h"
 #include "platform/engine/WorldLocal.h"
 #include "platform/services/Services.h"
 #include "platform/services/WebUrl.h"
@@ -20,35 +21,14 @@ template <class F>
 void ForEachUtf16Unit(std::string_view text, F&& f) {
     size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t extra = 0;
-        uint32_t code = lead;
-        uint32_t minimum = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            extra = 1, code = lead & 0x1Fu, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, code = lead & 0x0Fu, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, code = lead & 0x07u, minimum = 0x10000;
-        } else if (lead >= 0x80) {
-            code = 0xFFFD;
+        const engine::Utf8::Sequence sequence = engine::Utf8::Decode(text, i);
+        uint32_t code = engine::Utf8::kReplacementCharacter;
+        if (sequence.IsValid()) {
+            code = sequence.codePoint;
+            i += sequence.length;
+        } else {
+            ++i;
         }
-        size_t length = 1;
-        if (extra > 0) {
-            bool valid = i + extra < text.size();
-            for (size_t k = 1; valid && k <= extra; ++k) {
-                const auto next = static_cast<unsigned char>(text[i + k]);
-                valid = (next & 0xC0) == 0x80;
-                code = (code << 6) | (next & 0x3Fu);
-            }
-            valid = valid && code >= minimum && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-            if (valid) {
-                length = extra + 1;
-            } else {
-                code = 0xFFFD;
-            }
-        }
-        i += length;
         if (code >= 0x10000) {
             code -= 0x10000;
             if (!f(static_cast<uint16_t>(0xD800 + (code >> 10)))) return;

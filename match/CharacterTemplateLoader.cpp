@@ -19,10 +19,10 @@
 #include "combat/PlayerSoundManager.h"
 #include "combat/SoldierAnimator.h"
 #include "combat/TPWeaponViewManager.h"
-#include "match/AssetJsonReader.h"
 #include "match/CharacterPoolingManager.h"
 #include "match/WeaponObtainer.h"
 #include "network/PlayerNetwork.h"
+#include "platform/engine/AssetReader.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -43,7 +43,8 @@ using Json = nlohmann::json;
 constexpr int32_t kMaxPoolCount = 64;
 constexpr int32_t kMaxLayer = 31;
 
-using Reader = AssetJsonReader;
+using Reader = engine::AssetReader;
+constexpr Reader::Notation kNotation = Reader::Notation::JsonPointer;
 
 
 AvatarTemplate ParseAvatar(Reader reader) {
@@ -98,7 +99,7 @@ CharacterTemplate ParseCharacter(Reader reader, const std::string& file, const s
     std::set<BodyParts> parts;
     for (size_t i = 0; i < boxes.size(); ++i) {
         const std::string at = pointer + "/hitBoxes/" + std::to_string(i);
-        HitBoxTemplate box = ParseHitBox(Reader(boxes[i], file, at));
+        HitBoxTemplate box = ParseHitBox(Reader(boxes[i], file, kNotation, at));
         if (!names.insert(box.Name).second) reader.FailAt(at + "/name", "the name \"" + box.Name + "\" is used twice");
         parts.insert(box.Part);
         character.HitBoxes.push_back(std::move(box));
@@ -121,7 +122,7 @@ void BuildAvatar(const AvatarTemplate& avatar, engine::GameObject& root) {
     engine::GameObject* camera = engine::GameObject::Create(CharacterTemplateLoader::kMainCamera, view->GetTransform());
     camera->AddComponent<media::Camera>();
     // Shakes the view when the player is hurt.
-    camera->AddComponent<services::CameraShake>();
+    camera->AddComponent<platform::services::CameraShake>();
 
     engine::GameObject* tag = engine::GameObject::Create(CharacterTemplateLoader::kPlayerTag, transform, false);
     tag->GetTransform()->SetLocalPosition({0.0f, avatar.NameTagHeight, 0.0f});
@@ -207,7 +208,7 @@ void BuildCharacter(const CharacterTemplate& character, engine::GameObject& root
 }  // namespace
 
 CharacterTemplateSet CharacterTemplateLoader::Parse(const nlohmann::json& document, const std::string& file) {
-    Reader reader(document, file, "");
+    Reader reader(document, file, kNotation);
     CharacterTemplateSet set;
     set.PlayerTemplatePoolCount = reader.RequiredInt("playerTemplatePoolCount", 0, kMaxPoolCount);
     set.TeamCharacterPoolCount = reader.RequiredInt("teamCharacterPoolCount", 0, kMaxPoolCount);
@@ -218,7 +219,7 @@ CharacterTemplateSet CharacterTemplateLoader::Parse(const nlohmann::json& docume
     bool red = false;
     for (size_t i = 0; i < characters.size(); ++i) {
         const std::string at = "/characters/" + std::to_string(i);
-        CharacterTemplate character = ParseCharacter(Reader(characters[i], file, at), file, at);
+        CharacterTemplate character = ParseCharacter(Reader(characters[i], file, kNotation, at), file, at);
         if (!names.insert(character.Name).second)
             reader.FailAt(at + "/name", "the name \"" + character.Name + "\" is used twice");
         blue = blue || character.Team == PlayerTeam::BlueTeam;

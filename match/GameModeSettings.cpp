@@ -5,8 +5,8 @@
 #include "core/Utility.h"
 #include "platform/engine/Prefs.h"
 #include "combat/PlayerNetworkSettings.h"
-#include "match/AssetJsonReader.h"
 #include "match/GameModeBase.h"
+#include "platform/engine/AssetReader.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -87,7 +87,7 @@ namespace {
 // height, aim smoothing and the hit sounds (clip names).
 std::shared_ptr<PlayerNetworkSettings> ReadAvatarSettings(const engine::Assets& assets, const std::string& file) {
     const nlohmann::json json = assets.ReadJson(file);
-    AssetJsonReader reader(json, file, "");
+    engine::AssetReader reader(json, file, engine::AssetReader::Notation::JsonPointer);
     auto settings = std::make_shared<PlayerNetworkSettings>();
     settings->PlayerTagMaterialRedTeam = reader.RequiredText("PlayerTagMaterialRedTeam");
     settings->PlayerTagMaterialBlueTeam = reader.RequiredText("PlayerTagMaterialBlueTeam");
@@ -96,7 +96,7 @@ std::shared_ptr<PlayerNetworkSettings> ReadAvatarSettings(const engine::Assets& 
     settings->PlayerTagSpinAddition = reader.Number("PlayerTagSpinAddition", 1.0f);
     settings->PositionSmoother = reader.Number("PositionSmoother", 17.5f);
     if (!(settings->PositionSmoother > 0.0f)) reader.Fail("PositionSmoother", "expected a speed above 0");
-    AssetJsonReader sounds = reader.Object("CharacterSounds");
+    engine::AssetReader sounds = reader.Object("CharacterSounds");
     const auto clips = [&](const char* member) {
         std::vector<std::shared_ptr<media::AudioClip>> out;
         const nlohmann::json& names = sounds.RequiredArray(member);

@@ -415,6 +415,7 @@ void GameNetworkManagerHandlerRealtime::Dispatch(const realtime::RemoteCall& cal
     } else if (name == "RPC_UpdatePlayerStatsForNewPlayer") {
         const auto a = ArgsOf<std::vector<realtime::Bytes>, int32_t>(call);
         if (!a) return bad();
+        // Other code and log tools may rely on this line: keep it.
         engine::Log("x");
         InvokeLogged(m_listeners.UpdatePlayerStatForNewPlayer, name, "UpdatePlayerStatForNewPlayer", std::get<0>(*a));
     } else if (name == "RPC_PlayerJoinRoom") {

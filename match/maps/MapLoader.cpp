@@ -3,8 +3,8 @@
 #include "combat/EnvironmentProfile.h"
 #include "combat/ObjectProfile.h"
 #include "core/Ruvelle_Library.h"
-#include "match/AssetJsonReader.h"
 #include "match/SpawnPoint.h"
+#include "platform/engine/AssetReader.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
@@ -29,7 +29,7 @@ namespace {
 using Json = nlohmann::json;
 using Ruvelle::Ruvelle_Library;
 
-using Reader = AssetJsonReader;
+using Reader = engine::AssetReader;
 
 
 constexpr int32_t kMaxLayer = 31;
@@ -157,18 +157,6 @@ MapVolume ReadVolume(Reader& volume, std::string tag) {
     return result;
 }
 
-// The objects of an array member, each with its reader; none when it is optional and left out.
-std::vector<Reader> Elements(Reader& parent, std::string_view member, bool required, const std::string& file) {
-    std::vector<Reader> readers;
-    const Json* array = parent.Array(member, required);
-    if (!array) return readers;
-    readers.reserve(array->size());
-    for (size_t i = 0; i < array->size(); ++i) {
-        readers.emplace_back((*array)[i], file, parent.PathOf(member) + "/" + std::to_string(i));
-    }
-    return readers;
-}
-
 void ReadMinimap(Reader& top, MapData& map) {
     Reader minimap = top.Object("minimap");
     map.MiniMapZoomSize = minimap.Number("zoom", 1.0f);
@@ -183,7 +171,7 @@ void ReadMinimap(Reader& top, MapData& map) {
 }
 
 void ReadGeometryList(Reader& top, MapData& map) {
-    std::vector<Reader> pieces = Elements(top, "geometry", true, map.file);
+    std::vector<Reader> pieces = top.Objects("geometry", true);
     if (pieces.empty()) top.Fail("geometry", "expected at least one piece");
     map.geometry.reserve(pieces.size());
     std::set<std::pair<std::string, std::string>> names;
@@ -206,7 +194,7 @@ PlayerTeam ReadTeam(Reader& point) {
 }
 
 void ReadSpawnPoints(Reader& top, MapData& map) {
-    std::vector<Reader> points = Elements(top, "spawnPoints", true, map.file);
+    std::vector<Reader> points = top.Objects("spawnPoints", true);
     std::set<std::string> names;
     for (size_t i = 0; i < points.size(); ++i) {
         Reader& point = points[i];
@@ -225,7 +213,7 @@ void ReadSpawnPoints(Reader& top, MapData& map) {
 }
 
 void ReadBombSites(Reader& top, MapData& map) {
-    for (Reader& site : Elements(top, "bombSites", true, map.file)) {
+    for (Reader& site : top.Objects("bombSites", true)) {
         const std::string tag = site.RequiredText("tag");
         if (tag != Ruvelle_Library::TAG_A && tag != Ruvelle_Library::TAG_B) {
             site.Fail("tag", "expected one of " + Choices({Ruvelle_Library::TAG_A, Ruvelle_Library::TAG_B}) +
@@ -244,8 +232,8 @@ void ReadBombSites(Reader& top, MapData& map) {
 
 // Ladders and water: named trigger boxes with one tag each.
 void ReadTriggers(Reader& top, std::string_view member, const char* tag, const std::string& defaultName,
-                  const std::string& file, std::vector<MapVolume>& out) {
-    std::vector<Reader> entries = Elements(top, member, false, file);
+                  std::vector<MapVolume>& out) {
+    std::vector<Reader> entries = top.Objects(member);
     std::set<std::string> names;
     for (size_t i = 0; i < entries.size(); ++i) {
         Reader& entry = entries[i];
@@ -269,7 +257,7 @@ void ReadReferencePoints(Reader& top, MapData& map) {
 }  // namespace
 
 MapData MapLoader::Parse(const Json& document, const std::string& file) {
-    Reader top(document, file, "");
+    Reader top(document, file, Reader::Notation::JsonPointer);
     MapData map;
     map.file = file;
     map.Scene = top.RequiredText("scene");
@@ -284,8 +272,8 @@ MapData MapLoader::Parse(const Json& document, const std::string& file) {
     ReadGeometryList(top, map);
     ReadSpawnPoints(top, map);
     ReadBombSites(top, map);
-    ReadTriggers(top, "ladders", Ruvelle_Library::TAG_Ladder, "Ladder_", file, map.ladders);
-    ReadTriggers(top, "water", Ruvelle_Library::TAG_Sea, "Water_", file, map.water);
+    ReadTriggers(top, "ladders", Ruvelle_Library::TAG_Ladder, "Ladder_", map.ladders);
+    ReadTriggers(top, "water", Ruvelle_Library::TAG_Sea, "Water_", map.water);
     ReadReferencePoints(top, map);
     top.Finish();
     return map;

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-namespace services {
+namespace platform::services {
 namespace {
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -125,4 +125,4 @@ void CameraShake::Apply(const glm::vec3& position, const glm::vec3& euler) {
 
 void CameraShake::OnDisable() { CancelShake(); }
 
-}  // namespace services
+}  // namespace platform::services

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace services {
+namespace platform::services {
 
 enum class ShakeKind : int32_t { CameraMatrix = 0, LocalPosition = 1 };
 
@@ -82,4 +82,9 @@ private:
     glm::quat m_writtenRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
-}  // namespace services
+}  // namespace platform::services
+
+// network/PlayerNetwork.cpp still names the shake by the namespace it had; drop this with that use.
+namespace services {
+using platform::services::CameraShake;
+}

@@ -187,7 +187,7 @@ WORLD_TEST_F(Firing, ALocalShotIsRecordedWidensTheCrosshairShakesTheCameraAndIsA
     DrawWeapon(kRifle);
     LocalAvatar().GetGameObject()->GetTransform()->SetPosition({1.0f, 2.0f, 3.0f});
     PlayerStatManager::Instance()->LocalPlayerStats()->SetPlayerTeamValue(PlayerTeam::RedTeam);
-    auto* shake = LocalCamera().GetGameObject()->AddComponent<services::CameraShake>();
+    auto* shake = LocalCamera().GetGameObject()->AddComponent<platform::services::CameraShake>();
     LocalShooter()._cameraShake = shake;
     const CameraShakeSettings& shakeSettings = *Definition(kRifle)->CameraShakeSettings();
     StepFrames(2);  // a physics step evaluates the shake's rotation
@@ -204,7 +204,7 @@ WORLD_TEST_F(Firing, ALocalShotIsRecordedWidensTheCrosshairShakesTheCameraAndIsA
     EXPECT_FLOAT_EQ(Crosshair().ExtraSizeDelay(), 0.1f);
     const auto shakes = shake->Recorded();
     ASSERT_EQ(shakes.size(), 1u);
-    const services::ShakeRequest& request = shakes[0].request;
+    const platform::services::ShakeRequest& request = shakes[0].request;
     EXPECT_EQ(request.numberOfShakes, shakeSettings.NumberOfShakes);
     EXPECT_EQ(request.shakeAmount, shakeSettings.ShakeAmount);
     EXPECT_FLOAT_EQ(request.speed, shakeSettings.Speed);

@@ -327,7 +327,8 @@ WORLD_TEST_F(PooledCharacters, AnAvatarMadeFromTheTemplateTakesTheModesSettingsF
     EXPECT_EQ(avatar->Settings(), settings);
     EXPECT_EQ(object->GetComponent<PlayerSoundManager>()->_settings, settings);
     // The eye camera shakes when its player is hurt.
-    EXPECT_NE(avatar->PlayerMainCameraTransform()->GetGameObject()->GetComponent<services::CameraShake>(), nullptr);
+    EXPECT_NE(avatar->PlayerMainCameraTransform()->GetGameObject()->GetComponent<platform::services::CameraShake>(),
+              nullptr);
 }
 
 WORLD_TEST_F(PooledCharacters, TheLocalModelIsParkedInactiveButInABotMatchOnlyItsMeshesAndWeaponsHide) {

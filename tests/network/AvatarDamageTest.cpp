@@ -112,7 +112,8 @@ WORLD_TEST_F(AvatarDamage, TheLocalPlayerSeesHisHealthWhoHurtHimAndHisDeath) {
     RoomUI* screen = engine::GameObject::Create("RoomUI")->AddComponent<RoomUI>();
     screen->HitDetector = engine::GameObject::Create("HitDetector")->AddComponent<HitDetector>();
     RoomController::Instance()->ru = screen;
-    auto* shake = LocalAvatar().PlayerMainCameraTransform()->GetGameObject()->AddComponent<services::CameraShake>();
+    engine::GameObject* camera = LocalAvatar().PlayerMainCameraTransform()->GetGameObject();
+    auto* shake = camera->AddComponent<platform::services::CameraShake>();
     LocalAvatar().Settings()->DamageCameraShakeSettings = "weapons/tuning/shake_light.json";
     auto* look = LocalAvatar().GetGameObject()->AddComponent<FPSMouseLook>();
     // Player 2 is in the room; player 3's member record has not come yet.

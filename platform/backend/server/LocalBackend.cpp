@@ -11,6 +11,7 @@
 #include "platform/backend/server/StorePurchase.h"
 #include "platform/backend/server/UnixTime.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
 
 #include <algorithm>
 #include <set>
@@ -142,14 +143,11 @@ BackendError Refuse(std::string_view operation, const std::string& message) {
 std::optional<size_t> CountPrintableCodePoints(std::string_view text) {
     size_t count = 0;
     for (size_t i = 0; i < text.size(); ++count) {
+        const engine::Utf8::Sequence sequence = engine::Utf8::Decode(text, i);
+        if (!sequence.IsWellFormed()) return std::nullopt;
         const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return std::nullopt;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) return std::nullopt;
-        }
         if (lead < 0x20 || lead == 0x7F) return std::nullopt;
-        i += length;
+        i += sequence.length;
     }
     return count;
 }

@@ -9,9 +9,9 @@
 
 #include <cmath>
 
-using services::CameraShake;
-using services::ShakeKind;
-using services::ShakeRequest;
+using platform::services::CameraShake;
+using platform::services::ShakeKind;
+using platform::services::ShakeRequest;
 
 namespace {
 
