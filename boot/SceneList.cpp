@@ -7,6 +7,7 @@
 #include "backend/BackendMainMenuManager.h"
 #include "backend/BackendStoreManager.h"
 #include "boot/AppInitializer.h"
+#include "boot/MainMenuScene.h"
 #include "boot/MatchScene.h"
 #include "boot/SettingsList.h"
 #include "core/InitSceneChanger.h"
@@ -149,7 +150,7 @@ void SceneList::RegisterScenes(engine::World& world) {
     engine::SceneManager& scenes = world.Scenes();
     scenes.AddScene("Init", &SceneList::BuildInit);
     scenes.AddScene("Loading", &SceneList::BuildLoading);
-    scenes.AddScene("MainMenu", &SceneList::BuildMainMenu);
+    scenes.AddScene(MainMenuScene::kName, &SceneList::BuildMainMenu);
     MatchScene::RegisterScenes(scenes);
     // The training level comes with the tutorial; until then it holds one named object.
     scenes.AddScene("Training", [](engine::World&) { BuildPlaceholder("Training"); });
@@ -208,7 +209,4 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
     initializerObject->SetActive(true);
 }
 
-void SceneList::BuildMainMenu(engine::World& /*world*/) {
-    // The menus come with their own subsystem; the remote configuration is applied here already.
-    BuildPlaceholder("MainMenu");
-}
+void SceneList::BuildMainMenu(engine::World& /*world*/) { MainMenuScene::Build(); }
