@@ -217,17 +217,20 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OnPlayerJoinTeam(class EventPlayerJoinTeam& message);
+    // Set-up, the join handshake and leaving (GameNetworkManager.cpp).
+    NetworkManagerDelegate::NetworkDelegates MakeNetworkDelegates();
+    NetworkManagerDelegate::NetworkDelegatesDefuse MakeNetworkDelegatesDefuse();
     void UpdatePlayerStates();
-    void SpawnOperations(PlayerNetwork& local);
     void SendViewTo(PlayerNetwork& local, int32_t newcomer);
     void StopBackendSafeCheck();
     void SendJoinedRoomData();
     engine::Routine PlayerJoinedRoomRealtimeSafeCheck();
     engine::Routine WaitForActivation();
     engine::Routine PingChecking();
-    NetworkManagerDelegate::NetworkDelegates MakeNetworkDelegates();
-    NetworkManagerDelegate::NetworkDelegatesDefuse MakeNetworkDelegatesDefuse();
+    // Members and teams (GameNetworkManagerMembers.cpp).
+    void OnPlayerJoinTeam(class EventPlayerJoinTeam& message);
+    // Room-level calls and spawning (GameNetworkManagerCalls.cpp).
+    void SpawnOperations(PlayerNetwork& local);
 
     std::shared_ptr<NetworkManagerSettings> _networkManagerSettings;
     INetworkHandler* _networkHandler = nullptr;
