@@ -157,6 +157,13 @@ public:
     // On the master, for a winner other than None: the local mode declares it; nothing is sent.
     void EndRound(PlayerTeam winner);
 
+    // --- The match-end grant ---
+    // The grant of every player's match rewards and statistics, made once per match whoever is
+    // master: unless the room's flag says it was made, grants it (through the backend bridge, when
+    // there is one) and sets the flag through the room adapter. Without an adapter the flag reads
+    // as not set and nothing is written. True when this call made the grant.
+    static bool GrantGameEndRewardsOnce(INetworkHandler* room);
+
     // --- Leaving ---
     void LeaveRoom();
     void Disconnect();

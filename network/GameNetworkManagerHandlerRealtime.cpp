@@ -7,7 +7,6 @@
 #include <utility>
 #include <variant>
 
-#include "backend/BackendGameManager.h"
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
 #include "core/events/EventMasterChange.h"
@@ -350,18 +349,9 @@ void GameNetworkManagerHandlerRealtime::DistributeDefuseInfo(int32_t playerID, b
 void GameNetworkManagerHandlerRealtime::OnLeftRoom() { NetworkManagerDelegate::Invoke(m_listeners.LeftRoom); }
 
 void GameNetworkManagerHandlerRealtime::OnMasterClientSwitched(const realtime::RoomMember& newMaster) {
-    const Value granted = GetSyncValue("gerg");
-    const bool alreadyGranted = std::holds_alternative<bool>(granted) && std::get<bool>(granted);
-    if (!alreadyGranted && GameSettings::CurrentGameState() == GameStates::GameEnd &&
-        newMaster.Id == LocalPlayerID()) {
-        // The old master left before it handed the results out.
-        if (BackendGameManager* backend = BackendGameManager::Instance()) {
-            backend->DistributeMatchRewards(false);
-            backend->DistributePlayerStatistics(false);
-        }
-        ClearSync();
-        SetSyncValue("gerg", true);
-        StartSync();
+    if (GameSettings::CurrentGameState() == GameStates::GameEnd && newMaster.Id == LocalPlayerID()) {
+        // The old master may have left before it handed the results out.
+        GameNetworkManager::GrantGameEndRewardsOnce(this);
     }
     GameNetworkManager* session = GameNetworkManager::TryInstance();
     EventManager::Send(EventMasterChange::Create(session ? session->FindNetworkPlayer(newMaster.Id) : nullptr));
@@ -494,6 +484,7 @@ const GameNetworkManagerHandlerRealtime::CallRoute* GameNetworkManagerHandlerRea
          }},
         {"RPC_UpdatePlayerStatsForNewPlayer", kMaster, ArgumentsAre<std::vector<realtime::Bytes>, int32_t>,
          [](Self a, Call call) {
+             // Deliberate and kept: a bare marker line where the stats snapshot arrives.
              engine::Log("x");
              InvokeLogged(a.m_listeners.UpdatePlayerStatForNewPlayer, call.Name, "UpdatePlayerStatForNewPlayer",
                           Arg<std::vector<realtime::Bytes>>(call, 0));

@@ -5,7 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "backend/BackendGameManager.h"
 #include "core/EventManager.h"
+#include "core/Ruvelle_Library.h"
 #include "core/events/EventPlayerDisconnect.h"
 #include "core/events/EventPlayerJoinTeam.h"
 #include "match/PlayerStatManager.h"
@@ -166,6 +168,26 @@ void GameNetworkManager::StartSync() {
 
 realtime::Value GameNetworkManager::GetSyncValue(const std::string& key) const {
     return _networkHandler ? _networkHandler->GetSyncValue(key) : RoomSyncValues::DefaultOf(key);
+}
+
+// --- The match-end grant ---
+
+bool GameNetworkManager::GrantGameEndRewardsOnce(INetworkHandler* room) {
+    const char* key = Ruvelle::Ruvelle_Library::Sync::GameStateKeys::GameEndRewardsGranted;
+    const realtime::Value granted = room ? room->GetSyncValue(key) : RoomSyncValues::DefaultOf(key);
+    const auto* flag = std::get_if<bool>(&granted);
+    // A former master that set the flag has handed the grant out already.
+    if (flag && *flag) return false;
+    if (BackendGameManager* backend = BackendGameManager::Instance()) {
+        backend->DistributeMatchRewards(false);
+        backend->DistributePlayerStatistics(false);
+    }
+    if (room) {
+        room->ClearSync();
+        room->SetSyncValue(key, true);
+        room->StartSync();
+    }
+    return true;
 }
 
 // --- Bus ---
