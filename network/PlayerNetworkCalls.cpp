@@ -110,7 +110,7 @@ std::shared_ptr<PlayerWeaponData> RegisteredWeaponOf(const std::vector<uint8_t>&
 // its answer, which runs only on arguments that passed the check.
 struct PlayerNetwork::CallRoute {
     std::string_view method;
-    // Damage names its shooter, and its answer checks that instead.
+    // Only from the avatar's owner; damage names its shooter, and its answer checks that instead.
     bool ownerOnly;
     // When it says so the call comes too late and is dropped unlogged; none: never.
     bool (*tooLate)();
