@@ -106,6 +106,7 @@ public:
             static constexpr const char* BombPlantPoint = "BombPlantPoint";
             static constexpr const char* WhoWin = "WhoWin";
             static constexpr const char* DefuserPlayerId = "DefuserPlayerId";
+            // The odd short name is the wire name peers and stored rooms use: never rename it.
             static constexpr const char* GameEndRewardsGranted = "gerg";
         };
     };

@@ -1,3 +1,4 @@
+// GameNetworkManager: set-up and lifetime, the callback tables, the join handshake and leaving.
 #include "network/GameNetworkManager.h"
 
 #include <algorithm>
@@ -7,29 +8,18 @@
 #include "backend/BackendGameManager.h"
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
-#include "core/events/EventBombExploded.h"
-#include "core/events/EventChatMessageSend.h"
 #include "core/events/EventNewPlayerDataUpdate.h"
-#include "core/events/EventPlayerDisconnect.h"
 #include "core/events/EventPlayerJoinRoom.h"
 #include "core/events/EventPlayerJoinTeam.h"
 #include "core/events/EventRequestPlayerStats.h"
 #include "core/events/EventScreenChange.h"
-#include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
 #include "match/RoomController.h"
-#include "match/SpawnManager.h"
-#include "match/SpawnManagerBase.h"
-#include "match/SpawnPoint.h"
-#include "combat/FPSMouseLook.h"
-#include "network/DroppedCallLog.h"
 #include "network/GameNetworkManagerHandlerRealtime.h"
-#include "network/NetworkLobbySettings.h"
 #include "network/NetworkManagerSettings.h"
 #include "network/PlayerNetwork.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Transform.h"
 #include "platform/engine/WorldLocal.h"
 #include "platform/realtime/IRoomClient.h"
 
@@ -39,27 +29,7 @@ struct SessionState {
     engine::Ref<GameNetworkManager> instance;
 };
 
-// The member list lives in the lobby tuning record; without that asset (a scene built by a test
-// without settings) the session keeps one of its own.
-struct LocalMemberList {
-    NetworkLobbySettingsForJson data;
-};
-
-NetworkLobbySettingsForJson& MemberData() { return GameNetworkManager::MemberListRecord(); }
-
-PlayerStatManager* Stats() { return PlayerStatManager::TryInstance(); }
-
-GameModeBase* CurrentGameMode() {
-    InGameController* controller = InGameController::TryInstance();
-    return controller ? controller->CurrentGameMode() : nullptr;
-}
-
 }  // namespace
-
-NetworkLobbySettingsForJson& GameNetworkManager::MemberListRecord() {
-    if (Settings<NetworkLobbySettings>::IsLoaded()) return Settings<NetworkLobbySettings>::Instance().Data;
-    return engine::WorldLocal<LocalMemberList>::Get().data;
-}
 
 GameNetworkManager::GameNetworkManager() = default;
 GameNetworkManager::~GameNetworkManager() = default;
@@ -185,143 +155,6 @@ NetworkManagerDelegate::NetworkDelegatesDefuse GameNetworkManager::MakeNetworkDe
     return d;
 }
 
-// --- Queries ---
-
-int32_t GameNetworkManager::LocalPlayerID() const {
-    return _networkHandler ? _networkHandler->LocalPlayerID() : m_localPlayerID;
-}
-
-void GameNetworkManager::SetLocalPlayerID(int32_t value) {
-    m_localPlayerID = value;
-    _localPlayer = nullptr;
-}
-
-bool GameNetworkManager::IsMaster() const {
-    if (_networkHandler) return _networkHandler->IsMaster();
-    realtime::IRoomClient* client = realtime::IRoomClient::Current();
-    if (client && client->InRoom()) return client->IsMaster();
-    return m_isMaster;
-}
-
-bool GameNetworkManager::InRoom() const { return _networkHandler && _networkHandler->InRoom(); }
-double GameNetworkManager::Time() const { return _networkHandler ? _networkHandler->Time() : 0.0; }
-int32_t GameNetworkManager::Ping() const { return _networkHandler ? _networkHandler->Ping() : 0; }
-
-bool GameNetworkManager::IsMessageQueueRunning() const {
-    return _networkHandler && _networkHandler->IsMessageQueueRunning();
-}
-
-void GameNetworkManager::SetIsMessageQueueRunning(bool value) {
-    if (_networkHandler) _networkHandler->SetIsMessageQueueRunning(value);
-}
-
-int32_t GameNetworkManager::GetRoomMaxPlayerCount() const {
-    return _networkHandler ? _networkHandler->RoomMaxPlayerCount() : 0;
-}
-
-std::string GameNetworkManager::GetRoomName() const { return _networkHandler ? _networkHandler->RoomName() : ""; }
-
-const std::vector<std::shared_ptr<NetworkPlayer>>& GameNetworkManager::NetworkPlayerList() const {
-    return MemberData().NetworkPlayerList();
-}
-
-int32_t GameNetworkManager::LocalPlayerTeam() const {
-    PlayerStatManager* manager = Stats();
-    const PlayerStats* local = manager ? manager->TryFind(LocalPlayerID()) : nullptr;
-    return local ? static_cast<int32_t>(local->PlayerTeamValue()) : _localPlayerTeam;
-}
-
-PlayerNetwork* GameNetworkManager::LocalPlayer() {
-    if (!_localPlayer) _localPlayer = FindPlayerByActorID(LocalPlayerID());
-    return _localPlayer.Get();
-}
-
-std::vector<PlayerNetwork*> GameNetworkManager::AllPlayerList() const {
-    std::vector<PlayerNetwork*> list;
-    for (const engine::Ref<PlayerNetwork>& player : _allPlayerList) {
-        if (PlayerNetwork* avatar = player.Get(); avatar && !avatar->IsDestroying()) list.push_back(avatar);
-    }
-    return list;
-}
-
-PlayerNetwork* GameNetworkManager::FindPlayerByActorID(int32_t actorId) const {
-    for (const engine::Ref<PlayerNetwork>& player : _allPlayerList) {
-        PlayerNetwork* avatar = player.Get();
-        if (avatar && !avatar->IsDestroying() && avatar->PlayerID() == actorId) return avatar;
-    }
-    return nullptr;
-}
-
-bool GameNetworkManager::CheckPlayerByPlayerID(int32_t id) const { return FindPlayerByActorID(id) != nullptr; }
-
-int32_t GameNetworkManager::FindPlayerTeamByActorID(int32_t id) const {
-    PlayerStatManager* manager = Stats();
-    const PlayerStats* record = manager ? manager->TryFind(id) : nullptr;
-    return record ? static_cast<int32_t>(record->PlayerTeamValue()) : 0;
-}
-
-bool GameNetworkManager::HasTransform(int32_t id) const { return AllTransformList.count(id) > 0; }
-
-bool GameNetworkManager::IsNetworkPlayerExist(int32_t id) const { return FindNetworkPlayer(id) != nullptr; }
-
-bool GameNetworkManager::IsNetworkPlayerExist(const std::string& backendId) const {
-    return FindNetworkPlayer(backendId) != nullptr;
-}
-
-NetworkPlayer* GameNetworkManager::FindNetworkPlayer(int32_t id) const {
-    for (const auto& player : NetworkPlayerList()) {
-        if (player && player->PlayerID() == id) return player.get();
-    }
-    return nullptr;
-}
-
-NetworkPlayer* GameNetworkManager::FindNetworkPlayer(const std::string& backendId) const {
-    for (const auto& player : NetworkPlayerList()) {
-        if (player && player->BackendId() == backendId) return player.get();
-    }
-    return nullptr;
-}
-
-NetworkPlayer* GameNetworkManager::FindNetworkPlayerByConnectionId(int32_t connectionID) const {
-    for (const auto& player : NetworkPlayerList()) {
-        if (player && player->ConnectionID() == connectionID) return player.get();
-    }
-    return nullptr;
-}
-
-// --- Registry ---
-
-void GameNetworkManager::AddPlayerToList(PlayerNetwork* player) {
-    // Drop the entries of removed avatars, so the list stays as long as the live ones.
-    std::erase_if(_allPlayerList, [](const engine::Ref<PlayerNetwork>& entry) { return !entry; });
-    if (std::find(_allPlayerList.begin(), _allPlayerList.end(), player) != _allPlayerList.end()) return;
-    _allPlayerList.emplace_back(player);
-}
-
-void GameNetworkManager::RemovePlayerFromList(PlayerNetwork* player) {
-    std::erase_if(_allPlayerList,
-                  [player](const engine::Ref<PlayerNetwork>& entry) { return !entry || entry == player; });
-    if (_localPlayer == player) _localPlayer = nullptr;
-}
-
-// --- Room state values ---
-
-void GameNetworkManager::ClearSync() {
-    if (_networkHandler) _networkHandler->ClearSync();
-}
-
-void GameNetworkManager::SetSyncValue(const std::string& key, realtime::Value value) {
-    if (_networkHandler) _networkHandler->SetSyncValue(key, std::move(value));
-}
-
-void GameNetworkManager::StartSync() {
-    if (_networkHandler) _networkHandler->StartSync();
-}
-
-realtime::Value GameNetworkManager::GetSyncValue(const std::string& key) const {
-    return _networkHandler ? _networkHandler->GetSyncValue(key) : RoomSyncValues::DefaultOf(key);
-}
-
 // --- Join and statistics ---
 
 void GameNetworkManager::PlayerJoinedRoom() {
@@ -372,7 +205,7 @@ void GameNetworkManager::RequestPlayerStats() {
 
 void GameNetworkManager::DistributePlayerStats(int32_t playerID) {
     if (!IsMaster() || playerID == LocalPlayerID() || !_networkHandler) return;
-    PlayerStatManager* manager = Stats();
+    PlayerStatManager* manager = PlayerStatManager::TryInstance();
     if (!manager) return;
     manager->RefreshSerializedStatArray();
     _networkHandler->DistributePlayerStats(playerID, manager->SerializedPlayerStatArray);
@@ -392,7 +225,7 @@ engine::Routine GameNetworkManager::WaitForActivation() {
     ClearSync();
     SetSyncValue("C4", false);
     StartSync();
-    co_await engine::WaitForSeconds(MemberData().DelayAfterMapOpened());
+    co_await engine::WaitForSeconds(MemberListRecord().DelayAfterMapOpened());
     ChangeRoomActivation(true);
 }
 
@@ -400,164 +233,14 @@ void GameNetworkManager::UpdatePlayerStates() {
     if (_networkHandler) _networkHandler->UpdatePlayerStates(NetworkPlayerList());
 }
 
-// --- Avatars and spawning ---
-
-void GameNetworkManager::RequestSpawn() {
-    if (_networkHandler) _networkHandler->RequestSpawn();
-}
-
-engine::GameObject* GameNetworkManager::InstantiatePlayerInNetwork(const glm::vec3& position,
-                                                                   const glm::quat& rotation) {
-    return _networkHandler ? _networkHandler->InstantiatePlayerInNetwork(position, rotation) : nullptr;
-}
-
-void GameNetworkManager::SetPlayerNetworkSettings(engine::GameObject* target, int32_t viewID, int32_t playerId) {
-    if (_networkHandler) _networkHandler->SetPlayerNetworkSettings(target, viewID, playerId);
-}
-
-void GameNetworkManager::DestroyInNetwork(engine::GameObject* target) {
-    if (_networkHandler) _networkHandler->DestroyInNetwork(target);
-}
-
-void GameNetworkManager::TryRespawnLocalPlayer(const glm::vec3& position, const glm::quat& rotation) {
-    PlayerNetwork* local = LocalPlayer();
-    if (!local) {
-        InstantiatePlayerInNetwork(position, rotation);
-        return;
-    }
-    local->GetTransform()->SetPosition(position);
-    if (FPSMouseLook* look = local->GetComponentInChildren<FPSMouseLook>(true)) look->ResetAxis(rotation);
-    if (local->GetGameObject()->ActiveInHierarchy()) SpawnOperations(*local);
-}
-
-// --- Messages ---
-
-void GameNetworkManager::ChangeGameState(GameStates state) {
-    if (_networkHandler) _networkHandler->ChangeGameState(state);
-}
-
-void GameNetworkManager::ForceTeamChange(int32_t playerID, PlayerTeam team) {
-    if (_networkHandler) _networkHandler->ForceTeamChange(playerID, team);
-}
-
-void GameNetworkManager::ChangePlayerSight(int32_t playerId, bool activation, bool isFreeForAll) {
-    if (_networkHandler) _networkHandler->ChangePlayerSight(playerId, activation, isFreeForAll);
-}
-
-void GameNetworkManager::PickupWeapon(int64_t weaponUniqueId) {
-    if (_networkHandler) _networkHandler->PickupWeapon(weaponUniqueId);
-}
-
-void GameNetworkManager::RemoveDroppedWeapon(int64_t weaponUniqueId) {
-    if (_networkHandler) _networkHandler->RemoveDroppedWeapon(weaponUniqueId);
-}
-
-void GameNetworkManager::BoughtWeapon(uint8_t weaponID, int32_t weaponInstanceId) {
-    if (_networkHandler) {
-        _networkHandler->BoughtWeapon(weaponID, weaponInstanceId);
-        return;
-    }
-    if (!m_handler) return;
-    m_handler->Send(PlayerNetworkCall{LocalPlayerID(), "RPC_BoughtWeapon", RpcTarget::Others,
-                                      {weaponID, weaponInstanceId}});
-}
-
-void GameNetworkManager::SendChatMessage(const std::string& text, MessageTypes type) {
-    if (_networkHandler) _networkHandler->SendChatMessage(text, static_cast<uint8_t>(type));
-}
-
-void GameNetworkManager::DistributePing() {
-    if (_networkHandler) _networkHandler->DistributePing();
-}
-
-void GameNetworkManager::ChangeRoomActivation(bool activation) {
-    if (_networkHandler && IsMaster()) _networkHandler->ChangeRoomActivation(activation);
-}
-
-void GameNetworkManager::OnBombPlanted() {
-    PlayerNetwork* local = LocalPlayer();
-    if (!local || !_networkHandlerDefuse) return;
-    engine::Log("on bomb planted");
-    _networkHandlerDefuse->OnBombPlanted(local->GetTransform()->Position() + glm::vec3(0.0f, 1.0f, 0.0f));
-}
-
-void GameNetworkManager::OnBombDefused() {
-    if (_networkHandlerDefuse) _networkHandlerDefuse->OnBombDefused();
-}
-
-void GameNetworkManager::OnBombExploded() {
-    if (_networkHandlerDefuse) _networkHandlerDefuse->OnBombExploded();
-}
-
-void GameNetworkManager::FreezeStart(float referenceFreezeTime) {
-    if (_networkHandler) _networkHandler->FreezeStart(referenceFreezeTime);
-}
-
-void GameNetworkManager::SetBombOwner(int32_t playerId) {
-    if (_networkHandlerDefuse) _networkHandlerDefuse->SetBombOwner(playerId);
-}
-
-void GameNetworkManager::DistributeDefuseInfo(int32_t playerID, bool bombPlanted,
-                                              const std::vector<float>& defuseInfo) {
-    if (_networkHandlerDefuse) _networkHandlerDefuse->DistributeDefuseInfo(playerID, bombPlanted, defuseInfo);
-}
-
-void GameNetworkManager::ReceivedBackendDataForNewPlayer(int32_t playerId) {
-    if (_networkHandler) _networkHandler->ReceivedBackendDataForNewPlayer(playerId);
-}
-
-void GameNetworkManager::EndRound(PlayerTeam winner) {
-    if (!IsMaster() || winner == PlayerTeam::None) return;
-    if (GameModeBase* mode = CurrentGameMode()) mode->DeclareRoundWinner(winner);
-}
-
-// --- Leaving ---
-
-void GameNetworkManager::LeaveRoom() {
-    StopPingChecking();
-    if (_networkHandler) _networkHandler->LeaveRoom();
-}
-
-void GameNetworkManager::Disconnect() {
-    if (_networkHandler) _networkHandler->Disconnect();
-}
-
-void GameNetworkManager::StopPingChecking() {
-    if (_pingChecking.Running()) StopRoutine(_pingChecking);
-}
-
-// --- Bus ---
-
-void GameNetworkManager::OnPlayerJoinTeam(EventPlayerJoinTeam& message) {
-    const PlayerJoinTeamData data = message.PlayerJoinTeamData();
-    if (data.PlayerID() != LocalPlayerID()) return;
-    _localPlayerTeam = static_cast<int32_t>(data.TargetTeam());
-    // Name tags follow the local team.
-    for (const auto& player : _allPlayerList) {
-        if (PlayerNetwork* avatar = player.Get()) avatar->LocalPlayerChangeTeam(_localPlayerTeam);
-    }
-    if (_networkHandler) _networkHandler->OnPlayerJoinTeam(message);
-}
-
-// --- Receivers ---
-
-void GameNetworkManager::Receiver_InstantiatePlayerInNetwork(int32_t playerId, int32_t viewId,
-                                                             const glm::vec3& position, const glm::quat& rotation) {
-    GameModeBase* mode = CurrentGameMode();
-    SpawnManagerBase* spawns = mode ? mode->SpawnManager().get() : nullptr;
-    if (!spawns) {
-        DroppedCallLog::Log("No spawn manager for the avatar of player " + std::to_string(playerId));
-        return;
-    }
-    spawns->AddPlayerSpawnBuffer(PlayerSpawnBuffer{playerId, viewId, position, rotation});
-}
+// --- Join receivers ---
 
 void GameNetworkManager::Receiver_OnPlayerConnected(const NetworkPlayer& networkPlayer) {
-    MemberData().AddNetworkPlayer(std::make_shared<NetworkPlayer>(networkPlayer));
+    MemberListRecord().AddNetworkPlayer(std::make_shared<NetworkPlayer>(networkPlayer));
 }
 
 void GameNetworkManager::Receiver_PlayerCollectedRoomData(const NetworkPlayer& networkPlayer) {
-    MemberData().AddNetworkPlayer(std::make_shared<NetworkPlayer>(networkPlayer));
+    MemberListRecord().AddNetworkPlayer(std::make_shared<NetworkPlayer>(networkPlayer));
     UpdatePlayerStates();
 }
 
@@ -570,7 +253,7 @@ void GameNetworkManager::Receiver_UpdatePlayerStatForNewPlayer(
     const std::vector<std::vector<uint8_t>>& serializedData) {
     // Answers to the repeated requests: only the first counts.
     if (_statUpdateCompleted) return;
-    PlayerStatManager* manager = Stats();
+    PlayerStatManager* manager = PlayerStatManager::TryInstance();
     // A snapshot the records refuse does not count as the first; the next answer may.
     if (manager && !manager->ApplyPlayerStatsSnapshot(serializedData)) return;
     _statUpdateCompleted = true;
@@ -591,183 +274,27 @@ void GameNetworkManager::Receiver_OnPlayerJoinedRoom(const NetworkPlayer& networ
     UpdatePlayerStates();
 }
 
-void GameNetworkManager::Reciever_OnPlayerDisconnected(const NetworkPlayer& networkPlayer) {
-    const int32_t id = networkPlayer.PlayerID();
-    PlayerStatManager* manager = Stats();
-    const PlayerStats* record = manager ? manager->TryFind(id) : nullptr;
-    _playerDisconnectedData =
-        record ? PlayerDisconnectedData(record->Name, id, record->PlayerTeamValue(), record->IsDead(),
-                                        networkPlayer.BackendId())
-               : PlayerDisconnectedData("Player", id, PlayerTeam::None, false, networkPlayer.BackendId());
-    EventManager::Send(EventPlayerDisconnect::Create(_playerDisconnectedData));
-    if (IsNetworkPlayerExist(id)) UpdatePlayerStates();
-    MemberData().RemoveNetworkPlayer(networkPlayer);
-    AllTransformList.erase(id);
-}
-
-void GameNetworkManager::Reciever_UpdatePingTargetPlayer(int32_t playerId, int16_t playerPing) {
-    if (!_isDataUpdated) return;
-    PlayerStatManager* manager = Stats();
-    if (PlayerStats* record = manager ? manager->TryFind(playerId) : nullptr) record->ChangePing(playerPing);
-}
-
-void GameNetworkManager::Reciever_OnPlayerChangeTeam(int32_t playerId, uint8_t team) {
-    if (!_isDataUpdated) return;
-    _playerJoinTeamData = PlayerJoinTeamData(playerId, static_cast<int32_t>(team));
-    EventManager::Send(EventPlayerJoinTeam::Create(_playerJoinTeamData));
-}
-
-void GameNetworkManager::Reciever_OnRoundEnd(PlayerTeam winner) {
-    if (winner == PlayerTeam::None) return;
-    if (GameModeBase* mode = CurrentGameMode()) mode->DeclareRoundWinner(winner);
-}
-
-void GameNetworkManager::Receiver_ForceTeamChange(int32_t playerTeam) {
-    if (!_isDataUpdated) return;
-    if (RoomController* room = RoomController::TryInstance()) room->JoinedTeam(playerTeam);
-}
-
-void GameNetworkManager::Receiver_RequestSpawnPoint(int32_t playerId) {
-    SpawnManager* spawns = SpawnManager::TryInstance();
-    PlayerStatManager* manager = Stats();
-    PlayerStats* record = manager ? manager->TryFind(playerId) : nullptr;
-    const GameModeBase* mode = CurrentGameMode();
-    SpawnPoint* point = nullptr;
-    if (spawns && record) {
-        point = mode && mode->Type() == GameModeTypes::DEFUSE ? spawns->GetTeamSpawnPoint(*record)
-                                                              : spawns->GetSharedSpawnPoint(record->PlayerTeamValue());
-    }
-    if (!point || !point->PointTransform) {
-        // Unanswered, the request is forgotten, so the member's next retry is heard.
-        DroppedCallLog::Log("No spawn point for player " + std::to_string(playerId));
-        if (m_adapter) m_adapter->EndSpawnRequest(playerId);
-        return;
-    }
-    const glm::vec3 position = point->PointTransform->Position();
-    const glm::quat rotation = point->PointTransform->Rotation();
-    if (PlayerNetwork* avatar = FindPlayerByActorID(playerId)) {
-        avatar->GetTransform()->SetPosition(position);
-        avatar->GetTransform()->SetRotation(rotation);
-    }
-    if (_networkHandler) _networkHandler->ResultSpawn(playerId, point->ID);
-}
-
-void GameNetworkManager::Receiver_ResultSpawnPoint(int32_t playerId, uint8_t spawnPointId) {
-    SpawnManager* spawns = SpawnManager::TryInstance();
-    SpawnPoint* point = spawns ? spawns->GetSpawnPointByID(spawnPointId) : nullptr;
-    if (!point) return;
-    // Every member blocks the point for a second, so a master that takes over mid-spawn does not
-    // hand it out again at once.
-    engine::Transform* transform = point->GetTransform();
-    if (!transform || playerId != LocalPlayerID()) return;
-    TryRespawnLocalPlayer(transform->Position(), transform->Rotation());
-}
-
-void GameNetworkManager::Receiver_OnLeftRoom() {
-    if (RoomController* room = RoomController::TryInstance()) room->DoLeftRoomJob();
-}
-
-void GameNetworkManager::Receiver_PickupWeapon(int64_t uniqueWeaponId, int32_t obtainerId) {
-    if (!_isDataUpdated) return;
-    // The pick-up manager is not in the match scene yet: what it would apply is only logged.
-    engine::Log("Weapon " + std::to_string(uniqueWeaponId) + " picked up by player " + std::to_string(obtainerId));
-}
-
-void GameNetworkManager::Receiver_RemoveDroppedWeapon(int64_t weaponUniqueId) {
-    if (!_isDataUpdated) return;
-    if (PlayerStatManager* manager = Stats()) manager->RemoveDroppedWeapon(weaponUniqueId);
-}
-
-void GameNetworkManager::Receiver_BoughtWeapon(uint8_t weaponId, int32_t weaponInstanceId, int32_t obtainerId) {
-    if (!_isDataUpdated) return;
-    PlayerStatManager* manager = Stats();
-    PlayerStats* record = manager ? manager->TryFind(obtainerId) : nullptr;
-    if (record && IsNetworkPlayerExist(obtainerId)) record->Inventory().BoughtWeapon(weaponId, weaponInstanceId);
-}
-
-void GameNetworkManager::Receiver_ChangeGameState(GameStates targetGameState) {
-    if (!_isDataUpdated) return;
-    if (GameModeBase* mode = CurrentGameMode()) mode->ApplyGameStateChanges(targetGameState);
-}
-
-void GameNetworkManager::Receiver_SendChatMessage(const std::string& text, int32_t id, MessageTypes messageType) {
-    PlayerStatManager* manager = Stats();
-    const PlayerStats* record = manager ? manager->TryFind(id) : nullptr;
-    const PlayerTeam team = record ? record->PlayerTeamValue() : PlayerTeam::None;
-    EventManager::Send(EventChatMessageSend::Create(MessageInfo(team, record ? record->Name : "", text), messageType));
-}
-
-void GameNetworkManager::Receiver_ChangeSight(int32_t playerId, bool activation, int32_t senderId) {
-    if (!_isDataUpdated) return;
-    PlayerStatManager* manager = Stats();
-    const PlayerStats* seen = manager ? manager->TryFind(playerId) : nullptr;
-    if (!seen) return;
-    const GameModeBase* mode = CurrentGameMode();
-    const bool freeForAll = mode && mode->Type() == GameModeTypes::FFA;
-    if (!freeForAll && static_cast<int32_t>(seen->PlayerTeamValue()) == LocalPlayerTeam()) return;
-    // The minimap is not in the match scene yet; its sighting change has nowhere to go.
-    (void)activation;
-    (void)senderId;
-}
-
-void GameNetworkManager::Receiver_OnBombPlanted(int32_t /*playerID*/, const glm::vec3& position) {
-    C4_PlantPoint = position;
-    if (GameModeBase* mode = CurrentGameMode()) mode->MoveToGameState(GameStates::BombPlanted, 0.1f, false);
-}
-
-void GameNetworkManager::Receiver_OnBombDefused(int32_t playerID) {
-    C4_DefuserPlayerId = playerID;
-    if (GameModeBase* mode = CurrentGameMode()) mode->MoveToGameState(GameStates::BombDefused, 0.0f, false);
-}
-
-void GameNetworkManager::Receiver_OnBombExploded() { EventManager::Send(EventBombExploded::Create()); }
-
-void GameNetworkManager::Receiver_SetBombOwner(int32_t playerId) {
-    GameSettings::SetC4_Owner(playerId);
-    if (playerId != LocalPlayerID()) return;
-    PlayerStatManager* manager = Stats();
-    if (PlayerStats* local = manager ? manager->TryFind(playerId) : nullptr) {
-        local->Inventory().BoughtWeapon(kBombWeaponId, -1);
-    }
-}
-
-// --- The avatar-style handler ---
-
-void GameNetworkManager::SetHandler(std::shared_ptr<IPlayerNetworkHandler> handler) {
-    m_handler = std::move(handler);
-    if (m_handler) {
-        m_handler->SetReceiver([](const PlayerNetworkCall& call) {
-            if (GameNetworkManager* session = GameNetworkManager::TryInstance()) session->ReceiveCall(call);
-        });
-    }
-}
-
-void GameNetworkManager::ReceiveCall(const PlayerNetworkCall& call) {
-    if (call.Method != "RPC_BoughtWeapon") {
-        DroppedCallLog::Log("Dropped unknown remote call " + call.Method + " from player " +
-                            std::to_string(call.SenderID));
-        return;
-    }
-    const auto* weaponID = call.Arguments.size() == 2 ? std::get_if<uint8_t>(&call.Arguments[0]) : nullptr;
-    const auto* instanceId = call.Arguments.size() == 2 ? std::get_if<int32_t>(&call.Arguments[1]) : nullptr;
-    if (!weaponID || !instanceId) {
-        DroppedCallLog::Log("Dropped remote call RPC_BoughtWeapon from player " + std::to_string(call.SenderID) +
-                            ": unexpected arguments");
-        return;
-    }
-    PlayerStatManager* manager = Stats();
-    PlayerStats* record = manager ? manager->TryFind(call.SenderID) : nullptr;
-    if (record) record->Inventory().BoughtWeapon(*weaponID, *instanceId);
-}
-
-// --- Calls into the match parts that are still being built ---
-
-void GameNetworkManager::SpawnOperations(PlayerNetwork& /*local*/) {
-    if (SpawnManager* spawns = SpawnManager::TryInstance()) spawns->PlayerSpawnOperations(false);
-}
-
 void GameNetworkManager::SendViewTo(PlayerNetwork& local, int32_t newcomer) { local.SendViewUpdateForNewPlayer(newcomer); }
 
 void GameNetworkManager::StopBackendSafeCheck() {
     if (BackendGameManager* bridge = BackendGameManager::Instance()) bridge->StopSafeCheck();
+}
+
+// --- Leaving ---
+
+void GameNetworkManager::LeaveRoom() {
+    StopPingChecking();
+    if (_networkHandler) _networkHandler->LeaveRoom();
+}
+
+void GameNetworkManager::Disconnect() {
+    if (_networkHandler) _networkHandler->Disconnect();
+}
+
+void GameNetworkManager::StopPingChecking() {
+    if (_pingChecking.Running()) StopRoutine(_pingChecking);
+}
+
+void GameNetworkManager::Receiver_OnLeftRoom() {
+    if (RoomController* room = RoomController::TryInstance()) room->DoLeftRoomJob();
 }

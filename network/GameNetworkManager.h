@@ -157,6 +157,13 @@ public:
     // On the master, for a winner other than None: the local mode declares it; nothing is sent.
     void EndRound(PlayerTeam winner);
 
+    // --- The match-end grant ---
+    // The grant of every player's match rewards and statistics, made once per match whoever is
+    // master: unless the room's flag says it was made, grants it (through the backend bridge, when
+    // there is one) and sets the flag through the room adapter. Without an adapter the flag reads
+    // as not set and nothing is written. True when this call made the grant.
+    static bool GrantGameEndRewardsOnce(INetworkHandler* room);
+
     // --- Leaving ---
     void LeaveRoom();
     void Disconnect();
@@ -217,17 +224,20 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OnPlayerJoinTeam(class EventPlayerJoinTeam& message);
+    // Set-up, the join handshake and leaving (GameNetworkManager.cpp).
+    NetworkManagerDelegate::NetworkDelegates MakeNetworkDelegates();
+    NetworkManagerDelegate::NetworkDelegatesDefuse MakeNetworkDelegatesDefuse();
     void UpdatePlayerStates();
-    void SpawnOperations(PlayerNetwork& local);
     void SendViewTo(PlayerNetwork& local, int32_t newcomer);
     void StopBackendSafeCheck();
     void SendJoinedRoomData();
     engine::Routine PlayerJoinedRoomRealtimeSafeCheck();
     engine::Routine WaitForActivation();
     engine::Routine PingChecking();
-    NetworkManagerDelegate::NetworkDelegates MakeNetworkDelegates();
-    NetworkManagerDelegate::NetworkDelegatesDefuse MakeNetworkDelegatesDefuse();
+    // Members and teams (GameNetworkManagerMembers.cpp).
+    void OnPlayerJoinTeam(class EventPlayerJoinTeam& message);
+    // Room-level calls and spawning (GameNetworkManagerCalls.cpp).
+    void SpawnOperations(PlayerNetwork& local);
 
     std::shared_ptr<NetworkManagerSettings> _networkManagerSettings;
     INetworkHandler* _networkHandler = nullptr;

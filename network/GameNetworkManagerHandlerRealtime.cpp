@@ -1,12 +1,12 @@
 #include "network/GameNetworkManagerHandlerRealtime.h"
 
 #include <algorithm>
-#include <optional>
+#include <iterator>
 #include <string>
-#include <tuple>
+#include <string_view>
 #include <utility>
+#include <variant>
 
-#include "backend/BackendGameManager.h"
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
 #include "core/events/EventMasterChange.h"
@@ -32,26 +32,21 @@ void Drop(const realtime::RemoteCall& call, const std::string& reason) {
     DroppedCallLog::Log("Dropped remote call " + call.Name + " from player " + SenderText(call) + ": " + reason);
 }
 
-// The call's arguments when they are exactly these types, in this order.
 template <class... T, std::size_t... I>
-std::optional<std::tuple<T...>> ArgsAt(const realtime::RemoteCall& call, std::index_sequence<I...>) {
-    if (call.Args.size() != sizeof...(T)) return std::nullopt;
-    if (!(std::holds_alternative<T>(call.Args[I]) && ...)) return std::nullopt;
-    return std::tuple<T...>{std::get<T>(call.Args[I])...};
+bool ArgumentsAre(const std::vector<Value>& args, std::index_sequence<I...>) {
+    return args.size() == sizeof...(T) && (std::holds_alternative<T>(args[I]) && ...);
 }
 
+// Exactly these types, in this order.
 template <class... T>
-std::optional<std::tuple<T...>> ArgsOf(const realtime::RemoteCall& call) {
-    return ArgsAt<T...>(call, std::index_sequence_for<T...>{});
+bool ArgumentsAre(const std::vector<Value>& args) {
+    return ArgumentsAre<T...>(args, std::index_sequence_for<T...>{});
 }
 
-// Calls whose effect is the master's to decide; anybody else's copy is forged.
-bool IsMasterOnly(const std::string& name) {
-    static constexpr const char* kNames[] = {
-        "RPC_RoundEnd",        "RPC_FreezeStart",   "RPC_SetPlayerPosition",   "RPC_RemoveDroppedWeapon",
-        "RPC_ChangeGameState", "RPC_SetBombOwner",  "RPC_OnBombExploded",      "RPC_ForceTeamChange",
-        "RPC_DistributeDefuseInfo", "RPC_UpdatePlayerStatsForNewPlayer"};
-    return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return name == n; });
+// An argument that passed its route's check.
+template <class T>
+const T& Arg(const realtime::RemoteCall& call, std::size_t index) {
+    return std::get<T>(call.Args[index]);
 }
 
 // A table entry that must be set: an empty one is logged with the call's and the entry's names.
@@ -354,18 +349,9 @@ void GameNetworkManagerHandlerRealtime::DistributeDefuseInfo(int32_t playerID, b
 void GameNetworkManagerHandlerRealtime::OnLeftRoom() { NetworkManagerDelegate::Invoke(m_listeners.LeftRoom); }
 
 void GameNetworkManagerHandlerRealtime::OnMasterClientSwitched(const realtime::RoomMember& newMaster) {
-    const Value granted = GetSyncValue("gerg");
-    const bool alreadyGranted = std::holds_alternative<bool>(granted) && std::get<bool>(granted);
-    if (!alreadyGranted && GameSettings::CurrentGameState() == GameStates::GameEnd &&
-        newMaster.Id == LocalPlayerID()) {
-        // The old master left before it handed the results out.
-        if (BackendGameManager* backend = BackendGameManager::Instance()) {
-            backend->DistributeMatchRewards(false);
-            backend->DistributePlayerStatistics(false);
-        }
-        ClearSync();
-        SetSyncValue("gerg", true);
-        StartSync();
+    if (GameSettings::CurrentGameState() == GameStates::GameEnd && newMaster.Id == LocalPlayerID()) {
+        // The old master may have left before it handed the results out.
+        GameNetworkManager::GrantGameEndRewardsOnce(this);
     }
     GameNetworkManager* session = GameNetworkManager::TryInstance();
     EventManager::Send(EventMasterChange::Create(session ? session->FindNetworkPlayer(newMaster.Id) : nullptr));
@@ -385,122 +371,137 @@ void GameNetworkManagerHandlerRealtime::OnRoomPropertiesUpdate(const realtime::P
 
 // --- Calls in ---
 
-void GameNetworkManagerHandlerRealtime::OnRemoteCall(const realtime::RemoteCall& call) {
-    if (IsMasterOnly(call.Name) && !call.SenderWasMaster) {
-        Drop(call, "the sender is not the master");
-        return;
-    }
-    Dispatch(call);
+// A call on view 100: whether only the master may send it, its argument check, and its handler,
+// which runs only on arguments that passed the check.
+struct GameNetworkManagerHandlerRealtime::CallRoute {
+    std::string_view name;
+    // The call's effect is the master's to decide; anybody else's copy is forged.
+    bool masterOnly;
+    bool (*argumentsFit)(const std::vector<Value>& args);
+    void (*handle)(GameNetworkManagerHandlerRealtime& adapter, const realtime::RemoteCall& call);
+};
+
+const GameNetworkManagerHandlerRealtime::CallRoute* GameNetworkManagerHandlerRealtime::FindCallRoute(
+    std::string_view name) {
+    using NetworkManagerDelegate::Invoke;
+    using Self = GameNetworkManagerHandlerRealtime&;
+    using Call = const realtime::RemoteCall&;
+    constexpr bool kMaster = true;
+    constexpr bool kAnyone = false;
+    static constexpr CallRoute kRoutes[] = {
+        {"RPC_BoughtWeapon", kAnyone, ArgumentsAre<uint8_t, int32_t>,
+         [](Self a, Call call) {
+             Invoke(a.m_listeners.BoughtWeapon, Arg<uint8_t>(call, 0), Arg<int32_t>(call, 1), call.SenderId);
+         }},
+        {"RPC_ChangeGameState", kMaster, ArgumentsAre<int32_t>,
+         [](Self a, Call call) { Invoke(a.m_listeners.ChangeGameState, static_cast<GameStates>(Arg<int32_t>(call, 0))); }},
+        {"RPC_ChangePlayerTeam", kAnyone, ArgumentsAre<uint8_t>,
+         [](Self a, Call call) {
+             InvokeLogged(a.m_listeners.OnPlayerJoinTeam, call.Name, "OnPlayerJoinTeam", call.SenderId,
+                          Arg<uint8_t>(call, 0));
+         }},
+        {"RPC_ChangeSight", kAnyone, ArgumentsAre<int32_t, bool>,
+         [](Self a, Call call) {
+             Invoke(a.m_listeners.ChangeSight, Arg<int32_t>(call, 0), Arg<bool>(call, 1), call.SenderId);
+         }},
+        {"RPC_DistributeDefuseInfo", kMaster, ArgumentsAre<bool, std::vector<float>>,
+         [](Self a, Call call) {
+             Invoke(a.m_listenersDefuse.DistributeDefuseInfo, Arg<bool>(call, 0), Arg<std::vector<float>>(call, 1));
+         }},
+        {"RPC_EndSpawnRequest", kAnyone, ArgumentsAre<>,
+         [](Self a, Call call) { a._requestSpawnPoints.erase(call.SenderId); }},
+        {"RPC_ForceTeamChange", kMaster, ArgumentsAre<int32_t>,
+         [](Self a, Call call) {
+             InvokeLogged(a.m_listeners.ForceTeamChange, call.Name, "ForceTeamChange", Arg<int32_t>(call, 0));
+         }},
+        {"RPC_FreezeStart", kMaster, ArgumentsAre<float>,
+         [](Self a, Call call) { Invoke(a.m_listeners.FreezeStart, Arg<float>(call, 0)); }},
+        {"RPC_InstantiatePlayerInNetwork", kAnyone, ArgumentsAre<int32_t, glm::vec3, glm::quat>,
+         [](Self a, Call call) {
+             Invoke(a.m_listeners.InstantiatePlayerInNetwork, call.SenderId, Arg<int32_t>(call, 0),
+                    Arg<glm::vec3>(call, 1), Arg<glm::quat>(call, 2));
+         }},
+        {"RPC_OnBombDefused", kAnyone, ArgumentsAre<int32_t>,
+         [](Self a, Call call) {
+             const int32_t defuser = Arg<int32_t>(call, 0);
+             if (defuser != call.SenderId) return Drop(call, "the defuser is not the sender");
+             InvokeLogged(a.m_listenersDefuse.OnBombDefused, call.Name, "OnBombDefused", defuser);
+         }},
+        {"RPC_OnBombExploded", kMaster, ArgumentsAre<>,
+         [](Self a, Call call) { InvokeLogged(a.m_listenersDefuse.OnBombExploded, call.Name, "OnBombExploded"); }},
+        {"RPC_OnBombPlanted", kAnyone, ArgumentsAre<glm::vec3>,
+         [](Self a, Call call) {
+             InvokeLogged(a.m_listenersDefuse.OnBombPlanted, call.Name, "OnBombPlanted", call.SenderId,
+                          Arg<glm::vec3>(call, 0));
+         }},
+        {"RPC_PickupWeapon", kAnyone, ArgumentsAre<int64_t>,
+         [](Self a, Call call) { Invoke(a.m_listeners.PickupWeapon, Arg<int64_t>(call, 0), call.SenderId); }},
+        {"RPC_PlayerCollectedRoomData", kAnyone, ArgumentsAre<>,
+         [](Self a, Call call) {
+             InvokeLogged(a.m_listeners.OnPlayerCollectedRoomData, call.Name, "OnPlayerCollectedRoomData",
+                          a.MakeRecord(call.SenderId));
+         }},
+        {"RPC_PlayerJoinRoom", kAnyone, ArgumentsAre<>,
+         [](Self a, Call call) {
+             InvokeLogged(a.m_listeners.OnPlayerJoinedRoom, call.Name, "OnPlayerJoinedRoom", a.MakeRecord(call.SenderId));
+         }},
+        {"RPC_ReceivedPlayfabDataForNewPlayer", kAnyone, ArgumentsAre<>,
+         [](Self a, Call call) { Invoke(a.m_listeners.ReceivedBackendDataForNewPlayer, call.SenderId); }},
+        {"RPC_RemoveDroppedWeapon", kMaster, ArgumentsAre<int64_t>,
+         [](Self a, Call call) { Invoke(a.m_listeners.RemoveDroppedWeapon, Arg<int64_t>(call, 0)); }},
+        {"RPC_RequestPlayerStats", kAnyone, ArgumentsAre<>,
+         [](Self a, Call call) {
+             if (a.IsMaster()) Invoke(a.m_listeners.RequestPlayerStats, call.SenderId);
+         }},
+        {"RPC_RequestSpawnPoint", kAnyone, ArgumentsAre<>,
+         [](Self a, Call call) {
+             if (!a.IsMaster() || a._requestSpawnPoints.count(call.SenderId)) return;
+             a._requestSpawnPoints[call.SenderId] = true;
+             Invoke(a.m_listeners.RequestSpawnPoint, call.SenderId);
+         }},
+        {"RPC_RoundEnd", kMaster, ArgumentsAre<int32_t>,
+         [](Self a, Call call) {
+             InvokeLogged(a.m_listeners.RoundEnd, call.Name, "RoundEnd", static_cast<PlayerTeam>(Arg<int32_t>(call, 0)));
+         }},
+        {"RPC_SendChatMessage", kAnyone, ArgumentsAre<std::string, uint8_t>,
+         [](Self a, Call call) {
+             Invoke(a.m_listeners.SendChatMessage, Arg<std::string>(call, 0), call.SenderId,
+                    static_cast<MessageTypes>(Arg<uint8_t>(call, 1)));
+         }},
+        {"RPC_SetBombOwner", kMaster, ArgumentsAre<int32_t>,
+         [](Self a, Call call) { Invoke(a.m_listenersDefuse.SetBombOwner, Arg<int32_t>(call, 0)); }},
+        {"RPC_SetPlayerPosition", kMaster, ArgumentsAre<int32_t, uint8_t>,
+         [](Self a, Call call) {
+             const int32_t playerId = Arg<int32_t>(call, 0);
+             Invoke(a.m_listeners.ResultSpawnPoint, playerId, Arg<uint8_t>(call, 1));
+             // Whatever became of the point, the master must stop holding this member's request.
+             if (playerId == a.LocalPlayerID()) a.Send("RPC_EndSpawnRequest", Target::MasterClient, {});
+         }},
+        {"RPC_UpdatePingTargetPlayer", kAnyone, ArgumentsAre<int16_t>,
+         [](Self a, Call call) {
+             InvokeLogged(a.m_listeners.UpdatePingTargetPlayer, call.Name, "UpdatePingTargetPlayer", call.SenderId,
+                          Arg<int16_t>(call, 0));
+         }},
+        {"RPC_UpdatePlayerStatsForNewPlayer", kMaster, ArgumentsAre<std::vector<realtime::Bytes>, int32_t>,
+         [](Self a, Call call) {
+             // Deliberate and kept: a bare marker line where the stats snapshot arrives.
+             engine::Log("x");
+             InvokeLogged(a.m_listeners.UpdatePlayerStatForNewPlayer, call.Name, "UpdatePlayerStatForNewPlayer",
+                          Arg<std::vector<realtime::Bytes>>(call, 0));
+         }},
+    };
+    static_assert(std::ranges::is_sorted(kRoutes, {}, &CallRoute::name), "kept sorted for the lookup");
+    const CallRoute* route = std::ranges::lower_bound(kRoutes, name, {}, &CallRoute::name);
+    return route != std::end(kRoutes) && route->name == name ? route : nullptr;
 }
 
-void GameNetworkManagerHandlerRealtime::Dispatch(const realtime::RemoteCall& call) {
-    using namespace NetworkManagerDelegate;
-    const std::string& name = call.Name;
-    const int32_t sender = call.SenderId;
-    const auto bad = [&] { Drop(call, "unexpected arguments"); };
-
-    if (name == "RPC_InstantiatePlayerInNetwork") {
-        const auto a = ArgsOf<int32_t, glm::vec3, glm::quat>(call);
-        if (!a) return bad();
-        Invoke(m_listeners.InstantiatePlayerInNetwork, sender, std::get<0>(*a), std::get<1>(*a), std::get<2>(*a));
-    } else if (name == "RPC_PlayerCollectedRoomData") {
-        if (!call.Args.empty()) return bad();
-        InvokeLogged(m_listeners.OnPlayerCollectedRoomData, name, "OnPlayerCollectedRoomData", MakeRecord(sender));
-    } else if (name == "RPC_ReceivedPlayfabDataForNewPlayer") {
-        if (!call.Args.empty()) return bad();
-        Invoke(m_listeners.ReceivedBackendDataForNewPlayer, sender);
-    } else if (name == "RPC_RequestPlayerStats") {
-        if (!call.Args.empty()) return bad();
-        if (IsMaster()) Invoke(m_listeners.RequestPlayerStats, sender);
-    } else if (name == "RPC_UpdatePlayerStatsForNewPlayer") {
-        const auto a = ArgsOf<std::vector<realtime::Bytes>, int32_t>(call);
-        if (!a) return bad();
-        // Other code and log tools may rely on this line: keep it.
-        engine::Log("x");
-        InvokeLogged(m_listeners.UpdatePlayerStatForNewPlayer, name, "UpdatePlayerStatForNewPlayer", std::get<0>(*a));
-    } else if (name == "RPC_PlayerJoinRoom") {
-        if (!call.Args.empty()) return bad();
-        InvokeLogged(m_listeners.OnPlayerJoinedRoom, name, "OnPlayerJoinedRoom", MakeRecord(sender));
-    } else if (name == "RPC_UpdatePingTargetPlayer") {
-        const auto a = ArgsOf<int16_t>(call);
-        if (!a) return bad();
-        InvokeLogged(m_listeners.UpdatePingTargetPlayer, name, "UpdatePingTargetPlayer", sender, std::get<0>(*a));
-    } else if (name == "RPC_ChangePlayerTeam") {
-        const auto a = ArgsOf<uint8_t>(call);
-        if (!a) return bad();
-        InvokeLogged(m_listeners.OnPlayerJoinTeam, name, "OnPlayerJoinTeam", sender, std::get<0>(*a));
-    } else if (name == "RPC_RoundEnd") {
-        const auto a = ArgsOf<int32_t>(call);
-        if (!a) return bad();
-        InvokeLogged(m_listeners.RoundEnd, name, "RoundEnd", static_cast<PlayerTeam>(std::get<0>(*a)));
-    } else if (name == "RPC_FreezeStart") {
-        const auto a = ArgsOf<float>(call);
-        if (!a) return bad();
-        Invoke(m_listeners.FreezeStart, std::get<0>(*a));
-    } else if (name == "RPC_RequestSpawnPoint") {
-        if (!call.Args.empty()) return bad();
-        if (!IsMaster() || _requestSpawnPoints.count(sender)) return;
-        _requestSpawnPoints[sender] = true;
-        Invoke(m_listeners.RequestSpawnPoint, sender);
-    } else if (name == "RPC_SetPlayerPosition") {
-        const auto a = ArgsOf<int32_t, uint8_t>(call);
-        if (!a) return bad();
-        const int32_t playerId = std::get<0>(*a);
-        Invoke(m_listeners.ResultSpawnPoint, playerId, std::get<1>(*a));
-        // Whatever became of the point, the master must stop holding this member's request.
-        if (playerId == LocalPlayerID()) Send("RPC_EndSpawnRequest", Target::MasterClient, {});
-    } else if (name == "RPC_EndSpawnRequest") {
-        if (!call.Args.empty()) return bad();
-        _requestSpawnPoints.erase(sender);
-    } else if (name == "RPC_PickupWeapon") {
-        const auto a = ArgsOf<int64_t>(call);
-        if (!a) return bad();
-        Invoke(m_listeners.PickupWeapon, std::get<0>(*a), sender);
-    } else if (name == "RPC_RemoveDroppedWeapon") {
-        const auto a = ArgsOf<int64_t>(call);
-        if (!a) return bad();
-        Invoke(m_listeners.RemoveDroppedWeapon, std::get<0>(*a));
-    } else if (name == "RPC_BoughtWeapon") {
-        const auto a = ArgsOf<uint8_t, int32_t>(call);
-        if (!a) return bad();
-        Invoke(m_listeners.BoughtWeapon, std::get<0>(*a), std::get<1>(*a), sender);
-    } else if (name == "RPC_ChangeGameState") {
-        const auto a = ArgsOf<int32_t>(call);
-        if (!a) return bad();
-        Invoke(m_listeners.ChangeGameState, static_cast<GameStates>(std::get<0>(*a)));
-    } else if (name == "RPC_SendChatMessage") {
-        const auto a = ArgsOf<std::string, uint8_t>(call);
-        if (!a) return bad();
-        Invoke(m_listeners.SendChatMessage, std::get<0>(*a), sender, static_cast<MessageTypes>(std::get<1>(*a)));
-    } else if (name == "RPC_ChangeSight") {
-        const auto a = ArgsOf<int32_t, bool>(call);
-        if (!a) return bad();
-        Invoke(m_listeners.ChangeSight, std::get<0>(*a), std::get<1>(*a), sender);
-    } else if (name == "RPC_OnBombPlanted") {
-        const auto a = ArgsOf<glm::vec3>(call);
-        if (!a) return bad();
-        InvokeLogged(m_listenersDefuse.OnBombPlanted, name, "OnBombPlanted", sender, std::get<0>(*a));
-    } else if (name == "RPC_OnBombDefused") {
-        const auto a = ArgsOf<int32_t>(call);
-        if (!a) return bad();
-        if (std::get<0>(*a) != sender) return Drop(call, "the defuser is not the sender");
-        InvokeLogged(m_listenersDefuse.OnBombDefused, name, "OnBombDefused", std::get<0>(*a));
-    } else if (name == "RPC_SetBombOwner") {
-        const auto a = ArgsOf<int32_t>(call);
-        if (!a) return bad();
-        Invoke(m_listenersDefuse.SetBombOwner, std::get<0>(*a));
-    } else if (name == "RPC_OnBombExploded") {
-        if (!call.Args.empty()) return bad();
-        InvokeLogged(m_listenersDefuse.OnBombExploded, name, "OnBombExploded");
-    } else if (name == "RPC_ForceTeamChange") {
-        const auto a = ArgsOf<int32_t>(call);
-        if (!a) return bad();
-        InvokeLogged(m_listeners.ForceTeamChange, name, "ForceTeamChange", std::get<0>(*a));
-    } else if (name == "RPC_DistributeDefuseInfo") {
-        const auto a = ArgsOf<bool, std::vector<float>>(call);
-        if (!a) return bad();
-        Invoke(m_listenersDefuse.DistributeDefuseInfo, std::get<0>(*a), std::get<1>(*a));
-    } else {
-        DroppedCallLog::Log("Dropped unknown remote call " + name + " from player " + SenderText(call));
+void GameNetworkManagerHandlerRealtime::OnRemoteCall(const realtime::RemoteCall& call) {
+    const CallRoute* route = FindCallRoute(call.Name);
+    if (!route) {
+        DroppedCallLog::Log("Dropped unknown remote call " + call.Name + " from player " + SenderText(call));
+        return;
     }
+    if (route->masterOnly && !call.SenderWasMaster) return Drop(call, "the sender is not the master");
+    if (!route->argumentsFit(call.Args)) return Drop(call, "unexpected arguments");
+    route->handle(*this, call);
 }

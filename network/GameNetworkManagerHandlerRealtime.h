@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class GameNetworkManagerHandlerRealtime : public engine::Script,
@@ -115,7 +116,9 @@ private:
     // A record of a room member: backend id from its "PlayfabId" property, connection id 0.
     NetworkPlayer MakeRecord(const realtime::RoomMember& member) const;
     NetworkPlayer MakeRecord(int32_t memberId) const;
-    void Dispatch(const realtime::RemoteCall& call);
+    struct CallRoute;
+    // The route of a call on view 100; none for a name the session does not answer.
+    static const CallRoute* FindCallRoute(std::string_view name);
 
     NetworkManagerDelegate::NetworkDelegates m_listeners;
     RoomSyncValues _roomProperties;

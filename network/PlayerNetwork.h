@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -199,10 +201,17 @@ protected:
     void OnDestroy() override;
 
 private:
-    void SendCall(const char* method, RpcTarget target, std::vector<RpcArgument> arguments, int32_t targetId = 0);
+    // Set-up and the per-frame work (PlayerNetwork.cpp).
     void InitPlayerStats();
     void InitLocalComponents();
     void AssignTransform();
+    void LocalUpdate();
+    void RemoteUpdate();
+    // Shared by the files of this class.
+    static bool IsFreeForAll();
+    static void SetEnabledIfPresent(engine::Component* component, bool enabled);
+
+    // The character, the tag and the views (PlayerNetworkPresentation.cpp).
     // The mode's character pool, when it can dress an avatar.
     static CharacterPoolingManager* CurrentPool();
     void AttachCharacter(engine::GameObject* model, PlayerTeam team);
@@ -211,12 +220,22 @@ private:
     engine::GameObject* PartsRoot() const;
     void SetWeaponPose();
     void DestroyMinimapObject();
-    void Receiver_StartPlayerReload();
-    void Receiver_ChangeWeapon(uint8_t weaponID);
-    void LocalUpdate();
+    // The local player stops aiming and loses his first-person view, look and crosshair.
+    void HideLocalView();
+
+    // Remote calls (PlayerNetworkCalls.cpp).
+    struct CallRoute;
+    // The route of a received call's method; none for a method the avatar does not answer.
+    static const CallRoute* FindCallRoute(std::string_view method);
+    void SendCall(const char* method, RpcTarget target, std::vector<RpcArgument> arguments, int32_t targetId = 0);
     bool IgnoresDamage();
+    // Damage and kill calls whose arguments passed the route's check.
     void ReceiveDamagePlayer(const PlayerNetworkCall& call);
     void ReceiveKillPlayer(const PlayerNetworkCall& call);
+    void Receiver_StartPlayerReload();
+    void Receiver_ChangeWeapon(uint8_t weaponID);
+
+    // Damage, death and respawn (PlayerNetworkDamage.cpp).
     void Receiver_PlayerRespawn();
     void Receiver_DamagePlayer(int32_t shooterId, const std::shared_ptr<PlayerService::Data::PlayerWeaponData>& weapon,
                                uint8_t bodyPart, const RpcArgument& weaponArgument);
@@ -224,11 +243,8 @@ private:
     // Damage and shooter kept apart: a shooter id of any size is credited as it is.
     void ReceiveDamage(int32_t amount, int32_t shooterId, uint8_t bodyPart);
     void OnPlayerDeath();
-    // The local player stops aiming and loses his first-person view, look and crosshair.
-    void HideLocalView();
     // The local avatar's camera shakes with the mode's damage shake, when one is named.
     void ShakeOnDamage();
-    void RemoteUpdate();
     engine::Routine LateSpawnInNetwork();
     engine::Routine ShieldOnNow();
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <variant>
 
 #include <glm/geometric.hpp>
 
@@ -71,16 +74,25 @@ realtime::RpcTarget ToRoomTarget(RpcTarget target) {
     return realtime::RpcTarget::Others;
 }
 
+template <class... T, std::size_t... I>
+bool ValuesAre(const std::vector<realtime::Value>& values, std::index_sequence<I...>) {
+    return values.size() == sizeof...(T) && (std::holds_alternative<T>(values[I]) && ...);
+}
+
+// Exactly these types, in this order.
+template <class... T>
+bool ValuesAre(const std::vector<realtime::Value>& values) {
+    return ValuesAre<T...>(values, std::index_sequence_for<T...>{});
+}
+
 // Position, aim point and movement state, as the stream and the view update carry them.
+bool IsView(const std::vector<realtime::Value>& values) { return ValuesAre<glm::vec3, glm::vec3, uint8_t>(values); }
+
 bool ReadView(const std::vector<realtime::Value>& values, glm::vec3& position, glm::vec3& aim, uint8_t& state) {
-    if (values.size() != 3) return false;
-    const auto* p = std::get_if<glm::vec3>(&values[0]);
-    const auto* a = std::get_if<glm::vec3>(&values[1]);
-    const auto* s = std::get_if<uint8_t>(&values[2]);
-    if (!p || !a || !s) return false;
-    position = *p;
-    aim = *a;
-    state = *s;
+    if (!IsView(values)) return false;
+    position = std::get<glm::vec3>(values[0]);
+    aim = std::get<glm::vec3>(values[1]);
+    state = std::get<uint8_t>(values[2]);
     return true;
 }
 
@@ -168,22 +180,42 @@ void PlayerNetworkHandlerRealtime::Send(PlayerNetworkCall call) {
     }
 }
 
+// A call the adapter answers itself, from the view's owner only: its argument check, and its
+// handler, which runs only on arguments that passed the check. Any other call goes to the avatar.
+struct PlayerNetworkHandlerRealtime::CallRoute {
+    std::string_view name;
+    bool (*argumentsFit)(const std::vector<realtime::Value>& args);
+    void (*handle)(PlayerNetworkHandlerRealtime& adapter, const realtime::RemoteCall& call);
+};
+
+const PlayerNetworkHandlerRealtime::CallRoute* PlayerNetworkHandlerRealtime::FindCallRoute(std::string_view name) {
+    static constexpr CallRoute kRoutes[] = {
+        {"RPC_SendViewUpdateForNewPlayer", IsView,
+         [](PlayerNetworkHandlerRealtime& adapter, const realtime::RemoteCall& call) {
+             // Only until the stream has begun.
+             if (adapter.m_lastDataReceivedTime != -1.0) return;
+             adapter.ApplyView(std::get<glm::vec3>(call.Args[0]), std::get<glm::vec3>(call.Args[1]),
+                               std::get<uint8_t>(call.Args[2]), call.SentTime);
+         }},
+    };
+    static_assert(std::ranges::is_sorted(kRoutes, {}, &CallRoute::name), "kept sorted for the lookup");
+    const CallRoute* route = std::ranges::lower_bound(kRoutes, name, {}, &CallRoute::name);
+    return route != std::end(kRoutes) && route->name == name ? route : nullptr;
+}
+
 void PlayerNetworkHandlerRealtime::OnRemoteCall(const realtime::RemoteCall& call) {
-    if (call.Name == "RPC_SendViewUpdateForNewPlayer") {
+    if (const CallRoute* route = FindCallRoute(call.Name)) {
         if (call.SenderId != m_playerID) {
             DroppedCallLog::Log("Dropped remote call " + call.Name + " from player " + std::to_string(call.SenderId) +
                                 " to the avatar of player " + std::to_string(m_playerID));
             return;
         }
-        glm::vec3 position, aim;
-        uint8_t state = 0;
-        if (!ReadView(call.Args, position, aim, state)) {
+        if (!route->argumentsFit(call.Args)) {
             DroppedCallLog::Log("Dropped remote call " + call.Name + " from player " + std::to_string(call.SenderId) +
                                 ": unexpected arguments");
             return;
         }
-        // Only until the stream has begun.
-        if (m_lastDataReceivedTime == -1.0) ApplyView(position, aim, state, call.SentTime);
+        route->handle(*this, call);
         return;
     }
     PlayerNetworkCall received{call.SenderId, call.Name, RpcTarget::All, {}};

@@ -8,6 +8,8 @@
 // view update for a new member are taken only from the view's owner.
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -77,6 +79,9 @@ protected:
     void LateUpdate() override;
 
 private:
+    struct CallRoute;
+    // The route of a call the adapter answers itself; none for one that goes to the avatar.
+    static const CallRoute* FindCallRoute(std::string_view name);
     void Bind();
     void ResetReceived();
     bool AvatarIsDead();

@@ -1,10 +1,7 @@
 #include "match/modes/TeamDeathmatchGameMode.h"
 
-#include <variant>
-
 #include "backend/BackendGameManager.h"
 #include "combat/PlayerInventory.h"
-#include "core/Ruvelle_Library.h"
 #include "core/events/EventPlayerJoinTeam.h"
 #include "core/events/EventPlayerSpawn.h"
 #include "hud/GameEndScoreboard.h"
@@ -19,8 +16,6 @@
 #include "platform/engine/Log.h"
 
 namespace {
-
-using Keys = Ruvelle::Ruvelle_Library::Sync::GameStateKeys;
 
 GameNetworkManager& Net() { return GameNetworkManager::Instance(); }
 
@@ -122,19 +117,8 @@ void TeamDeathmatchGameMode::GameEnd() {
     GameNetworkManager& network = Net();
     if (network.IsMaster() && !m_granted) {
         m_granted = true;
-        const realtime::Value granted = network.GetSyncValue(Keys::GameEndRewardsGranted);
-        const auto* flag = std::get_if<bool>(&granted);
-        // A former master that set the flag has handed the grant out already.
-        if (!(flag && *flag)) {
-            if (bridge) {
-                bridge->DistributeMatchRewards(false);
-                bridge->DistributePlayerStatistics(false);
-            } else {
-                engine::LogError("No backend bridge in the match scene; the match rewards are not sent");
-            }
-            network.ClearSync();
-            network.SetSyncValue(Keys::GameEndRewardsGranted, true);
-            network.StartSync();
+        if (GameNetworkManager::GrantGameEndRewardsOnce(network.NetworkHandler()) && !bridge) {
+            engine::LogError("No backend bridge in the match scene; the match rewards are not sent");
         }
     }
     if (GameEndScoreboard* board = GameEndScoreboard::TryInstance()) {

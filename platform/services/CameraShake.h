@@ -84,7 +84,3 @@ private:
 
 }  // namespace platform::services
 
-// network/PlayerNetwork.cpp still names the shake by the namespace it had; drop this with that use.
-namespace services {
-using platform::services::CameraShake;
-}

@@ -16,6 +16,7 @@
 #include "match/InGameController.h"
 #include "network/GameNetworkManager.h"
 #include "core/EventManager.h"
+#include "core/GameSettings.h"
 #include "core/events/EventPlayerJoinTeam.h"
 #include "network/PlayerNetwork.h"
 #include "network/RecordingPlayerNetworkHandler.h"
@@ -203,6 +204,48 @@ WORLD_TEST_F(AvatarNetwork, DamageIsCreditedToItsShooterWhateverTheShootersId) {
     }
     EXPECT_EQ(remote.Stats->GetSavedDamage(50), 0);
     EXPECT_EQ(remote.Stats->GetSavedDamage(21), 0);
+}
+
+WORLD_TEST_F(AvatarNetwork, HitCallsOfTheWrongShapeAreDroppedAndDamageAfterTheRoundEndSilently) {
+    StartMatch();
+    const Remote remote = AddRemoteAvatar(2);
+    remote.Stats->SetPlayerTeamValue(PlayerTeam::RedTeam);
+    InGameController::Instance()->CurrentGameMode()->SetDamageManager(std::make_shared<DamageManager>());
+    // The player's own fall: no weapon record, the byte is the damage.
+    const std::vector<RpcArgument> fall{int32_t{2}, std::monostate{}, uint8_t{10}};
+    const struct {
+        const char* name;
+        std::vector<RpcArgument> arguments;
+    } malformed[] = {
+        {"too few", {int32_t{2}, std::monostate{}}},
+        {"one too many", {int32_t{2}, std::monostate{}, uint8_t{10}, uint8_t{0}}},
+        {"a 16-bit player id", {int16_t{2}, std::monostate{}, uint8_t{10}}},
+        {"a text for the record", {int32_t{2}, std::string("rifle"), uint8_t{10}}},
+        {"a 32-bit body part", {int32_t{2}, std::monostate{}, int32_t{10}}},
+    };
+    for (const char* method : {"RPC_DamagePlayer", "RPC_KillPlayer"}) {
+        for (const auto& c : malformed) {
+            remote.Avatar->ReceiveCall({2, method, RpcTarget::All, c.arguments});
+            EXPECT_EQ(remote.Stats->Health, 100) << method << " " << c.name;
+            EXPECT_FALSE(remote.Avatar->PlayerKilled()) << method << " " << c.name;
+        }
+        EXPECT_EQ(Logs().CountContaining(std::string("Dropped remote call ") + method +
+                                         " from player 2: unexpected arguments"),
+                  1)
+            << method;
+    }
+
+    // What arrives after the round end no longer counts, and is not logged even when malformed.
+    const GameStates playing = GameSettings::CurrentGameState();
+    GameSettings::CurrentGameState() = GameStates::RoundEnd;
+    const int errors = Logs().Count(engine::LogType::Error);
+    remote.Avatar->ReceiveCall({2, "RPC_DamagePlayer", RpcTarget::All, fall});
+    remote.Avatar->ReceiveCall({2, "RPC_DamagePlayer", RpcTarget::All, malformed[0].arguments});
+    EXPECT_EQ(remote.Stats->Health, 100);
+    EXPECT_EQ(Logs().Count(engine::LogType::Error), errors);
+    GameSettings::CurrentGameState() = playing;
+    remote.Avatar->ReceiveCall({2, "RPC_DamagePlayer", RpcTarget::All, fall});
+    EXPECT_EQ(remote.Stats->Health, 90);
 }
 
 WORLD_TEST_F(AvatarNetwork, TheNameTagShowsOnlyAboveLivingRemoteTeammatesAndFollowsTheLocalTeam) {

@@ -86,6 +86,64 @@ TEST(SessionCalls, AMasterOnlyCallFromAnotherMemberChangesNothingOnAnyClient) {
     }
 }
 
+// Every call on view 100 has one argument shape: with one argument more, or its last of another
+// type, it is dropped on every client, the sender's own included.
+TEST(SessionCalls, ACallWithArgumentsOfTheWrongCountOrTypeIsDroppedOnEveryClient) {
+    MatchSession match(2);
+    ASSERT_TRUE(match.StartAll());
+    const struct {
+        const char* name;
+        std::vector<Value> args;  // the shape the call has
+    } calls[] = {
+        {"RPC_BoughtWeapon", {uint8_t{1}, int32_t{2}}},
+        {"RPC_ChangeGameState", {int32_t{1}}},
+        {"RPC_ChangePlayerTeam", {uint8_t{1}}},
+        {"RPC_ChangeSight", {int32_t{1}, true}},
+        {"RPC_DistributeDefuseInfo", {true, std::vector<float>{1.0f}}},
+        {"RPC_EndSpawnRequest", {}},
+        {"RPC_ForceTeamChange", {int32_t{1}}},
+        {"RPC_FreezeStart", {5.0f}},
+        {"RPC_InstantiatePlayerInNetwork", {int32_t{1001}, glm::vec3(0.0f), glm::quat(1, 0, 0, 0)}},
+        {"RPC_OnBombDefused", {int32_t{1}}},
+        {"RPC_OnBombExploded", {}},
+        {"RPC_OnBombPlanted", {glm::vec3(0.0f)}},
+        {"RPC_PickupWeapon", {int64_t{7}}},
+        {"RPC_PlayerCollectedRoomData", {}},
+        {"RPC_PlayerJoinRoom", {}},
+        {"RPC_ReceivedPlayfabDataForNewPlayer", {}},
+        {"RPC_RemoveDroppedWeapon", {int64_t{7}}},
+        {"RPC_RequestPlayerStats", {}},
+        {"RPC_RequestSpawnPoint", {}},
+        {"RPC_RoundEnd", {int32_t{1}}},
+        {"RPC_SendChatMessage", {std::string("hi"), uint8_t{0}}},
+        {"RPC_SetBombOwner", {int32_t{2}}},
+        {"RPC_SetPlayerPosition", {int32_t{1}, uint8_t{0}}},
+        {"RPC_UpdatePingTargetPlayer", {int16_t{50}}},
+        {"RPC_UpdatePlayerStatsForNewPlayer", {std::vector<realtime::Bytes>{}, int32_t{5}}},
+    };
+    // From the master, so that the calls only the master may send reach their argument check.
+    for (const auto& call : calls) {
+        std::vector<Value> longer = call.args;
+        longer.emplace_back(int32_t{0});
+        Forge(match, 0, call.name, longer);
+    }
+    match.StepFrames(10);
+    for (const auto& call : calls) {
+        if (call.args.empty()) continue;
+        std::vector<Value> retyped = call.args;
+        retyped.back() = std::string("x");
+        Forge(match, 0, call.name, retyped);
+    }
+    match.StepFrames(10);
+    for (int i = 0; i < 2; ++i) {
+        for (const auto& call : calls) {
+            const std::string dropped =
+                std::string("Dropped remote call ") + call.name + " from player 1: unexpected arguments";
+            EXPECT_EQ(match.Logs(i).CountContaining(dropped), call.args.empty() ? 1 : 2) << i << " " << call.name;
+        }
+    }
+}
+
 // The bomb carrier is room state: what one member publishes every member reads, with no call.
 TEST(SessionCalls, TheBombCarrierIsReadFromTheRoomState) {
     MatchSession match(2);

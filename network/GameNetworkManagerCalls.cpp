@@ -1,0 +1,330 @@
+// GameNetworkManager: the room-level calls it sends and their receivers, spawning, and the calls of
+// the avatar-style handler.
+#include "network/GameNetworkManager.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "combat/FPSMouseLook.h"
+#include "core/EventManager.h"
+#include "core/GameSettings.h"
+#include "core/events/EventBombExploded.h"
+#include "core/events/EventChatMessageSend.h"
+#include "match/InGameController.h"
+#include "match/PlayerStatManager.h"
+#include "match/SpawnManager.h"
+#include "match/SpawnManagerBase.h"
+#include "match/SpawnPoint.h"
+#include "network/DroppedCallLog.h"
+#include "network/GameNetworkManagerHandlerRealtime.h"
+#include "network/PlayerNetwork.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Transform.h"
+
+namespace {
+
+GameModeBase* CurrentGameMode() {
+    InGameController* controller = InGameController::TryInstance();
+    return controller ? controller->CurrentGameMode() : nullptr;
+}
+
+// A facade call the session answers: its argument check, and its answer, which runs only on
+// arguments that passed the check.
+struct FacadeCallRoute {
+    std::string_view method;
+    bool (*argumentsFit)(const std::vector<RpcArgument>& arguments);
+    void (*answer)(const PlayerNetworkCall& call);
+};
+
+template <class... T, std::size_t... I>
+bool ArgumentsAre(const std::vector<RpcArgument>& arguments, std::index_sequence<I...>) {
+    return arguments.size() == sizeof...(T) && (std::holds_alternative<T>(arguments[I]) && ...);
+}
+
+// Exactly these types, in this order.
+template <class... T>
+bool ArgumentsAre(const std::vector<RpcArgument>& arguments) {
+    return ArgumentsAre<T...>(arguments, std::index_sequence_for<T...>{});
+}
+
+const FacadeCallRoute* FindFacadeCallRoute(std::string_view method) {
+    static constexpr FacadeCallRoute kRoutes[] = {
+        {"RPC_BoughtWeapon", ArgumentsAre<uint8_t, int32_t>,
+         [](const PlayerNetworkCall& call) {
+             PlayerStatManager* manager = PlayerStatManager::TryInstance();
+             PlayerStats* record = manager ? manager->TryFind(call.SenderID) : nullptr;
+             if (record) {
+                 record->Inventory().BoughtWeapon(std::get<uint8_t>(call.Arguments[0]),
+                                                  std::get<int32_t>(call.Arguments[1]));
+             }
+         }},
+    };
+    static_assert(std::ranges::is_sorted(kRoutes, {}, &FacadeCallRoute::method), "kept sorted for the lookup");
+    const FacadeCallRoute* route = std::ranges::lower_bound(kRoutes, method, {}, &FacadeCallRoute::method);
+    return route != std::end(kRoutes) && route->method == method ? route : nullptr;
+}
+
+}  // namespace
+
+// --- Avatars and spawning ---
+
+void GameNetworkManager::RequestSpawn() {
+    if (_networkHandler) _networkHandler->RequestSpawn();
+}
+
+engine::GameObject* GameNetworkManager::InstantiatePlayerInNetwork(const glm::vec3& position,
+                                                                   const glm::quat& rotation) {
+    return _networkHandler ? _networkHandler->InstantiatePlayerInNetwork(position, rotation) : nullptr;
+}
+
+void GameNetworkManager::SetPlayerNetworkSettings(engine::GameObject* target, int32_t viewID, int32_t playerId) {
+    if (_networkHandler) _networkHandler->SetPlayerNetworkSettings(target, viewID, playerId);
+}
+
+void GameNetworkManager::DestroyInNetwork(engine::GameObject* target) {
+    if (_networkHandler) _networkHandler->DestroyInNetwork(target);
+}
+
+void GameNetworkManager::TryRespawnLocalPlayer(const glm::vec3& position, const glm::quat& rotation) {
+    PlayerNetwork* local = LocalPlayer();
+    if (!local) {
+        InstantiatePlayerInNetwork(position, rotation);
+        return;
+    }
+    local->GetTransform()->SetPosition(position);
+    if (FPSMouseLook* look = local->GetComponentInChildren<FPSMouseLook>(true)) look->ResetAxis(rotation);
+    if (local->GetGameObject()->ActiveInHierarchy()) SpawnOperations(*local);
+}
+
+void GameNetworkManager::SpawnOperations(PlayerNetwork& /*local*/) {
+    if (SpawnManager* spawns = SpawnManager::TryInstance()) spawns->PlayerSpawnOperations(false);
+}
+
+// --- Messages ---
+
+void GameNetworkManager::ChangeGameState(GameStates state) {
+    if (_networkHandler) _networkHandler->ChangeGameState(state);
+}
+
+void GameNetworkManager::ForceTeamChange(int32_t playerID, PlayerTeam team) {
+    if (_networkHandler) _networkHandler->ForceTeamChange(playerID, team);
+}
+
+void GameNetworkManager::ChangePlayerSight(int32_t playerId, bool activation, bool isFreeForAll) {
+    if (_networkHandler) _networkHandler->ChangePlayerSight(playerId, activation, isFreeForAll);
+}
+
+void GameNetworkManager::PickupWeapon(int64_t weaponUniqueId) {
+    if (_networkHandler) _networkHandler->PickupWeapon(weaponUniqueId);
+}
+
+void GameNetworkManager::RemoveDroppedWeapon(int64_t weaponUniqueId) {
+    if (_networkHandler) _networkHandler->RemoveDroppedWeapon(weaponUniqueId);
+}
+
+void GameNetworkManager::BoughtWeapon(uint8_t weaponID, int32_t weaponInstanceId) {
+    if (_networkHandler) {
+        _networkHandler->BoughtWeapon(weaponID, weaponInstanceId);
+        return;
+    }
+    if (!m_handler) return;
+    m_handler->Send(PlayerNetworkCall{LocalPlayerID(), "RPC_BoughtWeapon", RpcTarget::Others,
+                                      {weaponID, weaponInstanceId}});
+}
+
+void GameNetworkManager::SendChatMessage(const std::string& text, MessageTypes type) {
+    if (_networkHandler) _networkHandler->SendChatMessage(text, static_cast<uint8_t>(type));
+}
+
+void GameNetworkManager::DistributePing() {
+    if (_networkHandler) _networkHandler->DistributePing();
+}
+
+void GameNetworkManager::ChangeRoomActivation(bool activation) {
+    if (_networkHandler && IsMaster()) _networkHandler->ChangeRoomActivation(activation);
+}
+
+void GameNetworkManager::OnBombPlanted() {
+    PlayerNetwork* local = LocalPlayer();
+    if (!local || !_networkHandlerDefuse) return;
+    engine::Log("on bomb planted");
+    _networkHandlerDefuse->OnBombPlanted(local->GetTransform()->Position() + glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
+void GameNetworkManager::OnBombDefused() {
+    if (_networkHandlerDefuse) _networkHandlerDefuse->OnBombDefused();
+}
+
+void GameNetworkManager::OnBombExploded() {
+    if (_networkHandlerDefuse) _networkHandlerDefuse->OnBombExploded();
+}
+
+void GameNetworkManager::FreezeStart(float referenceFreezeTime) {
+    if (_networkHandler) _networkHandler->FreezeStart(referenceFreezeTime);
+}
+
+void GameNetworkManager::SetBombOwner(int32_t playerId) {
+    if (_networkHandlerDefuse) _networkHandlerDefuse->SetBombOwner(playerId);
+}
+
+void GameNetworkManager::DistributeDefuseInfo(int32_t playerID, bool bombPlanted,
+                                              const std::vector<float>& defuseInfo) {
+    if (_networkHandlerDefuse) _networkHandlerDefuse->DistributeDefuseInfo(playerID, bombPlanted, defuseInfo);
+}
+
+void GameNetworkManager::ReceivedBackendDataForNewPlayer(int32_t playerId) {
+    if (_networkHandler) _networkHandler->ReceivedBackendDataForNewPlayer(playerId);
+}
+
+void GameNetworkManager::EndRound(PlayerTeam winner) {
+    if (!IsMaster() || winner == PlayerTeam::None) return;
+    if (GameModeBase* mode = CurrentGameMode()) mode->DeclareRoundWinner(winner);
+}
+
+// --- Receivers ---
+
+void GameNetworkManager::Receiver_InstantiatePlayerInNetwork(int32_t playerId, int32_t viewId,
+                                                             const glm::vec3& position, const glm::quat& rotation) {
+    GameModeBase* mode = CurrentGameMode();
+    SpawnManagerBase* spawns = mode ? mode->SpawnManager().get() : nullptr;
+    if (!spawns) {
+        DroppedCallLog::Log("No spawn manager for the avatar of player " + std::to_string(playerId));
+        return;
+    }
+    spawns->AddPlayerSpawnBuffer(PlayerSpawnBuffer{playerId, viewId, position, rotation});
+}
+
+void GameNetworkManager::Reciever_OnRoundEnd(PlayerTeam winner) {
+    if (winner == PlayerTeam::None) return;
+    if (GameModeBase* mode = CurrentGameMode()) mode->DeclareRoundWinner(winner);
+}
+
+void GameNetworkManager::Receiver_RequestSpawnPoint(int32_t playerId) {
+    SpawnManager* spawns = SpawnManager::TryInstance();
+    PlayerStatManager* manager = PlayerStatManager::TryInstance();
+    PlayerStats* record = manager ? manager->TryFind(playerId) : nullptr;
+    const GameModeBase* mode = CurrentGameMode();
+    SpawnPoint* point = nullptr;
+    if (spawns && record) {
+        point = mode && mode->Type() == GameModeTypes::DEFUSE ? spawns->GetTeamSpawnPoint(*record)
+                                                              : spawns->GetSharedSpawnPoint(record->PlayerTeamValue());
+    }
+    if (!point || !point->PointTransform) {
+        // Unanswered, the request is forgotten, so the member's next retry is heard.
+        DroppedCallLog::Log("No spawn point for player " + std::to_string(playerId));
+        if (m_adapter) m_adapter->EndSpawnRequest(playerId);
+        return;
+    }
+    const glm::vec3 position = point->PointTransform->Position();
+    const glm::quat rotation = point->PointTransform->Rotation();
+    if (PlayerNetwork* avatar = FindPlayerByActorID(playerId)) {
+        avatar->GetTransform()->SetPosition(position);
+        avatar->GetTransform()->SetRotation(rotation);
+    }
+    if (_networkHandler) _networkHandler->ResultSpawn(playerId, point->ID);
+}
+
+void GameNetworkManager::Receiver_ResultSpawnPoint(int32_t playerId, uint8_t spawnPointId) {
+    SpawnManager* spawns = SpawnManager::TryInstance();
+    SpawnPoint* point = spawns ? spawns->GetSpawnPointByID(spawnPointId) : nullptr;
+    if (!point) return;
+    // Every member blocks the point for a second, so a master that takes over mid-spawn does not
+    // hand it out again at once.
+    engine::Transform* transform = point->GetTransform();
+    if (!transform || playerId != LocalPlayerID()) return;
+    TryRespawnLocalPlayer(transform->Position(), transform->Rotation());
+}
+
+void GameNetworkManager::Receiver_PickupWeapon(int64_t uniqueWeaponId, int32_t obtainerId) {
+    if (!_isDataUpdated) return;
+    // The pick-up manager is not in the match scene yet: what it would apply is only logged.
+    engine::Log("Weapon " + std::to_string(uniqueWeaponId) + " picked up by player " + std::to_string(obtainerId));
+}
+
+void GameNetworkManager::Receiver_RemoveDroppedWeapon(int64_t weaponUniqueId) {
+    if (!_isDataUpdated) return;
+    if (PlayerStatManager* manager = PlayerStatManager::TryInstance()) manager->RemoveDroppedWeapon(weaponUniqueId);
+}
+
+void GameNetworkManager::Receiver_BoughtWeapon(uint8_t weaponId, int32_t weaponInstanceId, int32_t obtainerId) {
+    if (!_isDataUpdated) return;
+    PlayerStatManager* manager = PlayerStatManager::TryInstance();
+    PlayerStats* record = manager ? manager->TryFind(obtainerId) : nullptr;
+    if (record && IsNetworkPlayerExist(obtainerId)) record->Inventory().BoughtWeapon(weaponId, weaponInstanceId);
+}
+
+void GameNetworkManager::Receiver_ChangeGameState(GameStates targetGameState) {
+    if (!_isDataUpdated) return;
+    if (GameModeBase* mode = CurrentGameMode()) mode->ApplyGameStateChanges(targetGameState);
+}
+
+void GameNetworkManager::Receiver_SendChatMessage(const std::string& text, int32_t id, MessageTypes messageType) {
+    PlayerStatManager* manager = PlayerStatManager::TryInstance();
+    const PlayerStats* record = manager ? manager->TryFind(id) : nullptr;
+    const PlayerTeam team = record ? record->PlayerTeamValue() : PlayerTeam::None;
+    EventManager::Send(EventChatMessageSend::Create(MessageInfo(team, record ? record->Name : "", text), messageType));
+}
+
+void GameNetworkManager::Receiver_ChangeSight(int32_t playerId, bool activation, int32_t senderId) {
+    if (!_isDataUpdated) return;
+    PlayerStatManager* manager = PlayerStatManager::TryInstance();
+    const PlayerStats* seen = manager ? manager->TryFind(playerId) : nullptr;
+    if (!seen) return;
+    const GameModeBase* mode = CurrentGameMode();
+    const bool freeForAll = mode && mode->Type() == GameModeTypes::FFA;
+    if (!freeForAll && static_cast<int32_t>(seen->PlayerTeamValue()) == LocalPlayerTeam()) return;
+    // The minimap is not in the match scene yet; its sighting change has nowhere to go.
+    (void)activation;
+    (void)senderId;
+}
+
+void GameNetworkManager::Receiver_OnBombPlanted(int32_t /*playerID*/, const glm::vec3& position) {
+    C4_PlantPoint = position;
+    if (GameModeBase* mode = CurrentGameMode()) mode->MoveToGameState(GameStates::BombPlanted, 0.1f, false);
+}
+
+void GameNetworkManager::Receiver_OnBombDefused(int32_t playerID) {
+    C4_DefuserPlayerId = playerID;
+    if (GameModeBase* mode = CurrentGameMode()) mode->MoveToGameState(GameStates::BombDefused, 0.0f, false);
+}
+
+void GameNetworkManager::Receiver_OnBombExploded() { EventManager::Send(EventBombExploded::Create()); }
+
+void GameNetworkManager::Receiver_SetBombOwner(int32_t playerId) {
+    GameSettings::SetC4_Owner(playerId);
+    if (playerId != LocalPlayerID()) return;
+    PlayerStatManager* manager = PlayerStatManager::TryInstance();
+    if (PlayerStats* local = manager ? manager->TryFind(playerId) : nullptr) {
+        local->Inventory().BoughtWeapon(kBombWeaponId, -1);
+    }
+}
+
+// --- The avatar-style handler ---
+
+void GameNetworkManager::SetHandler(std::shared_ptr<IPlayerNetworkHandler> handler) {
+    m_handler = std::move(handler);
+    if (m_handler) {
+        m_handler->SetReceiver([](const PlayerNetworkCall& call) {
+            if (GameNetworkManager* session = GameNetworkManager::TryInstance()) session->ReceiveCall(call);
+        });
+    }
+}
+
+void GameNetworkManager::ReceiveCall(const PlayerNetworkCall& call) {
+    const FacadeCallRoute* route = FindFacadeCallRoute(call.Method);
+    if (!route) {
+        DroppedCallLog::Log("Dropped unknown remote call " + call.Method + " from player " +
+                            std::to_string(call.SenderID));
+        return;
+    }
+    if (!route->argumentsFit(call.Arguments)) {
+        DroppedCallLog::Log("Dropped remote call " + call.Method + " from player " + std::to_string(call.SenderID) +
+                            ": unexpected arguments");
+        return;
+    }
+    route->answer(call);
+}
