@@ -111,15 +111,12 @@ std::shared_ptr<PlayerBackendData> BackendGameManager::FindPlayerBackendData(int
 void BackendGameManager::CachePlayerList() {
     _playerResultDict.clear();
     _orderedPlayerStatsList.clear();
-    InGameController* controller = InGameController::TryInstance();
-    GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
-    if (mode) {
+    if (GameModeBase* mode = InGameController::Instance()->CurrentGameMode()) {
         for (const auto& [record, result] : mode->GetAllMatchResults()) {
             if (record) _playerResultDict.push_back({record->BackendData(), result, record->KillCount});
         }
     }
-    PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    if (const auto ordered = stats ? stats->OrderedPlayerStatsList() : nullptr) {
+    if (const auto ordered = PlayerStatManager::Instance()->OrderedPlayerStatsList()) {
         for (const PlayerStats* record : *ordered) {
             _orderedPlayerStatsList.push_back({record->PlayerId(), record->KillCount, record->DeathCount, record->BackendData()});
         }
@@ -171,10 +168,8 @@ void BackendGameManager::SendStatistics(const std::string& backendId, int32_t ki
 void BackendGameManager::DistributeMatchRewards(bool isLocal) {
     if (IsPrivateRoom()) return;
     if (isLocal) {
-        PlayerStatManager* stats = PlayerStatManager::TryInstance();
-        PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr;
-        InGameController* controller = InGameController::TryInstance();
-        GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
+        PlayerStats* local = PlayerStatManager::Instance()->LocalPlayerStats();
+        GameModeBase* mode = InGameController::Instance()->CurrentGameMode();
         if (!local || !local->BackendData() || !mode) {
             engine::LogError("The local player's match rewards cannot be sent: no record or no mode");
             return;
@@ -198,8 +193,7 @@ void BackendGameManager::DistributeMatchRewards(bool isLocal) {
 void BackendGameManager::DistributePlayerStatistics(bool isAIGameMode) {
     if (IsPrivateRoom()) return;
     if (isAIGameMode) {
-        PlayerStatManager* stats = PlayerStatManager::TryInstance();
-        PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr;
+        PlayerStats* local = PlayerStatManager::Instance()->LocalPlayerStats();
         if (!local || !local->BackendData()) {
             engine::LogError("The local player's statistics cannot be sent: no record");
             return;
@@ -236,8 +230,8 @@ void BackendGameManager::RequestMultiplyReward(const std::string& historyKey, fl
 void BackendGameManager::UpdateName(int16_t playerId, const std::string& backendId) {
     if (!GameNetworkManager::Instance().IsNetworkPlayerExist(playerId)) return;
     BackendDataManager* data = BackendDataManager::Instance();
-    PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    if (!data || !stats) return;
+    if (!data) return;
+    PlayerStatManager* stats = PlayerStatManager::Instance();
     const auto it = data->BackendDataList().find(backendId);
     if (it == data->BackendDataList().end() || !it->second) return;
     if (PlayerStats* record = stats->Find(playerId)) record->Name = it->second->DisplayName();

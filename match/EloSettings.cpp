@@ -24,8 +24,7 @@ bool EloSettings::ApplyTitleData(std::string_view text) {
 }
 
 int32_t EloSettings::CalculatePlayerNewElo(int32_t playerId, bool /*isDiconnectedPlayer*/) const {
-    PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    const PlayerStats* record = stats ? stats->TryFind(playerId) : nullptr;
+    const PlayerStats* record = PlayerStatManager::Instance()->TryFind(playerId);
     const int32_t elo = record && record->BackendData() ? record->BackendData()->Elo() : Data.StarterElo();
     return std::clamp(elo, std::min(Data.MinELO(), Data.MaxELO()), Data.MaxELO());
 }

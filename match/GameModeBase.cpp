@@ -123,8 +123,8 @@ namespace {
 void PublishTeamValue(PlayerTeam team, const char* blueKey, const char* redKey, int16_t (PlayerStatManager::*read)(PlayerTeam)) {
     if (team != PlayerTeam::BlueTeam && team != PlayerTeam::RedTeam) return;
     GameNetworkManager& network = GameNetworkManager::Instance();
-    PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    if (!network.IsMaster() || !stats) return;
+    if (!network.IsMaster()) return;
+    PlayerStatManager* stats = PlayerStatManager::Instance();
     network.ClearSync();
     network.SetSyncValue(team == PlayerTeam::BlueTeam ? blueKey : redKey, (stats->*read)(team));
     network.StartSync();
@@ -152,13 +152,11 @@ std::shared_ptr<MapSettings> GameModeBase::RandomMap() const {
 float GameModeBase::InvulnerabilityTime() const { return _damageManager ? static_cast<float>(_damageManager->IlvulTime) : 0.0f; }
 
 int32_t GameModeBase::TeamACount() const {
-    const PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    return stats ? stats->GetSelectedTeamPlayerCount(PlayerTeam::BlueTeam) : 0;
+    return PlayerStatManager::Instance()->GetSelectedTeamPlayerCount(PlayerTeam::BlueTeam);
 }
 
 int32_t GameModeBase::TeamBCount() const {
-    const PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    return stats ? stats->GetSelectedTeamPlayerCount(PlayerTeam::RedTeam) : 0;
+    return PlayerStatManager::Instance()->GetSelectedTeamPlayerCount(PlayerTeam::RedTeam);
 }
 
 void GameModeBase::Validate(const std::string& file) const {

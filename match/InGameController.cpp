@@ -36,10 +36,7 @@ GameModeTypes SelectedType() {
                                                    : GameModeTypes::TDM;
 }
 
-RoomUI* MatchScreen() {
-    RoomController* room = RoomController::TryInstance();
-    return room ? room->ru.Get() : nullptr;
-}
+RoomUI* MatchScreen() { return RoomController::Instance()->ru.Get(); }
 
 void Progress(LoadingProgressType type, float value) { EventManager::Send(EventLoadingProgress::Create(type, value)); }
 
@@ -294,14 +291,13 @@ void InGameController::GameEnd() {
         Settings<NetworkLobbySettings>::IsLoaded() && Settings<NetworkLobbySettings>::Instance().IsPrivateRoom;
     if (!privateRoom) {
         auto* cache = PlayerService::Local::BackendLocalLayer::TryInstance();
-        PlayerStatManager* stats = PlayerStatManager::TryInstance();
-        const PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr;
+        const PlayerStats* local = PlayerStatManager::Instance()->LocalPlayerStats();
         if (cache && local) {
             cache->AddMatchRewardAndStatisticsToLocalLayer(_currentGameMode->GetLocalMatchResult(), local->KillCount,
                                                            local->DeathCount);
         }
     }
-    if (RoomController* room = RoomController::TryInstance()) room->StopAllRoutines();
+    RoomController::Instance()->StopAllRoutines();
 }
 
 // ---- the clocks
@@ -372,8 +368,7 @@ void InGameController::StopRoundTimer(bool overrideText) {
 void InGameController::BalanceTeams() {
     const GameModeTypes type = SelectedType();
     if (!Net().IsMaster() || type == GameModeTypes::FFA || type == GameModeTypes::TUTORIAL) return;
-    PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    if (!stats) return;
+    PlayerStatManager* stats = PlayerStatManager::Instance();
     const auto blue = static_cast<int32_t>(stats->GetTeamPlayers(PlayerTeam::BlueTeam).size());
     const auto red = static_cast<int32_t>(stats->GetTeamPlayers(PlayerTeam::RedTeam).size());
     const int32_t difference = std::abs(blue - red);

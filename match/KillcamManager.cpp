@@ -13,8 +13,7 @@
 void KillcamManager::Awake() { InitSingleton(this, false); }
 
 void KillcamManager::Start() {
-    const InGameController* controller = InGameController::TryInstance();
-    if (const GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr) {
+    if (const GameModeBase* mode = InGameController::Instance()->CurrentGameMode()) {
         _spawnTime = static_cast<float>(mode->WaitBeforeRespawn());
         if (mode->KillCamSettings()) _settings = *mode->KillCamSettings();
     }
@@ -31,15 +30,13 @@ void KillcamManager::ActiveSpawnTimer() {
     _currentSpawnTime = _spawnTime;
     m_spawnTimerShown = true;
     m_spawnTimerFill = 1.0f;
-    const GameNetworkManager* session = GameNetworkManager::TryInstance();
-    const bool blue = session && session->LocalPlayerTeam() == static_cast<int32_t>(PlayerTeam::BlueTeam);
+    const bool blue = GameNetworkManager::Instance().LocalPlayerTeam() == static_cast<int32_t>(PlayerTeam::BlueTeam);
     m_spawnTimerColor = blue ? _blueTeamColor : _redTeamColor;
     m_spawnTimerText = std::to_string(static_cast<int32_t>(_currentSpawnTime));
 }
 
 void KillcamManager::OnPlayerSpawn(EventPlayerSpawn& message) {
-    const GameNetworkManager* session = GameNetworkManager::TryInstance();
-    if (!session || message.PlayerSpawnData().PlayerID() != session->LocalPlayerID()) return;
+    if (message.PlayerSpawnData().PlayerID() != GameNetworkManager::Instance().LocalPlayerID()) return;
     _currentSpawnTime = 0.0f;
 }
 

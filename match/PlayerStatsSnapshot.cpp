@@ -223,8 +223,7 @@ PlayerStats* PlayerStatsSnapshot::Deserialize(std::span<const uint8_t> data) {
         engine::LogWarning("A statistics snapshot entry names player " + std::to_string(id) + ", who has no backend record here; it is skipped");
         return nullptr;
     }
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
-    PlayerStats* record = manager ? manager->Find(id) : nullptr;
+    PlayerStats* record = PlayerStatManager::Instance()->Find(id);
     if (!record) return nullptr;
 
     if (const std::optional<PlayerTeam> team = MemberTeam(id)) record->SetPlayerTeamValue(*team);

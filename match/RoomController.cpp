@@ -30,10 +30,7 @@ GameModeTypes SelectedType() {
                                                    : GameModeTypes::TDM;
 }
 
-GameModeBase* CurrentMode() {
-    InGameController* controller = InGameController::TryInstance();
-    return controller ? controller->CurrentGameMode() : nullptr;
-}
+GameModeBase* CurrentMode() { return InGameController::Instance()->CurrentGameMode(); }
 
 }  // namespace
 
@@ -73,8 +70,7 @@ void RoomController::JoinedTeam(int32_t team) {
         ResetWelcomeCamera(true, true);
         Net().ClearLocalPlayer();
         if (SelectedType() == GameModeTypes::DEFUSE) {
-            PlayerStatManager* stats = PlayerStatManager::TryInstance();
-            if (PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr) {
+            if (PlayerStats* local = PlayerStatManager::Instance()->LocalPlayerStats()) {
                 local->Inventory().RemoveSlotAndItem(SlotTypes::Special);
             }
         }
@@ -167,13 +163,11 @@ engine::Routine RoomController::HideBuyButtonRoutine(float seconds) {
 // ---- team counts and selectability
 
 int32_t RoomController::TeamACount() const {
-    const PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    return stats ? stats->GetSelectedTeamPlayerCount(PlayerTeam::BlueTeam) : 0;
+    return PlayerStatManager::Instance()->GetSelectedTeamPlayerCount(PlayerTeam::BlueTeam);
 }
 
 int32_t RoomController::TeamBCount() const {
-    const PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    return stats ? stats->GetSelectedTeamPlayerCount(PlayerTeam::RedTeam) : 0;
+    return PlayerStatManager::Instance()->GetSelectedTeamPlayerCount(PlayerTeam::RedTeam);
 }
 
 bool RoomController::IsCounterTeamSelectable() const {
@@ -183,8 +177,7 @@ bool RoomController::IsCounterTeamSelectable() const {
     const bool respawning = currentRespawnTime != -1;
     if (local != PlayerTeam::BlueTeam && blue < red) return true;
     if (local != PlayerTeam::None) return false;
-    const PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    const int32_t winner = stats ? stats->GetWinnerTeamByKillCount() : 3;
+    const int32_t winner = PlayerStatManager::Instance()->GetWinnerTeamByKillCount();
     return blue == red && winner != static_cast<int32_t>(PlayerTeam::BlueTeam) && !respawning;
 }
 
@@ -195,8 +188,7 @@ bool RoomController::IsTerroristTeamSelectable() const {
     const bool respawning = currentRespawnTime != -1;
     if (local != PlayerTeam::RedTeam && red < blue) return !respawning;
     if (local != PlayerTeam::None) return false;
-    const PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    const int32_t winner = stats ? stats->GetWinnerTeamByKillCount() : 3;
+    const int32_t winner = PlayerStatManager::Instance()->GetWinnerTeamByKillCount();
     return blue == red && winner != static_cast<int32_t>(PlayerTeam::RedTeam) && !respawning;
 }
 

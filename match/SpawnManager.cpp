@@ -30,10 +30,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 bool IsPlayingTeam(PlayerTeam team) { return team == PlayerTeam::BlueTeam || team == PlayerTeam::RedTeam; }
 
-GameModeBase* CurrentMode() {
-    const InGameController* controller = InGameController::TryInstance();
-    return controller ? controller->CurrentGameMode() : nullptr;
-}
+GameModeBase* CurrentMode() { return InGameController::Instance()->CurrentGameMode(); }
 
 bool CurrentModeIs(GameModeTypes type) {
     const GameModeBase* mode = CurrentMode();
@@ -42,17 +39,14 @@ bool CurrentModeIs(GameModeTypes type) {
 
 // Where the player's avatar (or bot) stands, when this client knows it.
 std::optional<glm::vec3> AvatarPosition(int32_t playerId) {
-    const GameNetworkManager* session = GameNetworkManager::TryInstance();
-    if (!session) return std::nullopt;
-    const auto it = session->AllTransformList.find(playerId);
-    if (it == session->AllTransformList.end() || !it->second) return std::nullopt;
+    const GameNetworkManager& session = GameNetworkManager::Instance();
+    const auto it = session.AllTransformList.find(playerId);
+    if (it == session.AllTransformList.end() || !it->second) return std::nullopt;
     return it->second->Position();
 }
 
 void RespawnLocalAvatar(PlayerNetwork& local) { local.OnPlayerSpawn(); }
-void RoomSpawnOperations() {
-    if (RoomController* room = RoomController::TryInstance()) room->RoomSpawnOperations();
-}
+void RoomSpawnOperations() { RoomController::Instance()->RoomSpawnOperations(); }
 
 template <class List>
 std::vector<SpawnPoint*> Points(const List& list) {
@@ -101,7 +95,7 @@ std::vector<SpawnPoint*> SpawnManager::TeamASpawnPoints() const { return Points(
 std::vector<SpawnPoint*> SpawnManager::TeamBSpawnPoints() const { return Points(_teamBSpawnPoints); }
 
 void SpawnManager::PrepareRespawn() {
-    if (KillcamManager* killcam = KillcamManager::TryInstance()) killcam->ActiveSpawnTimer();
+    KillcamManager::Instance()->ActiveSpawnTimer();
     StopRoutine(_prepareRespawnRoutine);
     _prepareRespawnRoutine = StartRoutine(PrepareRespawnRoutine());
 }
@@ -130,7 +124,7 @@ engine::Routine SpawnManager::PrepareRespawnRoutine() {
 void SpawnManager::SetRespawnTime(float seconds) {
     _currentRespawnTime = seconds;
     // The team panel reads the countdown from the room controller: no team switch while it runs.
-    if (RoomController* room = RoomController::TryInstance()) room->currentRespawnTime = static_cast<int32_t>(seconds);
+    RoomController::Instance()->currentRespawnTime = static_cast<int32_t>(seconds);
 }
 
 void SpawnManager::StartSpawning() {
@@ -167,8 +161,7 @@ void SpawnManager::SpawnPlayer() {
             RespawnLocalAvatar(*local);
         } else {
             session.InstantiatePlayerInNetwork(position, rotation);
-            if (PlayerStatManager* stats = PlayerStatManager::TryInstance())
-                if (PlayerStats* record = stats->LocalPlayerStats()) record->Health = PlayerStats::kFullHealth;
+            if (PlayerStats* record = PlayerStatManager::Instance()->LocalPlayerStats()) record->Health = PlayerStats::kFullHealth;
             StartRoutine(SendPlayerSpawnLater(session.LocalPlayerID()));
         }
         RoomSpawnOperations();
@@ -186,8 +179,7 @@ engine::Routine SpawnManager::SendPlayerSpawnLater(int32_t playerId) {
 void SpawnManager::PlayerSpawnOperations(bool withInstantiating) {
     StopSpawnSafeCheck();
     if (withInstantiating) {
-        if (PlayerStatManager* stats = PlayerStatManager::TryInstance())
-            if (PlayerStats* local = stats->LocalPlayerStats()) local->Health = PlayerStats::kFullHealth;
+        if (PlayerStats* local = PlayerStatManager::Instance()->LocalPlayerStats()) local->Health = PlayerStats::kFullHealth;
     } else if (PlayerNetwork* local = GameNetworkManager::Instance().LocalPlayer()) {
         RespawnLocalAvatar(*local);
     }
@@ -196,8 +188,7 @@ void SpawnManager::PlayerSpawnOperations(bool withInstantiating) {
 }
 
 float SpawnManager::GetDistanceToClosestMember(const glm::vec3& position, PlayerTeam playerTeam) const {
-    const PlayerStatManager* registry = PlayerStatManager::TryInstance();
-    if (!registry) return kInfinity;
+    const PlayerStatManager* registry = PlayerStatManager::Instance();
     float closest = kInfinity;
     for (const PlayerStats* stats : registry->PlayerStatList()) {
         if (!stats->Enabled || stats->PlayerTeamValue() == PlayerTeam::None) continue;
@@ -287,11 +278,9 @@ SpawnPoint* SpawnManager::GetSharedSpawnPoint(PlayerTeam team) {
 
 SpawnPoint* SpawnManager::GetTeamSpawnPoint(const PlayerStats& stats) {
     int32_t index = 0;
-    if (const PlayerStatManager* registry = PlayerStatManager::TryInstance()) {
-        const std::vector<PlayerStats*> players = registry->GetTeamPlayers(stats.PlayerTeamValue());
-        const auto it = std::find(players.begin(), players.end(), &stats);
-        if (it != players.end()) index = static_cast<int32_t>(it - players.begin());
-    }
+    const std::vector<PlayerStats*> players = PlayerStatManager::Instance()->GetTeamPlayers(stats.PlayerTeamValue());
+    const auto it = std::find(players.begin(), players.end(), &stats);
+    if (it != players.end()) index = static_cast<int32_t>(it - players.begin());
     std::vector<SpawnPoint*> list = stats.PlayerTeamValue() == PlayerTeam::BlueTeam ? TeamASpawnPoints() : TeamBSpawnPoints();
     if (list.empty()) {
         engine::LogError("The map has no spawn points of team " + ToString(stats.PlayerTeamValue()));

@@ -19,10 +19,7 @@ GameModeTypes SelectedType() {
                                                    : GameModeTypes::TDM;
 }
 
-GameModeBase* CurrentMode() {
-    InGameController* controller = InGameController::TryInstance();
-    return controller ? controller->CurrentGameMode() : nullptr;
-}
+GameModeBase* CurrentMode() { return InGameController::Instance()->CurrentGameMode(); }
 
 bool EitherTeamSelectable() {
     GameModeBase* mode = CurrentMode();
@@ -76,12 +73,11 @@ void SwitchTeamButton::OnPlayerJoinTeam(EventPlayerJoinTeam& /*message*/) {
 }
 
 void SwitchTeamButton::Switch() {
-    RoomController* room = RoomController::TryInstance();
-    if (room) room->JoinedTeam(room->ourTeam == 1 ? 2 : 1);
+    RoomController* room = RoomController::Instance();
+    room->JoinedTeam(room->ourTeam == 1 ? 2 : 1);
     GameModeBase* mode = CurrentMode();
     if (mode && mode->Type() == GameModeTypes::DEFUSE) {
-        PlayerStatManager* stats = PlayerStatManager::TryInstance();
-        if (PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr) {
+        if (PlayerStats* local = PlayerStatManager::Instance()->LocalPlayerStats()) {
             local->Inventory().RemoveSlotAndItem(SlotTypes::Special);
         }
     }

@@ -9,7 +9,6 @@
 #include "network/GameNetworkManager.h"
 #include "network/NetworkLobbySettings.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 
@@ -21,11 +20,7 @@ GameModeTypes SelectedType() {
 }
 
 void Join(int32_t team) {
-    RoomController* room = RoomController::TryInstance();
-    if (!room) {
-        engine::LogError("No room controller to join team " + std::to_string(team));
-        return;
-    }
+    RoomController* room = RoomController::Instance();
     room->JoinedTeam(team);
     if (RoomUI* screen = room->ru.Get()) screen->ChangeTeamSelectionPanelActivation(false);
 }
@@ -51,8 +46,7 @@ void TeamSelectPanel::Start() {
 }
 
 void TeamSelectPanel::Update() {
-    const RoomController* room = RoomController::TryInstance();
-    const RoomUI* screen = room ? room->ru.Get() : nullptr;
+    const RoomUI* screen = RoomController::Instance()->ru.Get();
     const bool shown = screen && screen->TeamSelectionPanelShown();
     if (shown && !m_wasShown) OnShown();
     m_wasShown = shown;
@@ -83,8 +77,7 @@ void TeamSelectPanel::OnShown() {
 engine::Routine TeamSelectPanel::SelectTeam() {
     co_await engine::WaitForEndOfFrame();
     co_await engine::WaitForSeconds(kPressDelay);
-    InGameController* controller = InGameController::TryInstance();
-    GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
+    GameModeBase* mode = InGameController::Instance()->CurrentGameMode();
     if (mode && mode->IsCounterTeamSelectable()) {
         StartRoutine(ClickCTButton());
     } else {

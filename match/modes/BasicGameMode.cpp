@@ -22,12 +22,7 @@ void BasicGameMode::SetGameModeCount(int32_t value) { GameSettings::SetTDM_GameM
 
 void BasicGameMode::MoveToGameState(GameStates target, float delay, bool /*safeCheck*/) {
     if (target == GameSettings::CurrentGameState()) return;
-    InGameController* controller = InGameController::TryInstance();
-    if (!controller) {
-        engine::LogError("No match controller to move the match to " + ToString(target));
-        return;
-    }
-    controller->AttemptToMoveToGameState(
+    InGameController::Instance()->AttemptToMoveToGameState(
         target, [this](GameStates state) { AttemptToMoveState(state); }, delay);
 }
 
@@ -64,8 +59,8 @@ void BasicGameMode::ChangeGameState(GameStates target) {
 }
 
 void BasicGameMode::ApplyGameStateChanges(GameStates target) {
-    InGameController* controller = InGameController::TryInstance();
-    if (controller) controller->ResetMoveStateSystemCallings();
+    InGameController* controller = InGameController::Instance();
+    controller->ResetMoveStateSystemCallings();
     GameNetworkManager& network = Net();
     switch (target) {
         case GameStates::RoundEnd: {
@@ -81,7 +76,7 @@ void BasicGameMode::ApplyGameStateChanges(GameStates target) {
         default: {
             const realtime::Value reference = network.GetSyncValue(Keys::ReferenceTime);
             if (const auto* time = std::get_if<double>(&reference)) {
-                if (controller) controller->SetReferenceTime(*time);
+                controller->SetReferenceTime(*time);
             } else {
                 engine::LogError("The room's reference time is not a double; the clock keeps its reference");
             }
@@ -92,11 +87,11 @@ void BasicGameMode::ApplyGameStateChanges(GameStates target) {
 }
 
 void BasicGameMode::RoundStart() {
-    if (PlayerStatManager* stats = PlayerStatManager::TryInstance()) stats->ResetAll();
+    PlayerStatManager::Instance()->ResetAll();
 }
 
 void BasicGameMode::RoundEnd() {
-    if (RoomController* room = RoomController::TryInstance()) room->ResetWelcomeCamera(true, true);
+    RoomController::Instance()->ResetWelcomeCamera(true, true);
 }
 
 void BasicGameMode::RestartRound() {
@@ -106,8 +101,7 @@ void BasicGameMode::RestartRound() {
 }
 
 MatchResult BasicGameMode::GetLocalMatchResult() {
-    PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    if (!stats) return MatchResult::Lost;
+    PlayerStatManager* stats = PlayerStatManager::Instance();
     const PlayerStats* local = stats->LocalPlayerStats();
     return local && static_cast<int32_t>(local->PlayerTeamValue()) == stats->GetWinnerTeamByKillCount()
                ? MatchResult::Won
@@ -116,8 +110,7 @@ MatchResult BasicGameMode::GetLocalMatchResult() {
 
 std::map<PlayerStats*, MatchResult> BasicGameMode::GetAllMatchResults() {
     std::map<PlayerStats*, MatchResult> results;
-    PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    if (!stats) return results;
+    const PlayerStatManager* stats = PlayerStatManager::Instance();
     const int32_t winner = stats->GetWinnerTeamByKillCount();
     for (PlayerStats* record : stats->PlayerStatList()) {
         if (!record->Enabled) continue;

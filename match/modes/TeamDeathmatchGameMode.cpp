@@ -19,29 +19,20 @@ namespace {
 
 GameNetworkManager& Net() { return GameNetworkManager::Instance(); }
 
-RoomUI* MatchScreen() {
-    RoomController* room = RoomController::TryInstance();
-    return room ? room->ru.Get() : nullptr;
-}
+RoomUI* MatchScreen() { return RoomController::Instance()->ru.Get(); }
 
 // The team kill totals (Blue, Red) on the round score panel.
 void ShowTeamKillTotals() {
     RoomUI* screen = MatchScreen();
-    PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    if (!screen || !stats) return;
+    if (!screen) return;
+    PlayerStatManager* stats = PlayerStatManager::Instance();
     screen->UpdateRoundScorePanel(stats->GetTeamTotalKillScore(PlayerTeam::BlueTeam),
                                   stats->GetTeamTotalKillScore(PlayerTeam::RedTeam));
 }
 
-int32_t WinnerByKills() {
-    const PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    return stats ? stats->GetWinnerTeamByKillCount() : static_cast<int32_t>(PlayerTeam::Spectator);
-}
+int32_t WinnerByKills() { return PlayerStatManager::Instance()->GetWinnerTeamByKillCount(); }
 
-bool LocalPlayerRespawning() {
-    const RoomController* room = RoomController::TryInstance();
-    return room && room->currentRespawnTime != -1;
-}
+bool LocalPlayerRespawning() { return RoomController::Instance()->currentRespawnTime != -1; }
 
 }  // namespace
 
@@ -57,52 +48,45 @@ void TeamDeathmatchGameMode::Update() {
 void TeamDeathmatchGameMode::OnPlayerJoinTeam(EventPlayerJoinTeam& message) {
     if (message.PlayerJoinTeamData().PlayerID() != Net().LocalPlayerID()) return;
     if (RoomUI* screen = MatchScreen()) screen->ActivateButtons(RoomUI::kBuyMenuButton, true, false);
-    if (::SpawnManager* spawns = ::SpawnManager::TryInstance()) spawns->PrepareRespawn();
+    ::SpawnManager::Instance()->PrepareRespawn();
 }
 
 void TeamDeathmatchGameMode::OnPlayerSpawn(EventPlayerSpawn& message) {
     if (message.PlayerSpawnData().PlayerID() != Net().LocalPlayerID()) return;
-    if (RoomController* room = RoomController::TryInstance()) {
-        room->HideBuyButton(static_cast<float>(BuyButtonTime()));
-        room->ActivateHUD();
-    }
+    RoomController* room = RoomController::Instance();
+    room->HideBuyButton(static_cast<float>(BuyButtonTime()));
+    room->ActivateHUD();
 }
 
 void TeamDeathmatchGameMode::OnPlayerKilled(EventPlayerKilled& message) {
     const PlayerKilldData kill = message.PlayerKillData();
-    PlayerStatManager* stats = PlayerStatManager::TryInstance();
+    PlayerStatManager* stats = PlayerStatManager::Instance();
     // The registry made the victim's record in its own handler; an unknown victim gets none here.
-    if (PlayerStats* victim = stats ? stats->TryFind(kill.VictimID()) : nullptr) {
+    if (PlayerStats* victim = stats->TryFind(kill.VictimID())) {
         victim->Inventory().ResetInventory(DefaultInventory().get());
     } else {
         engine::LogError("Killed player " + std::to_string(kill.VictimID()) + " has no match record; no loadout reset");
     }
     if (kill.VictimID() == Net().LocalPlayerID()) {
         if (RoomUI* screen = MatchScreen()) screen->ActivateButtons(RoomUI::kBuyMenuButton, true, false);
-        if (::SpawnManager* spawns = ::SpawnManager::TryInstance()) spawns->PrepareRespawn();
+        ::SpawnManager::Instance()->PrepareRespawn();
     }
     ShowTeamKillTotals();
-    if (InGameController* controller = InGameController::TryInstance()) {
-        if (controller->ReferenceTime() > Net().Time()) MoveToGameState(GameStates::RoundEnd, 0.1f, false);
-    }
-    if (stats) stats->IncreaseRoundScore(kill.KillerTeam());
+    if (InGameController::Instance()->ReferenceTime() > Net().Time()) MoveToGameState(GameStates::RoundEnd, 0.1f, false);
+    stats->IncreaseRoundScore(kill.KillerTeam());
     UpdateTeamKillScore(kill.KillerTeam());
     UpdateTeamScore(kill.KillerTeam());
 }
 
 void TeamDeathmatchGameMode::RoundStart() {
     BasicGameMode::RoundStart();
-    RoomController* room = RoomController::TryInstance();
-    const auto team = static_cast<PlayerTeam>(room ? room->ourTeam : 0);
-    if (team == PlayerTeam::BlueTeam || team == PlayerTeam::RedTeam) {
-        if (::SpawnManager* spawns = ::SpawnManager::TryInstance()) spawns->StartSpawning();
-    }
+    const auto team = static_cast<PlayerTeam>(RoomController::Instance()->ourTeam);
+    if (team == PlayerTeam::BlueTeam || team == PlayerTeam::RedTeam) ::SpawnManager::Instance()->StartSpawning();
     if (RoomUI* screen = MatchScreen()) screen->UpdateRoundScorePanel(0, 0);
 }
 
 void TeamDeathmatchGameMode::RoundEnd() {
-    RoomController* room = RoomController::TryInstance();
-    if (room && room->LocalPlayerNetwork()) {
+    if (RoomController::Instance()->LocalPlayerNetwork()) {
         if (SpawnManagerBase* spawns = SpawnManager().get(); spawns && spawns->CharacterPoolingManager) {
             spawns->CharacterPoolingManager->ReturnBackToPool(Net().LocalPlayerID());
         }
@@ -121,15 +105,12 @@ void TeamDeathmatchGameMode::GameEnd() {
             engine::LogError("No backend bridge in the match scene; the match rewards are not sent");
         }
     }
-    if (GameEndScoreboard* board = GameEndScoreboard::TryInstance()) {
-        PlayerStatManager* stats = PlayerStatManager::TryInstance();
-        const PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr;
-        const PlayerTeam own = local ? local->PlayerTeamValue() : PlayerTeam::None;
-        const PlayerTeam other = own == PlayerTeam::BlueTeam ? PlayerTeam::RedTeam : PlayerTeam::BlueTeam;
-        const int32_t ownScore = stats ? stats->GetTeamTotalKillScore(own) : 0;
-        const int32_t otherScore = stats ? stats->GetTeamTotalKillScore(other) : 0;
-        board->ShowGameEndScoreboard(ownScore, otherScore, winner == static_cast<int32_t>(own));
-    }
+    PlayerStatManager* stats = PlayerStatManager::Instance();
+    const PlayerStats* local = stats->LocalPlayerStats();
+    const PlayerTeam own = local ? local->PlayerTeamValue() : PlayerTeam::None;
+    const PlayerTeam other = own == PlayerTeam::BlueTeam ? PlayerTeam::RedTeam : PlayerTeam::BlueTeam;
+    GameEndScoreboard::Instance()->ShowGameEndScoreboard(stats->GetTeamTotalKillScore(own), stats->GetTeamTotalKillScore(other),
+                                                         winner == static_cast<int32_t>(own));
 }
 
 bool TeamDeathmatchGameMode::IsCounterTeamSelectable() {
@@ -156,8 +137,7 @@ MatchResult TeamDeathmatchGameMode::GetLocalMatchResult() {
 
 std::map<PlayerStats*, MatchResult> TeamDeathmatchGameMode::GetAllMatchResults() {
     std::map<PlayerStats*, MatchResult> results;
-    PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    const auto ordered = stats ? stats->OrderedPlayerStatsList() : nullptr;
+    const auto ordered = PlayerStatManager::Instance()->OrderedPlayerStatsList();
     if (!ordered) return results;
     const int32_t winner = WinnerByKills();
     for (PlayerStats* record : *ordered) {

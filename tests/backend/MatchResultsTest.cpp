@@ -6,7 +6,7 @@
 #include "core/GameSettings.h"
 #include "core/ScriptLocalization.h"
 #include "match/EloSettings.h"
-#include "match/InGameController.h"
+#include "match/GameModeSettings.h"
 #include "match/PlayerStatManager.h"
 #include "match/modes/BasicGameMode.h"
 #include "network/GameNetworkManager.h"
@@ -20,8 +20,7 @@
 #include "platform/services/Services.h"
 #include "tests/support/LocalBackendWorld.h"
 #include "tests/support/MatchSession.h"
-#include "tests/support/MultiClientFixture.h"
-#include "tests/support/SharedRooms.h"
+#include "tests/support/MatchWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -46,88 +45,92 @@ public:
     int requests = 0;  // client 0's thread only
 };
 
+// A late joiner's match scene (client 1) in a room whose master (client 0) holds no scene, only
+// a receiver on the session's view.
 class SafeCheck : public testing::Test {
 protected:
     void SetUp() override {
-        run.RunAll([](int, engine::World&) { realtime::IRoomClient::Current()->Connect("v3.0.6"); });
-        ASSERT_TRUE(run.StepUntilAll([](int, engine::World&) { return realtime::IRoomClient::Current()->InLobby(); }));
-        run.Run(0, [&](engine::World&) {
-            realtime::IRoomClient::Current()->CreateRoom("Running", {}, {});
-            realtime::IRoomClient::Current()->RegisterView(GameNetworkManager::kNetworkViewId, &master);
+        match.EnterRoom(0);
+        match.Run(0, [&](engine::World&) {
+            // No scene resumes the master's messages; its receiver reads them from the start.
+            match.RoomClient(0).SetMessageQueueRunning(true);
+            match.RoomClient(0).RegisterView(GameNetworkManager::kNetworkViewId, &master);
         });
-        ASSERT_TRUE(run.StepUntil([&] { return InRoom(0); }));
-        run.Run(1, [](engine::World&) { realtime::IRoomClient::Current()->JoinRoom("Running"); });
-        ASSERT_TRUE(run.StepUntil([&] { return InRoom(1); }));
-        // The late joiner's match scene, loaded with the messages paused.
-        run.Run(1, [&](engine::World&) {
-            realtime::IRoomClient::Current()->SetMessageQueueRunning(false);
-            Settings<NetworkLobbySettings>::Init(std::make_shared<NetworkLobbySettings>(), true);
-            engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>();
-            engine::GameObject::Create("GameNetworkManager")->AddComponent<GameNetworkManager>();
-            manager = engine::GameObject::Create("BackendGameManager")->AddComponent<BackendGameManager>();
+        match.EnterRoom(1);
+        // The joiner's match scene, loaded with the messages paused.
+        match.BuildScene(1);
+        match.StartHandshake(1);
+        match.Run(1, [&](engine::World&) {
+            manager = match.Scene(1).Bridge;
             entry = engine::Time::time();
         });
     }
     void TearDown() override {
-        run.Run(0, [](engine::World&) { realtime::IRoomClient::Current()->UnregisterView(GameNetworkManager::kNetworkViewId); });
+        match.Run(0, [&](engine::World&) { match.RoomClient(0).UnregisterView(GameNetworkManager::kNetworkViewId); });
     }
-    bool InRoom(int client) {
-        bool in = false;
-        run.Run(client, [&](engine::World&) { in = realtime::IRoomClient::Current()->InRoom(); });
-        return in;
-    }
+    bool InRoom(int client) { return match.RoomClient(client).InRoom(); }
     int Requests() {
         int count = 0;
-        run.Run(0, [&](engine::World&) { count = master.requests; });
+        match.Run(0, [&](engine::World&) { count = master.requests; });
         return count;
+    }
+    // The joiner came after the match began, and its backend records are the loading scene's.
+    static MatchSessionOptions Options() {
+        MatchSessionOptions options;
+        options.beforeScene = [](int client, engine::World&) {
+            if (client != 1) return;
+            Settings<NetworkLobbySettings>::Instance().IsLobbyPlayer = false;
+            engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>();
+        };
+        return options;
     }
 
     SilentMaster master;
     engine::Ref<BackendGameManager> manager;  // client 1's
     float entry = 0.0f;
-    MultiClientFixture run{2};
+    MatchSession match{2, Options()};
 };
 
 TEST_F(SafeCheck, WithNoAnswerTheJoinerAsksSevenTimesShowsTheErrorAndLeavesOnce) {
     float errorShownAt = -1.0f;
     const std::string error = [&] {
         std::string text;
-        run.Run(1, [&](engine::World&) { text = ScriptLocalization::MainMenu_Information_RoomEnter::ErrorOccured(); });
+        match.Run(1, [&](engine::World&) { text = ScriptLocalization::MainMenu_Information_RoomEnter::ErrorOccured(); });
         return text;
     }();
-    run.StepFrames(1);
-    run.Run(1, [&](engine::World&) {
-        EXPECT_TRUE(realtime::IRoomClient::Current()->IsMessageQueueRunning()) << "resumed at match entry";
+    match.StepFrames(1);
+    match.Run(1, [&](engine::World&) {
+        EXPECT_TRUE(match.RoomClient(1).IsMessageQueueRunning()) << "resumed at match entry";
         EXPECT_TRUE(manager->IsSafeCheckRunning());
     });
-    ASSERT_TRUE(run.StepUntil(
+    ASSERT_TRUE(match.StepUntil(
         [&] {
-            run.Run(1, [&](engine::World&) {
+            match.Run(1, [&](engine::World&) {
                 if (errorShownAt < 0.0f && RoomLoadingCanvas::Text() == error) errorShownAt = engine::Time::time() - entry;
             });
             return !InRoom(1);
         },
         60 * 30));
     EXPECT_NEAR(errorShownAt, 21.0f, 0.2f);
-    run.StepFrames(60 * 5);
+    match.StepFrames(60 * 5);
     EXPECT_EQ(Requests(), 7);
-    run.Run(1, [&](engine::World&) {
+    match.Run(1, [&](engine::World&) {
         EXPECT_EQ(platform::services::Services::LocalMobileAnalytics().Count("SafeCheckExit"), 1);
         EXPECT_EQ(GameSettings::CurrentDisconnectReason(), DisconnectReason::SafecheckExit);
         EXPECT_FALSE(manager->IsSafeCheckRunning());
     });
-    run.Run(0, [&](engine::World&) {
-        EXPECT_EQ(realtime::IRoomClient::Current()->Members().size(), 1u) << "the joiner left, once";
+    match.Run(0, [&](engine::World&) {
+        EXPECT_EQ(match.RoomClient(0).Members().size(), 1u) << "the joiner left, once";
     });
 }
 
 TEST_F(SafeCheck, AJoinCompletedAfterTheSecondRequestEndsTheAsking) {
-    ASSERT_TRUE(run.StepUntil([&] { return Requests() == 2; }, 60 * 10));
-    run.Run(1, [&](engine::World&) { manager->StopSafeCheck(); });  // as the session does once joined
-    run.StepFrames(60 * 25);
+    ASSERT_TRUE(match.StepUntil([&] { return Requests() == 2; }, 60 * 10));
+    match.Run(1, [&](engine::World&) { manager->StopSafeCheck(); });  // as the session does once joined
+    match.StepFrames(60 * 25);
     EXPECT_EQ(Requests(), 2);
     EXPECT_TRUE(InRoom(1));
-    run.Run(1, [&](engine::World&) {
+    match.Run(1, [&](engine::World&) {
         EXPECT_EQ(platform::services::Services::LocalMobileAnalytics().Count("SafeCheckExit"), 0);
         EXPECT_EQ(manager->TimeCounter(), 3) << "stopped where it stood, the counter kept";
     });
@@ -143,11 +146,9 @@ TEST(LateJoin, TheMastersSnapshotCompletesTheJoinAndEndsTheSafeCheck) {
     ASSERT_TRUE(match.StepUntil([&] { return match.Probe(0).joined.size() == 1; }));
     match.EnterRoom(1);
     match.BuildScene(1);
-    engine::Ref<BackendGameManager> bridge;
-    match.Run(1, [&](engine::World&) {
-        engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>();
-        bridge = engine::GameObject::Create("BackendGameManager")->AddComponent<BackendGameManager>();
-    });
+    match.Run(1, [&](engine::World&) { engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>(); });
+    match.StartHandshake(1);
+    const engine::Ref<BackendGameManager> bridge = match.Scene(1).Bridge;
     const auto joined = [&] {
         const std::vector<int32_t>& ids = match.Probe(1).joined;
         return std::find(ids.begin(), ids.end(), 2) != ids.end();
@@ -165,21 +166,22 @@ TEST(LateJoin, TheMastersSnapshotCompletesTheJoinAndEndsTheSafeCheck) {
 }
 
 // One client at the end of a 4-player match: records 1 (local) to 4, Blue (1, 2) won on kills.
-class Upload : public LocalBackendWorld {
+class Upload : public MatchWorldOf<LocalBackendWorld> {
 protected:
     void SetUpWorld() override {
-        LocalBackendWorld::SetUpWorld();
-        Settings<NetworkLobbySettings>::Init(std::make_shared<NetworkLobbySettings>(), true);
-        Settings<EloSettings>::Init(std::make_shared<EloSettings>(), true);
+        MatchWorldOf<LocalBackendWorld>::SetUpWorld();
+        ReplaceSettings(std::make_shared<NetworkLobbySettings>());
+        Settings<EloSettings>::Instance() = EloSettings();
     }
 
     void StartMatchEnd() {
         ASSERT_TRUE(LogInDevice("upload-device"));
         engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>();
-        engine::GameObject* match = engine::GameObject::Create("Match");
-        match->AddComponent<InGameController>()->SetCurrentGameMode(std::make_shared<BasicGameMode>());
-        PlayerStatManager* stats = match->AddComponent<PlayerStatManager>();
-        manager = match->AddComponent<BackendGameManager>();
+        Settings<GameModeSettings>::Instance()._selectedGameMode = GameModeTypes::TDM;
+        const MatchSceneObjects scene = BuildMatch({.Mode = std::make_shared<BasicGameMode>()});
+        RemoveTeamPanel(scene);
+        PlayerStatManager* stats = scene.Stats;
+        manager = scene.Bridge;
         StepFrames(1);
         for (int32_t id = 1; id <= 4; ++id) {
             auto record = std::make_shared<PlayerBackendData>("player-" + std::to_string(id));

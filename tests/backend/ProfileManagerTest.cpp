@@ -18,6 +18,7 @@
 #include "backend/OwnerProfile.h"
 #include "backend/PlayerBackendData.h"
 #include "backend/PlayerWeaponData.h"
+#include "combat/LocalInventoryManager.h"
 #include "combat/WeaponRosterLoader.h"
 #include "combat/WeaponsSettings.h"
 #include "core/EventManager.h"
@@ -36,6 +37,7 @@
 #include "match/modes/BasicGameMode.h"
 #include "network/GameNetworkManager.h"
 #include "tests/backend/BackendWorld.h"
+#include "tests/support/MatchWorld.h"
 
 namespace torvex::test {
 namespace {
@@ -63,10 +65,10 @@ constexpr uint8_t kKnife = 9;
 // A local player with a stored profile in a match scene: the weapons above in the settings and
 // the catalog (3 levels each), the cached lifetime totals 40 kills and 30 deaths, owned rifle
 // (skin 2, level 3) and shotgun (skin 1, level 2); the pistol and the submachine gun not owned.
-class ProfileMatch : public BackendWorld {
+class ProfileMatch : public MatchWorldOf<BackendWorld> {
 protected:
     void SetUpWorld() override {
-        BackendWorld::SetUpWorld();
+        MatchWorldOf<BackendWorld>::SetUpWorld();
         ASSERT_TRUE(Launch()) << Logs().Dump();
         id = BackendDataManager::LocalPlayerBackendID();
         Gateway().SetSettings(std::make_shared<BackendDataSettings>());
@@ -88,7 +90,7 @@ protected:
             weapons->AllWeaponData.push_back(loaded.Weapon);
             weapons->AllSkinData.insert(weapons->AllSkinData.end(), loaded.Skins.begin(), loaded.Skins.end());
         }
-        Settings<WeaponsSettings>::Init(weapons, true);
+        ReplaceSettings(weapons);
         for (const auto& definition : weapons->AllWeaponData) {
             CustomDataTable table{{"Total_Level_Count", "3"}, {"Price", "100"}};
             for (const char* level : {"L1", "L2", "L3"}) {
@@ -103,9 +105,9 @@ protected:
 
         auto modes = std::make_shared<GameModeSettings>();
         modes->_selectedGameMode = Mode;
-        Settings<GameModeSettings>::Init(modes, true);
+        ReplaceSettings(modes);
         // The match controller adds the match to the cache at GameEnd as well.
-        Settings<MatchEndSettings>::Init(std::make_shared<MatchEndSettings>(), false);
+        ReplaceSettings(std::make_shared<MatchEndSettings>());
         LevelSystem::SetRewardData(RewardData::Defaults());
 
         local = engine::GameObject::Create("BackendLocalLayer")->AddComponent<BackendLocalLayer>();
@@ -117,21 +119,34 @@ protected:
         client->ClearCalls();
     }
 
-    // The match scene the counter lives in; the mode decides the result by team kills.
-    void StartMatch() {
-        GameNetworkManager::Instance().SetLocalPlayerID(kLocal);
+    // The match scene the counter lives in, the mode deciding the result by team kills; the test
+    // moves the match and switches the weapons, so the scene's bridge announces nothing, nobody
+    // joins a team and the loadout stays still. The scene's loadout holds the authored bomb.
+    MatchSceneObjects OpenMatch() {
+        constexpr const char* kBombFile = "weapons/bomb.json";
+        WeaponRosterLoader loader(World().GetAssets());
+        Settings<WeaponsSettings>::Instance().AllWeaponData.push_back(
+            loader.ReadWeapon(World().GetAssets().ReadJson(kBombFile), kBombFile).Weapon);
         auto mode = std::make_shared<BasicGameMode>();
         mode->_type = Mode;
-        engine::GameObject* match = engine::GameObject::Create("Match");
-        match->AddComponent<InGameController>()->SetCurrentGameMode(mode);
-        PlayerStatManager* stats = match->AddComponent<PlayerStatManager>();
+        const MatchSceneObjects scene = BuildMatch({.Mode = mode});
+        HoldBackendBridge(scene);
+        RemoveTeamPanel(scene);
+        scene.Loadout->SetEnabled(false);
+        scene.Session->SetLocalPlayerID(kLocal);
+        return scene;
+    }
+
+    void StartMatch() {
+        const MatchSceneObjects scene = OpenMatch();
+        PlayerStatManager* stats = scene.Stats;
         stats->Add(kLocal, std::make_shared<PlayerBackendData>(id));
         for (int32_t player : {kMate, kEnemy, kEnemy2}) stats->Add(player, std::make_shared<PlayerBackendData>("p"));
         for (auto [player, team] : {std::pair{kLocal, PlayerTeam::BlueTeam}, std::pair{kMate, PlayerTeam::BlueTeam},
                                     std::pair{kEnemy, PlayerTeam::RedTeam}, std::pair{kEnemy2, PlayerTeam::RedTeam}}) {
             stats->Find(player)->SetPlayerTeamValue(team);
         }
-        manager = match->AddComponent<PlayerProfileManager>();
+        manager = scene.Controller->GetGameObject()->AddComponent<PlayerProfileManager>();
         ASSERT_TRUE(StepUntil([&] { return manager->HasLocalProfile(); })) << Logs().Dump();
     }
 
@@ -280,11 +295,9 @@ WORLD_TEST_F(ProfileMatch, OnlyTheLocalPlayersHitsCountExceptInABotMatch) {
 WORLD_TEST_F(ProfileMatch, TheMatchEndWaitsForTheStoredProfileWhoseFailedReadIsAskedAgain) {
     StoreProfile(kStored);
     client->FailNext(BackendOperation::GetUserData, 2, BackendError(BackendErrorCode::InternalServerError, "down"));
-    GameNetworkManager::Instance().SetLocalPlayerID(kLocal);
-    engine::GameObject* match = engine::GameObject::Create("Match");
-    match->AddComponent<InGameController>()->SetCurrentGameMode(std::make_shared<BasicGameMode>());
-    match->AddComponent<PlayerStatManager>()->Add(kLocal, std::make_shared<PlayerBackendData>(id));
-    manager = match->AddComponent<PlayerProfileManager>();
+    const MatchSceneObjects scene = OpenMatch();
+    scene.Stats->Add(kLocal, std::make_shared<PlayerBackendData>(id));
+    manager = scene.Controller->GetGameObject()->AddComponent<PlayerProfileManager>();
     const int before = Uploads();
 
     StepFrames(2);

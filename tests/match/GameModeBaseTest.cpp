@@ -15,14 +15,15 @@
 #include "core/events/EventPlayerSpawn.h"
 #include "core/events/EventRequestPlayerStats.h"
 #include "match/EventPlayerKilled.h"
+#include "match/GameModeSettings.h"
 #include "match/InGameController.h"
-#include "match/PlayerStatManager.h"
 #include "match/modes/BasicGameMode.h"
 #include "network/GameNetworkManager.h"
+#include "network/NetworkLobbySettings.h"
 #include "platform/engine/GameObject.h"
 #include "platform/realtime/InProcessRoomClient.h"
 #include "platform/realtime/RoomServer.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/MatchWorld.h"
 
 namespace {
 
@@ -69,11 +70,12 @@ void SendOneOfEach() {
     EventManager::Send(EventGameStateChange::Create(GameStates::Playing));
 }
 
-class GameModeMatch : public torvex::test::WorldFixture {
+class GameModeMatch : public torvex::test::MatchWorld {
 protected:
-    // A match scene with a per-match copy of a mode that starts at WarpUp. With `carried`, the
-    // master is alone in an offline room and has joined it, so its publications come back to it;
-    // otherwise the client is in no room and the test sets who is master.
+    // The match scene with a mode that starts at WarpUp; the controller makes its per-match copy.
+    // With `carried`, the master is alone in an offline room and has joined it, so its
+    // publications come back to it; otherwise the client is in no room and the test sets who is
+    // master. The match opens at once, nobody joins a team, and the test announces the join.
     template <class Mode = CountingMode>
     Mode& StartMatch(bool master = true, bool carried = true) {
         const bool inRoom = master && carried;
@@ -84,8 +86,6 @@ protected:
             Room->Connect("test");
             Room->CreateRoom("", {}, {});
         }
-        GameNetworkManager::Instance().SetLocalPlayerID(1);
-        GameNetworkManager::Instance().SetIsMaster(master);
         Asset = std::make_shared<Mode>();
         // Warm-up asks for nothing further, and the round clock runs long, so only the test
         // moves the match.
@@ -93,16 +93,21 @@ protected:
         Asset->_roundDuration = 600.0f;
         Asset->_damageManager = std::make_shared<DamageManager>();
         Asset->_damageManager->IlvulTime = 3;
-        engine::GameObject* match = engine::GameObject::Create("Match");
-        match->AddComponent<PlayerStatManager>();
-        Controller = match->AddComponent<InGameController>();
-        std::shared_ptr<GameModeBase> copy = Asset->Clone();
-        Controller->SetCurrentGameMode(copy);
-        copy->InitOnAwake();
-        copy->InitOnNewPlayerDataUpdated();
-        if (inRoom) GameNetworkManager::Instance().PlayerJoinedRoom();
+        auto lobby = std::make_shared<NetworkLobbySettings>();
+        lobby->Data.SetDelayAfterMapOpened(0.0f);
+        torvex::test::ReplaceSettings(lobby);
+        Settings<GameModeSettings>::Instance().SetSelectedGameModeType(Asset->Type());
+        const MatchSceneObjects scene = BuildMatch({.Mode = Asset});
+        torvex::test::HoldBackendBridge(scene);
+        torvex::test::RemoveTeamPanel(scene);
+        scene.Session->SetLocalPlayerID(1);
+        scene.Session->SetIsMaster(master);
+        Controller = scene.Controller;
+        auto& copy = static_cast<Mode&>(*Controller->CurrentGameMode());
+        copy.InitOnNewPlayerDataUpdated();
+        if (inRoom) scene.Session->PlayerJoinedRoom();
         GameSettings::CurrentGameState() = GameStates::NewRoom;
-        return static_cast<Mode&>(*copy);
+        return copy;
     }
 
     void TearDownWorld() override { realtime::IRoomClient::SetCurrent(nullptr); }

@@ -183,7 +183,7 @@ TEST(MatchStates, TheMasterMovesTheLowestRankedPlayersOfTheLargerTeam) {
     }
     room.match.StepFrames(10);
     room.match.Run(0, [](engine::World&) {
-        PlayerStatManager* stats = PlayerStatManager::TryInstance();
+        PlayerStatManager* stats = PlayerStatManager::Instance();
         ASSERT_EQ(stats->GetTeamPlayers(PlayerTeam::BlueTeam).size(), 3u);
         stats->TryFind(1)->KillCount = 3;
         stats->TryFind(2)->KillCount = 2;
@@ -197,7 +197,7 @@ TEST(MatchStates, TheMasterMovesTheLowestRankedPlayersOfTheLargerTeam) {
     room.match.StepFrames(10);
     room.match.Run(2, [](engine::World&) { EXPECT_EQ(RoomController::Instance()->ourTeam, 2); });
     room.match.Run(0, [](engine::World&) {
-        PlayerStatManager* stats = PlayerStatManager::TryInstance();
+        PlayerStatManager* stats = PlayerStatManager::Instance();
         EXPECT_EQ(stats->TryFind(3)->PlayerTeamValue(), PlayerTeam::RedTeam);
         EXPECT_EQ(stats->GetTeamPlayers(PlayerTeam::BlueTeam).size(), 2u);
         // One apart is balanced.

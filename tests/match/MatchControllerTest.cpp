@@ -8,43 +8,39 @@
 
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
-#include "core/JsonHelper.h"
 #include "core/Ruvelle_Library.h"
 #include "core/events/EventGameStateChange.h"
 #include "core/events/EventPlayerJoinRoom.h"
 #include "hud/RoomUI.h"
 #include "match/GameModeSettings.h"
 #include "match/InGameController.h"
-#include "match/PlayerStatManager.h"
-#include "match/RoomController.h"
 #include "network/GameNetworkManager.h"
 #include "network/NetworkLobbySettings.h"
-#include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/realtime/InProcessRoomClient.h"
 #include "platform/realtime/RoomServer.h"
 #include "services/SoundManager.h"
 #include "tests/support/BusRecorder.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/MatchWorld.h"
 
 namespace {
 
 using Keys = Ruvelle::Ruvelle_Library::Sync::GameStateKeys;
 using torvex::test::BusRecorder;
 
-// One client in an offline room of its own (it is the master), on the authored mode catalogue,
-// with network time following game time.
-class MatchScene : public torvex::test::WorldFixture {
+// One client in an offline room of its own (it is the master) with the match scene on the
+// authored mode catalogue, with network time following game time. The test plays the backend
+// bridge's part (the join) and nobody joins a team.
+class SoloMatch : public torvex::test::MatchWorld {
 protected:
     static constexpr float kDelayAfterMapOpened = 2.0f;
 
     void SetUpWorld() override {
-        auto catalogue = std::make_shared<GameModeSettings>();
-        JsonHelper::FromJson(engine::Assets::Current()->ReadJson("settings/GameModeSettings.json"), *catalogue);
-        Settings<GameModeSettings>::Init(catalogue, true);
+        torvex::test::MatchWorld::SetUpWorld();
         auto lobby = std::make_shared<NetworkLobbySettings>();
         lobby->Data.SetDelayAfterMapOpened(kDelayAfterMapOpened);
-        Settings<NetworkLobbySettings>::Init(lobby, true);
+        torvex::test::ReplaceSettings(lobby);
 
         m_client = std::make_unique<realtime::InProcessRoomClient>(
             std::make_shared<realtime::RoomServer>(), [] { return engine::World::Get().GetTime().timeExact; });
@@ -59,21 +55,19 @@ protected:
 
     realtime::InProcessRoomClient& Room() { return *m_client; }
 
-    // The match scene's objects, playing the catalogue's mode of the type as `tune` changes it.
+    // The match scene, playing the catalogue's mode of the type as `tune` changes it; the sound
+    // manager is the loading scene's.
     InGameController& OpenMatch(GameModeTypes type, const std::function<void(GameModeBase&)>& tune = {}) {
         Settings<GameModeSettings>::Instance().SetSelectedGameModeType(type);
-        engine::GameObject* scene = engine::GameObject::Create("Match", nullptr, false);
-        Session = scene->AddComponent<GameNetworkManager>();
-        scene->AddComponent<PlayerStatManager>();
-        Screen = scene->AddComponent<RoomUI>();
-        scene->AddComponent<RoomController>();
-        Sound = scene->AddComponent<SoundManager>();
-        Controller = scene->AddComponent<InGameController>();
+        Sound = engine::GameObject::Create("SoundManager")->AddComponent<SoundManager>();
         std::shared_ptr<GameModeBase> asset = Settings<GameModeSettings>::Instance().GetGameMode(type)->Clone();
         if (tune) tune(*asset);
-        Controller->BasicGameMode = Controller->FFAGameMode = Controller->DefuseGameMode = Controller->AIGameMode =
-            Controller->TutorialGameMode = asset;
-        scene->SetActive(true);
+        const MatchSceneObjects scene = BuildMatch({.Mode = asset});
+        torvex::test::HoldBackendBridge(scene);
+        torvex::test::RemoveTeamPanel(scene);
+        Session = scene.Session;
+        Screen = scene.Screen;
+        Controller = scene.Controller;
         return *Controller;
     }
 
@@ -129,7 +123,7 @@ std::function<void(GameModeBase&)> Timed(float roundSeconds, float closeAt, int3
 
 }  // namespace
 
-WORLD_TEST_F(MatchScene, EveryModeTypePlaysItsAuthoredAsset) {
+WORLD_TEST_F(SoloMatch, EveryModeTypePlaysItsAuthoredAsset) {
     InGameController& controller = OpenMatch(GameModeTypes::TDM);
     const std::shared_ptr<GameModeBase> played = controller.BasicGameMode;
     controller.FFAGameMode = played->Clone();
@@ -149,7 +143,7 @@ WORLD_TEST_F(MatchScene, EveryModeTypePlaysItsAuthoredAsset) {
     EXPECT_EQ(controller.AssetFor(T::FFA), Settings<GameModeSettings>::Instance().GetGameMode(T::FFA));
 }
 
-WORLD_TEST_F(MatchScene, TheMatchCopyIsMadeAtSceneStartAndLeavesTheAssetAlone) {
+WORLD_TEST_F(SoloMatch, TheMatchCopyIsMadeAtSceneStartAndLeavesTheAssetAlone) {
     GameSettings::CurrentGameState() = GameStates::GameEnd;  // left over from an earlier match
     InGameController& controller = OpenMatch(GameModeTypes::TDM, Timed(12.0f, 5.0f));
     EXPECT_EQ(GameSettings::CurrentGameState(), GameStates::NewRoom);
@@ -160,7 +154,7 @@ WORLD_TEST_F(MatchScene, TheMatchCopyIsMadeAtSceneStartAndLeavesTheAssetAlone) {
     EXPECT_FALSE(controller.Initted());
 }
 
-WORLD_TEST_F(MatchScene, ElapsedNetworkTimeCountsInWholeSecondsWithHalvesToEven) {
+WORLD_TEST_F(SoloMatch, ElapsedNetworkTimeCountsInWholeSecondsWithHalvesToEven) {
     struct Case {
         double now, reference;
         int32_t whole;
@@ -172,7 +166,7 @@ WORLD_TEST_F(MatchScene, ElapsedNetworkTimeCountsInWholeSecondsWithHalvesToEven)
     }
 }
 
-WORLD_TEST_F(MatchScene, TheMasterOpensTheMatchAndPlaysItsRoundToTheEnd) {
+WORLD_TEST_F(SoloMatch, TheMasterOpensTheMatchAndPlaysItsRoundToTheEnd) {
     BusRecorder<EventGameStateChange, GameStates> states([](const EventGameStateChange& m) { return m.GameStateNew(); });
     InGameController& controller = OpenMatch(GameModeTypes::TDM, Timed(12.0f, 5.0f));
     StepSeconds(1.0f);
@@ -208,7 +202,7 @@ WORLD_TEST_F(MatchScene, TheMasterOpensTheMatchAndPlaysItsRoundToTheEnd) {
     EXPECT_FALSE(controller.IsRoundTimerRunning());
 }
 
-WORLD_TEST_F(MatchScene, TheFreezeCountdownBeepsInRedThenPlayStarts) {
+WORLD_TEST_F(SoloMatch, TheFreezeCountdownBeepsInRedThenPlayStarts) {
     BusRecorder<EventGameStateChange, GameStates> states([](const EventGameStateChange& m) { return m.GameStateNew(); });
     OpenMatch(GameModeTypes::TDM, Timed(30.0f, 0.0f, 3));
     Join();
@@ -223,8 +217,11 @@ WORLD_TEST_F(MatchScene, TheFreezeCountdownBeepsInRedThenPlayStarts) {
     EXPECT_EQ(Screen->RoundTimeColor(), RoomUI::kWhite);
 }
 
-WORLD_TEST_F(MatchScene, TheRoundClockClosesTheRoomExceptInTheBombModeAndStopsOnRequest) {
+WORLD_TEST_F(SoloMatch, TheRoundClockClosesTheRoomExceptInTheBombModeAndStopsOnRequest) {
+    bool first = true;
     for (const auto& [type, closes] : {std::pair{GameModeTypes::TDM, true}, std::pair{GameModeTypes::DEFUSE, false}}) {
+        if (!first) RestartWorld();  // a fresh scene for each mode
+        first = false;
         Room().SetRoomOpenAndVisible(true, true);
         // A close value at or above the round's length closes the room at the first tick.
         InGameController& controller = OpenMatch(type, Timed(6.0f, 6.0f));
@@ -241,28 +238,24 @@ WORLD_TEST_F(MatchScene, TheRoundClockClosesTheRoomExceptInTheBombModeAndStopsOn
         StepSeconds(6.0f);
         EXPECT_FALSE(controller.HasPendingRequest()) << "a stopped clock never ends the round";
         EXPECT_EQ(Screen->RoundTimeText(), "∞");
-        engine::DestroyImmediate(controller.GetGameObject());
-        StepFrames(1);
     }
 }
 
-WORLD_TEST_F(MatchScene, ABotMatchStartsThePoolWithoutTheTeamCharacters) {
+WORLD_TEST_F(SoloMatch, ABotMatchStartsThePoolWithoutTheTeamCharacters) {
+    bool first = true;
     for (const auto& [type, kept] : {std::pair{GameModeTypes::TDM, true}, std::pair{GameModeTypes::AI, false}}) {
         SCOPED_TRACE(ToString(type));
-        Settings<GameModeSettings>::Instance().SetSelectedGameModeType(type);
-        engine::GameObject* scene = engine::GameObject::Create("Match", nullptr, false);
-        auto* controller = scene->AddComponent<InGameController>();
-        controller->BasicGameMode = controller->AIGameMode = Settings<GameModeSettings>::Instance().GetGameMode(type);
-        const engine::Ref<engine::GameObject> blue = engine::GameObject::Create("Blue");
-        const engine::Ref<engine::GameObject> red = engine::GameObject::Create("Red");
-        controller->_blueCharacters = {blue};
-        controller->_redCharacters = {red};
-        scene->SetActive(true);
+        if (!first) RestartWorld();
+        first = false;
+        InGameController& controller = OpenMatch(type);
+        // The team characters the scene placed in the pool.
+        std::vector<engine::Ref<engine::GameObject>> characters;
+        for (int i = 0; i < controller._characterParent->ChildCount(); ++i)
+            characters.emplace_back(controller._characterParent->GetChild(i)->GetGameObject());
+        ASSERT_FALSE(characters.empty());
         StepFrames(1);
-        EXPECT_EQ(static_cast<bool>(blue), kept);
-        EXPECT_EQ(static_cast<bool>(red), kept);
-        EXPECT_EQ(controller->_blueCharacters.empty(), !kept);
-        engine::DestroyImmediate(scene);
-        StepFrames(1);
+        for (const engine::Ref<engine::GameObject>& character : characters) EXPECT_EQ(static_cast<bool>(character), kept);
+        EXPECT_EQ(controller._blueCharacters.empty(), !kept);
+        EXPECT_EQ(controller._redCharacters.empty(), !kept);
     }
 }

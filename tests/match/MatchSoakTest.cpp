@@ -49,7 +49,7 @@ TEST(MatchSoak, ThreeClientsPlayMatchesToTheirEndAndAgreeOnEveryKill) {
         std::vector<std::pair<int32_t, int32_t>> totals;
         for (int c = 0; c < kClients; ++c) {
             room.match.Run(c, [&](engine::World&) {
-                PlayerStatManager* stats = PlayerStatManager::TryInstance();
+                PlayerStatManager* stats = PlayerStatManager::Instance();
                 totals.emplace_back(stats->GetTeamTotalKillScore(PlayerTeam::BlueTeam),
                                     stats->GetTeamTotalKillScore(PlayerTeam::RedTeam));
                 int32_t kills = 0;

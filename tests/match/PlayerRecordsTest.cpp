@@ -39,7 +39,7 @@ protected:
 
 WORLD_TEST_F(PlayerRecords, JoinTeamKillAndLeaveMessagesKeepTheRecordsAndTeamTotals) {
     StartMatch();
-    PlayerStatManager& stats = *PlayerStatManager::TryInstance();
+    PlayerStatManager& stats = *PlayerStatManager::Instance();
     for (int32_t id : {2, 3, 4}) Join(id);
     EXPECT_EQ(Ids(stats.PlayerStatList()), (std::vector<int32_t>{kLocalId, 2, 3, 4}));
 
@@ -183,7 +183,7 @@ WORLD_TEST_F(PlayerRecords, ARecordKeepsHealthDamageAndCountsInRange) {
 WORLD_TEST_F(PlayerRecords, DroppedWeaponsKeepTheirPositionsAndPassToTheLocalRecordWhenTheirOwnerLeaves) {
     using PlayerService::Data::PlayerWeaponData;
     StartMatch();
-    PlayerStatManager& stats = *PlayerStatManager::TryInstance();
+    PlayerStatManager& stats = *PlayerStatManager::Instance();
     for (int32_t id : {2, 3}) Join(id);
     const auto owner = std::make_shared<PlayerService::Data::OwnerProfile>("Player2", "two", int16_t{2});
     const auto source = PlayerWeaponData::Create(kRifle, 0, 2, 1, 0, owner);
@@ -218,7 +218,7 @@ WORLD_TEST_F(PlayerRecords, DroppedWeaponsKeepTheirPositionsAndPassToTheLocalRec
 
 WORLD_TEST_F(PlayerRecords, StatesAndPlacesFollowTheRegistryAndTheIds) {
     StartMatch();
-    PlayerStatManager& stats = *PlayerStatManager::TryInstance();
+    PlayerStatManager& stats = *PlayerStatManager::Instance();
     // Added out of id order: 5, 3, 4 after the local player (id 1).
     for (int32_t id : {5, 3, 4}) Join(id);
     for (auto [id, team] : {std::pair{kLocalId, PlayerTeam::RedTeam}, std::pair{5, PlayerTeam::RedTeam},

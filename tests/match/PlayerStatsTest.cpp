@@ -27,7 +27,7 @@ std::vector<int32_t> Ids(const std::vector<PlayerStats*>& list) {
 
 WORLD_TEST_F(MatchRecords, OnlyTheLocalPlayersRecordHasALocalInventoryWithTheModeDefaults) {
     StartMatch();
-    PlayerStatManager& stats = *PlayerStatManager::TryInstance();
+    PlayerStatManager& stats = *PlayerStatManager::Instance();
     PlayerStats* local = stats.LocalPlayerStats();
     ASSERT_NE(local, nullptr);
     EXPECT_TRUE(local->IsLocal());
@@ -51,7 +51,7 @@ WORLD_TEST_F(MatchRecords, OnlyTheLocalPlayersRecordHasALocalInventoryWithTheMod
 
 WORLD_TEST_F(MatchRecords, TheOrderedListHoldsThePlayersStillInByKillsHighestFirst) {
     StartMatch();
-    PlayerStatManager& stats = *PlayerStatManager::TryInstance();
+    PlayerStatManager& stats = *PlayerStatManager::Instance();
     struct Entry {
         int32_t id;
         int16_t kills;
@@ -105,7 +105,7 @@ WORLD_TEST_F(MatchRecords, ADefaultBombBoughtWhileTheLocalRecordIsMadeMakesNoSec
         [](const EventStartWeaponSwitch& m) { return m.PlayerWeaponData() != nullptr; });
     StartMatch();
     for (bool hasWeapon : switches.Seen()) EXPECT_TRUE(hasWeapon);
-    PlayerStatManager& stats = *PlayerStatManager::TryInstance();
+    PlayerStatManager& stats = *PlayerStatManager::Instance();
     EXPECT_EQ(stats.OrderedPlayerStatsList()->size(), 1u);
     PlayerInventory& inventory = stats.LocalPlayerStats()->Inventory();
     EXPECT_EQ(inventory.CarriedSlots, std::vector{SlotTypes::Special});

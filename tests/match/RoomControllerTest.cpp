@@ -9,51 +9,45 @@
 #include "combat/DamageManager.h"
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
-#include "core/JsonHelper.h"
 #include "core/ReachabilityStatus.h"
 #include "core/events/EventGameStateChange.h"
 #include "core/events/EventNetworkStatusChange.h"
 #include "core/events/EventPingDisconnectRequest.h"
 #include "core/events/EventPlayerJoinTeam.h"
 #include "hud/RoomUI.h"
+#include "match/GameModeBase.h"
 #include "match/GameModeSettings.h"
-#include "match/InGameController.h"
-#include "match/PlayerStatManager.h"
 #include "match/RoomController.h"
 #include "network/GameNetworkManager.h"
-#include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Prefs.h"
 #include "platform/realtime/InProcessRoomClient.h"
 #include "platform/realtime/RoomServer.h"
 #include "tests/support/BusRecorder.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/MatchWorld.h"
 
 namespace {
 
 constexpr int32_t kMainMenu = 2;
 constexpr int32_t kMatch = 3;
 
-// A world with the scene list up to a match scene; the match scene holds the session, the match
-// records, the match and room controllers and the match screen. The client is the master of a
+// A world with the scene list up to a match scene, which MatchScene builds on the authored
+// catalogue without the backend bridge's join or the team panel. The client is the master of a
 // room: an offline one, or one on a room server when `online`.
-class RoomScene : public torvex::test::WorldFixture {
+class RoomScene : public torvex::test::MatchWorld {
 protected:
     void SetUpWorld() override {
-        auto catalogue = std::make_shared<GameModeSettings>();
-        JsonHelper::FromJson(engine::Assets::Current()->ReadJson("settings/GameModeSettings.json"), *catalogue);
-        Settings<GameModeSettings>::Init(catalogue, true);
+        torvex::test::MatchWorld::SetUpWorld();
         engine::SceneManager& scenes = World().Scenes();
         scenes.AddScene("Init", [](engine::World&) {});
         scenes.AddScene("Loading", [](engine::World&) {});
         scenes.AddScene("MainMenu", [](engine::World&) {});
         scenes.AddScene("Match", [this](engine::World&) {
-            engine::GameObject* match = engine::GameObject::Create("Match");
-            match->AddComponent<GameNetworkManager>();
-            match->AddComponent<PlayerStatManager>();
-            match->AddComponent<InGameController>();
-            Screen = match->AddComponent<RoomUI>();
-            Room = match->AddComponent<RoomController>();
+            const MatchSceneObjects scene = BuildMatch();
+            torvex::test::HoldBackendBridge(scene);
+            torvex::test::RemoveTeamPanel(scene);
+            Screen = scene.Screen;
+            Room = scene.Room;
         });
     }
     void TearDownWorld() override { realtime::IRoomClient::SetCurrent(nullptr); }

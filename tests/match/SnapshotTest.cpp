@@ -153,7 +153,7 @@ WORLD_TEST_F(Snapshot, ARecordEncodesItsCountsWeaponsAndDroppedPositionsLittleEn
 }
 
 WORLD_TEST_F(Snapshot, TheJoinerMergesTheMastersEnabledRecordsOnceAndAtTheEndOfItsRegistry) {
-    PlayerStatManager& stats = *PlayerStatManager::TryInstance();
+    PlayerStatManager& stats = *PlayerStatManager::Instance();
     PlayerStats& two = *stats.Add(2, OwningRecord(2, "p2"));
     PlayerStats& three = *stats.Add(3, OwningRecord(3, "p3"));
     PlayerStats& gone = *stats.Add(4, OwningRecord(4, "p4"));
@@ -210,7 +210,7 @@ WORLD_TEST_F(Snapshot, TheJoinerMergesTheMastersEnabledRecordsOnceAndAtTheEndOfI
 }
 
 WORLD_TEST_F(Snapshot, ABadEntryIsDroppedWithoutTouchingARecordAndTheOthersStillApply) {
-    PlayerStatManager& stats = *PlayerStatManager::TryInstance();
+    PlayerStatManager& stats = *PlayerStatManager::Instance();
     PlayerStats& two = *stats.Add(2, OwningRecord(2, "p2"));
     two.KillCount = 4;
     Carry(two, {{SlotTypes::Primary, kRifle}, {SlotTypes::Secondary, kPistol}});

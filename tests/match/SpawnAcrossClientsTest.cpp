@@ -62,9 +62,7 @@ TEST(SpawnAcrossClients, TheMastersPointReachesEveryClientAndEachPlacesTheAvatar
     for (int i = 0; i < 3; ++i) {
         match.BuildScene(i);
         match.Run(i, [&, i](engine::World&) {
-            engine::GameObject* spawns = engine::GameObject::Create("Spawns");
-            if (!SpawnManager::TryInstance()) spawns->AddComponent<SpawnManager>();  // the scene may hold one
-            shields[static_cast<size_t>(i)] = spawns->AddComponent<ShieldProbe>();
+            shields[static_cast<size_t>(i)] = match.Scene(i).Spawns->GetGameObject()->AddComponent<ShieldProbe>();
         });
     }
     for (int i = 0; i < 3; ++i) match.StartHandshake(i);

@@ -16,6 +16,7 @@
 #include "match/BasicSpawnManager.h"
 #include "match/CharacterPoolingManager.h"
 #include "match/GameModeBase.h"
+#include "match/GameModeSettings.h"
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
 #include "match/PlayerStats.h"
@@ -33,13 +34,13 @@
 #include "platform/realtime/InProcessRoomClient.h"
 #include "platform/realtime/RoomServer.h"
 #include "tests/support/BusRecorder.h"
-#include "tests/support/MapScene.h"
+#include "tests/support/MatchWorld.h"
 
 namespace {
 
 using realtime::IRoomClient;
 using torvex::test::BusRecorder;
-using torvex::test::MapScene;
+using torvex::test::MatchWorld;
 
 // The world's room client, recording the calls the game sends (with the game time) and losing
 // the ones named in Lost, as a bad link would.
@@ -132,12 +133,12 @@ protected:
 constexpr const char* kRequest = "RPC_RequestSpawnPoint";
 constexpr const char* kInstantiate = "RPC_InstantiatePlayerInNetwork";
 
-class SpawnRoom : public MapScene {
+class SpawnRoom : public MatchWorld {
 protected:
     static constexpr int32_t kOther = 2;
 
     void SetUpWorld() override {
-        MapScene::SetUpWorld();
+        MatchWorld::SetUpWorld();
         m_server = std::make_shared<realtime::RoomServer>();
         m_local = std::make_unique<RecordingRoomClient>(m_server);
         m_other = std::make_unique<realtime::InProcessRoomClient>(m_server);
@@ -156,18 +157,15 @@ protected:
 
     void TearDownWorld() override { IRoomClient::SetCurrent(nullptr); }
 
-    // The match scene's parts: the session (with its room adapter), the controller running a fresh
-    // copy of the mode, the registry and the spawn manager.
+    // The match scene on Harbor, the controller running a fresh copy of the mode; nobody joins a
+    // team by the panel and the test stands in for the join.
     void StartMatch(GameModeTypes type = GameModeTypes::TDM, int32_t waitBeforeRespawn = 3) {
-        engine::GameObject::Create("GameNetworkManager")->AddComponent<GameNetworkManager>();
-        engine::GameObject* match = engine::GameObject::Create("Match");
         std::shared_ptr<GameModeBase> asset = GameModeBase::Create(type);
         asset->_waitBeforeRespawn = waitBeforeRespawn;
-        std::shared_ptr<GameModeBase> mode = asset->Clone();
-        mode->InitOnAwake();
-        match->AddComponent<InGameController>()->SetCurrentGameMode(mode);
-        match->AddComponent<PlayerStatManager>();
-        m_spawns = match->AddComponent<SpawnManager>();
+        Settings<GameModeSettings>::Instance().SetSelectedGameModeType(type);
+        m_scene = BuildMatch({.Mode = asset});
+        torvex::test::HoldBackendBridge(m_scene);
+        torvex::test::RemoveTeamPanel(m_scene);
         StepFrames(1);
     }
 
@@ -176,7 +174,9 @@ protected:
         EventManager::Send(EventPlayerJoinTeam::Create(PlayerJoinTeamData(id, team)));
     }
 
-    SpawnManager& Spawns() { return *m_spawns.Get(); }
+    SpawnManager& Spawns() { return *m_scene.Spawns; }
+    KillcamManager& Killcam() { return *m_scene.Killcam; }
+    RoomController& Room() { return *m_scene.Room; }
     RecordingRoomClient& Sent() { return *m_local; }
     BasicSpawnManager& RemoteSpawns() {
         return dynamic_cast<BasicSpawnManager&>(*InGameController::Instance()->CurrentGameMode()->SpawnManager());
@@ -187,7 +187,7 @@ private:
     std::shared_ptr<realtime::RoomServer> m_server;
     std::unique_ptr<RecordingRoomClient> m_local;
     std::unique_ptr<realtime::InProcessRoomClient> m_other;
-    engine::Ref<SpawnManager> m_spawns;
+    MatchSceneObjects m_scene;
 };
 
 WORLD_TEST_F(SpawnRoom, TheFirstRespawnWaitsAFrameAndAQuarterSecondLaterOnesTheModesWait) {
@@ -206,7 +206,7 @@ WORLD_TEST_F(SpawnRoom, TheFirstRespawnWaitsAFrameAndAQuarterSecondLaterOnesTheM
     // Killed: the mode's wait, whole seconds.
     Sent().Calls.clear();
     const float second = engine::Time::time();
-    RoomController* room = engine::GameObject::Create("RoomController")->AddComponent<RoomController>();
+    RoomController* room = &Room();
     Spawns().PrepareRespawn();
     EXPECT_FLOAT_EQ(Spawns().CurrentRespawnTime(), 2.0f);
     EXPECT_EQ(room->currentRespawnTime, 2);
@@ -216,8 +216,7 @@ WORLD_TEST_F(SpawnRoom, TheFirstRespawnWaitsAFrameAndAQuarterSecondLaterOnesTheM
 
 WORLD_TEST_F(SpawnRoom, TheKillcamsRespawnBarCountsTheWaitDownInTheLocalTeamsColour) {
     StartMatch(GameModeTypes::TDM, 3);
-    KillcamManager* killcam = engine::GameObject::Create("Killcam")->AddComponent<KillcamManager>();
-    StepFrames(1);
+    KillcamManager* killcam = &Killcam();
     Sent().Lost = {kRequest};
     JoinTeam(LocalId(), PlayerTeam::BlueTeam);
     Spawns().PrepareRespawn();
@@ -243,7 +242,7 @@ WORLD_TEST_F(SpawnRoom, TheKillcamsRespawnBarCountsTheWaitDownInTheLocalTeamsCol
 
 WORLD_TEST_F(SpawnRoom, AnUnansweredRequestIsSentAgainEveryTwoSecondsUntilTheAvatarLives) {
     StartMatch(GameModeTypes::TDM, 1);
-    RoomController* room = engine::GameObject::Create("RoomController")->AddComponent<RoomController>();
+    RoomController* room = &Room();
     Sent().Lost = {kRequest};
     JoinTeam(LocalId(), PlayerTeam::RedTeam);
     Spawns().PrepareRespawn();
@@ -370,10 +369,16 @@ WORLD_TEST_F(SpawnRoom, RemoteAvatarsWaitForTheLocalJoinDataThenComeFromThePool)
     EXPECT_FALSE(pool.SpawnedPlayers.contains(kOther));
     EXPECT_FALSE(placed->ActiveInHierarchy());
     EXPECT_EQ(adapter->ViewId(), 0);
-    // Placed again, it is bound to the new view.
+    // Placed again, the pool's next parked copy is bound to the new view; the returned one waits
+    // behind the others.
     RemoteSpawns().AddPlayerSpawnBuffer({kOther, 2003, where, facing});
-    EXPECT_EQ(pool.SpawnedPlayers.at(kOther).Get(), placed);
-    EXPECT_EQ(adapter->ViewId(), 2003);
+    engine::GameObject* again = pool.SpawnedPlayers.at(kOther).Get();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->ActiveInHierarchy());
+    EXPECT_EQ(again->GetComponent<PlayerNetworkHandlerRealtime>()->ViewId(), 2003);
+    ASSERT_FALSE(pool.PlayerPool.empty());
+    EXPECT_EQ(pool.PlayerPool.back().Get(), placed);
+    EXPECT_EQ(adapter->ViewId(), 0);
     StepFrames(2);
 }
 

@@ -196,7 +196,7 @@ WORLD_TEST_F(SpawnMatch, OnlyLivingEnabledPlayersOfTheTeamWithAKnownAvatarCount)
 
 WORLD_TEST_F(SpawnMatch, BombModeTeamPointsGoByRegistryPosition) {
     StartMatch(GameModeTypes::DEFUSE);
-    PlayerStatManager& registry = *PlayerStatManager::TryInstance();
+    PlayerStatManager& registry = *PlayerStatManager::Instance();
     const std::vector<SpawnPoint*> blue = SpawnPoints(PlayerTeam::BlueTeam);
     const std::vector<SpawnPoint*> red = SpawnPoints(PlayerTeam::RedTeam);
     registry.Find(2)->SetPlayerTeamValue(PlayerTeam::BlueTeam);

@@ -107,7 +107,7 @@ std::vector<std::pair<int32_t, int32_t>> KillTotals(TdmRoom& room) {
     std::vector<std::pair<int32_t, int32_t>> totals;
     for (int c = 0; c < room.match.ClientCount(); ++c) {
         room.match.Run(c, [&](engine::World&) {
-            PlayerStatManager* stats = PlayerStatManager::TryInstance();
+            PlayerStatManager* stats = PlayerStatManager::Instance();
             totals.emplace_back(stats->GetTeamTotalKillScore(PlayerTeam::BlueTeam),
                                 stats->GetTeamTotalKillScore(PlayerTeam::RedTeam));
         });
@@ -152,7 +152,7 @@ TEST(TeamDeathmatchMatch, TwoHitsThatKillTogetherCreditTheSameKillerOnEveryClien
     for (int c = 0; c < 3; ++c) {
         room.WithAvatar(c, 2, [c](PlayerNetwork* a) { EXPECT_TRUE(a && a->PlayerKilled()) << c; });
         room.match.Run(c, [&](engine::World&) {
-            const PlayerStatManager* stats = PlayerStatManager::TryInstance();
+            const PlayerStatManager* stats = PlayerStatManager::Instance();
             kills.emplace_back(stats->TryFind(1)->KillCount, stats->TryFind(3)->KillCount);
         });
     }
@@ -172,7 +172,7 @@ TEST(TeamDeathmatchMatch, TheMasterMovesTheTwoLowestKillersOfFiveBlueAgainstOneR
     room.match.StepFrames(10);
     // Players 1 to 5 on Blue with 4, 0, 3, 1, 2 kills on the master's records.
     room.match.Run(0, [](engine::World&) {
-        PlayerStatManager* stats = PlayerStatManager::TryInstance();
+        PlayerStatManager* stats = PlayerStatManager::Instance();
         ASSERT_EQ(stats->GetTeamPlayers(PlayerTeam::BlueTeam).size(), 5u);
         const int16_t kills[] = {4, 0, 3, 1, 2};
         for (int32_t id = 1; id <= 5; ++id) stats->TryFind(id)->KillCount = kills[id - 1];
@@ -203,7 +203,7 @@ TEST(TeamDeathmatchMatch, TheMasterMovesTheTwoLowestKillersOfFiveBlueAgainstOneR
     room.match.Run(5, [&](engine::World&) { room.match.RoomClient(5).LeaveRoom(); });
     room.match.StepFrames(20);
     room.match.Run(0, [](engine::World&) {
-        PlayerStatManager* stats = PlayerStatManager::TryInstance();
+        PlayerStatManager* stats = PlayerStatManager::Instance();
         ASSERT_EQ(stats->GetTeamPlayers(PlayerTeam::BlueTeam).size(), 3u);
         ASSERT_EQ(stats->GetTeamPlayers(PlayerTeam::RedTeam).size(), 2u);
         InGameController::Instance()->BalanceTeams();

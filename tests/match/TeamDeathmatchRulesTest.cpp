@@ -42,6 +42,7 @@
 #include "platform/ui/Button.h"
 #include "tests/match/TeamDeathmatchRoom.h"
 #include "tests/support/LocalBackendWorld.h"
+#include "tests/support/MatchWorld.h"
 
 namespace torvex::test {
 namespace {
@@ -56,12 +57,12 @@ constexpr PlayerTeam kNone = PlayerTeam::None;
 constexpr PlayerTeam kBlue = PlayerTeam::BlueTeam;
 constexpr PlayerTeam kRed = PlayerTeam::RedTeam;
 
-class TdmRules : public LocalBackendWorld {
+class TdmRules : public MatchWorldOf<LocalBackendWorld> {
 protected:
     void SetUpWorld() override {
-        LocalBackendWorld::SetUpWorld();
-        Settings<NetworkLobbySettings>::Init(std::make_shared<NetworkLobbySettings>(), true);
-        Settings<EloSettings>::Init(std::make_shared<EloSettings>(), true);
+        MatchWorldOf<LocalBackendWorld>::SetUpWorld();
+        ReplaceSettings(std::make_shared<NetworkLobbySettings>());
+        Settings<EloSettings>::Instance() = EloSettings();
     }
     void TearDownWorld() override { realtime::IRoomClient::SetCurrent(nullptr); }
     void WorldEnded() override {
@@ -69,33 +70,32 @@ protected:
         roomClient.reset();
     }
 
-    // The local player 1 is master of an offline room with the match scene of team deathmatch.
-    void StartMatch() {
+    // The local player 1 is master of an offline room with the match scene of team deathmatch;
+    // the scene's team panel stays when the test asks for it.
+    void StartMatch(bool withPanel = false) {
         ASSERT_TRUE(LogInDevice("tdm-device"));
         roomClient = std::make_unique<realtime::InProcessRoomClient>(std::make_shared<realtime::RoomServer>());
         realtime::IRoomClient::SetCurrent(roomClient.get());
         roomClient->SetOfflineMode(true);
         roomClient->Connect("test");
         roomClient->CreateRoom("", {}, {});
-        GameNetworkManager::Instance().SetLocalPlayerID(1);
-        GameNetworkManager::Instance().SetIsMaster(true);
         InstallRifle(*engine::World::Current(), *engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>());
-        engine::GameObject* scene = engine::GameObject::Create("Match");
-        stats = scene->AddComponent<PlayerStatManager>();
-        controller = scene->AddComponent<InGameController>();
-        bridge = scene->AddComponent<BackendGameManager>();
-        engine::GameObject* screen = engine::GameObject::Create("Room");
-        ui = screen->AddComponent<RoomUI>();
-        room = screen->AddComponent<RoomController>();
-        board = screen->AddComponent<GameEndScoreboard>();
         std::shared_ptr<GameModeBase> asset = GameModeBase::Create(GameModeTypes::TDM);
         asset->_damageManager = std::make_shared<DamageManager>();
         asset->_gameStartState = GameStates::NewRoom;  // only the test moves the match
-        std::shared_ptr<GameModeBase> copy = asset->Clone();
-        controller->SetCurrentGameMode(copy);
-        copy->InitOnAwake();
-        copy->InitOnNewPlayerDataUpdated();
-        mode = copy.get();
+        Settings<GameModeSettings>::Instance()._selectedGameMode = GameModeTypes::TDM;
+        scene = BuildMatch({.Mode = asset});
+        if (!withPanel) RemoveTeamPanel(scene);
+        scene.Session->SetLocalPlayerID(1);
+        scene.Session->SetIsMaster(true);
+        stats = scene.Stats;
+        controller = scene.Controller;
+        bridge = scene.Bridge;
+        ui = scene.Screen;
+        room = scene.Room;
+        board = scene.Results;
+        mode = controller->CurrentGameMode();
+        mode->InitOnNewPlayerDataUpdated();
         StepFrames(2);
         client->ClearCalls();
         client->SetRecordAllCalls(true);
@@ -128,6 +128,7 @@ protected:
     }
 
     std::unique_ptr<realtime::InProcessRoomClient> roomClient;
+    MatchSceneObjects scene;
     PlayerStatManager* stats = nullptr;
     InGameController* controller = nullptr;
     BackendGameManager* bridge = nullptr;
@@ -268,22 +269,13 @@ namespace {
 class TdmTeamChoice : public TdmRules {
 protected:
     void StartWithPanel() {
-        StartMatch();
-        engine::GameObject* panelObject = engine::GameObject::Create("TeamPanel");
-        panel = panelObject->AddComponent<TeamSelectPanel>();
-        for (const char* name : {"Blue", "Red", "BlueOverlay", "RedOverlay"}) {
-            parts.push_back(engine::GameObject::Create(name, panelObject->GetTransform()));
-        }
-        panel->_button_CT = parts[0]->AddComponent<ui::Button>();
-        panel->_button_T = parts[1]->AddComponent<ui::Button>();
-        panel->_disabledImage_CT = parts[2];
-        panel->_disabledImage_T = parts[3];
+        StartMatch(true);
+        panel = scene.TeamPanel;
+        parts = {panel->_button_CT.Get()->GetGameObject(), panel->_button_T.Get()->GetGameObject(),
+                 panel->_disabledImage_CT.Get(), panel->_disabledImage_T.Get()};
         StepFrames(1);
     }
-    void SelectType(GameModeTypes type) {
-        if (!Settings<GameModeSettings>::IsLoaded()) Settings<GameModeSettings>::Init(std::make_shared<GameModeSettings>(), true);
-        Settings<GameModeSettings>::Instance()._selectedGameMode = type;
-    }
+    static void SelectType(GameModeTypes type) { Settings<GameModeSettings>::Instance()._selectedGameMode = type; }
     // A new local record without a team (and the others given), then the panel is shown.
     void ShowPanel(GameModeTypes type, bool lobby, std::vector<PlayerTeam> others = {}) {
         for (PlayerStats* record : stats->PlayerStatList()) stats->Remove(record->PlayerId());

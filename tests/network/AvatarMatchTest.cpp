@@ -26,8 +26,6 @@
 #include "combat/WeaponsSettings.h"
 #include "core/events/EventPlayerSpawn.h"
 #include "match/EventPlayerKilled.h"
-#include "match/GameModeSettings.h"
-#include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
 #include "match/modes/BasicGameMode.h"
 #include "network/GameNetworkManager.h"
@@ -37,8 +35,8 @@
 #include "platform/engine/World.h"
 #include "platform/realtime/IRoomClient.h"
 #include "tests/support/BusRecorder.h"
-#include "tests/support/MultiClientFixture.h"
-#include "tests/support/SharedRooms.h"
+#include "tests/support/MatchSession.h"
+#include "tests/support/MatchWorld.h"
 #include "tests/support/ViewTemplates.h"
 
 namespace {
@@ -50,7 +48,8 @@ using PlayerService::Data::OwnerProfile;
 using PlayerService::Data::PlayerBackendData;
 using PlayerService::Data::PlayerWeaponData;
 using torvex::test::BusRecorder;
-using torvex::test::MultiClientFixture;
+using torvex::test::MatchSession;
+using torvex::test::MatchSessionOptions;
 
 constexpr uint8_t kRifle = 1;
 constexpr uint8_t kBomb = 21;
@@ -73,71 +72,31 @@ struct ClientMatch {
 
 class AvatarMatch : public testing::Test {
 protected:
-    void SetUp() override {
-        run.RunAll([](int, engine::World&) { realtime::IRoomClient::Current()->Connect("v3.0.6"); });
-        ASSERT_TRUE(run.StepUntilAll([](int, engine::World&) { return realtime::IRoomClient::Current()->InLobby(); }));
-    }
-
     void TearDown() override {
-        run.RunAll([this](int i, engine::World&) { match[i].kills.reset(); });
+        for (int i = 0; i < session.ClientCount(); ++i) session.Run(i, [this, i](engine::World&) { match[i].kills.reset(); });
     }
 
     // Client 0 creates the room, the first `members` clients are in it, each with the match scene
     // and one avatar per member.
     void StartMatch(int members) {
-        On(0, [](realtime::IRoomClient& c) { c.CreateRoom("Match", {}, {}); });
-        ASSERT_TRUE(run.StepUntil([&] { return InRoom(0); }));
-        for (int i = 1; i < members; ++i) Join(i);
+        for (int i = 0; i < members; ++i) Join(i);
         for (int i = 0; i < members; ++i) BuildScene(i, members);
-        run.StepFrames(2);
+        session.StepFrames(2);
     }
 
-    void Join(int client) {
-        On(client, [](realtime::IRoomClient& c) { c.JoinRoom("Match"); });
-        ASSERT_TRUE(run.StepUntil([&] { return InRoom(client); }));
-    }
+    void Join(int client) { session.EnterRoom(client); }
 
+    // The match scene with every player's record and weapons; the test plays without the join
+    // handshake, so the scene's messages resume at once.
     void BuildScene(int client, int members) {
-        run.Run(client, [&](engine::World& world) {
-            const int32_t local = realtime::IRoomClient::Current()->LocalMemberId();
-            auto* data = engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>();
-            data->SetSettings(std::make_shared<BackendDataSettings>());
-            Settings<WeaponsSettings>::Init(std::make_shared<WeaponsSettings>(), true);
-            for (const auto& [id, type, slot] : {std::tuple{kRifle, "Rifle", "Primary"}, std::tuple{kBomb, "Special", "Special"}}) {
-                WeaponRosterLoader loader(world.GetAssets());
-                const auto loaded = loader.ReadWeapon(
-                    {{"ID", id},
-                     {"Name", "Weapon"},
-                     {"WeaponType", type},
-                     {"SlotType", slot},
-                     {"Skins", nlohmann::json::array({torvex::test::SkinJson(id, 0, "Factory")})}}, "avatar test weapon");
-                Settings<WeaponsSettings>::Instance().AllWeaponData.push_back(loaded.Weapon);
-                CustomDataTable table{{"Total_Level_Count", "2"}, {"Price", "100"}};
-                for (const char* level : {"L1_", "L2_"}) {
-                    table[std::string(level) + "Damage"] = std::to_string(kRifleDamage);
-                    table[std::string(level) + "AmmoPerClip"] = "30";
-                    table[std::string(level) + "MaxAmmo"] = "90";
-                    table[std::string(level) + "FireRate"] = "0.1";
-                    table[std::string(level) + "Range"] = "100";
-                    table[std::string(level) + "SC"] = "0";
-                    table[std::string(level) + "HC"] = "-1";
-                    table[std::string(level) + "R_PlayerLevel"] = "1";
-                }
-                data->WeaponCatalogItems()[id] =
-                    std::make_shared<CatalogWeaponData>("Weapon", loaded.Weapon, std::vector<std::string>{}, table);
-            }
-            auto modeSettings = std::make_shared<GameModeSettings>();
-            modeSettings->_selectedGameMode = GameModeTypes::TDM;
-            Settings<GameModeSettings>::Init(modeSettings, true);
-            GameNetworkManager::Instance().SetLocalPlayerID(local);
-            GameNetworkManager::Instance().SetIsMaster(realtime::IRoomClient::Current()->IsMaster());
-
-            auto mode = std::make_shared<BasicGameMode>();
-            mode->_type = GameModeTypes::TDM;
-            mode->SetDamageManager(std::make_shared<DamageManager>());
-            engine::GameObject* scene = engine::GameObject::Create("Match");
-            scene->AddComponent<InGameController>()->SetCurrentGameMode(mode);
-            PlayerStatManager* stats = scene->AddComponent<PlayerStatManager>();
+        session.BuildScene(client);
+        session.Run(client, [&](engine::World&) {
+            realtime::IRoomClient& room = session.RoomClient(client);
+            const int32_t local = room.LocalMemberId();
+            GameNetworkManager& network = session.Session(client);
+            network.SetLocalPlayerID(local);
+            network.SetIsMaster(room.IsMaster());
+            PlayerStatManager* stats = session.Scene(client).Stats;
             for (int32_t id = 1; id <= 3; ++id) {
                 // Every client holds every player's rifle, and player 3 carries the bomb.
                 auto owner = std::make_shared<OwnerProfile>("Player" + std::to_string(id), "b" + std::to_string(id),
@@ -152,7 +111,49 @@ protected:
             mine.kills = std::make_unique<BusRecorder<EventPlayerKilled, PlayerKilldData>>(
                 [](const EventPlayerKilled& m) { return m.PlayerKillData(); });
             for (int32_t id = 1; id <= members; ++id) mine.avatars.emplace_back(MakeAvatar(id, id == local));
+            room.SetMessageQueueRunning(true);
         });
+    }
+
+    // The rifle and the bomb in the roster and the catalog, as the loading scene would leave them.
+    static void InstallWeapons(engine::World& world) {
+        auto* data = engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>();
+        data->SetSettings(std::make_shared<BackendDataSettings>());
+        torvex::test::ReplaceSettings(std::make_shared<WeaponsSettings>());
+        for (const auto& [id, type, slot] : {std::tuple{kRifle, "Rifle", "Primary"}, std::tuple{kBomb, "Special", "Special"}}) {
+            WeaponRosterLoader loader(world.GetAssets());
+            const auto loaded = loader.ReadWeapon(
+                {{"ID", id},
+                 {"Name", "Weapon"},
+                 {"WeaponType", type},
+                 {"SlotType", slot},
+                 {"Skins", nlohmann::json::array({torvex::test::SkinJson(id, 0, "Factory")})}}, "avatar test weapon");
+            Settings<WeaponsSettings>::Instance().AllWeaponData.push_back(loaded.Weapon);
+            CustomDataTable table{{"Total_Level_Count", "2"}, {"Price", "100"}};
+            for (const char* level : {"L1_", "L2_"}) {
+                table[std::string(level) + "Damage"] = std::to_string(kRifleDamage);
+                table[std::string(level) + "AmmoPerClip"] = "30";
+                table[std::string(level) + "MaxAmmo"] = "90";
+                table[std::string(level) + "FireRate"] = "0.1";
+                table[std::string(level) + "Range"] = "100";
+                table[std::string(level) + "SC"] = "0";
+                table[std::string(level) + "HC"] = "-1";
+                table[std::string(level) + "R_PlayerLevel"] = "1";
+            }
+            data->WeaponCatalogItems()[id] =
+                std::make_shared<CatalogWeaponData>("Weapon", loaded.Weapon, std::vector<std::string>{}, table);
+        }
+    }
+
+    static MatchSessionOptions Options() {
+        MatchSessionOptions options;
+        options.mode = GameModeTypes::TDM;
+        auto mode = std::make_shared<BasicGameMode>();
+        mode->_type = GameModeTypes::TDM;
+        mode->SetDamageManager(std::make_shared<DamageManager>());
+        options.modeAsset = mode;
+        options.beforeScene = [](int, engine::World& world) { InstallWeapons(world); };
+        return options;
     }
 
     static PlayerNetwork* MakeAvatar(int32_t id, bool isMine) {
@@ -171,16 +172,11 @@ protected:
     }
 
     void On(int client, const std::function<void(realtime::IRoomClient&)>& fn) {
-        run.Run(client, [&](engine::World&) { fn(*realtime::IRoomClient::Current()); });
-    }
-    bool InRoom(int client) {
-        bool in = false;
-        On(client, [&](realtime::IRoomClient& c) { in = c.InRoom(); });
-        return in;
+        session.Run(client, [&](engine::World&) { fn(session.RoomClient(client)); });
     }
     // On that client, its copy of that player's avatar.
     void WithAvatar(int client, int32_t playerId, const std::function<void(PlayerNetwork&)>& fn) {
-        run.Run(client, [&](engine::World&) { fn(*match[client].avatars.at(playerId - 1).Get()); });
+        session.Run(client, [&](engine::World&) { fn(*match[client].avatars.at(playerId - 1).Get()); });
     }
     PlayerNetworkHandlerRealtime& Adapter(PlayerNetwork& avatar) {
         return *avatar.GetGameObject()->GetComponent<PlayerNetworkHandlerRealtime>();
@@ -195,7 +191,7 @@ protected:
     }
     std::vector<size_t> KillCounts(int members = 3) {
         std::vector<size_t> counts;
-        for (int i = 0; i < members; ++i) run.Run(i, [&](engine::World&) { counts.push_back(match[i].kills->Seen().size()); });
+        for (int i = 0; i < members; ++i) session.Run(i, [&](engine::World&) { counts.push_back(match[i].kills->Seen().size()); });
         return counts;
     }
     glm::vec3 PositionOf(int client, int32_t playerId) {
@@ -206,7 +202,7 @@ protected:
     // The 12 bytes of a registered instance on that client, with the level changed when asked.
     std::vector<uint8_t> RecordOf(int client, int16_t owner, int16_t instance, uint8_t weapon, int level = -1) {
         std::vector<uint8_t> bytes;
-        run.Run(client, [&](engine::World&) {
+        session.Run(client, [&](engine::World&) {
             const auto registered = PlayerWeaponData::Find(
                 PlayerService::Helper::PlayerInventoryHelper::CalculateUniqueId(owner, instance, weapon));
             const auto wire = PlayerWeaponData::Serialize(registered);
@@ -226,7 +222,7 @@ protected:
     }
 
     std::array<ClientMatch, 3> match;  // outlives the worlds' use of it
-    MultiClientFixture run{3};
+    MatchSession session{3, Options()};
 };
 
 TEST_F(AvatarMatch, AHitGivesEveryClientTheSameHealthAndADeathIsCountedOnceEverywhere) {
@@ -242,7 +238,7 @@ TEST_F(AvatarMatch, AHitGivesEveryClientTheSameHealthAndADeathIsCountedOnceEvery
             victim.DamagePlayer(PlayerService::Helper::PlayerInventoryHelper::CalculateUniqueId(1, kRifleInstance, kRifle),
                                 kTorso, 1);
         });
-        run.StepFrames(10);
+        session.StepFrames(10);
         EXPECT_EQ(HealthOf(2), std::vector<int16_t>(3, c.expected)) << c.health;
     }
     // The shooter's and the bystander's clients kill at once, the victim's announces it; each
@@ -266,7 +262,7 @@ TEST_F(AvatarMatch, AHitGivesEveryClientTheSameHealthAndADeathIsCountedOnceEvery
                             kHead, 3);
     });
     SendRaw(0, 2, "RPC_DamagePlayer", 1, RecordOf(0, 1, kRifleInstance, kRifle), kHead);
-    run.StepFrames(10);
+    session.StepFrames(10);
     EXPECT_EQ(KillCounts(), (std::vector<size_t>{1, 1, 1}));
     EXPECT_EQ(HealthOf(2), std::vector<int16_t>(3, 0));
 }
@@ -279,7 +275,7 @@ TEST_F(AvatarMatch, TeammateShotsSendNothingAndAFallIsAlwaysSent) {
     });
     // Player 3 falls: 12 damage, no weapon record, on every client.
     WithAvatar(2, 3, [](PlayerNetwork& self) { self.DamagePlayer(-1, 12); });
-    run.StepFrames(10);
+    session.StepFrames(10);
     EXPECT_EQ(HealthOf(3), std::vector<int16_t>(3, 88));
 }
 
@@ -311,7 +307,7 @@ TEST_F(AvatarMatch, ForgedDamageAndKillCallsChangeNothingOnAnyClient) {
     };
     for (const Case& c : forged) {
         SendRaw(c.sender, 2, c.method, c.shooter, c.record, c.bodyPart);
-        run.StepFrames(5);
+        session.StepFrames(5);
         EXPECT_EQ(HealthOf(2), std::vector<int16_t>(3, 100)) << c.name;
         EXPECT_EQ(KillCounts(), (std::vector<size_t>{0, 0, 0})) << c.name;
     }
@@ -322,7 +318,7 @@ TEST_F(AvatarMatch, ForgedDamageAndKillCallsChangeNothingOnAnyClient) {
 
     // The master's bomb damage names the carrier (3) as shooter and passes: distance 25 is 37.
     SendRaw(0, 2, "RPC_DamagePlayer", 3, RecordOf(0, 3, kBombInstance, kBomb), 25);
-    run.StepFrames(5);
+    session.StepFrames(5);
     EXPECT_EQ(HealthOf(2), std::vector<int16_t>(3, 63));
 }
 
@@ -341,15 +337,15 @@ TEST_F(AvatarMatch, RemoteAvatarsFollowTheStreamAndStayOutOfSightAfterARespawn) 
     }
     // Player 1 steps a little: the others ease toward it.
     WithAvatar(0, 1, [](PlayerNetwork& a) { a.GetTransform()->SetPosition({11.0f, 0.0f, 0.0f}); });
-    ASSERT_TRUE(run.StepUntil([&] { return PositionOf(1, 1).x > 10.5f; }, 120));
+    ASSERT_TRUE(session.StepUntil([&] { return PositionOf(1, 1).x > 10.5f; }, 120));
     EXPECT_LT(PositionOf(1, 1).x, 11.01f);
-    run.StepFrames(60);
+    session.StepFrames(60);
     EXPECT_NEAR(PositionOf(2, 1).x, 11.0f, 0.01f);
 
     // A jump beyond 4 units is taken at once on the next update.
     WithAvatar(0, 1, [](PlayerNetwork& a) { a.GetTransform()->SetPosition({30.0f, 0.0f, 5.0f}); });
     // The clients step on threads of their own, so each copy may get the update a frame apart.
-    ASSERT_TRUE(run.StepUntil([&] { return PositionOf(1, 1).x > 11.5f && PositionOf(2, 1).x > 11.5f; }, 120));
+    ASSERT_TRUE(session.StepUntil([&] { return PositionOf(1, 1).x > 11.5f && PositionOf(2, 1).x > 11.5f; }, 120));
     for (int i : {1, 2}) {
         EXPECT_NEAR(PositionOf(i, 1).x, 30.0f, 0.05f) << i;
         EXPECT_NEAR(PositionOf(i, 1).z, 5.0f, 0.05f) << i;
@@ -360,21 +356,21 @@ TEST_F(AvatarMatch, RemoteAvatarsFollowTheStreamAndStayOutOfSightAfterARespawn) 
     WithAvatar(1, 1, [](PlayerNetwork& a) {
         a.DamagePlayer(PlayerService::Helper::PlayerInventoryHelper::CalculateUniqueId(2, kRifleInstance, kRifle), kTorso, 2);
     });
-    run.StepFrames(5);
+    session.StepFrames(5);
     ASSERT_EQ(KillCounts(), (std::vector<size_t>{1, 1, 1}));
     WithAvatar(0, 1, [](PlayerNetwork& a) { a.GetTransform()->SetPosition({-20.0f, 2.0f, -20.0f}); });
-    run.StepFrames(30);
+    session.StepFrames(30);
     EXPECT_NEAR(PositionOf(1, 1).x, 30.0f, 0.05f);
     EXPECT_NEAR(PositionOf(2, 1).z, 5.0f, 0.05f);
 
     // The respawn: out of sight on the others for 0.4 s after the last frame that found it dead.
     WithAvatar(0, 1, [](PlayerNetwork& a) { a.OnPlayerSpawn(); });
-    ASSERT_TRUE(run.StepUntil([&] { return PositionOf(1, 1) == kOutOfSight; }, 30));
-    run.StepFrames(18);  // 0.3 s
+    ASSERT_TRUE(session.StepUntil([&] { return PositionOf(1, 1) == kOutOfSight; }, 30));
+    session.StepFrames(18);  // 0.3 s
     EXPECT_EQ(PositionOf(1, 1), kOutOfSight);
     EXPECT_EQ(PositionOf(2, 1), kOutOfSight);
-    ASSERT_TRUE(run.StepUntil([&] { return PositionOf(1, 1) != kOutOfSight; }, 30));
-    ASSERT_TRUE(run.StepUntil([&] { return glm::distance(PositionOf(1, 1), glm::vec3(-20.0f, 2.0f, -20.0f)) < 0.1f; }, 240));
+    ASSERT_TRUE(session.StepUntil([&] { return PositionOf(1, 1) != kOutOfSight; }, 30));
+    ASSERT_TRUE(session.StepUntil([&] { return glm::distance(PositionOf(1, 1), glm::vec3(-20.0f, 2.0f, -20.0f)) < 0.1f; }, 240));
     for (int i = 0; i < 3; ++i) {
         WithAvatar(i, 1, [](PlayerNetwork& a) {
             EXPECT_FALSE(a.PlayerKilled());
@@ -386,32 +382,32 @@ TEST_F(AvatarMatch, RemoteAvatarsFollowTheStreamAndStayOutOfSightAfterARespawn) 
 TEST_F(AvatarMatch, ALateJoinerGetsTheViewBeforeTheStreamAndNotAfterIt) {
     StartMatch(2);
     WithAvatar(0, 1, [](PlayerNetwork& a) { a.GetTransform()->SetPosition({5.0f, 0.0f, 5.0f}); });
-    run.StepFrames(30);
+    session.StepFrames(30);
     Join(2);
     BuildScene(2, 2);
-    run.StepFrames(2);
-    run.Run(2, [this](engine::World&) {
+    session.StepFrames(2);
+    session.Run(2, [this](engine::World&) {
         // The new client places player 1's avatar where it thinks it is, far away.
         match[2].avatars[0].Get()->GetTransform()->SetPosition({-40.0f, 0.0f, 0.0f});
     });
     WithAvatar(0, 1, [](PlayerNetwork& a) { a.SendViewUpdateForNewPlayer(3); });
-    ASSERT_TRUE(run.StepUntil([&] {
+    ASSERT_TRUE(session.StepUntil([&] {
         bool got = false;
         WithAvatar(2, 1, [&](PlayerNetwork& a) { got = Adapter(a).LastDataReceivedTime() >= 0.0; });
         return got;
     }, 60));
     WithAvatar(2, 1, [&](PlayerNetwork& a) { EXPECT_EQ(Adapter(a).ReceivedPosition(), glm::vec3(5.0f, 0.0f, 5.0f)); });
-    ASSERT_TRUE(run.StepUntil([&] { return glm::distance(PositionOf(2, 1), glm::vec3(5.0f, 0.0f, 5.0f)) < 0.05f; }, 240));
+    ASSERT_TRUE(session.StepUntil([&] { return glm::distance(PositionOf(2, 1), glm::vec3(5.0f, 0.0f, 5.0f)) < 0.05f; }, 240));
 
     // Once the stream has begun a view update is ignored.
     WithAvatar(0, 1, [](PlayerNetwork& a) { a.GetTransform()->SetPosition({6.0f, 0.0f, 5.0f}); });
-    ASSERT_TRUE(run.StepUntil([&] { return PositionOf(2, 1).x > 5.5f; }, 120));
+    ASSERT_TRUE(session.StepUntil([&] { return PositionOf(2, 1).x > 5.5f; }, 120));
     WithAvatar(0, 1, [](PlayerNetwork& a) {
         a.GetTransform()->SetPosition({-3.0f, 0.0f, 0.0f});
         a.SendViewUpdateForNewPlayer(3);
         a.GetTransform()->SetPosition({6.0f, 0.0f, 5.0f});
     });
-    run.StepFrames(30);
+    session.StepFrames(30);
     EXPECT_NEAR(PositionOf(2, 1).x, 6.0f, 0.05f);
 }
 

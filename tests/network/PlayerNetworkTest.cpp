@@ -11,6 +11,7 @@
 #include "combat/TPWeaponView.h"
 #include "combat/WeaponData.h"
 #include "match/EventPlayerKilled.h"
+#include "match/RoomController.h"
 #include "match/SpawnManager.h"
 #include "match/GameModeSettings.h"
 #include "match/InGameController.h"
@@ -282,7 +283,10 @@ WORLD_TEST_F(AvatarNetwork, TheNameTagShowsOnlyAboveLivingRemoteTeammatesAndFoll
 
 WORLD_TEST_F(AvatarNetwork, BindingTheLocalAvatarMakesItsRecordTheLocalOneStopsTheSpawnRetryAndArmsThePrimary) {
     StartMatch();
-    auto* spawns = engine::GameObject::Create("Spawns")->AddComponent<SpawnManager>();
+    // The spawn manager and the room controller whose countdown it sets.
+    engine::GameObject* room = engine::GameObject::Create("RoomController");
+    room->AddComponent<RoomController>();
+    auto* spawns = room->AddComponent<SpawnManager>();
     EventManager::Send(EventPlayerJoinTeam::Create(PlayerJoinTeamData(kLocalId, PlayerTeam::BlueTeam)));
     spawns->StartSpawning();
     ASSERT_TRUE(spawns->IsRetryingSpawn());

@@ -60,7 +60,7 @@ TEST(SessionMembers, ALeaverIsRaisedWithItsRecordOrAsAPlainPlayer) {
     ASSERT_TRUE(match.StartAll());
     // Client 2 keeps a record of player 2 only.
     match.Run(2, [](engine::World&) {
-        PlayerStatManager* stats = PlayerStatManager::TryInstance();
+        PlayerStatManager* stats = PlayerStatManager::Instance();
         if (PlayerStats* two = stats->TryFind(2)) two->Name = "Two";
         stats->Remove(1);
     });
