@@ -17,6 +17,7 @@
 #include "combat/LocalInventoryManager.h"
 #include "combat/MaterialTypes.h"
 #include "combat/RaycastManager.h"
+#include "combat/WeaponViewTemplates.h"
 #include "combat/WeaponsSettings.h"
 #include "core/JsonHelper.h"
 #include "core/MissingManager.h"
@@ -235,6 +236,8 @@ void PlacePool(InGameController& controller) {
         throw SceneError(e.what());
     }
     engine::World& world = engine::World::Get();
+    // The avatars' rigs and the characters' hands make their views from the roster's templates.
+    if (Settings<WeaponsSettings>::IsLoaded()) WeaponViewTemplates::Register(Settings<WeaponsSettings>::Instance(), world);
     CharacterTemplateLoader::Register(templates, world);
     engine::GameObject* pool = engine::GameObject::Create("Character Pooling Parent", nullptr, false);
     engine::Transform* players = engine::GameObject::Create("Players", pool->GetTransform())->GetTransform();

@@ -19,6 +19,8 @@
 #include "combat/PlayerSoundManager.h"
 #include "combat/SoldierAnimator.h"
 #include "combat/TPWeaponViewManager.h"
+#include "combat/WeaponRosterLoader.h"
+#include "combat/WeaponViewManager.h"
 #include "match/CharacterPoolingManager.h"
 #include "match/WeaponObtainer.h"
 #include "network/PlayerNetwork.h"
@@ -28,6 +30,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
+#include "platform/media/AudioSource.h"
 #include "platform/media/Camera.h"
 #include "platform/media/MeshRenderer.h"
 #include "platform/media/SkinnedMeshRenderer.h"
@@ -47,7 +50,21 @@ using Reader = engine::AssetReader;
 constexpr Reader::Notation kNotation = Reader::Notation::JsonPointer;
 
 
-AvatarTemplate ParseAvatar(Reader reader) {
+// A tuning file the avatar names: a path under the tuning folder that reads as that tuning.
+template <class T, class Load>
+std::shared_ptr<T> ReadTuning(Reader& reader, const char* member, Load load) {
+    const std::string path = reader.RequiredText(member);
+    if (!path.starts_with(CharacterTemplateLoader::kTuningFolder))
+        reader.Fail(member, std::string("expected a file under ") + CharacterTemplateLoader::kTuningFolder +
+                                ", found \"" + path + "\"");
+    try {
+        return load(path);
+    } catch (const engine::AssetError& error) {
+        reader.Fail(member, error.what());
+    }
+}
+
+AvatarTemplate ParseAvatar(Reader reader, WeaponRosterLoader& tuning) {
     AvatarTemplate avatar;
     avatar.Name = reader.Name("name");
     Reader controller = reader.Object("controller");
@@ -60,6 +77,10 @@ AvatarTemplate ParseAvatar(Reader reader) {
     avatar.NameTagHeight = tag.Positive("height");
     avatar.NameTagMaterial = tag.RequiredText("material");
     tag.Finish();
+    avatar.DefaultFireSettings = ReadTuning<WeaponFireSettings>(
+        reader, "defaultFireSettings", [&tuning](const std::string& path) { return tuning.LoadFireSettings(path); });
+    avatar.DefaultViewSettings = ReadTuning<WeaponViewSettings>(
+        reader, "defaultViewSettings", [&tuning](const std::string& path) { return tuning.LoadViewSettings(path); });
     reader.Finish();
     return avatar;
 }
@@ -110,6 +131,50 @@ CharacterTemplate ParseCharacter(Reader reader, const std::string& file, const s
     return character;
 }
 
+engine::Transform* AddChild(const char* name, engine::Transform* parent) {
+    return engine::GameObject::Create(name, parent)->GetTransform();
+}
+
+// The kick parents the shooter turns and the rig that carries the first-person views, nested so
+// each stage moves everything inside it: sway, then bobbing, then the weapon kick about its pivot.
+struct WeaponRig {
+    engine::Transform* Recoil = nullptr;
+    engine::Transform* RecoilPivot = nullptr;
+};
+
+WeaponRig BuildWeaponRig(const AvatarTemplate& avatar, engine::Transform* camera, media::Camera* eye) {
+    auto* weaponCamera = engine::GameObject::Create(CharacterTemplateLoader::kWeaponCamera, camera)->AddComponent<media::Camera>();
+    engine::GameObject* root = engine::GameObject::Create(CharacterTemplateLoader::kWeaponRig, camera);
+    root->AddComponent<media::AudioSource>();  // the rig's own, handed to every view
+    auto* rig = root->AddComponent<WeaponViewManager>();
+    rig->_mainCamera = eye;
+    rig->_weaponCamera = weaponCamera;
+    rig->_defaultViewSettings = avatar.DefaultViewSettings;
+    engine::Transform* swayPivot = AddChild("SwayPivot", root->GetTransform());
+    engine::Transform* sway = AddChild("Sway", swayPivot);
+    engine::Transform* positionPivot = AddChild("PositionBobbingPivot", sway);
+    engine::Transform* position = AddChild("PositionBobbing", positionPivot);
+    engine::Transform* velocity = AddChild("PositionBobbingVelocity", position);
+    engine::Transform* rotationPivot = AddChild("RotationBobbingPivot", velocity);
+    engine::Transform* rotation = AddChild("RotationBobbing", rotationPivot);
+    WeaponRig made;
+    made.Recoil = AddChild(CharacterTemplateLoader::kWeaponRecoil, rotation);
+    made.RecoilPivot = AddChild(CharacterTemplateLoader::kWeaponRecoilPivot, made.Recoil);
+    rig->_swayPivot = swayPivot;
+    rig->_swayTransform = sway;
+    rig->_positionBobbingPivot = positionPivot;
+    rig->_positionBobbing = position;
+    rig->_positionBobbingVelocity = velocity;
+    rig->_rotationBobbingPivot = rotationPivot;
+    rig->_rotationBobbing = rotation;
+    rig->_weaponsParent = AddChild(CharacterTemplateLoader::kWeapons, made.RecoilPivot);
+    return made;
+}
+
+media::AudioSource* AddAudioSource(const char* name, engine::Transform* parent) {
+    return engine::GameObject::Create(name, parent)->AddComponent<media::AudioSource>();
+}
+
 void BuildAvatar(const AvatarTemplate& avatar, engine::GameObject& root) {
     engine::Transform* transform = root.GetTransform();
     auto* controller = root.AddComponent<physics::CharacterController>();
@@ -117,12 +182,16 @@ void BuildAvatar(const AvatarTemplate& avatar, engine::GameObject& root) {
     controller->SetRadius(avatar.ControllerRadius);
     controller->SetCenter(avatar.ControllerCenter);
 
-    engine::GameObject* view = engine::GameObject::Create(CharacterTemplateLoader::kFirstPersonView, transform);
+    // Hidden until the local player's respawn shows it: a pooled copy wakes when it is placed,
+    // before it learns whose it is, and a remote copy's rig must never wake beside the local one.
+    engine::GameObject* view = engine::GameObject::Create(CharacterTemplateLoader::kFirstPersonView, transform, false);
     view->GetTransform()->SetLocalPosition({0.0f, avatar.EyeHeight, 0.0f});
-    engine::GameObject* camera = engine::GameObject::Create(CharacterTemplateLoader::kMainCamera, view->GetTransform());
-    camera->AddComponent<media::Camera>();
-    // Shakes the view when the player is hurt.
-    camera->AddComponent<platform::services::CameraShake>();
+    engine::Transform* cameraRecoil = AddChild(CharacterTemplateLoader::kCameraRecoil, view->GetTransform());
+    engine::GameObject* camera = engine::GameObject::Create(CharacterTemplateLoader::kMainCamera, cameraRecoil);
+    auto* eye = camera->AddComponent<media::Camera>();
+    // Shakes the view on the player's own shots and when the player is hurt.
+    auto* shake = camera->AddComponent<platform::services::CameraShake>();
+    const WeaponRig rig = BuildWeaponRig(avatar, camera->GetTransform(), eye);
 
     engine::GameObject* tag = engine::GameObject::Create(CharacterTemplateLoader::kPlayerTag, transform, false);
     tag->GetTransform()->SetLocalPosition({0.0f, avatar.NameTagHeight, 0.0f});
@@ -135,8 +204,17 @@ void BuildAvatar(const AvatarTemplate& avatar, engine::GameObject& root) {
     mover->firstPersonView = view->GetTransform();
     mover->PlayerMainCameraTransform = camera->GetTransform();
     root.AddComponent<FPSMouseLook>();
-    root.AddComponent<PlayerShooter>();
-    root.AddComponent<PlayerSoundManager>();
+    auto* shooter = root.AddComponent<PlayerShooter>();
+    shooter->_cameraShake = shake;
+    shooter->_cameraRecoilParent = cameraRecoil;
+    shooter->_weaponRecoilParent = rig.Recoil;
+    shooter->_weaponRecoilParentPivot = rig.RecoilPivot;
+    shooter->_defaultFireSettings = avatar.DefaultFireSettings;
+    // Outside the first-person view: a remote avatar plays its ladder steps too.
+    auto* sounds = root.AddComponent<PlayerSoundManager>();
+    sounds->_generalSource = AddAudioSource("GeneralAudio", transform);
+    sounds->_impactSource = AddAudioSource("ImpactAudio", transform);
+    sounds->_walkingSource = AddAudioSource("WalkingAudio", transform);
     // Off until the avatar is bound: only the local player picks weapons up.
     root.AddComponent<WeaponObtainer>()->SetEnabled(false);
 }
@@ -208,11 +286,14 @@ void BuildCharacter(const CharacterTemplate& character, engine::GameObject& root
 }  // namespace
 
 CharacterTemplateSet CharacterTemplateLoader::Parse(const nlohmann::json& document, const std::string& file) {
+    const engine::Assets* assets = engine::Assets::Current();
+    if (!assets) throw std::logic_error("CharacterTemplateLoader::Parse needs a world on this thread");
+    WeaponRosterLoader tuning(*assets);
     Reader reader(document, file, kNotation);
     CharacterTemplateSet set;
     set.PlayerTemplatePoolCount = reader.RequiredInt("playerTemplatePoolCount", 0, kMaxPoolCount);
     set.TeamCharacterPoolCount = reader.RequiredInt("teamCharacterPoolCount", 0, kMaxPoolCount);
-    set.Avatar = ParseAvatar(reader.Object("avatar"));
+    set.Avatar = ParseAvatar(reader.Object("avatar"), tuning);
     const Json& characters = reader.RequiredArray("characters");
     std::set<std::string> names{set.Avatar.Name};
     bool blue = false;

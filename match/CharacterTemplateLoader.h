@@ -5,8 +5,11 @@
 // The file is one JSON object:
 //   "playerTemplatePoolCount", "teamCharacterPoolCount"   whole numbers from 0 to 64
 //   "avatar"      {"name", "controller": {"height" > 0, "radius" > 0, "center"}, "eyeHeight" > 0,
-//                  "nameTag": {"height" > 0, "material"}}: the player object (network body,
-//                  movement, look, shooter, sounds, first-person view with the eye camera, name tag)
+//                  "nameTag": {"height" > 0, "material"}, "defaultFireSettings",
+//                  "defaultViewSettings"}: the player object (network body, movement, look,
+//                  shooter, sounds, name tag, and the first-person view with the eye camera, the
+//                  recoil parents and the weapon rig). The two settings are tuning files under
+//                  weapons/tuning/ that the shooter and the rig use for a weapon without its own.
 //   "characters"  [{"name", "team": "Blue" | "Red", "materials": [text...], "lowestSpine" > 0,
 //                  "aimPoint", "bombBackpack", "thirdPersonWeapons",
 //                  "hitBoxes": [{"name", "part": "Head" | "Torso" | "Limbs", "shape": "sphere" |
@@ -26,6 +29,8 @@
 #include "core/GameEnums.h"
 
 class CharacterPoolingManager;
+class WeaponFireSettings;
+class WeaponViewSettings;
 
 namespace engine {
 class World;
@@ -62,6 +67,9 @@ struct AvatarTemplate {
     float EyeHeight = 1.6f;
     float NameTagHeight = 2.1f;
     std::string NameTagMaterial;
+    // Shared by every copy of the avatar, as tuning assets are.
+    std::shared_ptr<WeaponFireSettings> DefaultFireSettings;
+    std::shared_ptr<WeaponViewSettings> DefaultViewSettings;
 };
 
 struct CharacterTemplateSet {
@@ -78,6 +86,15 @@ public:
     // Children of the built objects, found by these names.
     static constexpr const char* kFirstPersonView = "FirstPersonView";
     static constexpr const char* kMainCamera = "MainCamera";
+    // Under the first-person view: the camera kick's parent of the eye camera, and the weapon rig
+    // (sway, bobbing, then the weapon kick's parent and its pivot, then the views' parent).
+    static constexpr const char* kCameraRecoil = "CameraRecoil";
+    static constexpr const char* kWeaponCamera = "WeaponCamera";
+    static constexpr const char* kWeaponRig = "WeaponRig";
+    static constexpr const char* kWeaponRecoil = "WeaponRecoil";
+    static constexpr const char* kWeaponRecoilPivot = "WeaponRecoilPivot";
+    static constexpr const char* kWeapons = "Weapons";
+    static constexpr const char* kTuningFolder = "weapons/tuning/";
     static constexpr const char* kPlayerTag = "PlayerTag";
     static constexpr const char* kBody = "Body";
     static constexpr const char* kLowestSpine = "Spine";
@@ -85,7 +102,8 @@ public:
     static constexpr const char* kBombBackpack = "C4Backpack";
     static constexpr const char* kThirdPersonWeapons = "ThirdPersonWeapons";
 
-    // The checked record; every problem is an engine::AssetError naming the file and the JSON path.
+    // The checked record, with the tuning files it names read through the current world's assets;
+    // every problem is an engine::AssetError naming the file and the JSON path.
     static CharacterTemplateSet Parse(const nlohmann::json& document, const std::string& file);
     // Parse of assets/characters/<fileName> through the current world's assets.
     static CharacterTemplateSet Read(const std::string& fileName = kDefaultFile);

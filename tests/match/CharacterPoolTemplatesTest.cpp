@@ -98,6 +98,13 @@ WORLD_TEST(CharacterPoolTemplates, ABadFileNamesTheFieldAndLoadsNothing) {
         {"/characters/0/name", "Blue Soldier", "/characters/0/name: expected a name of letters"},
         {"/avatar/eyeHeight", "high", "/avatar/eyeHeight: expected a number, found \"high\""},
         {"/avatar/colour", "red", "/avatar/colour: is not a known member"},
+        {"/avatar/defaultFireSettings", 3, "/avatar/defaultFireSettings: expected a text"},
+        {"/avatar/defaultFireSettings", "weapons/vanguard_ar.json",
+         "/avatar/defaultFireSettings: expected a file under weapons/tuning/, found \"weapons/vanguard_ar.json\""},
+        {"/avatar/defaultFireSettings", "weapons/tuning/fire_missing.json",
+         "/avatar/defaultFireSettings: Asset weapons/tuning/fire_missing.json: file not found"},
+        {"/avatar/defaultViewSettings", "weapons/tuning/fire_rifle.json",
+         "/avatar/defaultViewSettings: Asset weapons/tuning/fire_rifle.json: CameraRotationScale: is not a known member"},
     };
     for (const BadDocument& bad : cases) {
         SCOPED_TRACE(bad.pointer);
