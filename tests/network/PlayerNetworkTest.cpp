@@ -239,7 +239,7 @@ WORLD_TEST_F(AvatarNetwork, TheNameTagShowsOnlyAboveLivingRemoteTeammatesAndFoll
 
 WORLD_TEST_F(AvatarNetwork, BindingTheLocalAvatarMakesItsRecordTheLocalOneStopsTheSpawnRetryAndArmsThePrimary) {
     StartMatch();
-    auto* spawns = engine::GameObject::Create("Spawns")->AddComponent<SpawnManager>();
+    SpawnManager* spawns = SpawnManager::Instance();
     EventManager::Send(EventPlayerJoinTeam::Create(PlayerJoinTeamData(kLocalId, PlayerTeam::BlueTeam)));
     spawns->StartSpawning();
     ASSERT_TRUE(spawns->IsRetryingSpawn());

@@ -14,6 +14,8 @@
 #include "boot/SettingsList.h"
 #include "combat/WeaponRosterLoader.h"
 #include "combat/WeaponsSettings.h"
+#include "match/CharacterPoolingManager.h"
+#include "match/SpawnManagerBase.h"
 #include "match/GameModeSettings.h"
 #include "match/modes/BasicGameMode.h"
 #include "platform/engine/GameObject.h"
@@ -133,6 +135,11 @@ void LoadoutWorld::StartMatch() {
     engine::DestroyImmediate(m_scene.Map);
     m_scene.Map = nullptr;
     m_scene.Bridge->GetGameObject()->SetActive(false);
+    // The avatars here are made by hand: the mode's spawns dress nobody from the scene's pool.
+    SpawnManagerBase& spawns = *m_scene.Controller->CurrentGameMode()->SpawnManager();
+    std::shared_ptr<CharacterPoolingManager>& pool = spawns.CharacterPoolingManager;
+    pool->Destroy();
+    pool.reset();
     m_scene.Session->SetLocalPlayerID(kLocalId);
     m_roomHandler = std::make_shared<RecordingPlayerNetworkHandler>();
     m_scene.Session->SetHandler(m_roomHandler);

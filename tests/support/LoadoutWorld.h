@@ -6,7 +6,8 @@
 //   sets before StartMatch; the local player (room id 1) owns them all;
 //   the authored settings with this roster in place of the authored weapons; the match scene
 //   (MatchScene::Build of Harbor, without the map's geometry) with a mode whose default inventory
-//   is knife, pistol and rifle, its session on a recording handler and its backend bridge asleep;
+//   is knife, pistol and rifle and whose spawns pool no characters (the avatars are made by
+//   hand), its session on a recording handler and its backend bridge asleep;
 //   the first-person views, and the local avatar (network body with a recording handler, shooter,
 //   main camera). Every weapon has first- and third-person view templates (ViewTemplates.h) and
 //   skins 0 and 1.
