@@ -1,12 +1,14 @@
-// Shot resolution against a small arena: floor, walls, crates, two full-penetration fences and
-// four target characters (head, torso and limbs hit boxes with body profiles). One iteration
+// Shot resolution in a match scene (MatchScene::Build) whose map geometry gives way to a small
+// arena: floor, walls, crates, two full-penetration fences and four target characters (head,
+// torso and limbs hit boxes with body profiles). One iteration
 // announces one shot (a shotgun's 7 pellets or one rifle bullet, fired by another player so no
 // damage request goes out) and steps the frame that resolves it. "allocs_per_shot" counts heap
 // allocations per iteration in steady state.
-// BM_TenShootersOnHarbor: the Harbor map with ten characters on its spawn points, each firing a
-// rifle shot at a character of the other team every frame; one iteration is one frame.
+// BM_TenShootersOnHarbor: the match scene of Harbor with ten characters on its spawn points, each
+// firing a rifle shot at a character of the other team every frame; one iteration is one frame.
 #include <benchmark/benchmark.h>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include <glm/vec3.hpp>
 
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/BenchMatchScene.h"
 #include "bench/support/BenchWorld.h"
 #include "combat/EnvironmentProfile.h"
 #include "combat/ObjectProfile.h"
@@ -70,6 +73,9 @@ struct Readers {
 
 struct Arena : bench::BenchWorld {
     Arena() : bench::BenchWorld("torvex-bench-combat-shots") {
+        const MatchSceneObjects scene = bench::BuildMatchScene();
+        engine::DestroyImmediate(scene.Map);
+        resolver = scene.Shots;
         const EnvironmentProfile concrete{MaterialTypes::Concrete, true, false};
         const EnvironmentProfile fence{MaterialTypes::Metal, true, true};
         AddBox({0.0f, -0.5f, 20.0f}, {60.0f, 1.0f, 60.0f}, concrete);  // floor
@@ -83,7 +89,6 @@ struct Arena : bench::BenchWorld {
         AddBox({0.0f, 1.0f, 8.0f}, {10.0f, 2.0f, 0.05f}, fence);
         AddBox({0.0f, 1.0f, 18.0f}, {10.0f, 2.0f, 0.05f}, fence);
         for (int i = 0; i < 4; ++i) AddTarget(2 + i, {-3.0f + 2.0f * static_cast<float>(i), 0.0f, 20.0f});
-        resolver = engine::GameObject::Create("RoomController")->AddComponent<RaycastManager>();
         EventManager::RegisterHandler<EventRaycastHit>(&readers, &Readers::OnHit);
         EventManager::RegisterHandler<EventPlayerShootEffect>(&readers, &Readers::OnEffect);
         world->Step(kFrame);
@@ -122,14 +127,17 @@ void ResolveShots(benchmark::State& state, int pellets) {
 
 void BM_TenShootersOnHarbor(benchmark::State& state) {
     bench::BenchWorld scene("torvex-bench-combat-harbor");
-    const MapLoadResult map = MapLoader::Load("Harbor.json");
-    if (!map.data) {
-        state.SkipWithError(map.error.c_str());
+    MapData map;
+    try {
+        bench::BuildMatchScene("Harbor");
+        map = MapLoader::Read("Harbor.json");
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
         return;
     }
     std::vector<glm::vec3> blue;
     std::vector<glm::vec3> red;
-    for (const MapSpawnPoint& point : map.data->spawnPoints) {
+    for (const MapSpawnPoint& point : map.spawnPoints) {
         if (point.team == PlayerTeam::BlueTeam && blue.size() < 5) blue.push_back(point.position);
         if (point.team == PlayerTeam::RedTeam && red.size() < 5) red.push_back(point.position);
     }
@@ -149,7 +157,6 @@ void BM_TenShootersOnHarbor(benchmark::State& state) {
     Readers readers;
     EventManager::RegisterHandler<EventRaycastHit>(&readers, &Readers::OnHit);
     EventManager::RegisterHandler<EventPlayerShootEffect>(&readers, &Readers::OnEffect);
-    engine::GameObject::Create("RoomController")->AddComponent<RaycastManager>();
     const auto frame = [&] {
         for (const ShootData& shot : shots) EventManager::Send(EventPlayerShoot::Create(shot));
         scene.world->Step(kFrame);

@@ -1,6 +1,7 @@
-// The presentation of a match from one client: the local first-person rig walking (bobbing,
-// lean and sway each physics step) and eight remote characters running, each with its animator,
-// hand goals, footsteps and a looping clip with an event, and one third-person weapon flashing.
+// The presentation of a match from one client, in the match scene of Harbor (MatchScene::Build):
+// the local first-person rig walking (bobbing, lean and sway each physics step) and eight remote
+// characters running, each with its animator, hand goals, footsteps and a looping clip with an
+// event, and one third-person weapon flashing.
 // One iteration is one frame. "allocs_per_frame" counts heap allocations per frame in steady state.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/BenchMatchScene.h"
 #include "bench/support/BenchWorld.h"
 #include "combat/CharacterStepSoundSettings.h"
 #include "combat/SoldierAnimator.h"
@@ -34,6 +36,7 @@ struct Counter : engine::Component, media::AnimationEventReceiver {
 
 struct Match : bench::BenchWorld {
     Match() : bench::BenchWorld("torvex-bench-views") {
+        bench::BuildMatchScene();
         engine::GameObject* rigObject = engine::GameObject::Create("Rig");
         rig = rigObject->AddComponent<WeaponViewManager>();
         auto tuned = std::make_shared<WeaponViewSettings>();

@@ -65,10 +65,8 @@ void AimAssistTarget::Start() { StartRoutine(RegisterAtEndOfFrame()); }
 engine::Routine AimAssistTarget::RegisterAtEndOfFrame() {
     co_await engine::WaitForEndOfFrame();
     if (m_registered) co_return;
-    if (AimAssistManager* manager = AimAssistManager::TryInstance()) {
-        manager->Add(this);
-        m_registered = true;
-    }
+    AimAssistManager::Instance()->Add(this);
+    m_registered = true;
 }
 
 void AimAssistTarget::OnDisable() {

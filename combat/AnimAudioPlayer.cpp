@@ -40,11 +40,10 @@ void AnimAudioPlayer::PlayClip(int32_t index) {
 }
 
 void AnimAudioPlayer::SniperFireEnd() {
-    LocalInventoryManager* loadout = LocalInventoryManager::TryInstance();
-    if (!loadout || !m_weapon || !m_weapon->AmmoData()) return;
-    if (m_weapon->AmmoData()->CurrentAmmoInClip() <= 0 || !loadout->IsScopeAutoClosed()) return;
-    RoomController* room = RoomController::TryInstance();
-    if (RoomUI* screen = room ? room->ru.Get() : nullptr) screen->Aim();
+    if (!m_weapon || !m_weapon->AmmoData()) return;
+    if (m_weapon->AmmoData()->CurrentAmmoInClip() <= 0) return;
+    if (!LocalInventoryManager::Instance()->IsScopeAutoClosed()) return;
+    if (RoomUI* screen = RoomController::Instance()->ru.Get()) screen->Aim();
 }
 
 void AnimAudioPlayer::InsertShell() {

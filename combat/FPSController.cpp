@@ -39,10 +39,7 @@ float Factor(float k, float dt) { return std::clamp(k * dt, 0.0f, 1.0f); }
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * t; }
 
-RoomUI* MatchScreen() {
-    RoomController* room = RoomController::TryInstance();
-    return room != nullptr ? room->ru.Get() : nullptr;
-}
+RoomUI* MatchScreen() { return RoomController::Instance()->ru.Get(); }
 
 void ShowButton(int32_t button, bool show) {
     if (RoomUI* ui = MatchScreen()) ui->ActivateButtons(button, show, false);
@@ -86,8 +83,7 @@ bool FPSController::IsLocalAvatar() const {
 }
 
 ObjectProfile* FPSController::CenterOfScreenProfile() const {
-    const RaycastManager* raycasts = RaycastManager::TryInstance();
-    return raycasts != nullptr ? raycasts->CenterOfScreenProfile() : nullptr;
+    return RaycastManager::Instance()->CenterOfScreenProfile();
 }
 
 void FPSController::AssignLadder(engine::Transform* ladder) {
@@ -249,8 +245,7 @@ engine::Routine FPSController::MoveCameraCrouch() {
 }
 
 void FPSController::UpdateCrossHair() {
-    CrossHair* crossHair = CrossHair::TryInstance();
-    if (crossHair == nullptr) return;
+    CrossHair* crossHair = CrossHair::Instance();
     switch (static_cast<PlayerMovementState>(movementState)) {
         case PlayerMovementState::Crouch: crossHair->ChangeCrossHairState(CrossHairStates::Crouch); break;
         case PlayerMovementState::InAir: crossHair->ChangeCrossHairState(CrossHairStates::InAir); break;
@@ -262,9 +257,7 @@ void FPSController::UpdateCrossHair() {
     const float m = velocity > 0.8f ? velocity : 0.0f;
     if (isGrounded) {
         float multiplier = 0.0f;
-        PlayerStatManager* stats = PlayerStatManager::TryInstance();
-        PlayerStats* local = stats != nullptr ? stats->LocalPlayerStats() : nullptr;
-        if (local != nullptr) {
+        if (PlayerStats* local = PlayerStatManager::Instance()->LocalPlayerStats()) {
             const auto weapon = local->Inventory().EquippedWeapon();
             const WeaponData* definition =
                 weapon && weapon->CatalogWeapon() ? weapon->CatalogWeapon()->WeaponData.get() : nullptr;
@@ -272,9 +265,7 @@ void FPSController::UpdateCrossHair() {
         }
         crossHair->ChangeCrossHairSize(m * multiplier, false, 0.0f, true);
     }
-    if (LocalInventoryManager* loadout = LocalInventoryManager::TryInstance(); loadout != nullptr && loadout->IsFired) {
-        loadout->IsFired = false;
-    }
+    LocalInventoryManager::Instance()->IsFired = false;
     CrossHairImageStates colour = CrossHairImageStates::Normal;
     if (const ObjectProfile* profile = CenterOfScreenProfile()) {
         switch (profile->ObjectCategory) {

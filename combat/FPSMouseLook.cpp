@@ -65,8 +65,7 @@ float FPSMouseLook::ClampAngle(float angle, float min, float max) {
 }
 
 ObjectProfile* FPSMouseLook::CenterOfScreenProfile() const {
-    const RaycastManager* raycasts = RaycastManager::TryInstance();
-    return raycasts != nullptr ? raycasts->CenterOfScreenProfile() : nullptr;
+    return RaycastManager::Instance()->CenterOfScreenProfile();
 }
 
 void FPSMouseLook::LateUpdate() {
@@ -75,9 +74,8 @@ void FPSMouseLook::LateUpdate() {
         if (m_approach.Running()) StopRoutine(m_approach);
         target.Reset();
         // The room controller's follow ends by hiding the minimap.
-        if (RoomController* room = RoomController::TryInstance(); room != nullptr && room->ru) {
-            room->ru->ActivateButtons(RoomUI::kMinimap, false, false);
-        }
+        if (RoomUI* screen = RoomController::Instance()->ru.Get())
+            screen->ActivateButtons(RoomUI::kMinimap, false, false);
     }
     const glm::vec2 look = GameSettings::lookDirection();
     const float sensitivity = GameSettings::mouseSensitivity();
@@ -200,22 +198,19 @@ AimAssistTarget* FPSMouseLook::GetVisibleEnemy() {
     // Drop entries whose target is gone since they were queued.
     while (!_possibleTargetsQueue.empty() && !_possibleTargetsQueue.front()) _possibleTargetsQueue.pop_front();
     if (_possibleTargetsQueue.empty()) {
-        AimAssistManager* manager = AimAssistManager::TryInstance();
-        if (manager != nullptr) {
-            const int32_t localTeam = GameNetworkManager::Instance().LocalPlayerTeam();
-            const int32_t localId = GameNetworkManager::Instance().LocalPlayerID();
-            const bool ffa = IsFreeForAll();
-            for (const engine::Ref<AimAssistTarget>& entry : manager->AimAssistTargets) {
-                AimAssistTarget* t = entry.Get();
-                if (t == nullptr) continue;
-                if (!t->CanGetTarget()) {
-                    t->SetCanWeAim(false);
-                    continue;
-                }
-                // The local player's own character is never a candidate, not even in free-for-all.
-                if (t->PlayerID == localId) continue;
-                if (ffa || !t->CheckTeam(localTeam)) _possibleTargetsQueue.emplace_back(t);
+        const int32_t localTeam = GameNetworkManager::Instance().LocalPlayerTeam();
+        const int32_t localId = GameNetworkManager::Instance().LocalPlayerID();
+        const bool ffa = IsFreeForAll();
+        for (const engine::Ref<AimAssistTarget>& entry : AimAssistManager::Instance()->AimAssistTargets) {
+            AimAssistTarget* t = entry.Get();
+            if (t == nullptr) continue;
+            if (!t->CanGetTarget()) {
+                t->SetCanWeAim(false);
+                continue;
             }
+            // The local player's own character is never a candidate, not even in free-for-all.
+            if (t->PlayerID == localId) continue;
+            if (ffa || !t->CheckTeam(localTeam)) _possibleTargetsQueue.emplace_back(t);
         }
     }
     while (!_possibleTargetsQueue.empty()) {
@@ -229,9 +224,8 @@ AimAssistTarget* FPSMouseLook::GetVisibleEnemy() {
 bool FPSMouseLook::CanSeeEnemy(AimAssistTarget& aimTarget, glm::vec3& toTarget, float& targetDistance) {
     const engine::Transform* point = aimTarget.TargetTransform();
     _targetPositionToSeeEnemy = point->Position();
-    RaycastManager* raycasts = RaycastManager::TryInstance();
     ObjectProfile* profile =
-        raycasts != nullptr ? raycasts->RaycastToSomewhere(_targetPositionToSeeEnemy, kLineOfSightReach) : nullptr;
+        RaycastManager::Instance()->RaycastToSomewhere(_targetPositionToSeeEnemy, kLineOfSightReach);
     if (IsBody(profile)) {
         _aimTargetPlayer = profile->AimAssistTarget();
         _hitObjectProfile = profile;

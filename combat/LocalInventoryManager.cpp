@@ -72,8 +72,7 @@ void LocalInventoryManager::OnDestroy() {
 }
 
 PlayerInventory* LocalInventoryManager::LocalInventory() const {
-    PlayerStatManager* stats = PlayerStatManager::TryInstance();
-    PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr;
+    PlayerStats* local = PlayerStatManager::Instance()->LocalPlayerStats();
     return local ? &local->Inventory() : nullptr;
 }
 
@@ -218,9 +217,7 @@ void LocalInventoryManager::StartWeaponSwitch() {
     const WeaponPtr weapon = EquippedWeapon();
     EventManager::Send(EventStartWeaponSwitch::Create(weapon));
     const WeaponData* definition = weapon ? DefinitionOf(*weapon) : nullptr;
-    if (CrossHair* crossHair = CrossHair::TryInstance()) {
-        crossHair->ChangeCrossHairActivation(definition && definition->HasCrosshair());
-    }
+    CrossHair::Instance()->ChangeCrossHairActivation(definition && definition->HasCrosshair());
     IsAiming = false;
     EventManager::Send(EventAimChange::Create(false));
     if (_endSwitchRoutine.Running()) StopRoutine(_endSwitchRoutine);

@@ -36,8 +36,7 @@ PlayerInventory::PlayerInventory(std::shared_ptr<PlayerService::Data::PlayerBack
                                  int32_t playerID, bool isLocal)
     : _isLocal(isLocal), _playerID(playerID), _playerBackendData(std::move(playerBackendData)) {
     if (!_isLocal) return;
-    const InGameController* controller = InGameController::TryInstance();
-    const GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
+    const GameModeBase* mode = InGameController::Instance()->CurrentGameMode();
     ResetInventory(mode ? mode->DefaultInventory().get() : nullptr);
 }
 
@@ -86,9 +85,7 @@ void PlayerInventory::BoughtWeapon(uint8_t weaponId, int32_t instanceId) {
         const WeaponPtr inSlot = WeaponIn(*slot);
         GameNetworkManager::Instance().BoughtWeapon(weaponId, inSlot ? inSlot->InstanceId() : 0);
         if (_isLocal && *slot == SlotTypes::Special) {
-            if (LocalInventoryManager* manager = LocalInventoryManager::TryInstance()) {
-                manager->SwitchWeaponTo(SlotTypes::Special);
-            }
+            LocalInventoryManager::Instance()->SwitchWeaponTo(SlotTypes::Special);
         }
     } else {
         AddItemToCarriedWeapons(PlayerInventoryHelper::CreateCopy(owned, static_cast<int16_t>(instanceId)));

@@ -60,8 +60,7 @@ glm::quat MoveTowards(const glm::quat& from, const glm::quat& to, float factor) 
 }
 
 LocalInventoryManager::WeaponPtr LocalEquippedWeapon() {
-    const LocalInventoryManager* loadout = LocalInventoryManager::TryInstance();
-    return loadout ? loadout->EquippedWeapon() : nullptr;
+    return LocalInventoryManager::Instance()->EquippedWeapon();
 }
 
 }  // namespace
@@ -115,7 +114,7 @@ void PlayerShooter::CheckFiring() {
     if (now < _nextFireTime) return;
     if (!network->IsMine()) {
         FireForRemote();
-    } else if (LocalInventoryManager* loadout = LocalInventoryManager::TryInstance(); loadout && loadout->CanFire()) {
+    } else if (LocalInventoryManager::Instance()->CanFire()) {
         const WeaponViewManager* views = WeaponViewManager::TryInstance();
         const glm::vec3 muzzle = views ? views->GetMuzzleFlashPosition() : GetTransform()->Position();
         Shoot(IsShotgun(*weapon) ? kShotgunPellets : 1, 0.0f, weapon, muzzle);
@@ -177,14 +176,12 @@ void PlayerShooter::Shoot(int32_t bulletCount, float /*bulletSpread*/, const Wea
 
     const bool training = GameSettings::tutorial();
     if (network->IsMine()) {
-        if (CrossHair* crossHair = CrossHair::TryInstance()) {
-            const float fireRate = weapon->LevelData() ? weapon->LevelData()->FireRate : 0.0f;
-            crossHair->ChangeCrossHairSize(3.0f * (definition ? definition->CrosshairFireSize() : 0.0f), false,
-                                           fireRate / 2.0f, false);
-        }
+        const float fireRate = weapon->LevelData() ? weapon->LevelData()->FireRate : 0.0f;
+        CrossHair::Instance()->ChangeCrossHairSize(3.0f * (definition ? definition->CrosshairFireSize() : 0.0f), false,
+                                                   fireRate / 2.0f, false);
         const WeaponPtr localWeapon = LocalEquippedWeapon();
         if (!training && localWeapon && !IsUnlimited(*localWeapon)) {
-            if (LocalInventoryManager* loadout = LocalInventoryManager::TryInstance()) loadout->TryDeductAmmo();
+            LocalInventoryManager::Instance()->TryDeductAmmo();
         }
     } else if (!training && !IsUnlimited(*weapon) && weapon->AmmoData()) {
         // Every client follows every player's clip.
@@ -278,8 +275,7 @@ void PlayerShooter::UpdateRecoil(float step, const WeaponFireSettings& settings)
         }
     }
 
-    const LocalInventoryManager* loadout = LocalInventoryManager::TryInstance();
-    const bool aiming = loadout && loadout->IsAiming;
+    const bool aiming = LocalInventoryManager::Instance()->IsAiming;
     const WeaponPtr localWeapon = LocalEquippedWeapon();
     const WeaponData* definition = DefinitionOf(localWeapon.get());
     const float aimFOV = definition ? definition->AimFOV() : 0.0f;

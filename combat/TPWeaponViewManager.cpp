@@ -83,8 +83,7 @@ void TPWeaponViewManager::SwitchWeapon(uint8_t weaponId, bool playerKilled) {
         view->DoDeployProcedures();
     }
     if (!m_statsPlayerId) return;
-    PlayerStatManager* registry = PlayerStatManager::TryInstance();
-    PlayerStats* stats = registry ? registry->TryFind(*m_statsPlayerId) : nullptr;
+    PlayerStats* stats = PlayerStatManager::Instance()->TryFind(*m_statsPlayerId);
     if (!stats) return;
     if (!stats->IsLocal()) stats->Inventory().WeaponSwitched(weaponId);
     const auto equipped = stats->Inventory().EquippedWeapon();

@@ -113,7 +113,7 @@ void WeaponView::PlayReload() {
 
 void WeaponView::SetReloading(bool value) {
     m_reloading = value;
-    if (LocalInventoryManager* loadout = LocalInventoryManager::TryInstance()) loadout->Reloading = value;
+    LocalInventoryManager::Instance()->Reloading = value;
 }
 
 void WeaponView::StartReload() {

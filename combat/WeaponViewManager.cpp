@@ -116,7 +116,7 @@ glm::vec3 WeaponViewManager::GetMuzzleFlashPosition() const {
 void WeaponViewManager::OnWeaponSwitchStarted(EventStartWeaponSwitch& message) {
     if (m_views.empty()) Init();
     const WeaponPtr weapon = message.PlayerWeaponData();
-    if (LocalInventoryManager* loadout = LocalInventoryManager::TryInstance()) loadout->IsAiming = false;
+    LocalInventoryManager::Instance()->IsAiming = false;
     const auto& catalog = weapon ? weapon->CatalogWeapon() : nullptr;
     std::shared_ptr<WeaponData> definition = catalog ? catalog->WeaponData : nullptr;
     if (!definition && weapon) definition = Settings<WeaponsSettings>::Instance().GetWeapon(weapon->WeaponId());
@@ -146,8 +146,7 @@ void WeaponViewManager::DressView(WeaponView& view) const {
     const auto skin = Settings<WeaponsSettings>::Instance().GetSkin(m_equippedWeapon->WeaponId(), m_equippedWeapon->SkinId());
     if (!skin) return;
     PlayerTeam team = PlayerTeam::None;
-    if (PlayerStatManager* stats = PlayerStatManager::TryInstance())
-        if (PlayerStats* local = stats->LocalPlayerStats()) team = local->PlayerTeamValue();
+    if (PlayerStats* local = PlayerStatManager::Instance()->LocalPlayerStats()) team = local->PlayerTeamValue();
     skin->ApplySkinToRenderer(view.ArmRenderer(), view.Renderer(), ViewType::FirstPerson, team);
 }
 
@@ -162,8 +161,8 @@ void WeaponViewManager::OnPlayerShoot(EventPlayerShoot& message) {
 
 void WeaponViewManager::StartReload() {
     EventManager::Send(EventTryReload::Create());
-    LocalInventoryManager* loadout = LocalInventoryManager::TryInstance();
-    if (!loadout || !loadout->CanReload()) return;
+    LocalInventoryManager* loadout = LocalInventoryManager::Instance();
+    if (!loadout->CanReload()) return;
     loadout->IsAiming = false;
     EventManager::Send(EventAimChange::Create(false));
     PlayerNetwork* local = GameNetworkManager::Instance().LocalPlayer();
@@ -213,8 +212,7 @@ void WeaponViewManager::Update() {
     if (!view) return;
     if (media::Camera* weaponCamera = _weaponCamera.Get())
         if (const media::Camera* main = _mainCamera.Get()) weaponCamera->SetFieldOfView(main->FieldOfView());
-    const LocalInventoryManager* loadout = LocalInventoryManager::TryInstance();
-    if (loadout && loadout->IsAiming) {
+    if (LocalInventoryManager::Instance()->IsAiming) {
         if (m_equippedData && m_equippedData->AimType() == AimTypes::Scope)
             view->GetTransform()->SetLocalPosition(view->OffScreenWeaponPosition);
     } else {

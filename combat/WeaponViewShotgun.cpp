@@ -20,9 +20,8 @@ void WeaponViewShotgun::RegisterReloadToAnimation() {
 }
 
 void WeaponViewShotgun::StartReload() {
-    const LocalInventoryManager* loadout = LocalInventoryManager::TryInstance();
-    if ((loadout && loadout->IsAmmoFull()) || (_weaponData && _weaponData->SlotType() == SlotTypes::Melee) || m_reloading)
-        return;
+    const bool melee = _weaponData && _weaponData->SlotType() == SlotTypes::Melee;
+    if (LocalInventoryManager::Instance()->IsAmmoFull() || melee || m_reloading) return;
     SetReloading(true);
     PlayReload();
 }

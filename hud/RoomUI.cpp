@@ -22,13 +22,12 @@ void RoomUI::ActivateButtons(int32_t buttonNo, bool activate, bool tutorialOverr
     if (tutorial && !tutorialOverride) return;
     m_buttons[buttonNo] = activate;
     if (buttonNo == kBuyMenuButton && activate) {
-        if (RoomController* room = RoomController::TryInstance()) room->StopHideBuyButton();
+        RoomController::Instance()->StopHideBuyButton();
     }
 }
 
 void RoomUI::Aim() {
-    LocalInventoryManager* manager = LocalInventoryManager::TryInstance();
-    if (!manager) return;
+    LocalInventoryManager* manager = LocalInventoryManager::Instance();
     manager->IsAiming = !manager->IsAiming;
     EventManager::Send(EventAimChange::Create(manager->IsAiming));
     manager->SetIsScopeAutoClosed(false);
@@ -63,12 +62,12 @@ void RoomUI::UpdateText_HP(const std::string& text, const glm::vec4& color) {
 }
 
 void RoomUI::ActiveHitDetector(int32_t shooterId, bool selfDamage) {
-    GameNetworkManager* session = GameNetworkManager::TryInstance();
-    if (!session || !session->IsNetworkPlayerExist(shooterId)) return;
+    const GameNetworkManager& session = GameNetworkManager::Instance();
+    if (!session.IsNetworkPlayerExist(shooterId)) return;
     ::HitDetector* marker = HitDetector.Get();
     if (!marker) return;
-    const auto it = session->AllTransformList.find(shooterId);
-    marker->Active(it != session->AllTransformList.end() ? it->second.Get() : nullptr, selfDamage, shooterId);
+    const auto it = session.AllTransformList.find(shooterId);
+    marker->Active(it != session.AllTransformList.end() ? it->second.Get() : nullptr, selfDamage, shooterId);
 }
 
 void RoomUI::UpdateText_ShieldTimer(const std::string& text) {

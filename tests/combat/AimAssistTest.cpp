@@ -11,7 +11,6 @@
 #include "combat/FPSMouseLook.h"
 #include "core/GameSettings.h"
 #include "hud/CrossHair.h"
-#include "match/RoomController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/media/SkinnedMeshRenderer.h"
@@ -27,7 +26,6 @@ class AimAssist : public MovementWorld {
 protected:
     void StartAiming(float amount, float targetSize = 1.0f) {
         StartMoving({0, 0, 0});
-        RoomController::Instance()->GetGameObject()->AddComponent<AimAssistManager>();
         settings = std::make_shared<AimAssistSettings>();
         settings->SetAmount(amount);
         settings->_targetSize = targetSize;

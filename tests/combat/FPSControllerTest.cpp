@@ -173,6 +173,7 @@ WORLD_TEST_F(Movement, FallDamageFollowsTheFallHeight) {
     for (const Case c : {Case{10.0f, std::nullopt}, Case{10.5f, 30}, Case{33.9f, 99}, Case{34.5f, 101}}) {
         SCOPED_TRACE(c.height);
         LocalCalls().ClearCalls();
+        LocalAvatar().Stats()->Health = PlayerStats::kFullHealth;  // each fall on a fresh body
         Drop(c.height + 0.005f);
         const auto calls = LocalCalls().CallsOf("RPC_DamagePlayer");
         if (!c.damage) {
@@ -278,9 +279,7 @@ class BombButtons : public Movement {
 protected:
     void Enter(PlayerTeam team, bool planted, int32_t bombOwner) {
         StartMoving({0, 0, -24.5f}, team);
-        auto* room = RoomController::TryInstance();
-        room->ru = room->GetGameObject()->AddComponent<RoomUI>();
-        m_buttons = room->GetGameObject()->AddComponent<DefuseUI>();
+        m_buttons = Scene().Room->GetGameObject()->AddComponent<DefuseUI>();
         engine::GameObject* bomb = engine::GameObject::Create("PlantedBomb");
         bomb->SetTag("C4");
         bomb->GetTransform()->SetPosition({0, 0.5f, -20});
@@ -289,7 +288,7 @@ protected:
         GameSettings::C4_Planted() = planted;
         GameSettings::SetC4_Owner(bombOwner);
     }
-    std::optional<bool> Shown(int32_t button) { return RoomController::Instance()->ru->IsButtonActive(button); }
+    std::optional<bool> Shown(int32_t button) { return Scene().Screen->IsButtonActive(button); }
     DefuseUI& Buttons() { return *m_buttons.Get(); }
 
 private:

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/BackendGameManager.h"
+#include "boot/MatchScene.h"
+#include "boot/SettingsList.h"
 #include "combat/FPSMouseLook.h"
 #include "core/GameSettings.h"
-#include "core/Settings.h"
-#include "match/GameModeSettings.h"
 #include "hud/RoomUI.h"
-#include "match/RoomController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "tests/support/WorldFixture.h"
@@ -17,10 +17,14 @@ namespace {
 
 using Axes = FPSMouseLook::RotationAxes;
 
-// A yaw component on a root and a pitch component on its camera, as an avatar carries them.
+// A yaw component on a root and a pitch component on its camera, as an avatar carries them in a
+// match scene (whose shot resolver and aim assist the yaw asks every frame).
 class Look : public torvex::test::WorldFixture {
 protected:
     void SetUpWorld() override {
+        SettingsList::AddSettingsInitter();
+        scene = MatchScene::Build("Harbor");
+        scene.Bridge->GetGameObject()->SetActive(false);  // no room to shake hands with
         engine::GameObject* root = engine::GameObject::Create("Avatar");
         engine::GameObject* camera = engine::GameObject::Create("Camera", root->GetTransform());
         camera->GetTransform()->SetLocalPosition({0, 1.6f, 0});
@@ -35,6 +39,7 @@ protected:
         StepFrames(1);
         GameSettings::lookDirection() = {0, 0};
     }
+    MatchSceneObjects scene;
     FPSMouseLook* yaw = nullptr;
     FPSMouseLook* pitch = nullptr;
 };
@@ -98,10 +103,6 @@ WORLD_TEST_F(Look, SmoothRecoilRaisesThePitchByItsEasedKicks) {
 }
 
 WORLD_TEST_F(Look, OrbitApproachesThenFollowsAndEndsWhenTheTargetFallsAway) {
-    Settings<GameModeSettings>::Init(std::make_shared<GameModeSettings>(), true);
-    engine::GameObject* room = engine::GameObject::Create("Room");
-    auto* controller = room->AddComponent<RoomController>();
-    controller->ru = room->AddComponent<RoomUI>();
     engine::GameObject* followed = engine::GameObject::Create("Followed");
     followed->GetTransform()->SetPosition({10, 0, 10});
     auto* orbit = engine::GameObject::Create("Orbit")->AddComponent<FPSMouseLook>();
@@ -116,7 +117,7 @@ WORLD_TEST_F(Look, OrbitApproachesThenFollowsAndEndsWhenTheTargetFallsAway) {
     followed->GetTransform()->SetPosition({10, -801, 10});
     StepFrames(1);
     EXPECT_EQ(orbit->target.Get(), nullptr);
-    EXPECT_EQ(controller->ru->IsButtonActive(RoomUI::kMinimap), false);
+    EXPECT_EQ(scene.Screen->IsButtonActive(RoomUI::kMinimap), false);
 }
 
 }  // namespace

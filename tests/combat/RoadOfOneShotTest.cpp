@@ -83,6 +83,7 @@ WORLD_TEST_F(RoadOfOneShot, HeldFireOnTheMapShootsAtTheIntervalAndEachHitBecomes
     StartCombat(PlayerTeam::BlueTeam);
     // Across Harbor's container yard, through its wire fence, at an enemy's head.
     const Target enemy = AddTarget(2, PlayerTeam::RedTeam, {13, 0, 20});
+    enemy.Stats->Health = 1000;  // lives through the whole burst
     LocalCamera().SetPosition({13, kHeadHeight, 12});
     LocalCamera().LookAt({13, kHeadHeight, 20});
     Loadout().SwitchWeaponTo(SlotTypes::Primary);

@@ -14,9 +14,7 @@
 #include "core/EventManager.h"
 #include "core/events/EventIlvulnerability.h"
 #include "core/events/EventPlayerShoot.h"
-#include "hud/RoomUI.h"
 #include "platform/media/Camera.h"
-#include "match/RoomController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
 #include "tests/support/LoadoutWorld.h"
@@ -247,8 +245,6 @@ WORLD_TEST_F(Views, TheBombPressLastsThePlantingTimeAndIdleRestsItsClips) {
 
 WORLD_TEST_F(Views, TheEndOfAScopedShotReopensTheScopeOnlyWithARoundLeftAndTheScopeClosedBySelf) {
     StartMatch();
-    engine::GameObject* room = engine::GameObject::Create("Room");
-    room->AddComponent<RoomController>()->ru = room->AddComponent<RoomUI>();
     Draw(SlotTypes::Primary);
     struct Case {
         int32_t rounds;

@@ -5,7 +5,6 @@
 #include "core/events/EventAimChange.h"
 #include "hud/CrossHair.h"
 #include "hud/RoomUI.h"
-#include "platform/engine/GameObject.h"
 #include "tests/support/BusRecorder.h"
 #include "tests/support/LoadoutWorld.h"
 
@@ -55,7 +54,7 @@ WORLD_TEST_F(MatchScreen, TheCrosshairStaysHiddenWhileTheLocalPlayerIsDead) {
 
 WORLD_TEST_F(MatchScreen, TheAimButtonTogglesAimingAndClearsTheAutoClosedScope) {
     StartMatch();
-    auto* screen = engine::GameObject::Create("RoomUI")->AddComponent<RoomUI>();
+    RoomUI* screen = Scene().Screen;
     BusRecorder<EventAimChange, bool> aims([](const EventAimChange& m) { return m.AimOn(); });
     Loadout().SetIsScopeAutoClosed(true);
     screen->Aim();
@@ -72,7 +71,7 @@ WORLD_TEST_F(MatchScreen, TheAimButtonTogglesAimingAndClearsTheAutoClosedScope) 
 WORLD_TEST_F(MatchScreen, TheTrainingLevelKeepsItsControlsUnlessTheTutorialOverrides) {
     Mode = GameModeTypes::TUTORIAL;
     StartMatch();
-    auto* screen = engine::GameObject::Create("RoomUI")->AddComponent<RoomUI>();
+    RoomUI* screen = Scene().Screen;
     screen->ActivateButtons(RoomUI::kMinimap, false, false);
     EXPECT_EQ(screen->IsButtonActive(RoomUI::kMinimap), std::nullopt);
     screen->ActivateButtons(RoomUI::kMinimap, false, true);

@@ -283,10 +283,7 @@ WORLD_TEST_F(AvatarNetwork, TheNameTagShowsOnlyAboveLivingRemoteTeammatesAndFoll
 
 WORLD_TEST_F(AvatarNetwork, BindingTheLocalAvatarMakesItsRecordTheLocalOneStopsTheSpawnRetryAndArmsThePrimary) {
     StartMatch();
-    // The spawn manager and the room controller whose countdown it sets.
-    engine::GameObject* room = engine::GameObject::Create("RoomController");
-    room->AddComponent<RoomController>();
-    auto* spawns = room->AddComponent<SpawnManager>();
+    SpawnManager* spawns = SpawnManager::Instance();
     EventManager::Send(EventPlayerJoinTeam::Create(PlayerJoinTeamData(kLocalId, PlayerTeam::BlueTeam)));
     spawns->StartSpawning();
     ASSERT_TRUE(spawns->IsRetryingSpawn());

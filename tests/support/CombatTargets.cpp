@@ -6,7 +6,6 @@
 #include "backend/PlayerWeaponData.h"
 #include "core/EventManager.h"
 #include "core/events/EventPlayerShoot.h"
-#include "match/RoomController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -18,9 +17,7 @@ using PlayerService::Data::PlayerWeaponData;
 void CombatTargets::StartCombat(PlayerTeam localTeam) {
     StartMatch();
     PlayerStatManager::Instance()->LocalPlayerStats()->SetPlayerTeamValue(localTeam);
-    engine::GameObject* room = engine::GameObject::Create("RoomController");
-    room->AddComponent<RoomController>();
-    m_resolver = room->AddComponent<RaycastManager>();
+    m_resolver = Scene().Shots;
     m_rules = std::make_unique<DamageManager>();
     m_rules->Init();
     StepFrames(1);

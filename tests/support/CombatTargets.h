@@ -1,7 +1,6 @@
 #pragma once
-// A match scene for shot resolution and damage: the loadout scene (LoadoutWorld) plus the shot
-// resolver on the room controller's object, the mode's damage rules, and helpers that place
-// target characters and walls.
+// A match scene for shot resolution and damage: the loadout scene (LoadoutWorld) with its shot
+// resolver, the mode's damage rules, and helpers that place target characters and walls.
 //
 // A target is an avatar (network body with a recording handler, per-match record on a team) with
 // a character model whose hit boxes carry player-body profiles bound to the avatar:
@@ -46,8 +45,7 @@ protected:
         glm::vec3 Feet{0.0f};
     };
 
-    // StartMatch, then the room controller's object with the shot resolver, and the damage rules
-    // initialised. The local player is on localTeam.
+    // StartMatch, then the damage rules initialised. The local player is on localTeam.
     void StartCombat(PlayerTeam localTeam = PlayerTeam::BlueTeam);
     void TearDownWorld() override;
 

@@ -7,14 +7,19 @@
 
 #include "backend/BackendDataManager.h"
 #include "backend/BackendDataSettings.h"
+#include "backend/BackendGameManager.h"
 #include "backend/CatalogWeaponData.h"
 #include "backend/OwnerProfile.h"
 #include "backend/PlayerWeaponData.h"
+#include "boot/SettingsList.h"
 #include "combat/WeaponRosterLoader.h"
 #include "combat/WeaponsSettings.h"
+#include "match/CharacterPoolingManager.h"
 #include "match/GameModeSettings.h"
+#include "match/SpawnManagerBase.h"
 #include "match/modes/BasicGameMode.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Object.h"
 #include "tests/support/ViewTemplates.h"
 
 namespace torvex::test {
@@ -27,6 +32,9 @@ using PlayerService::Data::PlayerBackendData;
 using PlayerService::Data::PlayerWeaponData;
 
 void LoadoutWorld::SetUpWorld() {
+    // The authored settings, as the loading scene leaves them, with this roster for the authored one.
+    SettingsList::AddSettingsInitter();
+    Settings<WeaponsSettings>::DestroyInstance();
     Settings<WeaponsSettings>::Init(std::make_shared<WeaponsSettings>(), true);
     // Each weapon reads its own tuning file, so a test may rewrite one weapon's curves.
     AddDefinition(kRifle, "Rifle", "Primary", false, "weapons/tuning/fire_rifle.json");
@@ -105,16 +113,11 @@ void LoadoutWorld::StartMatch() {
     manager->SetSettings(std::make_shared<BackendDataSettings>());
     for (const auto& [id, values] : Levels) AddCatalogWeapon(id);
 
-    auto modeSettings = std::make_shared<GameModeSettings>();
-    modeSettings->_selectedGameMode = Mode;
-    Settings<GameModeSettings>::Init(modeSettings, true);
+    Settings<GameModeSettings>::Instance()._selectedGameMode = Mode;
 
     BackendDataManager::LocalPlayerBackendID() = "local";
     const auto localRecord = OwningRecord(kLocalId, "local");
     manager->BackendDataList()["local"] = localRecord;
-    GameNetworkManager::Instance().SetLocalPlayerID(kLocalId);
-    m_roomHandler = std::make_shared<RecordingPlayerNetworkHandler>();
-    GameNetworkManager::Instance().SetHandler(m_roomHandler);
 
     if (!Defaults) {
         Defaults = std::make_shared<DefaultInventory>();
@@ -126,14 +129,24 @@ void LoadoutWorld::StartMatch() {
     mode->_type = Mode;
     mode->_defaultInventory = Defaults;
 
-    engine::GameObject* match = engine::GameObject::Create("Match");
-    match->AddComponent<InGameController>()->SetCurrentGameMode(mode);
-    m_crossHair = match->AddComponent<CrossHair>();
-    match->AddComponent<WeaponViewManager>();
-    PlayerStatManager* stats = match->AddComponent<PlayerStatManager>();
-    m_loadout = match->AddComponent<LocalInventoryManager>();
-    m_loadout.Get()->_bombData = Definition(kBomb);
-    stats->Add(kLocalId, localRecord);
+    m_scene = MatchScene::Build("Harbor", {.Mode = mode});
+    // These tests lay their own targets and walls, so the map's geometry leaves; no room to shake
+    // hands with either, so the backend bridge stays asleep.
+    engine::DestroyImmediate(m_scene.Map);
+    m_scene.Map = nullptr;
+    m_scene.Bridge->GetGameObject()->SetActive(false);
+    // The avatars here are made by hand: the mode's spawns dress nobody from the scene's pool.
+    SpawnManagerBase& spawns = *m_scene.Controller->CurrentGameMode()->SpawnManager();
+    std::shared_ptr<CharacterPoolingManager>& pool = spawns.CharacterPoolingManager;
+    pool->Destroy();
+    pool.reset();
+    m_scene.Session->SetLocalPlayerID(kLocalId);
+    m_roomHandler = std::make_shared<RecordingPlayerNetworkHandler>();
+    m_scene.Session->SetHandler(m_roomHandler);
+    m_loadout = m_scene.Loadout;
+    m_crossHair = m_scene.Crosshair;
+    engine::GameObject::Create("FirstPersonViews")->AddComponent<WeaponViewManager>();
+    m_scene.Stats->Add(kLocalId, localRecord);
 
     engine::GameObject* avatar = engine::GameObject::Create("LocalAvatar");
     engine::GameObject* camera = engine::GameObject::Create("MainCamera", avatar->GetTransform());

@@ -4,16 +4,20 @@
 //   camera-only aim), 9 knife (Melee,
 //   unlimited), 21 the bomb (Special, unlimited), each with one catalog level whose values a test
 //   sets before StartMatch; the local player (room id 1) owns them all;
-//   the statistics registry, the in-match controller with a mode whose default inventory is
-//   knife, pistol and rifle, the loadout manager, the first-person views, the crosshair, and the
-//   local avatar (network body with a recording handler, shooter, main camera). Every weapon has
-//   first- and third-person view templates (ViewTemplates.h) and skins 0 and 1.
+//   the authored settings with this roster in place of the authored weapons; the match scene
+//   (MatchScene::Build of Harbor, without the map's geometry) with a mode whose default inventory
+//   is knife, pistol and rifle and whose spawns pool no characters (the avatars are made by
+//   hand), its session on a recording handler and its backend bridge asleep;
+//   the first-person views, and the local avatar (network body with a recording handler, shooter,
+//   main camera). Every weapon has first- and third-person view templates (ViewTemplates.h) and
+//   skins 0 and 1.
 // Remote avatars join with AddRemoteAvatar, owning the same weapons under their own id.
 #include <cstdint>
 #include <map>
 #include <memory>
 
 #include "backend/PlayerBackendData.h"
+#include "boot/MatchScene.h"
 #include "combat/LocalInventoryManager.h"
 #include "combat/PlayerShooter.h"
 #include "combat/TPWeaponViewManager.h"
@@ -65,6 +69,8 @@ protected:
 
     // Builds the catalog, the local record and the match scene; steps one frame so every Start ran.
     void StartMatch();
+    // What the scene builder made (by StartMatch).
+    const MatchSceneObjects& Scene() const { return m_scene; }
 
     std::shared_ptr<WeaponData> Definition(uint8_t weaponId) const;
     LocalInventoryManager& Loadout() { return *m_loadout.Get(); }
@@ -95,6 +101,7 @@ private:
     void AddDefinition(uint8_t id, const char* type, const char* slot, bool unlimited, const char* fireSettings);
     void AddCatalogWeapon(uint8_t id);
 
+    MatchSceneObjects m_scene;
     engine::Ref<LocalInventoryManager> m_loadout;
     engine::Ref<PlayerNetwork> m_localAvatar;
     engine::Ref<PlayerShooter> m_localShooter;
