@@ -204,7 +204,9 @@ void RegisterThirdPerson(const WeaponsSettings& roster, const std::shared_ptr<We
 void WeaponViewTemplates::Register(const WeaponsSettings& roster, engine::World& world) {
     for (const std::shared_ptr<WeaponData>& weapon : roster.AllWeaponData) {
         if (!weapon) continue;
-        if (!weapon->FPSTemplate().empty()) RegisterFirstPerson(roster, weapon, world);
-        if (!weapon->TPSTemplate().empty()) RegisterThirdPerson(roster, weapon, world);
+        // A template authored under the same name (a weapon's own model) is kept.
+        const engine::Prefabs& prefabs = world.GetPrefabs();
+        if (!weapon->FPSTemplate().empty() && !prefabs.Has(weapon->FPSTemplate())) RegisterFirstPerson(roster, weapon, world);
+        if (!weapon->TPSTemplate().empty() && !prefabs.Has(weapon->TPSTemplate())) RegisterThirdPerson(roster, weapon, world);
     }
 }

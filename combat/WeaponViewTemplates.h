@@ -38,7 +38,7 @@ public:
     static constexpr float kShotgunReloadEdgeTime = 0.3f;
     static constexpr float kBombPressTime = 1.0f;
 
-    // Registers both templates of every weapon of the roster in the world's prefabs, replacing
-    // earlier ones of the same names.
+    // Registers both templates of every weapon of the roster in the world's prefabs, keeping a
+    // template already registered under the same name.
     static void Register(const WeaponsSettings& roster, engine::World& world);
 };

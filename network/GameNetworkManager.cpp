@@ -7,6 +7,7 @@
 
 #include "backend/BackendGameManager.h"
 #include "core/EventManager.h"
+#include "core/MissingManager.h"
 #include "core/GameSettings.h"
 #include "core/events/EventNewPlayerDataUpdate.h"
 #include "core/events/EventPlayerJoinRoom.h"
@@ -35,13 +36,9 @@ GameNetworkManager::GameNetworkManager() = default;
 GameNetworkManager::~GameNetworkManager() = default;
 
 GameNetworkManager& GameNetworkManager::Instance() {
-    if (GameNetworkManager* live = TryInstance()) return *live;
-    // Made inactive so it wakes knowing it was made on demand.
-    engine::GameObject* object = engine::GameObject::Create("GameNetworkManager", nullptr, false);
-    GameNetworkManager* made = object->AddComponent<GameNetworkManager>();
-    made->m_madeOnDemand = true;
-    object->SetActive(true);
-    return *made;
+    GameNetworkManager* live = TryInstance();
+    if (!live) MissingManager::Throw(typeid(GameNetworkManager));
+    return *live;
 }
 
 GameNetworkManager* GameNetworkManager::TryInstance() {
@@ -51,22 +48,12 @@ GameNetworkManager* GameNetworkManager::TryInstance() {
 
 void GameNetworkManager::Awake() {
     engine::Ref<GameNetworkManager>& instance = engine::WorldLocal<SessionState>::Get().instance;
-    // A scene's own session takes over from one made on demand before it, with what was registered.
-    if (instance && !instance->IsDestroying() && instance->m_madeOnDemand && instance.Get() != this) {
-        GameNetworkManager* early = instance.Get();
-        _allPlayerList = std::move(early->_allPlayerList);
-        AllTransformList = std::move(early->AllTransformList);
-        m_localPlayerID = early->m_localPlayerID;
-        m_isMaster = early->m_isMaster;
-        if (early->m_handler) SetHandler(std::move(early->m_handler));
-        // One adapter holds view 100: the early one's goes before this one makes its own.
-        if (early->m_adapter) engine::DestroyImmediate(early->m_adapter.Get());
-        early->_networkHandler = nullptr;
-        early->_networkHandlerDefuse = nullptr;
-        engine::Destroy(early->GetGameObject());
-        instance = nullptr;
+    if (instance && !instance->IsDestroying() && instance.Get() != this) {
+        // One session holds the room's view 100; a second one is a fault of the scene's build.
+        engine::LogError("A second GameNetworkManager in the scene is left idle");
+        return;
     }
-    if (!instance || instance->IsDestroying()) instance = this;
+    instance = this;
     realtime::IRoomClient* client = realtime::IRoomClient::Current();
     if (client && client->InRoom()) InitRealtime();
 }
@@ -205,8 +192,7 @@ void GameNetworkManager::RequestPlayerStats() {
 
 void GameNetworkManager::DistributePlayerStats(int32_t playerID) {
     if (!IsMaster() || playerID == LocalPlayerID() || !_networkHandler) return;
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
-    if (!manager) return;
+    PlayerStatManager* manager = PlayerStatManager::Instance();
     manager->RefreshSerializedStatArray();
     _networkHandler->DistributePlayerStats(playerID, manager->SerializedPlayerStatArray);
 }
@@ -253,9 +239,9 @@ void GameNetworkManager::Receiver_UpdatePlayerStatForNewPlayer(
     const std::vector<std::vector<uint8_t>>& serializedData) {
     // Answers to the repeated requests: only the first counts.
     if (_statUpdateCompleted) return;
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
+    PlayerStatManager* manager = PlayerStatManager::Instance();
     // A snapshot the records refuse does not count as the first; the next answer may.
-    if (manager && !manager->ApplyPlayerStatsSnapshot(serializedData)) return;
+    if (!manager->ApplyPlayerStatsSnapshot(serializedData)) return;
     _statUpdateCompleted = true;
     PlayerJoinedRoom();
 }
@@ -296,5 +282,5 @@ void GameNetworkManager::StopPingChecking() {
 }
 
 void GameNetworkManager::Receiver_OnLeftRoom() {
-    if (RoomController* room = RoomController::TryInstance()) room->DoLeftRoomJob();
+    RoomController::Instance()->DoLeftRoomJob();
 }

@@ -50,10 +50,9 @@ public:
     GameNetworkManager();
     ~GameNetworkManager() override;
 
-    // The current world's session. When the world has none (a scene without a match, a test), one
-    // is made on a root object "GameNetworkManager", answering as an offline room.
+    // The current match scene's session; throws std::logic_error naming it outside a match scene.
     static GameNetworkManager& Instance();
-    // The live session, or none; never makes one.
+    // The live session, or none ("is a match running").
     static GameNetworkManager* TryInstance();
 
     // Makes the adapter on the handler object (this object when none is set), hands it the callback
@@ -260,6 +259,4 @@ private:
     bool m_isMaster = true;
     std::shared_ptr<IPlayerNetworkHandler> m_handler;
     bool m_handlersRegistered = false;
-    // Made by Instance() for a world without a session; a scene's session replaces it.
-    bool m_madeOnDemand = false;
 };

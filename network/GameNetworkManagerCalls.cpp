@@ -28,8 +28,8 @@
 namespace {
 
 GameModeBase* CurrentGameMode() {
-    InGameController* controller = InGameController::TryInstance();
-    return controller ? controller->CurrentGameMode() : nullptr;
+    InGameController* controller = InGameController::Instance();
+    return controller->CurrentGameMode();
 }
 
 // A facade call the session answers: its argument check, and its answer, which runs only on
@@ -55,8 +55,8 @@ const FacadeCallRoute* FindFacadeCallRoute(std::string_view method) {
     static constexpr FacadeCallRoute kRoutes[] = {
         {"RPC_BoughtWeapon", ArgumentsAre<uint8_t, int32_t>,
          [](const PlayerNetworkCall& call) {
-             PlayerStatManager* manager = PlayerStatManager::TryInstance();
-             PlayerStats* record = manager ? manager->TryFind(call.SenderID) : nullptr;
+             PlayerStatManager* manager = PlayerStatManager::Instance();
+             PlayerStats* record = manager->TryFind(call.SenderID);
              if (record) {
                  record->Inventory().BoughtWeapon(std::get<uint8_t>(call.Arguments[0]),
                                                   std::get<int32_t>(call.Arguments[1]));
@@ -101,7 +101,7 @@ void GameNetworkManager::TryRespawnLocalPlayer(const glm::vec3& position, const 
 }
 
 void GameNetworkManager::SpawnOperations(PlayerNetwork& /*local*/) {
-    if (SpawnManager* spawns = SpawnManager::TryInstance()) spawns->PlayerSpawnOperations(false);
+    SpawnManager::Instance()->PlayerSpawnOperations(false);
 }
 
 // --- Messages ---
@@ -204,12 +204,12 @@ void GameNetworkManager::Reciever_OnRoundEnd(PlayerTeam winner) {
 }
 
 void GameNetworkManager::Receiver_RequestSpawnPoint(int32_t playerId) {
-    SpawnManager* spawns = SpawnManager::TryInstance();
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
-    PlayerStats* record = manager ? manager->TryFind(playerId) : nullptr;
+    SpawnManager* spawns = SpawnManager::Instance();
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    PlayerStats* record = manager->TryFind(playerId);
     const GameModeBase* mode = CurrentGameMode();
     SpawnPoint* point = nullptr;
-    if (spawns && record) {
+    if (record) {
         point = mode && mode->Type() == GameModeTypes::DEFUSE ? spawns->GetTeamSpawnPoint(*record)
                                                               : spawns->GetSharedSpawnPoint(record->PlayerTeamValue());
     }
@@ -229,8 +229,8 @@ void GameNetworkManager::Receiver_RequestSpawnPoint(int32_t playerId) {
 }
 
 void GameNetworkManager::Receiver_ResultSpawnPoint(int32_t playerId, uint8_t spawnPointId) {
-    SpawnManager* spawns = SpawnManager::TryInstance();
-    SpawnPoint* point = spawns ? spawns->GetSpawnPointByID(spawnPointId) : nullptr;
+    SpawnManager* spawns = SpawnManager::Instance();
+    SpawnPoint* point = spawns->GetSpawnPointByID(spawnPointId);
     if (!point) return;
     // Every member blocks the point for a second, so a master that takes over mid-spawn does not
     // hand it out again at once.
@@ -247,13 +247,13 @@ void GameNetworkManager::Receiver_PickupWeapon(int64_t uniqueWeaponId, int32_t o
 
 void GameNetworkManager::Receiver_RemoveDroppedWeapon(int64_t weaponUniqueId) {
     if (!_isDataUpdated) return;
-    if (PlayerStatManager* manager = PlayerStatManager::TryInstance()) manager->RemoveDroppedWeapon(weaponUniqueId);
+    PlayerStatManager::Instance()->RemoveDroppedWeapon(weaponUniqueId);
 }
 
 void GameNetworkManager::Receiver_BoughtWeapon(uint8_t weaponId, int32_t weaponInstanceId, int32_t obtainerId) {
     if (!_isDataUpdated) return;
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
-    PlayerStats* record = manager ? manager->TryFind(obtainerId) : nullptr;
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    PlayerStats* record = manager->TryFind(obtainerId);
     if (record && IsNetworkPlayerExist(obtainerId)) record->Inventory().BoughtWeapon(weaponId, weaponInstanceId);
 }
 
@@ -263,16 +263,16 @@ void GameNetworkManager::Receiver_ChangeGameState(GameStates targetGameState) {
 }
 
 void GameNetworkManager::Receiver_SendChatMessage(const std::string& text, int32_t id, MessageTypes messageType) {
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
-    const PlayerStats* record = manager ? manager->TryFind(id) : nullptr;
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    const PlayerStats* record = manager->TryFind(id);
     const PlayerTeam team = record ? record->PlayerTeamValue() : PlayerTeam::None;
     EventManager::Send(EventChatMessageSend::Create(MessageInfo(team, record ? record->Name : "", text), messageType));
 }
 
 void GameNetworkManager::Receiver_ChangeSight(int32_t playerId, bool activation, int32_t senderId) {
     if (!_isDataUpdated) return;
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
-    const PlayerStats* seen = manager ? manager->TryFind(playerId) : nullptr;
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    const PlayerStats* seen = manager->TryFind(playerId);
     if (!seen) return;
     const GameModeBase* mode = CurrentGameMode();
     const bool freeForAll = mode && mode->Type() == GameModeTypes::FFA;
@@ -297,8 +297,8 @@ void GameNetworkManager::Receiver_OnBombExploded() { EventManager::Send(EventBom
 void GameNetworkManager::Receiver_SetBombOwner(int32_t playerId) {
     GameSettings::SetC4_Owner(playerId);
     if (playerId != LocalPlayerID()) return;
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
-    if (PlayerStats* local = manager ? manager->TryFind(playerId) : nullptr) {
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    if (PlayerStats* local = manager->TryFind(playerId)) {
         local->Inventory().BoughtWeapon(kBombWeaponId, -1);
     }
 }

@@ -74,8 +74,8 @@ const std::vector<std::shared_ptr<NetworkPlayer>>& GameNetworkManager::NetworkPl
 }
 
 int32_t GameNetworkManager::LocalPlayerTeam() const {
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
-    const PlayerStats* local = manager ? manager->TryFind(LocalPlayerID()) : nullptr;
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    const PlayerStats* local = manager->TryFind(LocalPlayerID());
     return local ? static_cast<int32_t>(local->PlayerTeamValue()) : _localPlayerTeam;
 }
 
@@ -103,8 +103,8 @@ PlayerNetwork* GameNetworkManager::FindPlayerByActorID(int32_t actorId) const {
 bool GameNetworkManager::CheckPlayerByPlayerID(int32_t id) const { return FindPlayerByActorID(id) != nullptr; }
 
 int32_t GameNetworkManager::FindPlayerTeamByActorID(int32_t id) const {
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
-    const PlayerStats* record = manager ? manager->TryFind(id) : nullptr;
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    const PlayerStats* record = manager->TryFind(id);
     return record ? static_cast<int32_t>(record->PlayerTeamValue()) : 0;
 }
 
@@ -207,8 +207,8 @@ void GameNetworkManager::OnPlayerJoinTeam(EventPlayerJoinTeam& message) {
 
 void GameNetworkManager::Reciever_OnPlayerDisconnected(const NetworkPlayer& networkPlayer) {
     const int32_t id = networkPlayer.PlayerID();
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
-    const PlayerStats* record = manager ? manager->TryFind(id) : nullptr;
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    const PlayerStats* record = manager->TryFind(id);
     _playerDisconnectedData =
         record ? PlayerDisconnectedData(record->Name, id, record->PlayerTeamValue(), record->IsDead(),
                                         networkPlayer.BackendId())
@@ -221,8 +221,8 @@ void GameNetworkManager::Reciever_OnPlayerDisconnected(const NetworkPlayer& netw
 
 void GameNetworkManager::Reciever_UpdatePingTargetPlayer(int32_t playerId, int16_t playerPing) {
     if (!_isDataUpdated) return;
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
-    if (PlayerStats* record = manager ? manager->TryFind(playerId) : nullptr) record->ChangePing(playerPing);
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    if (PlayerStats* record = manager->TryFind(playerId)) record->ChangePing(playerPing);
 }
 
 void GameNetworkManager::Reciever_OnPlayerChangeTeam(int32_t playerId, uint8_t team) {
@@ -233,5 +233,5 @@ void GameNetworkManager::Reciever_OnPlayerChangeTeam(int32_t playerId, uint8_t t
 
 void GameNetworkManager::Receiver_ForceTeamChange(int32_t playerTeam) {
     if (!_isDataUpdated) return;
-    if (RoomController* room = RoomController::TryInstance()) room->JoinedTeam(playerTeam);
+    RoomController::Instance()->JoinedTeam(playerTeam);
 }

@@ -46,8 +46,8 @@ void PlayerNetwork::Awake() {
     }
     // The avatar settings of the running mode, which the sounds route and draw by too.
     if (!m_settings) {
-        InGameController* controller = InGameController::TryInstance();
-        const GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
+        InGameController* controller = InGameController::Instance();
+        const GameModeBase* mode = controller->CurrentGameMode();
         if (mode && mode->PlayerNetworkSettings()) m_settings = mode->PlayerNetworkSettings();
     }
     if (::PlayerSoundManager* sounds = PlayerSoundManager(); sounds && !sounds->_settings && m_settings) {
@@ -62,11 +62,11 @@ void PlayerNetwork::OnDisable() {
     if (session) session->RemovePlayerFromList(this);
     // The marker goes with the avatar, record or not: a parked avatar shows nowhere.
     DestroyMinimapObject();
-    // A pooled avatar is parked: its player's avatar is gone.
+    // A pooled avatar is parked: its player's avatar is gone. When the scene is taken down its
+    // managers may go first (roots are removed in creation order), so each is asked for, not assumed.
     PlayerStatManager* manager = PlayerStatManager::TryInstance();
     if (const PlayerStats* record = manager ? manager->TryFind(m_playerID) : nullptr) {
         EventManager::Send(EventPlayerDestroyed::Create(PlayerDestroyData(m_playerID, record->PlayerTeamValue())));
-        // The crosshair reads the session; none is made while the scene goes away.
         if (m_isMine && session) {
             if (CrossHair* crossHair = CrossHair::TryInstance()) crossHair->ChangeCrossHairActivation(false);
         }
@@ -76,7 +76,7 @@ void PlayerNetwork::OnDisable() {
 
 void PlayerNetwork::OnDestroy() {
     if (m_handler) m_handler->SetReceiver(nullptr);
-    // TryInstance: a session is never made while the scene is going away.
+    // The session may be gone first when the scene is taken down.
     if (GameNetworkManager* session = GameNetworkManager::TryInstance()) session->RemovePlayerFromList(this);
 }
 
@@ -91,9 +91,8 @@ void PlayerNetwork::Init(int32_t playerID, bool isMine) {
     AssignTransform();
     if (::PlayerSoundManager* sounds = PlayerSoundManager()) sounds->SetIsLocal(isMine);
     if (isMine) {
-        if (SpawnManager* spawns = SpawnManager::TryInstance()) spawns->PlayerSpawnOperations(true);
-        if (LocalInventoryManager* inventory = LocalInventoryManager::TryInstance())
-            inventory->SwitchWeaponTo(SlotTypes::Primary);
+        SpawnManager::Instance()->PlayerSpawnOperations(true);
+        LocalInventoryManager::Instance()->SwitchWeaponTo(SlotTypes::Primary);
     }
     m_smoothAimPos = glm::vec3(0.0f);
     TryInstantiateCharacter();
@@ -103,8 +102,8 @@ void PlayerNetwork::Init(int32_t playerID, bool isMine) {
 
 void PlayerNetwork::InitPlayerStats() {
     m_stats = nullptr;
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
-    PlayerStats* record = manager ? manager->Find(m_playerID) : nullptr;
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    PlayerStats* record = manager->Find(m_playerID);
     if (!record) return;
     if (m_isMine) manager->SetLocalPlayerStats(record);
     GetGameObject()->SetName(PlayerName());
@@ -125,8 +124,8 @@ void PlayerNetwork::AssignTransform() {
 
 PlayerStats* PlayerNetwork::Stats() {
     if (m_stats) return m_stats.get();
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
-    return manager ? manager->Find(m_playerID) : nullptr;
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    return manager->Find(m_playerID);
 }
 
 std::string PlayerNetwork::PlayerName() {
@@ -195,8 +194,8 @@ void PlayerNetwork::LocalUpdate() {
     if (const FPSController* movement = GetFPSController()) m_receivedMovementState = movement->movementState;
     if (MinimapPlayer* marker = m_minimapObject.Get()) marker->UpdateParentPosition();
     if (auto* adapter = dynamic_cast<PlayerNetworkHandlerRealtime*>(m_handler.get())) {
-        const LocalInventoryManager* inventory = LocalInventoryManager::TryInstance();
-        const bool reloading = inventory && inventory->Reloading;
+        const LocalInventoryManager* inventory = LocalInventoryManager::Instance();
+        const bool reloading = inventory->Reloading;
         const PlayerInputState state = reloading                 ? PlayerInputState::Reloading
                                        : GameSettings::FireButton() ? PlayerInputState::Fire
                                                                     : PlayerInputState::Idle;

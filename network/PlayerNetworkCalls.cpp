@@ -248,8 +248,8 @@ void PlayerNetwork::ChangeWeapon(uint8_t weaponID) {
 bool PlayerNetwork::IgnoresDamage() {
     if (m_playerKilled) return true;
     if (m_isMine || IsFreeForAll()) return false;
-    PlayerStatManager* manager = PlayerStatManager::TryInstance();
-    const PlayerStats* record = manager ? manager->TryFind(m_playerID) : nullptr;
+    PlayerStatManager* manager = PlayerStatManager::Instance();
+    const PlayerStats* record = manager->TryFind(m_playerID);
     const auto team = record ? static_cast<int32_t>(record->PlayerTeamValue()) : 0;
     return team == GameNetworkManager::Instance().LocalPlayerTeam();
 }

@@ -46,8 +46,8 @@ constexpr uint8_t kHeadBodyPart = 3;
 constexpr int16_t kLowHealth = 25;
 
 RoomUI* MatchScreen() {
-    RoomController* room = RoomController::TryInstance();
-    return room ? room->ru.Get() : nullptr;
+    RoomController* room = RoomController::Instance();
+    return room->ru.Get();
 }
 
 bool IsBotMode() {
@@ -56,14 +56,14 @@ bool IsBotMode() {
 }
 
 DamageManager* CurrentDamageRules() {
-    InGameController* controller = InGameController::TryInstance();
-    GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
+    InGameController* controller = InGameController::Instance();
+    GameModeBase* mode = controller->CurrentGameMode();
     return mode ? mode->DamageManager().get() : nullptr;
 }
 
 float CurrentShieldTime() {
-    InGameController* controller = InGameController::TryInstance();
-    GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
+    InGameController* controller = InGameController::Instance();
+    GameModeBase* mode = controller->CurrentGameMode();
     return mode ? mode->InvulnerabilityTime() : 0.0f;
 }
 
@@ -145,8 +145,8 @@ void PlayerNetwork::Receiver_KillPlayer(int32_t killerID, int64_t weaponUniqueId
     if (::AimAssistTarget* target = AimAssistTarget()) target->ChangeDead(true);
     if (::TPWeaponViewManager* weapons = TPWeaponViewManager()) weapons->SetCurrentWeaponVisibility(false);
     if (!m_handler || m_handler->IsAccessable()) {
-        PlayerStatManager* manager = PlayerStatManager::TryInstance();
-        const PlayerStats* killer = manager ? manager->TryFind(killerID) : nullptr;
+        PlayerStatManager* manager = PlayerStatManager::Instance();
+        const PlayerStats* killer = manager->TryFind(killerID);
         const PlayerTeam killerTeam = killer ? killer->PlayerTeamValue() : PlayerTeam::None;
         const auto victimWeapon = static_cast<uint8_t>(std::max(m_lastWeaponID, 0));
         EventManager::Send(EventPlayerKilled::Create(PlayerKilldData(killerID, killerTeam, m_playerID,
@@ -208,8 +208,7 @@ void PlayerNetwork::Receiver_PlayerRespawn() {
     }
     StartInvulnerability();
     if (m_isMine) {
-        if (LocalInventoryManager* inventory = LocalInventoryManager::TryInstance())
-            inventory->SwitchWeaponTo(SlotTypes::Primary);
+        LocalInventoryManager::Instance()->SwitchWeaponTo(SlotTypes::Primary);
     }
 }
 

@@ -29,8 +29,8 @@
 #include "platform/physics/CharacterController.h"
 
 CharacterPoolingManager* PlayerNetwork::CurrentPool() {
-    InGameController* controller = InGameController::TryInstance();
-    GameModeBase* mode = controller ? controller->CurrentGameMode() : nullptr;
+    InGameController* controller = InGameController::Instance();
+    GameModeBase* mode = controller->CurrentGameMode();
     SpawnManagerBase* spawns = mode ? mode->SpawnManager().get() : nullptr;
     CharacterPoolingManager* pool = spawns ? spawns->CharacterPoolingManager.get() : nullptr;
     // A pool with neither templates nor models can dress nobody.
@@ -201,11 +201,11 @@ void PlayerNetwork::RoundEndHide() {
 }
 
 void PlayerNetwork::HideLocalView() {
-    LocalInventoryManager* inventory = LocalInventoryManager::TryInstance();
-    EventManager::Send(EventAimChange::Create(inventory && inventory->IsAiming));
+    LocalInventoryManager* inventory = LocalInventoryManager::Instance();
+    EventManager::Send(EventAimChange::Create(inventory->IsAiming));
     if (engine::GameObject* view = m_firstPersonView.Get()) view->SetActive(false);
     SetEnabledIfPresent(LocalMouseLook(), false);
-    if (CrossHair* crossHair = CrossHair::TryInstance()) crossHair->ChangeCrossHairActivation(false);
+    CrossHair::Instance()->ChangeCrossHairActivation(false);
     if (inventory) inventory->IsAiming = false;
 }
 

@@ -102,9 +102,11 @@ WORLD_TEST_F(BootWorld, EveryRegisteredSceneLoadsWithWhatItHolds) {
         EXPECT_NE(Root(maps[i]), nullptr) << "the map's root";
         EXPECT_EQ(Errors(Logs()), errorsBefore) << Logs().Dump();
     }
-    // The persistent managers outlive the match scenes; the match's managers go with them.
+    // The persistent managers outlive the match scenes; the match's managers go with them, quietly.
+    const int errorsBefore = Errors(Logs());
     scenes.LoadScene("MainMenu");
     StepFrames(2);
+    EXPECT_EQ(Errors(Logs()), errorsBefore) << Logs().Dump();
     EXPECT_EQ(scenes.ActiveSceneIndex(), 2);
     EXPECT_EQ(InGameController::TryInstance(), nullptr);
     EXPECT_EQ(GameNetworkManager::TryInstance(), nullptr);

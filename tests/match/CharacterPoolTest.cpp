@@ -27,6 +27,8 @@ protected:
     static constexpr int32_t kLocal = 1;
 
     void SetUpWorld() override {
+        // The pool alone, with the session that names the local player (player 1).
+        engine::GameObject::Create("GameNetworkManager")->AddComponent<GameNetworkManager>();
         m_pool = CharacterTemplateLoader::Load();
         ASSERT_NE(m_pool, nullptr);
     }

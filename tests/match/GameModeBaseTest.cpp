@@ -121,7 +121,8 @@ protected:
 }  // namespace
 
 WORLD_TEST_F(GameModeMatch, TheCopyOwnsItsDamageRulesAndGetsEachMessageOnceUntilDestroyed) {
-    GameNetworkManager::Instance().SetLocalPlayerID(1);
+    // The copy alone, with the session its messages read (player 1 is local).
+    engine::GameObject::Create("GameNetworkManager")->AddComponent<GameNetworkManager>();
     CountingMode asset;
     asset._damageManager = std::make_shared<DamageManager>();
     asset._damageManager->IlvulTime = 3;

@@ -29,6 +29,8 @@ protected:
     // The match scene's managers on the map; the spawn manager takes the map's points.
     void StartMatch(GameModeTypes type = GameModeTypes::TDM) {
         engine::GameObject* match = engine::GameObject::Create("Match");
+        // The spawn rules alone: the records, the controller and the session they read.
+        match->AddComponent<GameNetworkManager>();
         match->AddComponent<InGameController>()->SetCurrentGameMode(GameModeBase::Create(type));
         match->AddComponent<PlayerStatManager>();
         m_spawns = match->AddComponent<SpawnManager>();

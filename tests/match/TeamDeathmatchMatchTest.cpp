@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "boot/MainMenuScene.h"
+#include "boot/SceneList.h"
 #include "core/Ruvelle_Library.h"
 #include "platform/backend/BackendOperation.h"
 #include "match/GameModeSettings.h"
@@ -217,3 +219,23 @@ TEST(TeamDeathmatchMatch, TheMasterMovesTheTwoLowestKillersOfFiveBlueAgainstOneR
 
 }  // namespace
 }  // namespace torvex::test
+
+// A player who leaves for the main menu takes the match scene down with living avatars in it: the
+// managers go with it, and nothing that goes after them fails.
+TEST(TeamDeathmatchMatch, LeavingTheMatchSceneWithLivingAvatarsLogsNoError) {
+    torvex::test::TdmRoom room(2, {.roundDuration = 30.0f});
+    room.OpenInTurn();
+    ASSERT_TRUE(room.match.StepUntil([&] { return room.AliveEverywhere({1, 2}); }, 600));
+    room.match.Run(1, [](engine::World& world) {
+        SceneList::RegisterScenes(world);
+        world.Scenes().LoadScene(MainMenuScene::kName);
+    });
+    const auto failures = [&] {
+        return room.match.Logs(1).Count(engine::LogType::Error) + room.match.Logs(1).Count(engine::LogType::Exception);
+    };
+    const int before = failures();
+    room.match.StepFrames(3);
+    room.match.Run(1, [](engine::World& world) { EXPECT_EQ(world.Scenes().ActiveSceneName(), MainMenuScene::kName); });
+    room.match.Run(1, [](engine::World&) { EXPECT_EQ(InGameController::TryInstance(), nullptr); });
+    EXPECT_EQ(failures(), before) << room.match.Logs(1).Dump();
+}

@@ -94,6 +94,8 @@ inline void InstallRifle(engine::World& world, PlayerService::Data::BackendDataM
                                            {"Name", "Rifle"},
                                            {"WeaponType", "Rifle"},
                                            {"SlotType", "Primary"},
+                                           {"FPSTemplate", "fp/match_rifle"},
+                                           {"TPSTemplate", "tp/match_rifle"},
                                            {"Skins", nlohmann::json::array({SkinJson(kRifle, 0, "Factory")})}},
                                           "match test rifle");
     Settings<WeaponsSettings>::Instance().AllWeaponData.push_back(loaded.Weapon);

@@ -180,11 +180,13 @@ WORLD_TEST_F(AvatarNetwork, TheFacadeFindsLiveAvatarsByRoomId) {
     EXPECT_EQ(network.LocalPlayer(), nullptr);
     StepFrames(1);
 
-    // A new world starts with a fresh facade.
+    // A new world starts without the last world's session, and its own match has a fresh one.
     network.SetLocalPlayerID(9);
     RestartWorld();
-    EXPECT_EQ(GameNetworkManager::Instance().LocalPlayerID(), 1);
-    EXPECT_EQ(GameNetworkManager::Instance().LocalPlayer(), nullptr);
+    EXPECT_EQ(GameNetworkManager::TryInstance(), nullptr);
+    StartMatch();
+    EXPECT_EQ(GameNetworkManager::Instance().LocalPlayerID(), kLocalId);
+    EXPECT_NE(GameNetworkManager::Instance().LocalPlayerID(), 9);
 }
 
 WORLD_TEST_F(AvatarNetwork, DamageIsCreditedToItsShooterWhateverTheShootersId) {

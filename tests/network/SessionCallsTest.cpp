@@ -199,10 +199,10 @@ TEST(SessionCalls, GatedReceiversDropWhatComesBeforeTheLocalJoin) {
     match.BuildScene(0);
     match.StartHandshake(0);
     ASSERT_TRUE(match.StepUntil([&] { return match.Probe(0).joined.size() == 1; }));
-    // No records on the master: the joiner's requests go unanswered and it stays unannounced.
-    match.Run(0, [](engine::World& world) { engine::DestroyImmediate(world.FindObjectOfType<PlayerStatManager>()); });
+    // The joiner's requests reach the master 1.5 s late: until then it stays unannounced.
     match.EnterRoom(1);
     match.BuildScene(1);
+    match.DelayDeliveryTo(0, 90);
     match.StartHandshake(1);
     match.StepFrames(30);
 
@@ -215,7 +215,7 @@ TEST(SessionCalls, GatedReceiversDropWhatComesBeforeTheLocalJoin) {
     match.StepFrames(10);
     EXPECT_TRUE(match.Probe(1).teams.empty());
 
-    match.Run(0, [](engine::World&) { engine::GameObject::Create("Records")->AddComponent<PlayerStatManager>(); });
+    match.DelayDeliveryTo(0, 0);
     ASSERT_TRUE(match.StepUntil([&] { return match.Session(1).IsDataUpdated(); }, 400));
     match.StepFrames(10);
     EXPECT_TRUE(match.Probe(1).teams.empty());  // dropped, not held for later

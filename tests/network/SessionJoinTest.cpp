@@ -55,22 +55,20 @@ TEST(SessionJoin, ALateJoinerAsksEveryThreeSecondsAndAnnouncesOnlyAfterTheFirstS
     match.StartHandshake(0);
     ASSERT_TRUE(match.StepUntil([&] { return match.Probe(0).joined.size() == 1; }));
 
-    // A master without match records cannot answer: the joiner keeps asking.
-    match.Run(0, [](engine::World& world) {
-        engine::DestroyImmediate(world.FindObjectOfType<PlayerStatManager>());
-    });
+    // The master's answers are held on the way to the joiner: the joiner keeps asking.
     match.EnterRoom(1);
     ASSERT_FALSE(match.IsLobbyPlayer(1));
     match.BuildScene(1);
     match.StartHandshake(1);
+    match.DelayDeliveryTo(1, 630);  // 10.5 s
     match.StepSeconds(10.0f);
     EXPECT_EQ(match.Probe(0).statRequests, (std::vector<int32_t>{2, 2, 2, 2}));  // at 0, 3, 6 and 9 s
     EXPECT_FALSE(match.Session(1).IsDataUpdated());
     EXPECT_EQ(match.Probe(0).joined, std::vector<int32_t>{1});
     EXPECT_TRUE(match.Probe(1).joined.empty());
 
-    // With records again the next request is answered, and the joiner announces to both.
-    match.Run(0, [](engine::World&) { engine::GameObject::Create("Records")->AddComponent<PlayerStatManager>(); });
+    // The first answer arrives, and the joiner announces to both; the later ones change nothing.
+    match.DelayDeliveryTo(1, 0);
     ASSERT_TRUE(match.StepUntil([&] { return match.Probe(0).joined.size() == 2; }, 400));
     match.StepSeconds(4.0f);
     EXPECT_TRUE(match.Session(1).StatUpdateCompleted());
@@ -162,19 +160,16 @@ TEST(SessionJoin, TheMasterClosesThePreMatchPhaseAndReopensTheRoomOnlyAfterTheDe
 
 namespace {
 
-// Code that asks for the session before the scene's own exists gets one made on demand; the scene's
-// session then takes over what was set on it, and is the one every caller reaches.
-WORLD_TEST(SessionStart, TheScenesSessionTakesOverFromOneMadeOnDemand) {
-    GameNetworkManager& early = GameNetworkManager::Instance();
-    early.SetLocalPlayerID(4);
-    early.SetIsMaster(false);
-    GameNetworkManager* scene = engine::GameObject::Create("Scene")->AddComponent<GameNetworkManager>();
-    EXPECT_EQ(&GameNetworkManager::Instance(), scene);
-    EXPECT_EQ(scene->LocalPlayerID(), 4);
-    EXPECT_FALSE(scene->IsMaster());
+// The session is the scene's own: a second one in the scene is reported and left idle, and every
+// caller reaches the first.
+WORLD_TEST(SessionStart, ASecondSessionInTheSceneIsLeftIdle) {
+    GameNetworkManager* first = engine::GameObject::Create("Session")->AddComponent<GameNetworkManager>();
+    first->SetLocalPlayerID(4);
+    engine::GameObject::Create("Again")->AddComponent<GameNetworkManager>();
     StepFrames(1);
-    EXPECT_EQ(engine::World::Get().Find("GameNetworkManager"), nullptr);  // the early one is gone
-    EXPECT_EQ(&GameNetworkManager::Instance(), scene);
+    EXPECT_EQ(&GameNetworkManager::Instance(), first);
+    EXPECT_EQ(GameNetworkManager::Instance().LocalPlayerID(), 4);
+    EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "A second GameNetworkManager in the scene is left idle"));
 }
 
 }  // namespace

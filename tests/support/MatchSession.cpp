@@ -175,6 +175,10 @@ void MatchSession::BuildScene(int client) {
     });
 }
 
+void MatchSession::DelayDeliveryTo(int client, int frames) {
+    Server().SetLatencyFrames(RoomClient(client).ConnectionId(), frames);
+}
+
 void MatchSession::StartHandshake(int client) {
     m_started = true;
     Run(client, [&](engine::World&) { m_scenes.at(static_cast<size_t>(client)).Bridge->GetGameObject()->SetActive(true); });

@@ -134,6 +134,10 @@ public:
         }
     }
 
+    // Everything the room server sends the client from now on arrives that many of the client's
+    // frames late (0: at once again); what is already on its way keeps its time.
+    void DelayDeliveryTo(int client, int frames);
+
     // The room client of a world.
     realtime::InProcessRoomClient& RoomClient(int client) { return m_fixture->Rooms().Client(client); }
 
