@@ -195,9 +195,11 @@ void FPSMouseLook::TryToPerformAimAssist(float dt) {
 }
 
 AimAssistTarget* FPSMouseLook::GetVisibleEnemy() {
-    // Drop entries whose target is gone since they were queued.
-    while (!_possibleTargetsQueue.empty() && !_possibleTargetsQueue.front()) _possibleTargetsQueue.pop_front();
-    if (_possibleTargetsQueue.empty()) {
+    // Skip entries whose target is gone since they were queued.
+    while (m_queueHead < _possibleTargetsQueue.size() && !_possibleTargetsQueue[m_queueHead]) ++m_queueHead;
+    if (m_queueHead >= _possibleTargetsQueue.size()) {
+        _possibleTargetsQueue.clear();
+        m_queueHead = 0;
         const int32_t localTeam = GameNetworkManager::Instance().LocalPlayerTeam();
         const int32_t localId = GameNetworkManager::Instance().LocalPlayerID();
         const bool ffa = IsFreeForAll();
@@ -213,9 +215,8 @@ AimAssistTarget* FPSMouseLook::GetVisibleEnemy() {
             if (ffa || !t->CheckTeam(localTeam)) _possibleTargetsQueue.emplace_back(t);
         }
     }
-    while (!_possibleTargetsQueue.empty()) {
-        AimAssistTarget* next = _possibleTargetsQueue.front().Get();
-        _possibleTargetsQueue.pop_front();
+    while (m_queueHead < _possibleTargetsQueue.size()) {
+        AimAssistTarget* next = _possibleTargetsQueue[m_queueHead++].Get();
         if (next != nullptr) return next;
     }
     return nullptr;

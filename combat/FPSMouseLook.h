@@ -4,8 +4,8 @@
 // transform carrying the first-person camera tilts it within the pitch limits; the orbit mode
 // swings its transform around a followed target. Runs after every frame's updates.
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
@@ -88,7 +88,10 @@ private:
     bool _aimAssistTargetChanged = false;
     float _angleToCurrentTarget = 1.0f;
     engine::Ref<AimAssistTarget> _aimTargetPlayer;
-    std::deque<engine::Ref<AimAssistTarget>> _possibleTargetsQueue;
+    // A queue read from m_queueHead; refilled in place once read out, so a steady match
+    // allocates nothing for it (a deque would take and free blocks as it cycles).
+    std::vector<engine::Ref<AimAssistTarget>> _possibleTargetsQueue;
+    size_t m_queueHead = 0;
     engine::Ref<AimAssistTarget> _aimedPlayer;
     engine::Ref<ObjectProfile> _hitObjectProfile;
     glm::vec3 _targetPositionToSeeEnemy{0.0f};
