@@ -16,19 +16,21 @@
 #include "network/PlayerNetwork.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/MatchWorld.h"
 
 namespace {
 
-using torvex::test::WorldFixture;
-
-class CharacterPool : public WorldFixture {
+class CharacterPool : public torvex::test::MatchWorld {
 protected:
     static constexpr int32_t kLocal = 1;
 
+    // A pool of its own inside the match scene, whose session names the local player (player 1);
+    // nobody joins a team or announces a join, so the scene's own pool stays idle.
     void SetUpWorld() override {
-        // The pool alone, with the session that names the local player (player 1).
-        engine::GameObject::Create("GameNetworkManager")->AddComponent<GameNetworkManager>();
+        torvex::test::MatchWorld::SetUpWorld();
+        const MatchSceneObjects scene = BuildMatch();
+        torvex::test::HoldBackendBridge(scene);
+        torvex::test::RemoveTeamPanel(scene);
         m_pool = CharacterTemplateLoader::Load();
         ASSERT_NE(m_pool, nullptr);
     }

@@ -121,8 +121,10 @@ protected:
 }  // namespace
 
 WORLD_TEST_F(GameModeMatch, TheCopyOwnsItsDamageRulesAndGetsEachMessageOnceUntilDestroyed) {
-    // The copy alone, with the session its messages read (player 1 is local).
-    engine::GameObject::Create("GameNetworkManager")->AddComponent<GameNetworkManager>();
+    // A copy of its own inside the match scene, whose session names player 1 as local.
+    const MatchSceneObjects scene = BuildMatch();
+    torvex::test::HoldBackendBridge(scene);
+    torvex::test::RemoveTeamPanel(scene);
     CountingMode asset;
     asset._damageManager = std::make_shared<DamageManager>();
     asset._damageManager->IlvulTime = 3;

@@ -52,7 +52,8 @@ protected:
         Pump();
         realtime::IRoomClient::SetCurrent(clients[0].get());
         StartMatch();
-        engine::GameObject::Create("BackendGameManager")->AddComponent<BackendGameManager>();
+        // In a room now: the scene's backend bridge starts with the next frame.
+        Scene().Bridge->GetGameObject()->SetActive(true);
         StepFrames(1);
         for (int32_t id : {2, 3}) {
             const std::string backendId = "p" + std::to_string(id);

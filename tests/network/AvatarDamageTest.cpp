@@ -109,9 +109,8 @@ WORLD_TEST_F(AvatarDamage, TheLocalAvatarAnnouncesItsOwnDeathAndFallsAreLethalTo
 WORLD_TEST_F(AvatarDamage, TheLocalPlayerSeesHisHealthWhoHurtHimAndHisDeath) {
     Levels[kRifle] = LevelValues{};
     StartWithRules();
-    RoomUI* screen = engine::GameObject::Create("RoomUI")->AddComponent<RoomUI>();
+    RoomUI* screen = Scene().Screen;
     screen->HitDetector = engine::GameObject::Create("HitDetector")->AddComponent<HitDetector>();
-    RoomController::Instance()->ru = screen;
     engine::GameObject* camera = LocalAvatar().PlayerMainCameraTransform()->GetGameObject();
     auto* shake = camera->AddComponent<platform::services::CameraShake>();
     LocalAvatar().Settings()->DamageCameraShakeSettings = "weapons/tuning/shake_light.json";
