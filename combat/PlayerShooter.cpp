@@ -27,6 +27,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
+#include "platform/media/Camera.h"
 
 using PlayerService::Data::PlayerWeaponData;
 
@@ -275,6 +276,8 @@ void PlayerShooter::UpdateRecoil(float step, const WeaponFireSettings& settings)
         }
     }
 
+    media::Camera* camera = _recoilCamera.Get();
+    if (!camera) return;
     const bool aiming = LocalInventoryManager::Instance()->IsAiming;
     const WeaponPtr localWeapon = LocalEquippedWeapon();
     const WeaponData* definition = DefinitionOf(localWeapon.get());
@@ -286,5 +289,6 @@ void PlayerShooter::UpdateRecoil(float step, const WeaponFireSettings& settings)
         rate = 7.0f;
     }
     const float t = std::clamp(step * rate, 0.0f, 1.0f);
-    _recoilCameraFieldOfView += (target - _recoilCameraFieldOfView) * t;
+    const float current = camera->FieldOfView();
+    camera->SetFieldOfView(current + (target - current) * t);
 }

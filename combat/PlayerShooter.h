@@ -19,6 +19,10 @@ namespace platform::services {
 class CameraShake;
 }
 
+namespace media {
+class Camera;
+}
+
 class FPSController;
 class PlayerNetwork;
 class WeaponFireSettings;
@@ -61,18 +65,17 @@ public:
     float BurstCounter() const { return _bulletEvaluateTimeHelper; }
     bool IsDecreasingEvaluate() const { return _isDecreasingEvaluate; }
     const ShootData& LastShootData() const { return _shootData; }
-    // Where the recoil camera's field of view stands (the camera follows it).
-    float RecoilCameraFieldOfView() const { return _recoilCameraFieldOfView; }
     PlayerMovementState CurrentMovementState() const { return _currentMovementState; }
 
     // Editor values.
+    // The camera whose field of view follows aiming and recoil; none: no zoom.
+    engine::Ref<media::Camera> _recoilCamera;
     engine::Ref<engine::Transform> _weaponRecoilParent;
     engine::Ref<engine::Transform> _weaponRecoilParentPivot;
     engine::Ref<engine::Transform> _cameraRecoilParent;
     std::shared_ptr<WeaponFireSettings> _defaultFireSettings;
     // Shakes the first-person camera on local shots; none: no shake.
     engine::Ref<platform::services::CameraShake> _cameraShake;
-    float _recoilCameraFieldOfView = 60.0f;
 
 protected:
     void Start() override;

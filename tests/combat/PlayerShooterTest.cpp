@@ -15,6 +15,7 @@
 #include "core/events/EventPlayerShoot.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
+#include "platform/media/Camera.h"
 #include "platform/services/CameraShake.h"
 #include "tests/support/BusRecorder.h"
 #include "tests/support/LoadoutWorld.h"
@@ -329,6 +330,8 @@ WORLD_TEST_F(Firing, RecoilKicksAlongTheCurvesThenReturnsOnceTheBurstDecays) {
 
 WORLD_TEST_F(Firing, TheFieldOfViewGoesToTheAimOrTheDefaultWithTheRecoilCurve) {
     StartMatch();
+    auto* camera = LocalCamera().GetGameObject()->AddComponent<media::Camera>();
+    LocalShooter()._recoilCamera = camera;
     DrawWeapon(kRifle);
     struct Case {
         bool changable;
@@ -343,7 +346,7 @@ WORLD_TEST_F(Firing, TheFieldOfViewGoesToTheAimOrTheDefaultWithTheRecoilCurve) {
         Tuning(kRifle) = settings;
         Loadout().IsAiming = c.aiming;
         StepSeconds(3.0f);
-        EXPECT_NEAR(LocalShooter().RecoilCameraFieldOfView(), c.expected, 1e-2f) << c.changable << c.aiming;
+        EXPECT_NEAR(camera->FieldOfView(), c.expected, 1e-2f) << c.changable << c.aiming;
     }
 }
 
