@@ -55,6 +55,8 @@ void FPSController::Awake() {
     physics::CharacterController* cc = GetGameObject()->GetComponent<physics::CharacterController>();
     if (cc == nullptr) cc = GetGameObject()->AddComponent<physics::CharacterController>();
     controller = cc;
+    // The engine's capsule is a trigger; characters must not walk through each other.
+    if (auto* capsule = GetGameObject()->GetComponent<physics::CapsuleCollider>()) capsule->SetIsTrigger(false);
     speed = walkSpeed;
     if (engine::Transform* view = firstPersonView.Get()) defaultCamPos = view->LocalPosition();
     defaultControllerHeight = cc->Height();

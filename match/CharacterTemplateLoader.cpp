@@ -177,10 +177,15 @@ media::AudioSource* AddAudioSource(const char* name, engine::Transform* parent) 
 
 void BuildAvatar(const AvatarTemplate& avatar, engine::GameObject& root) {
     engine::Transform* transform = root.GetTransform();
+    // The living avatar's layer from the start: its solid capsule stays out of the shots' and
+    // aim assist's masks, so a ray reaches the hit boxes inside it.
+    root.SetLayer(PlayerNetwork::kAliveLayer);
     auto* controller = root.AddComponent<physics::CharacterController>();
     controller->SetHeight(avatar.ControllerHeight);
     controller->SetRadius(avatar.ControllerRadius);
     controller->SetCenter(avatar.ControllerCenter);
+    // A dead player's capsule and ragdoll never block the living.
+    controller->SetCollisionMask(physics::kAllLayers & ~physics::LayerBit(PlayerNetwork::kDeadLayer));
 
     // Hidden until the local player's respawn shows it: a pooled copy wakes when it is placed,
     // before it learns whose it is, and a remote copy's rig must never wake beside the local one.
@@ -205,6 +210,7 @@ void BuildAvatar(const AvatarTemplate& avatar, engine::GameObject& root) {
     mover->PlayerMainCameraTransform = camera->GetTransform();
     root.AddComponent<FPSMouseLook>();
     auto* shooter = root.AddComponent<PlayerShooter>();
+    shooter->_recoilCamera = eye;
     shooter->_cameraShake = shake;
     shooter->_cameraRecoilParent = cameraRecoil;
     shooter->_weaponRecoilParent = rig.Recoil;
