@@ -1,7 +1,13 @@
 #include "combat/PlayerNetworkSettings.h"
 
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
+#include "platform/media/MeshEffect.h"
 
 namespace {
 
@@ -29,4 +35,19 @@ std::shared_ptr<media::AudioClip> PlayerNetworkSettings::GetRandomHitSound() con
 
 std::shared_ptr<media::AudioClip> PlayerNetworkSettings::GetRandomHeadShotSound() const {
     return Draw(HeadShotSounds, "head-shot");
+}
+
+media::MeshEffect* PlayerNetworkSettings::InstantiateIlvulEffect(const PlayerNetworkSettings* settings,
+                                                                engine::World& world, engine::Transform* parent,
+                                                                bool active) {
+    engine::GameObject* made = nullptr;
+    if (settings && world.GetPrefabs().Has(settings->IlvulEffect)) {
+        const glm::vec3 at = parent ? parent->Position() : glm::vec3(0.0f);
+        const glm::quat turn = parent ? parent->Rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        made = world.Instantiate(settings->IlvulEffect, at, turn, parent);
+    }
+    if (!made) made = world.CreateGameObject("IlvulEffect", parent, active);
+    made->SetActive(active);
+    media::MeshEffect* effect = made->GetComponentInChildren<media::MeshEffect>(true);
+    return effect ? effect : made->AddComponent<media::MeshEffect>();
 }

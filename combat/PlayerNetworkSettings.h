@@ -10,6 +10,15 @@
 #include "platform/media/AudioMixer.h"
 #include "platform/media/AudioMixerGroup.h"
 
+namespace engine {
+class Transform;
+class World;
+}
+
+namespace media {
+class MeshEffect;
+}
+
 class PlayerNetworkSettings {
 public:
     // Groups of the given mixer (the six character groups of a fresh one when none is given).
@@ -19,6 +28,7 @@ public:
     std::string PlayerTagMaterialBlueTeam = "PlayerTagBlue";
     // Asset path of the shake settings; none when empty.
     std::string DamageCameraShakeSettings;
+    // Prefab of the spawn-protection look.
     std::string IlvulEffect = "IlvulEffect";
     // Height of the name tag above the character's lowest spine bone.
     float PlayerTagSpinAddition = 1.0f;
@@ -30,6 +40,10 @@ public:
     // Uniform draws; none (logged) from an empty list.
     std::shared_ptr<media::AudioClip> GetRandomHitSound() const;
     std::shared_ptr<media::AudioClip> GetRandomHeadShotSound() const;
+    // A new spawn-protection look under parent: a copy of the settings' IlvulEffect prefab, or a
+    // plain effect without settings or when the world has no prefab of that name.
+    static media::MeshEffect* InstantiateIlvulEffect(const PlayerNetworkSettings* settings, engine::World& world,
+                                                     engine::Transform* parent, bool active);
 
 private:
     std::shared_ptr<media::AudioMixer> m_mixer;

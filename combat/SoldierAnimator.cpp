@@ -7,8 +7,10 @@
 
 #include "combat/CharacterStepSoundSettings.h"
 #include "combat/ObjectProfile.h"
+#include "combat/PlayerNetworkSettings.h"
 #include "core/EventManager.h"
 #include "core/events/EventIlvulnerability.h"
+#include "match/GameModeBase.h"
 #include "match/InGameController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
@@ -43,9 +45,10 @@ void SoldierAnimator::Awake() {
     if (const auto& skinned = SkinnedMeshRenderers(); !skinned.empty() && skinned.front())
         m_savedMaterials = skinned.front()->SharedMaterials();
     // The look exists only on a character made in a match.
-    if (InGameController::TryInstance()) {
-        engine::GameObject* effect = GetWorld().CreateGameObject("IlvulEffect", GetTransform(), false);
-        m_effect = effect->AddComponent<media::MeshEffect>();
+    if (const InGameController* match = InGameController::TryInstance()) {
+        const GameModeBase* mode = match->CurrentGameMode();
+        m_effect = PlayerNetworkSettings::InstantiateIlvulEffect(mode ? mode->PlayerNetworkSettings().get() : nullptr,
+                                                                 GetWorld(), GetTransform(), false);
     }
     if (Animator* animator = _animator.Get()) {
         m_actionsLayer = animator->GetLayerIndex("Actions");

@@ -1,12 +1,14 @@
 #include "combat/WeaponViewManager.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include <glm/geometric.hpp>
 
 #include "backend/PlayerWeaponData.h"
 #include "combat/FPSController.h"
 #include "combat/LocalInventoryManager.h"
+#include "combat/PlayerNetworkSettings.h"
 #include "combat/WeaponData.h"
 #include "combat/WeaponSkinData.h"
 #include "combat/WeaponView.h"
@@ -14,12 +16,15 @@
 #include "combat/WeaponsSettings.h"
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
+#include "core/MissingManager.h"
 #include "core/Settings.h"
 #include "core/events/EventAimChange.h"
 #include "core/events/EventIlvulnerability.h"
 #include "core/events/EventPlayerShoot.h"
 #include "core/events/EventStartWeaponSwitch.h"
 #include "core/events/EventTryReload.h"
+#include "match/GameModeBase.h"
+#include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
 #include "match/PlayerStats.h"
 #include "network/GameNetworkManager.h"
@@ -28,9 +33,14 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
+#include "platform/engine/WorldLocal.h"
 #include "platform/physics/CharacterController.h"
 
 namespace {
+
+struct State {
+    engine::Ref<WeaponViewManager> instance;
+};
 
 // Eases a toward b by rate x dt, the fraction kept within 0..1.
 float Fraction(float rate, float dt) { return std::clamp(rate * dt, 0.0f, 1.0f); }
@@ -55,8 +65,19 @@ void EaseLocalRotation(const engine::Ref<engine::Transform>& t, const glm::vec3&
 
 }  // namespace
 
+WeaponViewManager* WeaponViewManager::Instance() {
+    WeaponViewManager* live = TryInstance();
+    if (!live) MissingManager::Throw(typeid(WeaponViewManager));
+    return live;
+}
+
+WeaponViewManager* WeaponViewManager::TryInstance() { return engine::WorldLocal<State>::Get().instance.Get(); }
+
+void WeaponViewManager::Publish() { engine::WorldLocal<State>::Get().instance = this; }
+
 void WeaponViewManager::Init() {
     if (m_initialised) return;
+    Publish();
     m_audioSource = GetComponent<media::AudioSource>();
     if (!m_audioSource) m_audioSource = GetGameObject()->AddComponent<media::AudioSource>();
     m_audioSource->SetPriority(0);
@@ -64,6 +85,7 @@ void WeaponViewManager::Init() {
 }
 
 void WeaponViewManager::OnEnable() {
+    Publish();
     EventManager::RegisterHandler<EventStartWeaponSwitch, &WeaponViewManager::OnWeaponSwitchStarted>(this);
     EventManager::RegisterHandler<EventPlayerShoot, &WeaponViewManager::OnPlayerShoot>(this);
     EventManager::RegisterHandler<EventIlvulnerability, &WeaponViewManager::OnIlvulnerability>(this);
@@ -79,7 +101,8 @@ WeaponView* WeaponViewManager::GetWeapon(const std::shared_ptr<WeaponData>& defi
     if (!definition) return nullptr;
     if (const auto it = m_views.find(definition->ID()); it != m_views.end() && it->second) return it->second.Get();
     engine::Transform* parent = _weaponsParent ? _weaponsParent.Get() : GetTransform();
-    engine::GameObject* made = GetWorld().Instantiate(definition->FPSTemplate(), glm::vec3(0.0f), glm::quat(1, 0, 0, 0), parent);
+    // Made at the parent's pose, so the template's own local placement is kept.
+    engine::GameObject* made = GetWorld().Instantiate(definition->FPSTemplate(), parent->Position(), parent->Rotation(), parent);
     WeaponView* view = made ? made->GetComponentInChildren<WeaponView>(true) : nullptr;
     if (!view) {
         if (m_lastMissingView != definition->ID())
@@ -88,7 +111,6 @@ WeaponView* WeaponViewManager::GetWeapon(const std::shared_ptr<WeaponData>& defi
         if (made) engine::Destroy(made);
         return nullptr;
     }
-    made->GetTransform()->SetLocalPosition(glm::vec3(0.0f));
     m_views[definition->ID()] = view;
     view->Init(m_audioSource.Get());
     view->CreateAnimationEvents();
@@ -115,6 +137,7 @@ glm::vec3 WeaponViewManager::GetMuzzleFlashPosition() const {
 
 void WeaponViewManager::OnWeaponSwitchStarted(EventStartWeaponSwitch& message) {
     if (m_views.empty()) Init();
+    Publish();
     const WeaponPtr weapon = message.PlayerWeaponData();
     LocalInventoryManager::Instance()->IsAiming = false;
     const auto& catalog = weapon ? weapon->CatalogWeapon() : nullptr;
@@ -123,7 +146,8 @@ void WeaponViewManager::OnWeaponSwitchStarted(EventStartWeaponSwitch& message) {
     WeaponView* view = GetWeapon(definition);
     if (!view) return;
     view->HideMuzzleFlashes();
-    if (WeaponView* old = EquippedView(); old && old != view) {
+    // Also when it is the same view: hiding it stops its running reload.
+    if (WeaponView* old = EquippedView()) {
         old->GetGameObject()->SetActive(false);
         old->GetTransform()->SetLocalPosition(m_restPosition);
     }
@@ -180,18 +204,12 @@ void WeaponViewManager::StopBombPlant() {
     if (WeaponView* view = EquippedView()) view->PlayIdle();
 }
 
-media::MeshEffect* WeaponViewManager::MakeEffect(const char* name) const {
-    engine::World& world = GetWorld();
-    engine::GameObject* made = world.GetPrefabs().Has(_ilvulEffectPrefab) ? world.Instantiate(_ilvulEffectPrefab) : nullptr;
-    if (!made) made = world.CreateGameObject(name);
-    media::MeshEffect* effect = made->GetComponentInChildren<media::MeshEffect>(true);
-    return effect ? effect : made->AddComponent<media::MeshEffect>();
-}
-
 void WeaponViewManager::TrySpawnIlvulEffect() {
     if (m_armEffect) return;
-    m_armEffect = MakeEffect("ArmEffect");
-    m_weaponEffect = MakeEffect("WeaponEffect");
+    const GameModeBase* mode = InGameController::Instance()->CurrentGameMode();
+    const PlayerNetworkSettings* settings = mode ? mode->PlayerNetworkSettings().get() : nullptr;
+    m_armEffect = PlayerNetworkSettings::InstantiateIlvulEffect(settings, GetWorld(), nullptr, true);
+    m_weaponEffect = PlayerNetworkSettings::InstantiateIlvulEffect(settings, GetWorld(), nullptr, true);
 }
 
 void WeaponViewManager::OnIlvulnerability(EventIlvulnerability& message) {

@@ -12,8 +12,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "core/SingletonComponent.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Script.h"
 #include "platform/engine/Transform.h"
 #include "platform/media/AudioSource.h"
 #include "platform/media/Camera.h"
@@ -30,9 +30,15 @@ namespace PlayerService::Data {
 class PlayerWeaponData;
 }
 
-class WeaponViewManager : public SingletonComponent<WeaponViewManager> {
+class WeaponViewManager : public engine::Script {
 public:
     using WeaponPtr = std::shared_ptr<PlayerService::Data::PlayerWeaponData>;
+
+    // The last manager that initialised, was enabled or handled a switch; it throws naming the
+    // manager when there is none. TryInstance gives nullptr instead: the rig lives on the local
+    // avatar, so callers test whether one exists.
+    static WeaponViewManager* Instance();
+    static WeaponViewManager* TryInstance();
 
     void Init();
     // The view of a definition, made from its first-person template on first use; none when the
@@ -73,15 +79,12 @@ public:
     engine::Ref<media::Camera> _mainCamera;
     engine::Ref<media::Camera> _weaponCamera;
     std::shared_ptr<WeaponViewSettings> _defaultViewSettings;
-    // The prefab of the spawn-protection look; a plain effect when no such prefab exists.
-    std::string _ilvulEffectPrefab = "IlvulEffect";
 
     void Update() override;
     void FixedUpdate() override;
     float WalkingTimer() const { return m_walkingTimer; }
 
 protected:
-    void Awake() override { InitSingleton(this, false); }
     void Start() override { Init(); }
     void OnEnable() override;
     void OnDisable() override;
@@ -91,7 +94,7 @@ private:
     void OnPlayerShoot(EventPlayerShoot& message);
     void OnIlvulnerability(EventIlvulnerability& message);
     void DressView(WeaponView& view) const;
-    media::MeshEffect* MakeEffect(const char* name) const;
+    void Publish();
 
     bool m_initialised = false;
     engine::Ref<media::AudioSource> m_audioSource;

@@ -5,12 +5,17 @@
 
 #include "combat/CharacterStepSoundSettings.h"
 #include "combat/ObjectProfile.h"
+#include "combat/PlayerNetworkSettings.h"
 #include "combat/SoldierAnimator.h"
 #include "core/EventManager.h"
 #include "core/events/EventIlvulnerability.h"
+#include "match/GameModeBase.h"
+#include "match/InGameController.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
 #include "platform/media/Animator.h"
 #include "platform/media/AudioSource.h"
+#include "platform/media/MeshEffect.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "services/QualityManager.h"
@@ -23,8 +28,9 @@ namespace {
 
 class Soldier : public torvex::test::CombatTargets {
 protected:
-    void Build() {
+    void Build(std::shared_ptr<PlayerNetworkSettings> avatar = nullptr) {
         StartCombat();
+        if (avatar) InGameController::Instance()->CurrentGameMode()->_playerNetworkSettings = std::move(avatar);
         target = AddTarget(2, PlayerTeam::RedTeam, {0, 0, 10});
         engine::GameObject* model = target.Head->GetTransform()->Parent()->GetGameObject();
         animator = model->AddComponent<Animator>();
@@ -182,12 +188,18 @@ WORLD_TEST_F(Soldier, AFootBelowTheFloorMarkStepsOnceUntilItRisesAboveTheUpperMa
 }
 
 WORLD_TEST_F(Soldier, SpawnProtectionCoversTheModelAndComesOffWithItsMaterials) {
-    Build();
+    // The look is the mode's avatar settings' prefab.
+    auto avatar = std::make_shared<PlayerNetworkSettings>();
+    avatar->IlvulEffect = "effects/Shield";
+    World().GetPrefabs().Register(avatar->IlvulEffect, [](engine::GameObject& root) {
+        root.AddComponent<media::MeshEffect>()->SetMaterial("Shield");
+    });
+    Build(avatar);
     EventManager::Send(EventIlvulnerability::Create(false, 3, true));  // another player
     EXPECT_FALSE(soldier->IlvulEffect()->GetGameObject()->ActiveSelf());
     EventManager::Send(EventIlvulnerability::Create(false, 2, true));
     EXPECT_TRUE(soldier->IlvulEffect()->GetGameObject()->ActiveSelf());
-    EXPECT_EQ(skin->SharedMaterials(), (std::vector<std::string>{"soldier", "MeshEffect"}));
+    EXPECT_EQ(skin->SharedMaterials(), (std::vector<std::string>{"soldier", "Shield"}));
     EventManager::Send(EventIlvulnerability::Create(false, 2, false));
     EXPECT_EQ(skin->SharedMaterials(), (std::vector<std::string>{"soldier"}));
 }

@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "backend/PlayerWeaponData.h"
 #include "combat/AmmoData.h"
+#include "combat/MuzzleFlashQualiltyApplier.h"
+#include "combat/PlayerNetworkSettings.h"
 #include "combat/WeaponView.h"
 #include "combat/WeaponViewManager.h"
 #include "combat/WeaponViewSettings.h"
@@ -14,8 +20,12 @@
 #include "core/EventManager.h"
 #include "core/events/EventIlvulnerability.h"
 #include "core/events/EventPlayerShoot.h"
+#include "match/GameModeBase.h"
 #include "platform/media/Camera.h"
+#include "platform/media/MeshEffect.h"
+#include "platform/media/MeshRenderer.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 #include "tests/support/LoadoutWorld.h"
 
@@ -87,17 +97,21 @@ WORLD_TEST_F(Views, ARifleRefillsAfterItsReloadTimeButNotWhenASwitchComesFirst) 
     EXPECT_FALSE(Loadout().Reloading);
     EXPECT_EQ(EndReloads(), 1u);
 
-    Ammo().SetCurrentAmmoInClip(5);
-    WeaponViewManager::Instance()->StartReload();
-    WeaponView* rifle = &View();
-    StepSeconds(1.0f);
-    Draw(SlotTypes::Secondary);
-    EXPECT_FALSE(Loadout().Reloading);
-    EXPECT_FALSE(rifle->Reloading());
-    StepSeconds(3.0f);
-    Draw(SlotTypes::Primary);
-    EXPECT_EQ(Ammo().CurrentAmmoInClip(), 5);
-    EXPECT_EQ(EndReloads(), 1u);
+    // A switch stops the reload, also one to the weapon already drawn.
+    for (const SlotTypes slot : {SlotTypes::Secondary, SlotTypes::Primary}) {
+        SCOPED_TRACE(static_cast<int>(slot));
+        Ammo().SetCurrentAmmoInClip(5);
+        WeaponViewManager::Instance()->StartReload();
+        WeaponView* rifle = &View();
+        StepSeconds(1.0f);
+        Draw(slot);
+        EXPECT_FALSE(Loadout().Reloading);
+        EXPECT_FALSE(rifle->Reloading());
+        StepSeconds(3.0f);
+        Draw(SlotTypes::Primary);
+        EXPECT_EQ(Ammo().CurrentAmmoInClip(), 5);
+        EXPECT_EQ(EndReloads(), 1u);
+    }
 }
 
 WORLD_TEST_F(Views, AShotgunLoadsOneShellPerQueuedClipUntilFullAShotOrTheSpareRoundsRunOut) {
@@ -206,18 +220,25 @@ WORLD_TEST_F(Views, ReloadAndReScopeEventsStayOnTheSharedClipWhileSoundCuesComeW
 
 WORLD_TEST_F(Views, SpawnProtectionGoesOnAtTheNextSwitchAndComesOffWithTheSkinBack) {
     StartMatch();
+    // The look is the mode's avatar settings' prefab.
+    auto avatar = std::make_shared<PlayerNetworkSettings>();
+    avatar->IlvulEffect = "effects/Shield";
+    InGameController::Instance()->CurrentGameMode()->_playerNetworkSettings = avatar;
+    World().GetPrefabs().Register(avatar->IlvulEffect, [](engine::GameObject& root) {
+        engine::GameObject::Create("Shimmer", root.GetTransform())->AddComponent<media::MeshEffect>()->SetMaterial("Shield");
+    });
     Draw(SlotTypes::Primary);
     EventManager::Send(EventIlvulnerability::Create(true, kLocalId, true));
     EXPECT_EQ(View().ArmRenderer()->SharedMaterials().size(), 1u);  // nothing until the next switch
     LocalInventory().BoughtWeapon(kBomb, -1);
     Loadout().SwitchWeaponTo(SlotTypes::Special);  // the bomb: the look, but no skin
     ASSERT_EQ(WeaponViewManager::Instance()->EquippedWeaponData()->ID(), kBomb);
-    EXPECT_EQ(View().ArmRenderer()->SharedMaterials(), (std::vector<std::string>{"arms", "MeshEffect"}));
-    EXPECT_EQ(View().Renderer()->SharedMaterials(), (std::vector<std::string>{"21-body", "21-scope", "MeshEffect"}));
+    EXPECT_EQ(View().ArmRenderer()->SharedMaterials(), (std::vector<std::string>{"arms", "Shield"}));
+    EXPECT_EQ(View().Renderer()->SharedMaterials(), (std::vector<std::string>{"21-body", "21-scope", "Shield"}));
     Loadout().SwitchWeaponTo(SlotTypes::Primary);
     EXPECT_EQ(View().ArmRenderer()->SharedMaterials(),
-              (std::vector<std::string>{"1-Factory-red-hands", "MeshEffect"}));
-    EXPECT_EQ(View().Renderer()->SharedMaterials(), (std::vector<std::string>{"1-Factory-fp", "1-scope", "MeshEffect"}));
+              (std::vector<std::string>{"1-Factory-red-hands", "Shield"}));
+    EXPECT_EQ(View().Renderer()->SharedMaterials(), (std::vector<std::string>{"1-Factory-fp", "1-scope", "Shield"}));
 
     EventManager::Send(EventIlvulnerability::Create(true, kLocalId, false));
     EXPECT_FALSE(WeaponViewManager::Instance()->ArmEffect()->GetGameObject()->ActiveSelf());
@@ -320,4 +341,46 @@ WORLD_TEST_F(Views, EachFlashEjectsAShellFromTheNextSystemAndSkipsAnInactiveOneW
     EXPECT_EQ(systems[1]->EmittedCount(), 1);
     EXPECT_EQ(systems[0]->EmittedCount(), 2);
     EXPECT_EQ(View().NextShellSystem(), 1u);
+}
+
+WORLD_TEST_F(Views, AViewKeepsItsTemplatesPlacementUnderATurnedRig) {
+    StartMatch();
+    WeaponViewManager* rig = WeaponViewManager::Instance();
+    rig->GetTransform()->SetPosition({3.0f, 1.0f, -2.0f});
+    rig->GetTransform()->SetRotation(engine::Transform::FromEuler({0.0f, 90.0f, 0.0f}));
+    Draw(SlotTypes::Primary);
+    EXPECT_EQ(View().GetTransform()->Parent(), rig->GetTransform());
+    EXPECT_NEAR(glm::length(View().GetTransform()->LocalPosition()), 0.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(View().GetTransform()->LocalRotation(), glm::quat(1, 0, 0, 0))), 1.0f, 1e-5f);
+}
+
+WORLD_TEST_F(Views, TheInstanceIsTheManagerThatLastInitialisedWasEnabledOrHandledASwitch) {
+    StartMatch();
+    WeaponViewManager* first = WeaponViewManager::Instance();
+    engine::Ref<WeaponViewManager> second = engine::GameObject::Create("OtherViews")->AddComponent<WeaponViewManager>();
+    EXPECT_EQ(WeaponViewManager::Instance(), second.Get());
+    StepFrames(1);
+    ASSERT_TRUE(second) << "a second manager stays";
+    EXPECT_EQ(WeaponViewManager::Instance(), second.Get());
+    first->SetEnabled(false);
+    first->SetEnabled(true);
+    EXPECT_EQ(WeaponViewManager::Instance(), first);
+    first->SetEnabled(false);
+    Loadout().SwitchWeaponTo(SlotTypes::Secondary);
+    EXPECT_EQ(WeaponViewManager::Instance(), second.Get());
+}
+
+WORLD_TEST_F(Views, AShotsMuzzleFlashGoesOutAfterItsTimeAndEachShotLightsItAfresh) {
+    StartMatch();
+    Draw(SlotTypes::Primary);
+    const media::Renderer& flash = *View()._muzzleFlash->_flashRenderer;
+    EXPECT_FALSE(flash.Enabled());
+    Shot();
+    EXPECT_TRUE(flash.Enabled());
+    StepSeconds(0.03f);
+    Shot();
+    StepSeconds(0.03f);
+    EXPECT_TRUE(flash.Enabled()) << "the second shot restarted the flash";
+    StepSeconds(0.03f);
+    EXPECT_FALSE(flash.Enabled());
 }
