@@ -62,12 +62,18 @@ void EffectManager::BuildPools() {
         traces = static_cast<int32_t>(_bulletTracePool.size());
     }
     _bulletTraceEnumeratorPool.assign(static_cast<size_t>(traces), engine::RoutineHandle{});
+    // Set i takes the decals from the sum of the earlier sets' pool counts on, so a missing entry
+    // costs its own slot only, never the sets after it.
     size_t next = 0;
     for (const EffectManagerSettings::DecalProperties& set : settings.DecalArray) {
         for (int32_t j = 0; j < set.PoolCount; ++j, ++next) {
-            if (next >= _allDecals.size() || !_allDecals[next]) {
+            if (next >= _allDecals.size()) {
                 ReportOnce("EffectManager: the decal sets need more decals than the scene holds; the rest are left out");
-                break;
+                continue;
+            }
+            if (!_allDecals[next]) {
+                ReportOnce("EffectManager: decal " + std::to_string(next) + " of the scene is missing; its slot is left out");
+                continue;
             }
             _decalIndex.try_emplace(set.MaterialType, 0);
             _decalPool[set.MaterialType].push_back(_allDecals[next]);

@@ -23,7 +23,8 @@ constexpr float kTick = 0.01f;  // frames of 10 ms make the trace's timings read
 // with two visual variants, and the quality manager at a chosen level.
 class Effects : public torvex::test::WorldFixture {
 protected:
-    void Build(Qualities quality = Qualities::High) {
+    // missingDecal: the index of a decal the scene's list holds no object for.
+    void Build(Qualities quality = Qualities::High, int missingDecal = -1) {
         auto* qualityManager = engine::GameObject::Create("Quality")->AddComponent<QualityManager>();
         qualityManager->TunableQuality = QualityManager::GetLocalTunableQuality(quality);
         engine::GameObject* root = engine::GameObject::Create("Effects");
@@ -39,6 +40,10 @@ protected:
         }
         engine::GameObject* decals = engine::GameObject::Create("Decals", root->GetTransform());
         for (int i = 0; i < 5; ++i) {
+            if (i == missingDecal) {
+                manager->_allDecals.emplace_back();
+                continue;
+            }
             // Decals wait hidden until placed; a decal chooses its variant when first shown.
             engine::GameObject* go = engine::GameObject::Create("Decal", decals->GetTransform());
             go->SetActive(false);
@@ -135,6 +140,21 @@ WORLD_TEST_F(Effects, AMaterialRingMovesItsOldestDecalAndWaterLiesFlat) {
     EXPECT_FALSE(DecalAt(4).GetGameObject()->ActiveSelf());
     // Each placed decal shows one of its variants, never the last of several.
     for (int i = 0; i < 4; ++i) EXPECT_EQ(DecalAt(i).ShownVariant(), 0);
+}
+
+WORLD_TEST_F(Effects, AMissingDecalCostsOnlyItsOwnSlotAndTheLaterSetsKeepTheirs) {
+    Build(Qualities::High, 1);
+    EXPECT_TRUE(Logs().Contains("decal 1"));
+    // Concrete keeps decals 0 and 2: the third hit takes the oldest again.
+    ObjectProfile* wall = Surface(MaterialTypes::Concrete);
+    for (int i = 0; i < 3; ++i) Shoot({Hit({0, 1, 0}, {float(i), 1, 5}, wall)});
+    EXPECT_NEAR(DecalAt(0).GetTransform()->Position().x, 2.0f, 1e-5f);
+    EXPECT_NEAR(DecalAt(2).GetTransform()->Position().x, 1.0f, 1e-5f);
+    // Water still has decals 3 and 4.
+    ObjectProfile* water = Surface(MaterialTypes::Water);
+    for (int i = 0; i < 2; ++i) Shoot({Hit({0, 1, 0}, {float(i), 0, 5}, water, {0, 1, 0})});
+    EXPECT_TRUE(Shows(DecalAt(3)));
+    EXPECT_TRUE(Shows(DecalAt(4)));
 }
 
 WORLD_TEST_F(Effects, LowQualityPlacesDecalsInvisibly) {
