@@ -1,6 +1,10 @@
+#include <cmath>
 #include <memory>
 #include <set>
 #include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include <gtest/gtest.h>
 
@@ -117,7 +121,8 @@ WORLD_TEST_F(AimAssist, TheEnemyUnderTheCrosshairIsHeldWhateverTheCone) {
 }
 
 WORLD_TEST_F(AimAssist, PullFollowsTheTargetsMotionFromTheSecondFrameOn) {
-    StartAiming(1.0f, 2.0f);
+    StartAiming(0.5f, 2.0f);
+    settings->_gravityFactor = {0.8f, 1.0f};
     const Character a = Add(2, PlayerTeam::RedTeam, {0.4f, 0, 10});
     glm::vec3 feet(0.4f, 0, 10);
     // Frame one takes it while it already moves: no pull yet.
@@ -127,11 +132,23 @@ WORLD_TEST_F(AimAssist, PullFollowsTheTargetsMotionFromTheSecondFrameOn) {
     ASSERT_EQ(yaw->HeldTarget(), a.aim);
     EXPECT_EQ(yaw->AimAssistAddition(), glm::vec2(0.0f));
     EXPECT_EQ(yaw->rotationX, 0.0f);
+    const auto toTarget = [&] { return a.aim->_transform->Position() - yaw->GetTransform()->Position(); };
     for (int i = 0; i < 5; ++i) {
+        const glm::vec3 before = toTarget();
+        const glm::vec3 forward = yaw->GetTransform()->Forward();
         feet.x += 0.05f;
         Move(a, feet);
         StepFrames(1);
-        EXPECT_GT(yaw->AimAssistAddition().x, 0.0f) << i;  // turns right with it
+        // A share of the target's turn: factor x (1 - its angle's share of the cone) x amount.
+        const glm::vec3 after = toTarget();
+        const float cone = glm::degrees(std::atan(settings->_targetSize / glm::length(after)));
+        const float share = glm::degrees(std::acos(glm::dot(glm::normalize(after), forward))) / cone;
+        ASSERT_LT(share, 1.0f) << i;
+        const float turn = glm::degrees(std::atan2(after.x, after.z) - std::atan2(before.x, before.z));
+        const float expected = turn * 0.8f * (1.0f - share) * 0.5f;
+        EXPECT_GT(expected, 0.0f) << i;  // turns right with it
+        // Within the slight tilt of the sight line, which the yaw-only turn here leaves out.
+        EXPECT_NEAR(yaw->AimAssistAddition().x, expected, 0.02f * expected) << i;
     }
     EXPECT_GT(yaw->rotationX, 0.0f);
     EXPECT_GT(yaw->GetTransform()->Forward().x, 0.0f);
