@@ -20,12 +20,14 @@
 #include "boot/SettingsList.h"
 #include "combat/LocalInventoryManager.h"
 #include "combat/ObjectProfile.h"
+#include "combat/PlayerShooter.h"
 #include "combat/RaycastManager.h"
 #include "combat/WeaponData.h"
 #include "combat/WeaponViewManager.h"
 #include "combat/WeaponsSettings.h"
 #include "core/GameSettings.h"
 #include "core/Settings.h"
+#include "core/events/EventRaycastHit.h"
 #include "match/CharacterPoolingManager.h"
 #include "match/CharacterTemplateLoader.h"
 #include "match/GameModeBase.h"
@@ -41,6 +43,7 @@
 #include "platform/media/Camera.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
+#include "tests/support/BusRecorder.h"
 #include "tests/support/WorldFixture.h"
 
 namespace torvex::test {
@@ -150,7 +153,7 @@ WORLD_TEST_F(AvatarBody, AimingZoomsTheEyeAndWeaponCamerasToTheWeaponsAimFieldOf
     EXPECT_NEAR(eye.FieldOfView(), GameSettings::defaultFOV(), 0.05f);
 }
 
-WORLD_TEST_F(AvatarBody, AWalkerStopsAtAnotherCharacterWhoseHitBoxesStayInSightOfTheCrosshairAndAimAssist) {
+WORLD_TEST_F(AvatarBody, AWalkerStopsAtAnotherCharacterWhoseHitBoxesStayInReachOfShotsTheCrosshairAndAimAssist) {
     PlayerNetwork& remote = Place(kRemoteId, kFloorCentre + glm::vec3(0.0f, 0.0f, 3.0f));
     PlayerNetwork& local = Place(kLocalId, kFloorCentre);
     DrawFirstWeapon();
@@ -171,6 +174,15 @@ WORLD_TEST_F(AvatarBody, AWalkerStopsAtAnotherCharacterWhoseHitBoxesStayInSightO
     const ObjectProfile* seen = scene.Shots->RaycastToSomewhere(remote.GetTransform()->Position() + glm::vec3(0.0f, 1.15f, 0.0f), 100.0f);
     ASSERT_NE(seen, nullptr);
     EXPECT_TRUE(seen->CheckBodiesId(kRemoteId));
+
+    // A shot through the capsule hits the body inside it.
+    BusRecorder<EventRaycastHit, bool> hits([](const EventRaycastHit& m) {
+        const auto& profiles = m.HitData().ObjectProfileList();
+        return profiles.size() == 1 && profiles[0]->CheckBodiesId(kRemoteId);
+    });
+    local.GetGameObject()->GetComponent<PlayerShooter>()->CheckFiring();
+    ASSERT_TRUE(StepUntil([&] { return !hits.Seen().empty(); }, 5));
+    EXPECT_TRUE(hits.Seen()[0]);
 }
 
 }  // namespace
