@@ -8,11 +8,13 @@
 #include <variant>
 
 #include "backend/BackendGameManager.h"
+#include "backend/PlayerWeaponData.h"
 #include "core/EventManager.h"
 #include "core/Ruvelle_Library.h"
 #include "core/events/EventPlayerDisconnect.h"
 #include "core/events/EventPlayerJoinRoom.h"
 #include "core/events/EventPlayerJoinTeam.h"
+#include "match/DroppedWeapon.h"
 #include "match/EventPlayerKilled.h"
 #include "match/PlayerStatsSnapshot.h"
 #include "network/GameNetworkManager.h"
@@ -47,13 +49,17 @@ PlayerStats* PlayerStatManager::Find(int32_t playerId) {
     if (PlayerStats* found = TryFind(playerId)) return found;
     // A record being made is not there yet: its inventory's own lookups must not make a second one.
     if (m_adding == playerId) return nullptr;
+    return Create(playerId, "");
+}
+
+PlayerStats* PlayerStatManager::Create(int32_t playerId, const std::string& nickName) {
     // With the member's backend record when the bridge holds one, so the match-end uploads find it.
     std::shared_ptr<PlayerService::Data::PlayerBackendData> backendData;
     const BackendGameManager* bridge = BackendGameManager::Instance();
     if (bridge && playerId >= 0 && playerId <= INT16_MAX && bridge->IsPlayerBackendDataExist(static_cast<int16_t>(playerId))) {
         backendData = bridge->FindPlayerBackendData(static_cast<int16_t>(playerId));
     }
-    return Add(playerId, std::move(backendData));
+    return Add(playerId, std::move(backendData), nickName);
 }
 
 PlayerStats* PlayerStatManager::TryFind(int32_t playerId) const {
@@ -63,8 +69,8 @@ PlayerStats* PlayerStatManager::TryFind(int32_t playerId) const {
     return nullptr;
 }
 
-PlayerStats* PlayerStatManager::Add(int32_t playerId,
-                                    std::shared_ptr<PlayerService::Data::PlayerBackendData> backendData) {
+PlayerStats* PlayerStatManager::Add(int32_t playerId, std::shared_ptr<PlayerService::Data::PlayerBackendData> backendData,
+                                    const std::string& name) {
     if (!IsExist(playerId) && m_records.size() >= kMaxRecords) {
         if (!m_fullLogged) engine::LogError("Player stat list is full; no record for player " + std::to_string(playerId));
         m_fullLogged = true;
@@ -72,7 +78,7 @@ PlayerStats* PlayerStatManager::Add(int32_t playerId,
     }
     const std::optional<int32_t> outer = m_adding;
     m_adding = playerId;
-    auto record = std::make_shared<PlayerStats>(playerId, std::move(backendData));
+    auto record = std::make_shared<PlayerStats>(playerId, std::move(backendData), name);
     m_adding = outer;
     Remove(playerId);
     m_records.push_back(record);
@@ -222,7 +228,7 @@ void PlayerStatManager::OnPlayerDisconnect(EventPlayerDisconnect& message) {
     PlayerStats* leaver = TryFind(message.PlayerDisconnectedData().PlayerActorId());
     if (!leaver) return;
     // The weapons he left on the ground go to the local record, else to the first player still in
-    // (never back to himself); handed over, so no weapon is listed twice.
+    // (never back to himself). He keeps his list: a removal clears a weapon from every record.
     PlayerStats* heir = TryFind(GameNetworkManager::Instance().LocalPlayerID());
     if (heir == leaver) heir = nullptr;
     if (!heir) {
@@ -233,10 +239,7 @@ void PlayerStatManager::OnPlayerDisconnect(EventPlayerDisconnect& message) {
             }
         }
     }
-    if (heir) {
-        heir->TransferDroppedWeapons(*leaver);
-        leaver->ClearDroppedWeapons();
-    }
+    if (heir) heir->TransferDroppedWeapons(*leaver);
     leaver->Disable();
 }
 
@@ -251,6 +254,15 @@ int32_t PlayerStatManager::GetPlayerSavedDamage(int32_t playerId, int32_t shoote
 
 void PlayerStatManager::RemoveDroppedWeapon(int64_t weaponUniqueId) {
     for (const auto& record : m_records) record->TryRemoveDroppedWeapon(weaponUniqueId);
+}
+
+void PlayerStatManager::PickUpWeapon(int32_t playerId, const DroppedWeapon& weapon) {
+    if (PlayerStats* record = Find(playerId)) record->Inventory().WeaponPickedUp(weapon);
+    if (weapon.PlayerWeaponData) RemoveDroppedWeapon(weapon.PlayerWeaponData->UniqueId());
+}
+
+void PlayerStatManager::ResetAllInventoryToDefault(const DefaultInventory* defaultInventory) {
+    for (const auto& record : m_records) record->Inventory().ResetToDefault(defaultInventory);
 }
 
 std::vector<PlayerStats*> PlayerStatManager::GetOrderedTeamPlayers(PlayerTeam team) const {

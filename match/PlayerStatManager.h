@@ -16,6 +16,8 @@ class EventPlayerKilled;
 class EventPlayerJoinTeam;
 class EventPlayerJoinRoom;
 class EventPlayerDisconnect;
+class DefaultInventory;
+class DroppedWeapon;
 
 namespace PlayerService::Data {
 class PlayerBackendData;
@@ -30,12 +32,16 @@ public:
     PlayerStats* LocalPlayerStats();
     // The local avatar names its record; one not registered here is refused (logged).
     void SetLocalPlayerStats(PlayerStats* stats);
-    // That player's record; a new one with an empty name is made and registered when there is none.
+    // That player's record; Create(playerId, "") when there is none.
     PlayerStats* Find(int32_t playerId);
+    // Registers a new record of the player, with the bridge's backend record of the member when
+    // there is one, replacing any earlier record of the id. An empty name is the backend record's.
+    PlayerStats* Create(int32_t playerId, const std::string& nickName);
     // The record when registered; never makes one.
     PlayerStats* TryFind(int32_t playerId) const;
     // Registers a record for the player with its backend record, replacing any earlier one.
-    PlayerStats* Add(int32_t playerId, std::shared_ptr<PlayerService::Data::PlayerBackendData> backendData);
+    PlayerStats* Add(int32_t playerId, std::shared_ptr<PlayerService::Data::PlayerBackendData> backendData,
+                     const std::string& name = "");
     // The enabled records by kill count, highest first (ties keep registry order); none when empty.
     std::unique_ptr<std::vector<PlayerStats*>> OrderedPlayerStatsList() const;
 
@@ -57,6 +63,9 @@ public:
     int32_t GetPlayerSavedDamage(int32_t playerId, int32_t shooterId);
     // TryRemoveDroppedWeapon on every record.
     void RemoveDroppedWeapon(int64_t weaponUniqueId);
+    // The player's inventory takes the weapon, which then lies in nobody's dropped list.
+    void PickUpWeapon(int32_t playerId, const DroppedWeapon& weapon);
+    void ResetAllInventoryToDefault(const DefaultInventory* defaultInventory);
     // The team's records taken from OrderedPlayerStatsList.
     std::vector<PlayerStats*> GetOrderedTeamPlayers(PlayerTeam team) const;
     struct PlayerStateData {

@@ -1,18 +1,70 @@
 #include "match/PlayerStats.h"
 
 #include <algorithm>
+#include <variant>
 
+#include "backend/BackendDataManager.h"
+#include "backend/BackendGameManager.h"
 #include "backend/PlayerBackendData.h"
 #include "backend/PlayerWeaponData.h"
+#include "backend/RealtimeHelper.h"
+#include "core/Ruvelle_Library.h"
 #include "network/GameNetworkManager.h"
+#include "platform/engine/Log.h"
+#include "platform/realtime/IRoomClient.h"
 
-PlayerStats::PlayerStats(int32_t playerId, std::shared_ptr<PlayerService::Data::PlayerBackendData> backendData)
-    : m_playerId(playerId), m_backendData(std::move(backendData)) {
+namespace {
+
+using PlayerService::Data::PlayerBackendData;
+
+const realtime::RoomMember* FindRoomMember(int32_t playerId) {
+    const realtime::IRoomClient* room = realtime::IRoomClient::Current();
+    return room && room->InRoom() ? room->FindMember(playerId) : nullptr;
+}
+
+// The member's backend record built from its room properties, as the bridge then holds it. Bots
+// and players who left are no room members and get none.
+std::shared_ptr<PlayerBackendData> BuildBackendData(int32_t playerId) {
+    const BackendGameManager* bridge = BackendGameManager::Instance();
+    if (!bridge || !PlayerService::Data::BackendDataManager::Instance()) return nullptr;
+    if (playerId < 0 || playerId > INT16_MAX || !FindRoomMember(playerId)) return nullptr;
+    PlayerService::Realtime::RealtimeHelper::ProcessPlayer(playerId);
+    const auto id = static_cast<int16_t>(playerId);
+    return bridge->IsPlayerBackendDataExist(id) ? bridge->FindPlayerBackendData(id) : nullptr;
+}
+
+}  // namespace
+
+PlayerStats::PlayerStats(int32_t playerId, std::shared_ptr<PlayerBackendData> backendData, std::string name)
+    : Name(std::move(name)), m_playerId(playerId), m_backendData(std::move(backendData)) {
+    if (Name.empty()) {
+        if (!m_backendData) m_backendData = BuildBackendData(playerId);
+        if (m_backendData) Name = m_backendData->DisplayName();
+    }
     m_inventory = std::make_unique<PlayerInventory>(m_backendData, playerId,
                                                     playerId == GameNetworkManager::Instance().LocalPlayerID());
 }
 
 bool PlayerStats::IsLocal() const { return m_playerId == GameNetworkManager::Instance().LocalPlayerID(); }
+
+PlayerTeam PlayerStats::PlayerTeamValue() const {
+    if (m_team != PlayerTeam::None || IsLocal()) return m_team;
+    const realtime::RoomMember* member = FindRoomMember(m_playerId);
+    if (!member) return m_team;
+    const auto it = member->Props.find(Ruvelle::Ruvelle_Library::PlayerProperties::PlayerTeam);
+    if (it == member->Props.end()) return m_team;
+    const auto* team = std::get_if<uint8_t>(&it->second);
+    if (team && (*team == static_cast<uint8_t>(PlayerTeam::BlueTeam) || *team == static_cast<uint8_t>(PlayerTeam::RedTeam))) {
+        m_team = static_cast<PlayerTeam>(*team);
+    } else if (!(team && *team == static_cast<uint8_t>(PlayerTeam::None)) && !m_badTeamLogged) {
+        // None is what a member publishes before it picks a team; anything else is not a team.
+        m_badTeamLogged = true;
+        engine::LogError("Member " + std::to_string(m_playerId) + " published the team " +
+                         (team ? std::to_string(*team) : std::string(realtime::TypeName(it->second))) +
+                         ", which is neither Blue nor Red; it is not read");
+    }
+    return m_team;
+}
 
 void PlayerStats::ChangeTeam(PlayerTeam team, bool resetData) {
     PlayerOldTeam = m_team;
@@ -21,6 +73,16 @@ void PlayerStats::ChangeTeam(PlayerTeam team, bool resetData) {
         Health = 0;
     }
     m_team = team;
+}
+
+void PlayerStats::ChangeTeam(int32_t team, bool resetData) {
+    if (team < static_cast<int32_t>(PlayerTeam::None) || team > static_cast<int32_t>(PlayerTeam::Spectator)) {
+        engine::LogError("Player " + std::to_string(m_playerId) + " cannot change to team " + std::to_string(team) +
+                         ", which is no team");
+        return;
+    }
+    if (resetData) Health = 0;
+    m_team = static_cast<PlayerTeam>(team);
 }
 
 void PlayerStats::DecreaseHealth(int16_t amount) {

@@ -21,14 +21,18 @@ public:
     static constexpr int16_t kFullHealth = 100;
 
     // The inventory is local exactly when the id is the local room player id; a local one takes
-    // the running mode's default weapons at once.
-    PlayerStats(int32_t playerId, std::shared_ptr<PlayerService::Data::PlayerBackendData> backendData);
+    // the running mode's default weapons at once. Without a name the record takes its backend
+    // record's display name, building that record from the room member's properties when the
+    // backend bridge has none yet; the name stays empty when it still cannot be had.
+    PlayerStats(int32_t playerId, std::shared_ptr<PlayerService::Data::PlayerBackendData> backendData,
+                std::string name = "");
 
     int32_t PlayerId() const { return m_playerId; }
     std::string Name;
     int16_t KillCount = 0;
     int16_t DeathCount = 0;
-    int16_t Health = kFullHealth;
+    // A new record is dead until its player spawns.
+    int16_t Health = 0;
     // False once the player has left the match; the record stays for scoreboards and results.
     bool Enabled = true;
     int16_t Ping = 0;
@@ -37,10 +41,16 @@ public:
 
     bool IsDead() const { return Health <= 0; }
     bool IsLocal() const;
-    PlayerTeam PlayerTeamValue() const { return m_team; }
+    // Another member's record without a team takes the team the member published in its room
+    // property "PlayerTeam" (Blue or Red; anything else is logged once and left unread).
+    PlayerTeam PlayerTeamValue() const;
     void SetPlayerTeamValue(PlayerTeam team) { m_team = team; }
     // Remembers the old team; with resetData also whether the player was alive, and kills him.
     void ChangeTeam(PlayerTeam team, bool resetData);
+    // The team by its number, without remembering the old one; resetData kills him. A number that
+    // is no team is logged and changes nothing.
+    void ChangeTeam(int32_t team, bool resetData);
+    void UpdateName(const std::string& newName) { Name = newName; }
     void DecreaseHealth(int16_t amount);  // floored at 0
     void Disable();
     // Negative values are ignored; a kill also counts on the backend record's total.
@@ -73,7 +83,9 @@ private:
     std::map<int32_t, int32_t> _takenDamages;
     std::map<int32_t, int32_t> IndividualKillCount;
     int32_t m_playerId;
-    PlayerTeam m_team = PlayerTeam::None;
+    // Filled from the room on first read (PlayerTeamValue).
+    mutable PlayerTeam m_team = PlayerTeam::None;
+    mutable bool m_badTeamLogged = false;
     std::shared_ptr<PlayerService::Data::PlayerBackendData> m_backendData;
     std::unique_ptr<PlayerInventory> m_inventory;
     // Index-parallel, changed only together.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "backend/BackendGameManager.h"
+#include "backend/RealtimeHelper.h"
 #include "core/EventManager.h"
 #include "core/MissingManager.h"
 #include "core/GameSettings.h"
@@ -223,6 +224,9 @@ void GameNetworkManager::UpdatePlayerStates() {
 
 void GameNetworkManager::Receiver_OnPlayerConnected(const NetworkPlayer& networkPlayer) {
     MemberListRecord().AddNetworkPlayer(std::make_shared<NetworkPlayer>(networkPlayer));
+    // The bridge built the records of the members present at its start; a later one's is built
+    // here, so its match record and the results upload find it.
+    PlayerService::Realtime::RealtimeHelper::ProcessPlayer(networkPlayer.PlayerID());
 }
 
 void GameNetworkManager::Receiver_PlayerCollectedRoomData(const NetworkPlayer& networkPlayer) {

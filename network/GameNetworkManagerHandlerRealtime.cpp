@@ -138,6 +138,15 @@ int32_t GameNetworkManagerHandlerRealtime::LocalPlayerID() const {
     return client ? client->LocalMemberId() : 0;
 }
 
+std::string GameNetworkManagerHandlerRealtime::LocalPlayerName() const {
+    const realtime::IRoomClient* client = Client();
+    return client ? client->LocalMemberName() : std::string();
+}
+
+void GameNetworkManagerHandlerRealtime::SetLocalPlayerName(const std::string& value) {
+    if (realtime::IRoomClient* client = Client()) client->SetLocalMemberName(value);
+}
+
 bool GameNetworkManagerHandlerRealtime::IsMaster() const {
     const realtime::IRoomClient* client = Client();
     return client && client->IsMaster();

@@ -46,8 +46,9 @@ public:
     std::string RoomName() const override;
     int32_t LocalPlayerID() const override;
     bool IsMaster() const override;
-    std::string LocalPlayerName() const override { return m_localPlayerName; }
-    void SetLocalPlayerName(const std::string& value) override { m_localPlayerName = value; }
+    // The room client's local member name; empty without a room client.
+    std::string LocalPlayerName() const override;
+    void SetLocalPlayerName(const std::string& value) override;
     bool InRoom() const override;
     bool IsMessageQueueRunning() const override;
     void SetIsMessageQueueRunning(bool value) override;
@@ -124,6 +125,5 @@ private:
     RoomSyncValues _roomProperties;
     std::map<int32_t, bool> _requestSpawnPoints;
     NetworkManagerDelegate::NetworkDelegatesDefuse m_listenersDefuse;
-    std::string m_localPlayerName;
     realtime::IRoomClient* m_registeredClient = nullptr;
 };

@@ -59,6 +59,12 @@ void BasicGameMode::ChangeGameState(GameStates target) {
 }
 
 void BasicGameMode::ApplyGameStateChanges(GameStates target) {
+    // A member that entered with the master reads the state its call already brought (or gets the
+    // call after reading it); states never repeat back to back, so this is the same one again.
+    if (target != GameStates::NewRoom && target == GameSettings::CurrentGameState()) {
+        engine::Log(std::string("The match is in ") + ToString(target) + " already; it is not applied again");
+        return;
+    }
     InGameController* controller = InGameController::Instance();
     controller->ResetMoveStateSystemCallings();
     GameNetworkManager& network = Net();

@@ -84,6 +84,10 @@ public:
 
     // What the next Connect proves to the server; the token is a secret, never logged.
     virtual void SetAuthValues(AuthValues values) = 0;
+    // The local member's name, kept on this client: the one set, else the authentication's user
+    // name, else empty.
+    virtual std::string LocalMemberName() const = 0;
+    virtual void SetLocalMemberName(const std::string& name) = 0;
     virtual void Connect(const std::string& appVersion) = 0;
     virtual void Disconnect() = 0;
     virtual bool IsConnected() const = 0;

@@ -33,6 +33,12 @@ public:
     int32_t ConnectionId() const { return m_link ? m_link->Id() : 0; }
 
     void SetAuthValues(AuthValues values) override { m_authValues = std::move(values); }
+    std::string LocalMemberName() const override {
+        if (!m_localName.empty()) return m_localName;
+        const auto it = m_authValues.Parameters.find(AuthValues::kUserName);
+        return it == m_authValues.Parameters.end() ? std::string() : it->second;
+    }
+    void SetLocalMemberName(const std::string& name) override { m_localName = name; }
     void Connect(const std::string& appVersion) override;
     void Disconnect() override;
     bool IsConnected() const override { return m_connected; }
@@ -108,6 +114,7 @@ private:
 
     bool m_connected = false;
     AuthValues m_authValues;
+    std::string m_localName;
     bool m_inLobby = false;
     bool m_inRoom = false;
     bool m_offline = false;

@@ -3,10 +3,12 @@
 // re-issues a remembered request, and the master balances the teams.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "backend/BackendLocalLayer.h"
 #include "combat/DamageManager.h"
 #include "core/EventManager.h"
 #include "core/events/EventGameStateChange.h"
@@ -53,8 +55,9 @@ private:
 // the match screen and the room controller.
 class MatchRoom {
 public:
-    explicit MatchRoom(int clients, float delayAfterMapOpened = 2.0f)
-        : match(clients, Options(delayAfterMapOpened)), m_probes(static_cast<size_t>(clients)) {}
+    explicit MatchRoom(int clients, float delayAfterMapOpened = 2.0f,
+                       std::function<void(int, engine::World&)> beforeScene = {})
+        : match(clients, Options(delayAfterMapOpened, std::move(beforeScene))), m_probes(static_cast<size_t>(clients)) {}
 
     void Open(int client) {
         match.BuildScene(client);
@@ -85,9 +88,10 @@ public:
     MatchSession match;
 
 private:
-    static MatchSessionOptions Options(float delayAfterMapOpened) {
+    static MatchSessionOptions Options(float delayAfterMapOpened, std::function<void(int, engine::World&)> beforeScene) {
         MatchSessionOptions options;
         options.delayAfterMapOpened = delayAfterMapOpened;
+        options.beforeScene = std::move(beforeScene);
         options.modeAsset = GameModeBase::Create(GameModeTypes::TDM);
         options.modeAsset->_damageManager = std::make_shared<DamageManager>();
         options.modeAsset->_gameStartState = GameStates::RoundStart;
@@ -148,6 +152,32 @@ TEST(MatchStates, EveryClientAppliesTheMastersStatesAndALateJoinerEntersThePubli
     room.match.Run(0, [&](engine::World&) {
         EXPECT_FALSE(room.match.RoomClient(0).Options().IsOpen) << "the match end closes the room";
     });
+}
+
+// A member entering with the master polls until the first state is published and reads it again
+// as it completes its entry, while the calls of the states keep arriving: each state runs once
+// there, the match end too (one match added to the cached profile).
+TEST(MatchStates, AMemberEnteringWithTheMasterAppliesEachStateOnce) {
+    using PlayerService::Local::BackendLocalLayer;
+    MatchRoom room(2, 3.2f, [](int, engine::World&) {
+        engine::GameObject::Create("BackendLocalLayer")->AddComponent<BackendLocalLayer>();
+    });
+    room.match.EnterAll();
+    room.Open(0);
+    room.Open(1);
+    // The master ends the match at once, while the other still waits for its next poll.
+    ASSERT_TRUE(room.match.StepUntil([&] { return !room.Probe(0).applied.empty() && room.Probe(0).applied.back() == GameStates::Playing; }, 600));
+    room.match.Run(0, [](engine::World&) {
+        InGameController::Instance()->CurrentGameMode()->MoveToGameState(GameStates::RoundEnd, 0.0f, false);
+    });
+    ASSERT_TRUE(room.match.StepUntil([&] { return room.AllIn(GameStates::GameEnd); }, 300));
+    room.match.StepSeconds(2.0f);  // past the other's last poll and its entry
+    const std::vector expected = {GameStates::RoundStart, GameStates::Playing, GameStates::RoundEnd, GameStates::GameEnd};
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(room.Probe(i).applied, expected);
+        room.match.Run(i, [](engine::World&) { EXPECT_EQ(BackendLocalLayer::TryInstance()->TotalRoundCount, 1); });
+    }
 }
 
 TEST(MatchStates, ANewMasterReissuesTheRequestItRememberedHalfASecondLater) {

@@ -8,6 +8,7 @@
 #include "core/events/EventPlayerDisconnect.h"
 #include "core/events/EventPlayerJoinRoom.h"
 #include "core/events/EventPlayerJoinTeam.h"
+#include "match/DroppedWeapon.h"
 #include "match/EventPlayerKilled.h"
 #include "match/PlayerStatManager.h"
 #include "platform/engine/GameObject.h"
@@ -203,9 +204,17 @@ WORLD_TEST_F(PlayerRecords, DroppedWeaponsKeepTheirPositionsAndPassToTheLocalRec
     PlayerStats& local = *stats.Find(kLocalId);
     EXPECT_EQ(local.DroppedWeapons(), (std::vector{weapons[0], weapons[2]}));
     EXPECT_EQ(local.DroppedWeaponsPositions(), (std::vector{glm::vec3(0.0f), glm::vec3(2.0f, 0.0f, 0.0f)}));
-    // Handed over, not copied: each weapon is listed once.
-    EXPECT_TRUE(two.DroppedWeapons().empty());
-    EXPECT_TRUE(two.DroppedWeaponsPositions().empty());
+    // The leaver keeps his list; a weapon picked up later leaves both.
+    EXPECT_EQ(two.DroppedWeapons(), (std::vector{weapons[0], weapons[2]}));
+    auto* dropped = engine::GameObject::Create("Dropped")->AddComponent<DroppedWeapon>();
+    dropped->PlayerWeaponData = weapons[0];
+    stats.PickUpWeapon(3, *dropped);
+    EXPECT_EQ(stats.Find(3)->Inventory().EquippedWeapon(), weapons[0]);
+    EXPECT_EQ(weapons[0]->WielderId(), 3);
+    for (const PlayerStats* record : {&local, &two}) {
+        EXPECT_EQ(record->DroppedWeapons(), std::vector{weapons[2]});
+        EXPECT_EQ(record->DroppedWeaponsPositions(), std::vector{glm::vec3(2.0f, 0.0f, 0.0f)});
+    }
 
     // Without a local record they go to the first player still in, never back to the leaver.
     stats.Remove(kLocalId);
@@ -214,6 +223,49 @@ WORLD_TEST_F(PlayerRecords, DroppedWeaponsKeepTheirPositionsAndPassToTheLocalRec
     Leave(3);
     EXPECT_EQ(stats.Find(4)->DroppedWeapons(), std::vector{weapons[1]});
     EXPECT_EQ(stats.Find(4)->DroppedWeaponsPositions(), std::vector{glm::vec3(5.0f)});
+}
+
+WORLD_TEST_F(PlayerRecords, ANewRecordIsDeadWithoutATeamAndTakesItsNameAndTeamByNumber) {
+    StartMatch();
+    PlayerStatManager& stats = *PlayerStatManager::Instance();
+    PlayerStats& named = *stats.Create(6, "Rook77");
+    EXPECT_EQ(named.Name, "Rook77");
+    EXPECT_EQ(named.Health, 0);
+    EXPECT_TRUE(named.IsDead());
+    EXPECT_EQ(named.PlayerTeamValue(), PlayerTeam::None);
+    EXPECT_EQ(stats.Find(7)->Name, "") << "no bridge, no backend record: no name";
+    const PlayerStats* again = stats.Create(6, "Again");
+    EXPECT_EQ(stats.Find(6), again) << "the same id's record is replaced";
+    EXPECT_EQ(stats.TotalPlayerCount(), 3);
+
+    // By number: neither the old team nor the alive flag is remembered; a number that is no team
+    // changes nothing.
+    PlayerStats& six = *stats.Find(6);
+    six.ChangeTeam(PlayerTeam::BlueTeam, false);
+    six.Health = 100;
+    six.ChangeTeam(static_cast<int32_t>(PlayerTeam::RedTeam), false);
+    EXPECT_EQ(six.PlayerTeamValue(), PlayerTeam::RedTeam);
+    EXPECT_EQ(six.PlayerOldTeam, PlayerTeam::None);
+    EXPECT_EQ(six.Health, 100);
+    six.ChangeTeam(static_cast<int32_t>(PlayerTeam::BlueTeam), true);
+    EXPECT_EQ(six.PlayerTeamValue(), PlayerTeam::BlueTeam);
+    EXPECT_EQ(six.Health, 0);
+    EXPECT_FALSE(six.WasAliveBeforeChangingTeam);
+    for (int32_t bad : {-1, 4, 200}) six.ChangeTeam(bad, true);
+    EXPECT_EQ(six.PlayerTeamValue(), PlayerTeam::BlueTeam);
+    EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "cannot change to team 200"));
+    six.UpdateName("Vex");
+    EXPECT_EQ(six.Name, "Vex");
+
+    // Every inventory empties; the local one takes the mode's own weapons again.
+    LocalInventory().BoughtWeapon(kShotgun, -1);
+    const Remote remote = AddRemoteAvatar(2);
+    GiveRemoteWeapon(remote, kRifle);
+    stats.ResetAllInventoryToDefault(Defaults.get());
+    std::vector<uint8_t> carried;
+    for (SlotTypes slot : LocalInventory().CarriedSlots) carried.push_back(LocalInventory().CarriedWeapons.at(slot)->WeaponId());
+    EXPECT_EQ(carried, (std::vector<uint8_t>{kKnife, kPistol, kRifle}));
+    EXPECT_TRUE(remote.Stats->Inventory().CarriedWeapons.empty());
 }
 
 WORLD_TEST_F(PlayerRecords, StatesAndPlacesFollowTheRegistryAndTheIds) {

@@ -69,6 +69,8 @@ public:
     }
 
     void SetAuthValues(realtime::AuthValues values) override { m_inner.SetAuthValues(std::move(values)); }
+    std::string LocalMemberName() const override { return m_inner.LocalMemberName(); }
+    void SetLocalMemberName(const std::string& name) override { m_inner.SetLocalMemberName(name); }
     void Connect(const std::string& appVersion) override { m_inner.Connect(appVersion); }
     void Disconnect() override { m_inner.Disconnect(); }
     bool IsConnected() const override { return m_inner.IsConnected(); }

@@ -38,11 +38,12 @@ protected:
 
     SpawnManager& Spawns() { return *m_spawns.Get(); }
 
-    // A player in the registry whose avatar stands at the position, known to the session as a
-    // bound avatar is.
+    // A living player in the registry whose avatar stands at the position, known to the session
+    // as a bound avatar is.
     PlayerStats* AddPlayer(int32_t id, PlayerTeam team, glm::vec3 position) {
         PlayerStats* stats = PlayerStatManager::Instance()->Find(id);
         stats->SetPlayerTeamValue(team);
+        stats->Health = PlayerStats::kFullHealth;
         engine::GameObject* avatar = engine::GameObject::Create("Avatar" + std::to_string(id));
         avatar->GetTransform()->SetPosition(position);
         GameNetworkManager::Instance().AllTransformList[id] = avatar->GetTransform();
@@ -187,7 +188,9 @@ WORLD_TEST_F(SpawnMatch, OnlyLivingEnabledPlayersOfTheTeamWithAKnownAvatarCount)
     AddPlayer(2, PlayerTeam::BlueTeam, {3, 0, 0})->Health = 0;
     AddPlayer(3, PlayerTeam::BlueTeam, {4, 0, 0})->Enabled = false;
     AddPlayer(4, PlayerTeam::RedTeam, {5, 0, 0});
-    PlayerStatManager::Instance()->Find(5)->SetPlayerTeamValue(PlayerTeam::BlueTeam);  // no avatar
+    PlayerStats* noAvatar = PlayerStatManager::Instance()->Find(5);
+    noAvatar->SetPlayerTeamValue(PlayerTeam::BlueTeam);
+    noAvatar->Health = PlayerStats::kFullHealth;
     EXPECT_TRUE(std::isinf(Spawns().GetDistanceToClosestMember(origin, PlayerTeam::BlueTeam)));
     EXPECT_TRUE(std::isinf(Spawns().GetDistanceToClosestMember(origin, PlayerTeam::None)));
     AddPlayer(6, PlayerTeam::BlueTeam, {0, 0, 8});

@@ -165,6 +165,7 @@ void LoadoutWorld::StartMatch() {
 LoadoutWorld::Remote LoadoutWorld::AddRemoteAvatar(int32_t playerId) {
     const std::string backendId = "remote" + std::to_string(playerId);
     PlayerStats* stats = PlayerStatManager::Instance()->Add(playerId, OwningRecord(playerId, backendId));
+    stats->Health = PlayerStats::kFullHealth;  // spawned, as a live avatar's player is
     engine::GameObject* avatar = engine::GameObject::Create("RemoteAvatar" + std::to_string(playerId));
     engine::GameObject* camera = engine::GameObject::Create("Camera", avatar->GetTransform());
     engine::GameObject* weapon = engine::GameObject::Create("TPWeapon", avatar->GetTransform());
