@@ -5,7 +5,8 @@
 //
 // It sits beside PlayerNetwork on the avatar object and is that avatar's handler. Calls that
 // arrive go to PlayerNetwork::ReceiveCall, which decides what a call may do; the stream and the
-// view update for a new member are taken only from the view's owner.
+// view update for a new member are taken only from the view's owner, and only with finite points
+// inside the world and a known movement state.
 #include <cstdint>
 #include <string>
 #include <string_view>
