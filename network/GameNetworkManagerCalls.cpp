@@ -225,8 +225,8 @@ void GameNetworkManager::Receiver_InstantiatePlayerInNetwork(int32_t playerId, i
                                                              const glm::vec3& position, const glm::quat& rotation) {
     // A member allocates only from its own range; below it are the scene's fixed views.
     if (!PlayerNetworkHandlerRealtime::IsViewOf(viewId, playerId)) {
-        DroppedCallLog::Log("Dropped remote call RPC_InstantiatePlayerInNetwork from player " + std::to_string(playerId) +
-                            ": view " + std::to_string(viewId) + " is not in its range");
+        DroppedCallLog::Log("Dropped remote call RPC_InstantiatePlayerInNetwork from player " +
+                            std::to_string(playerId) + ": view " + std::to_string(viewId) + " is not in its range");
         return;
     }
     GameModeBase* mode = CurrentGameMode();
@@ -334,7 +334,9 @@ void GameNetworkManager::Receiver_OnBombPlanted(int32_t playerID, const glm::vec
     if (playerID != GameSettings::C4_Owner() || !IsOnTeam(playerID, PlayerTeam::RedTeam)) {
         return DropBombCall("RPC_OnBombPlanted", PlayerText(playerID), "the sender is not the bomb carrier on Red");
     }
-    if (!IsFinitePoint(position)) return DropBombCall("RPC_OnBombPlanted", PlayerText(playerID), "the plant point is not finite");
+    if (!IsFinitePoint(position)) {
+        return DropBombCall("RPC_OnBombPlanted", PlayerText(playerID), "the plant point is not finite");
+    }
     C4_PlantPoint = position;
     mode->MoveToGameState(GameStates::BombPlanted, 0.1f, false);
 }

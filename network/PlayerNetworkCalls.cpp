@@ -138,7 +138,7 @@ const PlayerNetwork::CallRoute* PlayerNetwork::FindCallRoute(std::string_view me
         {"RPC_PlayerRespawn", true, nullptr, AnyArguments,
          [](PlayerNetwork& avatar, Call call) {
              // A living avatar would be healed at will: the master's placement comes first.
-             if (!avatar.m_respawnAllowed) {
+             if (!avatar.RespawnAllowed()) {
                  return Drop(call, "the master has not placed player " + std::to_string(avatar.m_playerID) +
                                        " since its last respawn");
              }
