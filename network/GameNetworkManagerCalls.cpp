@@ -3,7 +3,9 @@
 #include "network/GameNetworkManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "network/DroppedCallLog.h"
 #include "network/GameNetworkManagerHandlerRealtime.h"
 #include "network/PlayerNetwork.h"
+#include "network/PlayerNetworkHandlerRealtime.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
@@ -30,6 +33,37 @@ namespace {
 GameModeBase* CurrentGameMode() {
     InGameController* controller = InGameController::Instance();
     return controller->CurrentGameMode();
+}
+
+std::string PlayerText(int32_t playerId) { return "player " + std::to_string(playerId); }
+
+void DropBombCall(const char* method, const std::string& sender, const std::string& why) {
+    DroppedCallLog::Log(std::string("Dropped remote call ") + method + " from " + sender + ": " + why);
+}
+
+// Bomb calls mean something only in the bomb mode, and each only in its own state (none: any).
+bool AcceptsBombCall(const GameModeBase* mode, const char* method, const std::string& sender,
+                     std::optional<GameStates> state) {
+    if (!mode || mode->Type() != GameModeTypes::DEFUSE) {
+        DropBombCall(method, sender, "the match is not in the bomb mode");
+        return false;
+    }
+    if (state && GameSettings::CurrentGameState() != *state) {
+        DropBombCall(method, sender,
+                     "not in game state " + std::to_string(static_cast<int32_t>(*state)) + " but " +
+                         std::to_string(static_cast<int32_t>(GameSettings::CurrentGameState())));
+        return false;
+    }
+    return true;
+}
+
+bool IsOnTeam(int32_t playerId, PlayerTeam team) {
+    const PlayerStats* record = PlayerStatManager::Instance()->TryFind(playerId);
+    return record && record->PlayerTeamValue() == team;
+}
+
+bool IsFinitePoint(const glm::vec3& point) {
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
 }
 
 // A facade call the session answers: its argument check, and its answer, which runs only on
@@ -189,6 +223,12 @@ void GameNetworkManager::EndRound(PlayerTeam winner) {
 
 void GameNetworkManager::Receiver_InstantiatePlayerInNetwork(int32_t playerId, int32_t viewId,
                                                              const glm::vec3& position, const glm::quat& rotation) {
+    // A member allocates only from its own range; below it are the scene's fixed views.
+    if (!PlayerNetworkHandlerRealtime::IsViewOf(viewId, playerId)) {
+        DroppedCallLog::Log("Dropped remote call RPC_InstantiatePlayerInNetwork from player " +
+                            std::to_string(playerId) + ": view " + std::to_string(viewId) + " is not in its range");
+        return;
+    }
     GameModeBase* mode = CurrentGameMode();
     SpawnManagerBase* spawns = mode ? mode->SpawnManager().get() : nullptr;
     if (!spawns) {
@@ -235,7 +275,12 @@ void GameNetworkManager::Receiver_ResultSpawnPoint(int32_t playerId, uint8_t spa
     // Every member blocks the point for a second, so a master that takes over mid-spawn does not
     // hand it out again at once.
     engine::Transform* transform = point->GetTransform();
-    if (!transform || playerId != LocalPlayerID()) return;
+    if (!transform) return;
+    if (playerId != LocalPlayerID()) {
+        // That member's respawn call is taken once the master placed him.
+        if (PlayerNetwork* avatar = FindPlayerByActorID(playerId)) avatar->AllowNextRespawn();
+        return;
+    }
     TryRespawnLocalPlayer(transform->Position(), transform->Rotation());
 }
 
@@ -282,19 +327,37 @@ void GameNetworkManager::Receiver_ChangeSight(int32_t playerId, bool activation,
     (void)senderId;
 }
 
-void GameNetworkManager::Receiver_OnBombPlanted(int32_t /*playerID*/, const glm::vec3& position) {
+void GameNetworkManager::Receiver_OnBombPlanted(int32_t playerID, const glm::vec3& position) {
+    GameModeBase* mode = CurrentGameMode();
+    if (!AcceptsBombCall(mode, "RPC_OnBombPlanted", PlayerText(playerID), GameStates::Playing)) return;
+    // Only the carrier, on Red, plants; and only at a place in the world.
+    if (playerID != GameSettings::C4_Owner() || !IsOnTeam(playerID, PlayerTeam::RedTeam)) {
+        return DropBombCall("RPC_OnBombPlanted", PlayerText(playerID), "the sender is not the bomb carrier on Red");
+    }
+    if (!IsFinitePoint(position)) {
+        return DropBombCall("RPC_OnBombPlanted", PlayerText(playerID), "the plant point is not finite");
+    }
     C4_PlantPoint = position;
-    if (GameModeBase* mode = CurrentGameMode()) mode->MoveToGameState(GameStates::BombPlanted, 0.1f, false);
+    mode->MoveToGameState(GameStates::BombPlanted, 0.1f, false);
 }
 
 void GameNetworkManager::Receiver_OnBombDefused(int32_t playerID) {
+    GameModeBase* mode = CurrentGameMode();
+    if (!AcceptsBombCall(mode, "RPC_OnBombDefused", PlayerText(playerID), GameStates::BombPlanted)) return;
+    if (!IsOnTeam(playerID, PlayerTeam::BlueTeam)) {
+        return DropBombCall("RPC_OnBombDefused", PlayerText(playerID), "the defuser is not on Blue");
+    }
     C4_DefuserPlayerId = playerID;
-    if (GameModeBase* mode = CurrentGameMode()) mode->MoveToGameState(GameStates::BombDefused, 0.0f, false);
+    mode->MoveToGameState(GameStates::BombDefused, 0.0f, false);
 }
 
-void GameNetworkManager::Receiver_OnBombExploded() { EventManager::Send(EventBombExploded::Create()); }
+void GameNetworkManager::Receiver_OnBombExploded() {
+    if (!AcceptsBombCall(CurrentGameMode(), "RPC_OnBombExploded", "the master", GameStates::BombPlanted)) return;
+    EventManager::Send(EventBombExploded::Create());
+}
 
 void GameNetworkManager::Receiver_SetBombOwner(int32_t playerId) {
+    if (!AcceptsBombCall(CurrentGameMode(), "RPC_SetBombOwner", "the master", std::nullopt)) return;
     GameSettings::SetC4_Owner(playerId);
     if (playerId != LocalPlayerID()) return;
     PlayerStatManager* manager = PlayerStatManager::Instance();

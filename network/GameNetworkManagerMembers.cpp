@@ -12,6 +12,7 @@
 #include "core/events/EventPlayerJoinTeam.h"
 #include "match/PlayerStatManager.h"
 #include "match/RoomController.h"
+#include "network/DroppedCallLog.h"
 #include "network/NetworkLobbySettings.h"
 #include "network/PlayerNetwork.h"
 #include "network/RoomSyncValues.h"
@@ -227,6 +228,12 @@ void GameNetworkManager::Reciever_UpdatePingTargetPlayer(int32_t playerId, int16
 
 void GameNetworkManager::Reciever_OnPlayerChangeTeam(int32_t playerId, uint8_t team) {
     if (!_isDataUpdated) return;
+    // Whether the switch was allowed is the sender's rule; only the team itself is checked here.
+    if (team != static_cast<uint8_t>(PlayerTeam::BlueTeam) && team != static_cast<uint8_t>(PlayerTeam::RedTeam)) {
+        DroppedCallLog::Log("Dropped remote call RPC_ChangePlayerTeam from player " + std::to_string(playerId) +
+                            ": team " + std::to_string(team) + " is neither Blue nor Red");
+        return;
+    }
     _playerJoinTeamData = PlayerJoinTeamData(playerId, static_cast<int32_t>(team));
     EventManager::Send(EventPlayerJoinTeam::Create(_playerJoinTeamData));
 }

@@ -169,6 +169,10 @@ public:
     // The local respawn, after the spawn manager placed the avatar: the respawn here at once, and
     // one end of frame later "RPC_PlayerRespawn" to the others.
     void OnPlayerSpawn();
+    // The master placed this player ("RPC_SetPlayerPosition"): the owner's next respawn call is
+    // taken. Each respawn, and the avatar's announcement, use the permission up.
+    void AllowNextRespawn() { m_respawnAllowed = true; }
+    bool RespawnAllowed() const { return m_respawnAllowed; }
     // "RPC_SendViewUpdateForNewPlayer" (position, aim point, movement state) to that member only.
     void SendViewUpdateForNewPlayer(int32_t targetPlayerId);
     // Stops a running shield and starts it afresh.
@@ -186,10 +190,12 @@ public:
 
     // A call of this avatar that reached this client. Dropped (logged, once until the error
     // changes): unknown methods; arguments of the wrong shape; fire, weapon change, reload,
-    // respawn and kill from anyone but the avatar's owner; damage whose sender is not the shooter
-    // it names (unless the master sends the bomb's damage), damage without a weapon record but
-    // for the sender's own avatar, and a weapon record that does not match the instance
-    // registered under its unique id (weapon id, level, and owned or wielded by the shooter).
+    // respawn and kill from anyone but the avatar's owner; a respawn the master did not place;
+    // damage whose sender is not the shooter it names (unless the master sends the bomb's
+    // damage), damage without a weapon record but for the sender's own avatar, and a weapon record
+    // that does not match the instance registered under its unique id (weapon id, level, and
+    // owned or wielded by the shooter). A kill names its killer on the owner's word only as far as
+    // this client saw that killer hurt the victim in this life; otherwise it credits nobody.
     void ReceiveCall(const PlayerNetworkCall& call);
 
 protected:
@@ -232,6 +238,7 @@ private:
     // Damage and kill calls whose arguments passed the route's check.
     void ReceiveDamagePlayer(const PlayerNetworkCall& call);
     void ReceiveKillPlayer(const PlayerNetworkCall& call);
+    void Receiver_PlayerFire();
     void Receiver_StartPlayerReload();
     void Receiver_ChangeWeapon(uint8_t weaponID);
 
@@ -252,6 +259,7 @@ private:
     bool m_isMine = false;
     bool m_ilvulOn = false;
     bool m_playerKilled = false;
+    bool m_respawnAllowed = false;
     bool m_bombBackpackActive = false;
     bool m_characterInstantiated = false;
     // A model given for no team is a fresh copy the pool never takes back.

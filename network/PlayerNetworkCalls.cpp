@@ -132,13 +132,16 @@ const PlayerNetwork::CallRoute* PlayerNetwork::FindCallRoute(std::string_view me
         {"RPC_KillPlayer", true, nullptr, IsWeaponHit,
          [](PlayerNetwork& avatar, Call call) { avatar.ReceiveKillPlayer(call); }},
         {"RPC_PlayerFire", true, nullptr, AnyArguments,
-         [](PlayerNetwork& avatar, Call) {
-             if (::PlayerShooter* shooter = avatar.PlayerShooter()) shooter->FireForRemote();
-         }},
+         [](PlayerNetwork& avatar, Call) { avatar.Receiver_PlayerFire(); }},
         {"RPC_PlayerReload", true, nullptr, AnyArguments,
          [](PlayerNetwork& avatar, Call) { avatar.Receiver_StartPlayerReload(); }},
         {"RPC_PlayerRespawn", true, nullptr, AnyArguments,
-         [](PlayerNetwork& avatar, Call) {
+         [](PlayerNetwork& avatar, Call call) {
+             // A living avatar would be healed at will: the master's placement comes first.
+             if (!avatar.RespawnAllowed()) {
+                 return Drop(call, "the master has not placed player " + std::to_string(avatar.m_playerID) +
+                                       " since its last respawn");
+             }
              // Out of sight until the stream brings the avatar to its new place.
              avatar.GetTransform()->SetPosition(kOutOfSight);
              avatar.Receiver_PlayerRespawn();
@@ -190,7 +193,7 @@ void PlayerNetwork::ReceiveDamagePlayer(const PlayerNetworkCall& call) {
 }
 
 void PlayerNetwork::ReceiveKillPlayer(const PlayerNetworkCall& call) {
-    const int32_t killerId = std::get<int32_t>(call.Arguments[0]);
+    int32_t killerId = std::get<int32_t>(call.Arguments[0]);
     const auto* bytes = std::get_if<std::vector<uint8_t>>(&call.Arguments[1]);
     const uint8_t bodyPart = std::get<uint8_t>(call.Arguments[2]);
     // The kill reports the registered instance the record names, -1 when there is none.
@@ -199,15 +202,28 @@ void PlayerNetwork::ReceiveKillPlayer(const PlayerNetworkCall& call) {
         std::string why;
         if (const auto weapon = RegisteredWeaponOf(*bytes, killerId, why)) uniqueId = weapon->UniqueId();
     }
+    // The owner may name any killer; the credit goes only to one whose damage this client applied
+    // to the victim in this life. A fall names the victim itself and keeps its rule.
+    const PlayerStats* record = Stats();
+    if (killerId != m_playerID && !m_playerKilled && (!record || record->GetSavedDamage(killerId) <= 0)) {
+        Drop(call, "player " + std::to_string(killerId) + " did no damage to player " + std::to_string(m_playerID) +
+                       " in this life; the death credits nobody");
+        killerId = m_playerID;
+        uniqueId = DamageManager::kNoWeaponUniqueId;
+    }
     Receiver_KillPlayer(killerId, uniqueId, bodyPart);
+}
+
+void PlayerNetwork::Receiver_PlayerFire() {
+    if (!m_characterInstantiated) return;
+    if (::PlayerShooter* shooter = PlayerShooter()) shooter->FireForRemote();
 }
 
 void PlayerNetwork::Receiver_ChangeWeapon(uint8_t weaponID) {
     m_lastWeaponID = weaponID;
     PlayerStats* record = Stats();
-    if (!record) return;
+    if (!m_characterInstantiated || !record) return;
     record->Inventory().WeaponSwitched(weaponID);
-    if (!m_characterInstantiated) return;
     if (::TPWeaponViewManager* weapons = TPWeaponViewManager()) {
         // A dead player's new weapon stays hidden until the respawn shows it.
         weapons->SwitchWeapon(weaponID, m_playerKilled);

@@ -177,6 +177,7 @@ void PlayerNetwork::OnPlayerDeath() {
 // --- Respawn and the spawn shield ---
 
 void PlayerNetwork::Receiver_PlayerRespawn() {
+    m_respawnAllowed = false;
     GetGameObject()->SetLayer(kAliveLayer);
     if (!Enabled()) {
         SetEnabled(true);

@@ -1,10 +1,12 @@
 #include "network/PlayerNetworkHandlerRealtime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -13,6 +15,7 @@
 
 #include "backend/WeaponWireRecord.h"
 #include "combat/FPSController.h"
+#include "core/GameEnums.h"
 #include "match/PlayerStats.h"
 #include "network/DroppedCallLog.h"
 #include "network/PlayerNetwork.h"
@@ -22,7 +25,6 @@
 
 namespace {
 
-constexpr int32_t kViewsPerMember = 1000;
 const glm::vec3 kOutOfSight(0.0f, -1000.0f, 0.0f);
 
 realtime::Value ToValue(const RpcArgument& argument) {
@@ -96,6 +98,24 @@ bool ReadView(const std::vector<realtime::Value>& values, glm::vec3& position, g
     return true;
 }
 
+bool IsInWorld(const glm::vec3& point) {
+    const auto fits = [](float v) {
+        return std::isfinite(v) && std::abs(v) <= PlayerNetworkHandlerRealtime::kMaxStreamCoordinate;
+    };
+    return fits(point.x) && fits(point.y) && fits(point.z);
+}
+
+// Why a view can not be taken; empty when it can. A copy that took a NaN would never leave it,
+// since every later step eases from the current position.
+std::string FaultOfView(const glm::vec3& position, const glm::vec3& aim, uint8_t state) {
+    if (!IsInWorld(position)) return "a position outside the world";
+    if (!IsInWorld(aim)) return "an aim point outside the world";
+    if (state > static_cast<uint8_t>(PlayerMovementState::OnLadder)) {
+        return "movement state " + std::to_string(state);
+    }
+    return {};
+}
+
 }  // namespace
 
 PlayerNetworkHandlerRealtime::~PlayerNetworkHandlerRealtime() {
@@ -127,6 +147,11 @@ void PlayerNetworkHandlerRealtime::SetViewId(int32_t viewId) {
     m_client = nullptr;
     m_playerID = 0;
     if (viewId == 0) return;
+    if (viewId < kViewsPerMember) {
+        engine::LogError("The avatar's network view cannot be the fixed scene view " + std::to_string(viewId));
+        m_viewId = 0;
+        return;
+    }
     m_client = realtime::IRoomClient::Current();
     if (!m_client) {
         engine::LogError("The avatar's network view " + std::to_string(viewId) + " has no room client");
@@ -194,8 +219,15 @@ const PlayerNetworkHandlerRealtime::CallRoute* PlayerNetworkHandlerRealtime::Fin
          [](PlayerNetworkHandlerRealtime& adapter, const realtime::RemoteCall& call) {
              // Only until the stream has begun.
              if (adapter.m_lastDataReceivedTime != -1.0) return;
-             adapter.ApplyView(std::get<glm::vec3>(call.Args[0]), std::get<glm::vec3>(call.Args[1]),
-                               std::get<uint8_t>(call.Args[2]), call.SentTime);
+             const auto& position = std::get<glm::vec3>(call.Args[0]);
+             const auto& aim = std::get<glm::vec3>(call.Args[1]);
+             const uint8_t state = std::get<uint8_t>(call.Args[2]);
+             if (const std::string fault = FaultOfView(position, aim, state); !fault.empty()) {
+                 DroppedCallLog::Log("Dropped remote call " + call.Name + " from player " +
+                                     std::to_string(call.SenderId) + ": " + fault);
+                 return;
+             }
+             adapter.ApplyView(position, aim, state, call.SentTime);
          }},
     };
     static_assert(std::ranges::is_sorted(kRoutes, {}, &CallRoute::name), "kept sorted for the lookup");
@@ -248,6 +280,10 @@ void PlayerNetworkHandlerRealtime::OnStreamUpdate(const realtime::StreamUpdate& 
     if (!ReadView(update.Values, position, aim, state)) {
         DroppedCallLog::Log("Dropped a stream update from player " + std::to_string(update.SenderId) +
                             ": unexpected values");
+        return;
+    }
+    if (const std::string fault = FaultOfView(position, aim, state); !fault.empty()) {
+        DroppedCallLog::Log("Dropped a stream update from player " + std::to_string(update.SenderId) + ": " + fault);
         return;
     }
     ApplyView(position, aim, state, update.SentTime);

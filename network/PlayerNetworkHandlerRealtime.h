@@ -5,7 +5,8 @@
 //
 // It sits beside PlayerNetwork on the avatar object and is that avatar's handler. Calls that
 // arrive go to PlayerNetwork::ReceiveCall, which decides what a call may do; the stream and the
-// view update for a new member are taken only from the view's owner.
+// view update for a new member are taken only from the view's owner, and only with finite points
+// inside the world and a known movement state.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,8 +41,17 @@ public:
 
     ~PlayerNetworkHandlerRealtime() override;
 
+    // Each member allocates its views from its own range (member id x 1000 and up); the ids
+    // below 1000 are the scene's fixed views.
+    static constexpr int32_t kViewsPerMember = 1000;
+    // Largest distance from the origin a streamed position or aim point may have.
+    static constexpr float kMaxStreamCoordinate = 100000.0f;
+    static bool IsViewOf(int32_t viewId, int32_t memberId) {
+        return viewId >= kViewsPerMember && viewId / kViewsPerMember == memberId;
+    }
+
     // Binds the adapter to its network view on the world's room client (0 unbinds); the view's
-    // owner is the member whose id allocated it (view id / 1000).
+    // owner is the member whose id allocated it (view id / 1000). A fixed scene view is refused.
     void SetViewId(int32_t viewId);
     int32_t ViewId() const { return m_viewId; }
     // The view owner's member number; 0 while unbound.

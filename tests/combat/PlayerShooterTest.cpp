@@ -234,6 +234,7 @@ WORLD_TEST_F(Firing, ARemotePlayersShotIsReplayedAndTakesARoundFromItsClipHere) 
     StartMatch();
     const Remote remote = AddRemoteAvatar(2);
     GiveRemoteWeapon(remote, kShotgun);
+    remote.Avatar->Init(2, false);  // a fire is replayed once the character is attached
     const AmmoData& ammo = *remote.Stats->Inventory().EquippedWeapon()->AmmoData();
     remote.Avatar->ReceiveCall({2, "RPC_PlayerFire", RpcTarget::Others, {}});
     remote.Avatar->ReceiveCall({2, "RPC_PlayerFire", RpcTarget::Others, {}});  // each announcement replays
@@ -264,6 +265,7 @@ WORLD_TEST_F(Firing, TheTrainingLevelNeverTakesARound) {
     StartMatch();
     const Remote remote = AddRemoteAvatar(3);
     GiveRemoteWeapon(remote, kRifle);
+    remote.Avatar->Init(3, false);  // a fire is replayed once the character is attached
     for (uint8_t weapon : {kRifle, kPistol, kShotgun}) {
         DrawWeapon(weapon);
         StepSeconds(1.0f);
@@ -356,6 +358,7 @@ WORLD_TEST_F(Firing, ARemoteShootersBurstNeverDecays) {
     Tuning(kRifle).EvaluateTimeDecreaseMultiplier = AnimationCurve::Constant(0, 1, 50.0f);
     const Remote remote = AddRemoteAvatar(2);
     GiveRemoteWeapon(remote, kRifle);
+    remote.Avatar->Init(2, false);  // a fire is replayed once the character is attached
     for (int i = 0; i < 3; ++i) remote.Avatar->ReceiveCall({2, "RPC_PlayerFire", RpcTarget::Others, {}});
     StepSeconds(2.0f);
     EXPECT_EQ(remote.Shooter->BurstCounter(), 3.0f);

@@ -78,6 +78,7 @@ WORLD_TEST_F(AvatarDamage, AShotOnAnEnemyLowersItsHealthAndALethalOneKillsItOnce
     // The owner's kill call that follows changes nothing more; a respawn call brings it back.
     enemy.Avatar->ReceiveCall({2, "RPC_KillPlayer", RpcTarget::All, {int32_t{kLocalId}, std::monostate{}, uint8_t{2}}});
     EXPECT_EQ(kills.Seen().size(), 1u);
+    enemy.Avatar->AllowNextRespawn();  // the master placed him
     enemy.Avatar->ReceiveCall({2, "RPC_PlayerRespawn", RpcTarget::Others, {}});
     EXPECT_FALSE(enemy.Avatar->PlayerKilled());
     EXPECT_EQ(enemy.Stats->Health, 100);
@@ -181,6 +182,7 @@ WORLD_TEST_F(AvatarDamage, TheSpawnShieldTurnsTheHitBoxesOffForTheModesTimeAndRe
     EXPECT_TRUE(enemy.Avatar->IlvulOn());
     EXPECT_FALSE(torsoCollider()->Enabled());
     StepSeconds(1.0f);
+    enemy.Avatar->AllowNextRespawn();  // the master placed him
     enemy.Avatar->ReceiveCall({2, "RPC_PlayerRespawn", RpcTarget::Others, {}});
     // Back where it stands, as its stream would bring it.
     enemy.Avatar->GetTransform()->SetPosition(enemy.Feet);

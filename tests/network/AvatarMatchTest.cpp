@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -27,6 +28,8 @@
 #include "core/events/EventPlayerSpawn.h"
 #include "match/EventPlayerKilled.h"
 #include "match/PlayerStatManager.h"
+#include "match/SpawnManager.h"
+#include "match/SpawnPoint.h"
 #include "match/modes/BasicGameMode.h"
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetwork.h"
@@ -211,6 +214,20 @@ protected:
         if (level >= 0) bytes[1] = static_cast<uint8_t>(level);
         return bytes;
     }
+    // The master's answer to a spawn request of the player: "RPC_SetPlayerPosition" with a point
+    // of the map, to every client; the player's own client respawns there.
+    void PlaceByMaster(int32_t playerId) {
+        session.Run(0, [&](engine::World&) {
+            const auto points = SpawnManager::Instance()->SharedSpawnPoints();
+            ASSERT_FALSE(points.empty());
+            session.Session(0).NetworkHandler()->ResultSpawn(playerId, points.front()->ID);
+        });
+        session.StepFrames(10);
+    }
+    // A call without arguments on a player's avatar view, sent by that client to the others.
+    void SendRawToOthers(int client, int32_t avatar, const std::string& method) {
+        On(client, [&](realtime::IRoomClient& c) { c.SendCall(ViewOf(avatar), method, realtime::RpcTarget::Others, {}); });
+    }
     // A call on a player's avatar view, sent by that client straight through the room.
     void SendRaw(int client, int32_t victim, const std::string& method, int32_t shooter, std::vector<uint8_t> record,
                  uint8_t bodyPart) {
@@ -364,6 +381,7 @@ TEST_F(AvatarMatch, RemoteAvatarsFollowTheStreamAndStayOutOfSightAfterARespawn) 
     EXPECT_NEAR(PositionOf(2, 1).z, 5.0f, 0.05f);
 
     // The respawn: out of sight on the others for 0.4 s after the last frame that found it dead.
+    for (int i : {1, 2}) WithAvatar(i, 1, [](PlayerNetwork& a) { a.AllowNextRespawn(); });
     WithAvatar(0, 1, [](PlayerNetwork& a) { a.OnPlayerSpawn(); });
     ASSERT_TRUE(session.StepUntil([&] { return PositionOf(1, 1) == kOutOfSight; }, 30));
     session.StepFrames(18);  // 0.3 s
@@ -409,6 +427,122 @@ TEST_F(AvatarMatch, ALateJoinerGetsTheViewBeforeTheStreamAndNotAfterIt) {
     });
     session.StepFrames(30);
     EXPECT_NEAR(PositionOf(2, 1).x, 6.0f, 0.05f);
+}
+
+// The victim's own client announces the death, but it is no witness of who caused it: each
+// client credits only a killer whose damage it applied to the victim since his last respawn.
+TEST_F(AvatarMatch, AKillCallCreditsOnlyAKillerWhoHurtTheVictimInThisLife) {
+    StartMatch(3);
+    const auto rifleOf1 = RecordOf(0, 1, kRifleInstance, kRifle);
+    const auto killers = [&] {
+        std::vector<std::vector<int32_t>> seen(3);
+        for (int i = 0; i < 3; ++i) {
+            session.Run(i, [&](engine::World&) {
+                for (const PlayerKilldData& kill : match[i].kills->Seen()) seen[i].push_back(kill.KillerID());
+            });
+        }
+        return seen;
+    };
+    // Player 2's client names player 1, who never hit him, then a player who does not exist.
+    SendRaw(1, 2, "RPC_KillPlayer", 1, rifleOf1, kTorso);
+    session.StepFrames(5);
+    EXPECT_EQ(HealthOf(2), std::vector<int16_t>(3, 0));
+    PlaceByMaster(2);
+    SendRaw(1, 2, "RPC_KillPlayer", 999, {}, kTorso);
+    session.StepFrames(5);
+    PlaceByMaster(2);
+    EXPECT_TRUE(session.Logs(0).Contains(
+        "Dropped remote call RPC_KillPlayer from player 2: player 1 did no damage to player 2 in this life"));
+
+    // Player 1 hits him (30 of 100); then his client's kill names player 1, and every client credits it.
+    WithAvatar(0, 2, [](PlayerNetwork& victim) {
+        victim.DamagePlayer(PlayerService::Helper::PlayerInventoryHelper::CalculateUniqueId(1, kRifleInstance, kRifle),
+                            kTorso, 1);
+    });
+    session.StepFrames(10);
+    ASSERT_EQ(HealthOf(2), std::vector<int16_t>(3, 70));
+    SendRaw(1, 2, "RPC_KillPlayer", 1, rifleOf1, kTorso);
+    session.StepFrames(5);
+
+    // The respawn forgets that damage: the same claim credits nobody again.
+    PlaceByMaster(2);
+    SendRaw(1, 2, "RPC_KillPlayer", 1, rifleOf1, kTorso);
+    session.StepFrames(5);
+    EXPECT_EQ(killers(), std::vector<std::vector<int32_t>>(3, {2, 2, 1, 2}));
+    for (int i = 0; i < 3; ++i) {
+        session.Run(i, [&](engine::World&) {
+            EXPECT_EQ(session.Scene(i).Stats->Find(1)->KillCount, 1) << i;
+            EXPECT_EQ(session.Scene(i).Stats->Find(2)->DeathCount, 1) << i;
+        });
+    }
+}
+
+// A respawn heals: it is taken from the owner only after the master placed that player, once per
+// placement, whether the avatar was dead or (a new bomb round, a team change) alive.
+TEST_F(AvatarMatch, ARespawnCallIsTakenOnlyAfterTheMastersPlacement) {
+    StartMatch(3);
+    SetHealth(2, 5);
+    SendRawToOthers(1, 2, "RPC_PlayerRespawn");
+    session.StepFrames(5);
+    EXPECT_EQ(HealthOf(2), std::vector<int16_t>(3, 5));
+    EXPECT_TRUE(session.Logs(0).Contains(
+        "Dropped remote call RPC_PlayerRespawn from player 2: the master has not placed player 2 since its last respawn"));
+
+    // Placed by the master, his client respawns him and every client follows.
+    PlaceByMaster(2);
+    EXPECT_EQ(HealthOf(2), std::vector<int16_t>(3, 100));
+
+    // That placement is used up.
+    SetHealth(2, 5);
+    SendRawToOthers(1, 2, "RPC_PlayerRespawn");
+    session.StepFrames(5);
+    EXPECT_EQ(HealthOf(2), std::vector<int16_t>(3, 5));
+}
+
+// A copy eases from where it is toward what the stream says, so one value outside the world would
+// hold it there for good: such an update is dropped, logged once, and the copy keeps its state.
+TEST_F(AvatarMatch, StreamValuesOutsideTheWorldAreDroppedAndTheCopyKeepsItsLastGoodState) {
+    StartMatch(2);
+    WithAvatar(1, 2, [](PlayerNetwork& a) { a.GetTransform()->SetPosition({25.0f, 0.0f, 0.0f}); });
+    ASSERT_TRUE(session.StepUntil([&] { return glm::distance(PositionOf(0, 2), glm::vec3(25.0f, 0.0f, 0.0f)) < 0.01f; }, 240));
+    glm::vec3 aimBefore;
+    WithAvatar(0, 2, [&](PlayerNetwork& a) { aimBefore = Adapter(a).ReceivedAimRotation(); });
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const glm::vec3 aim(25.0f, 1.6f, 100.0f);
+    const struct {
+        glm::vec3 position;
+        glm::vec3 aim;
+        uint8_t state;
+        const char* why;
+    } bad[] = {
+        {{nan, 0.0f, 0.0f}, aim, 1, "a position outside the world"},
+        {{0.0f, 1e30f, 0.0f}, aim, 1, "a position outside the world"},
+        {{25.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -inf}, 1, "an aim point outside the world"},
+        {{25.0f, 0.0f, 0.0f}, aim, 200, "movement state 200"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.why);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            On(1, [&](realtime::IRoomClient& room) { room.WriteStream(ViewOf(2), {c.position, c.aim, c.state}); });
+            session.StepFrames(3);
+        }
+        WithAvatar(0, 2, [&](PlayerNetwork& a) {
+            EXPECT_EQ(Adapter(a).ReceivedPosition(), glm::vec3(25.0f, 0.0f, 0.0f));
+            EXPECT_EQ(Adapter(a).ReceivedAimRotation(), aimBefore);
+            EXPECT_NE(Adapter(a).MovementState(), 200);
+        });
+        EXPECT_LT(glm::distance(PositionOf(0, 2), glm::vec3(25.0f, 0.0f, 0.0f)), 0.01f);
+        EXPECT_EQ(session.Logs(0).CountContaining(std::string("Dropped a stream update from player 2: ") + c.why), 1);
+    }
+
+    // The owner's next moves are followed.
+    for (const float x : {26.0f, 27.0f, 28.0f}) {
+        WithAvatar(1, 2, [&](PlayerNetwork& a) { a.GetTransform()->SetPosition({x, 0.0f, 0.0f}); });
+        session.StepFrames(5);
+    }
+    ASSERT_TRUE(session.StepUntil([&] { return glm::distance(PositionOf(0, 2), glm::vec3(28.0f, 0.0f, 0.0f)) < 0.01f; }, 240));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
 #include "core/events/EventPlayerJoinTeam.h"
+#include "core/events/EventPlayerShoot.h"
 #include "network/PlayerNetwork.h"
 #include "network/RecordingPlayerNetworkHandler.h"
 #include "platform/engine/GameObject.h"
@@ -133,6 +134,20 @@ WORLD_TEST_F(AvatarNetwork, AReceivedWeaponChangeAndReloadEndActOnThatPlayersRec
     const Remote remote = AddRemoteAvatar(3);
     GiveRemoteWeapon(remote, kPistol);
     GiveRemoteWeapon(remote, kRifle);
+    // Until the character is attached the owner's switch keeps only the weapon id, and his shot
+    // shows nothing.
+    torvex::test::BusRecorder<EventPlayerShoot, int32_t> shots([](const EventPlayerShoot& m) { return m.ShootData().ShooterID(); });
+    const SlotTypes unattached = remote.Stats->Inventory().EquippedSlot();
+    const uint8_t other = unattached == SlotTypes::Secondary ? kRifle : kPistol;
+    remote.Avatar->ReceiveCall({3, "RPC_ChangeWeapon", RpcTarget::Others, {other}});
+    remote.Avatar->ReceiveCall({3, "RPC_PlayerFire", RpcTarget::Others, {}});
+    EXPECT_EQ(remote.Avatar->LastWeaponID(), other);
+    EXPECT_EQ(remote.Stats->Inventory().EquippedSlot(), unattached);
+    EXPECT_TRUE(shots.Seen().empty());
+    remote.Avatar->Init(3, false);
+    remote.Avatar->ReceiveCall({3, "RPC_PlayerFire", RpcTarget::Others, {}});
+    EXPECT_EQ(shots.Seen(), std::vector<int32_t>{3});
+
     remote.Avatar->ReceiveCall({3, "RPC_ChangeWeapon", RpcTarget::Others, {kPistol}});
     EXPECT_EQ(remote.Avatar->LastWeaponID(), kPistol);
     EXPECT_EQ(remote.Stats->Inventory().EquippedSlot(), SlotTypes::Secondary);
@@ -278,6 +293,7 @@ WORLD_TEST_F(AvatarNetwork, TheNameTagShowsOnlyAboveLivingRemoteTeammatesAndFoll
     enemy.Avatar->ReceiveCall({3, "RPC_KillPlayer", RpcTarget::All, {int32_t{2}, std::monostate{}, uint8_t{2}}});
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
     GameModeSettings::Instance()._selectedGameMode = GameModeTypes::FFA;
+    enemy.Avatar->AllowNextRespawn();  // the master placed him
     enemy.Avatar->ReceiveCall({3, "RPC_PlayerRespawn", RpcTarget::Others, {}});
     mate.Avatar->UpdatePlayerTag();
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false}));
@@ -335,6 +351,7 @@ WORLD_TEST_F(AvatarNetwork, ARemoteCharacterShowsTheEquippedWeaponOrNineAndADead
     EXPECT_EQ(avatar->Stats()->Inventory().EquippedSlot(), SlotTypes::Secondary);
     EXPECT_EQ(thirdPerson->EquippedWeapon()->WeaponData()->ID(), kPistol);
     EXPECT_FALSE(thirdPerson->EquippedWeapon()->GetGameObject()->ActiveSelf());
+    avatar->AllowNextRespawn();  // the master placed him
     avatar->ReceiveCall({3, "RPC_PlayerRespawn", RpcTarget::Others, {}});
     EXPECT_TRUE(thirdPerson->EquippedWeapon()->GetGameObject()->ActiveSelf());
 }

@@ -14,12 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace {
 
 using torvex::test::MatchSession;
+using torvex::test::MatchSessionOptions;
 using realtime::RpcTarget;
 using realtime::Value;
 
@@ -34,8 +36,26 @@ void Forge(MatchSession& match, int client, const std::string& name, std::vector
     });
 }
 
+MatchSessionOptions BombMode() {
+    MatchSessionOptions options;
+    options.mode = GameModeTypes::DEFUSE;
+    return options;
+}
+
+// Every client in the given state, as the master's state change would leave it.
+void SetState(MatchSession& match, GameStates state) {
+    for (int i = 0; i < match.ClientCount(); ++i) match.Run(i, [&](engine::World&) { GameSettings::CurrentGameState() = state; });
+}
+
+// Every client's record of the player on the team.
+void SetTeam(MatchSession& match, int32_t player, PlayerTeam team) {
+    for (int i = 0; i < match.ClientCount(); ++i) {
+        match.Run(i, [&](engine::World&) { PlayerStatManager::Instance()->Find(player)->SetPlayerTeamValue(team); });
+    }
+}
+
 TEST(SessionCalls, AMasterOnlyCallFromAnotherMemberChangesNothingOnAnyClient) {
-    MatchSession match(2);
+    MatchSession match(2, BombMode());
     ASSERT_TRUE(match.StartAll());
     const struct {
         const char* name;
@@ -77,6 +97,7 @@ TEST(SessionCalls, AMasterOnlyCallFromAnotherMemberChangesNothingOnAnyClient) {
     }
 
     // The same call from the master is applied everywhere.
+    SetState(match, GameStates::BombPlanted);
     Forge(match, 0, "RPC_SetBombOwner", {int32_t{2}});
     Forge(match, 0, "RPC_OnBombExploded", {});
     match.StepFrames(10);
@@ -187,10 +208,147 @@ TEST(SessionCalls, ADefuseIsAppliedOnlyFromTheDefuserAndBadArgumentsAreDropped) 
     match.StepFrames(10);
     EXPECT_TRUE(match.Logs(0).Contains("Error in RPC_OnBombPlanted. OnBombPlanted is null."));
     EXPECT_EQ(match.Session(0).C4_PlantPoint, glm::vec3(0.0f));
-    EXPECT_EQ(match.Session(1).C4_PlantPoint, glm::vec3(1, 2, 3));
-    match.Run(1, [&](engine::World&) { match.Session(1).OnBombDefused(); });
+}
+
+// A team change names Blue or Red; whether the sender may switch now is his client's rule.
+TEST(SessionCalls, ATeamChangeIsTakenOnlyForBlueOrRed) {
+    MatchSession match(2);
+    ASSERT_TRUE(match.StartAll());
+    for (const uint8_t team : {uint8_t{7}, uint8_t{0}, uint8_t{3}, uint8_t{2}}) {
+        Forge(match, 1, "RPC_ChangePlayerTeam", {team}, RpcTarget::Others);
+    }
     match.StepFrames(10);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(match.Session(i).C4_DefuserPlayerId, 2) << i;
+    EXPECT_EQ(match.Probe(0).teams, (std::vector<std::pair<int32_t, int32_t>>{{2, static_cast<int32_t>(PlayerTeam::RedTeam)}}));
+    for (const int team : {7, 0, 3}) {
+        EXPECT_TRUE(match.Logs(0).Contains("Dropped remote call RPC_ChangePlayerTeam from player 2: team " +
+                                           std::to_string(team) + " is neither Blue nor Red"))
+            << team;
+    }
+    match.Run(0, [](engine::World&) { EXPECT_EQ(PlayerStatManager::Instance()->Find(2)->PlayerTeamValue(), PlayerTeam::RedTeam); });
+}
+
+// A member's view ids are its own (member id x 1000 and up); the fixed ids below are the scene's.
+TEST(SessionCalls, AnAvatarAnnouncementBindsOnlyAViewOfItsSendersRange) {
+    MatchSession match(2);
+    ASSERT_TRUE(match.StartAll());
+    const int32_t views[] = {GameNetworkManager::kNetworkViewId, 101, 102, 999, 1001, 3001, -2000};
+    for (const int32_t view : views) {
+        Forge(match, 1, "RPC_InstantiatePlayerInNetwork", {view, glm::vec3(0.0f), glm::quat(1, 0, 0, 0)}, RpcTarget::All);
+    }
+    match.StepFrames(10);
+    // The session's own view still carries the room's calls.
+    Forge(match, 0, "RPC_SendChatMessage", {std::string("still heard"), uint8_t{0}}, RpcTarget::All);
+    match.StepFrames(10);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        for (const int32_t view : views) {
+            EXPECT_TRUE(match.Logs(i).Contains("Dropped remote call RPC_InstantiatePlayerInNetwork from player 2: view " +
+                                               std::to_string(view) + " is not in its range"))
+                << view;
+        }
+        EXPECT_EQ(match.Probe(i).chat, std::vector<std::string>{"still heard"});
+        match.Run(i, [&](engine::World&) { EXPECT_EQ(match.Session(i).FindPlayerByActorID(2), nullptr); });
+    }
+
+    // A view of its own range is bound.
+    Forge(match, 1, "RPC_InstantiatePlayerInNetwork", {int32_t{2001}, glm::vec3(0.0f), glm::quat(1, 0, 0, 0)}, RpcTarget::All);
+    match.StepFrames(10);
+    for (int i = 0; i < 2; ++i) {
+        match.Run(i, [&](engine::World&) { EXPECT_NE(match.Session(i).FindPlayerByActorID(2), nullptr) << i; });
+    }
+}
+
+// Outside the bomb mode no bomb call changes a match, whoever sends it and whatever its state.
+TEST(SessionCalls, BombCallsChangeNothingOutsideTheBombMode) {
+    MatchSession match(2);
+    ASSERT_TRUE(match.StartAll());
+    SetTeam(match, 2, PlayerTeam::RedTeam);
+    match.Run(0, [](engine::World&) { GameSettings::SetC4_Owner(2); });
+    for (const GameStates state : {GameStates::Playing, GameStates::GameEnd}) {
+        SetState(match, state);
+        Forge(match, 1, "RPC_OnBombPlanted", {glm::vec3(1, 2, 3)}, RpcTarget::All);
+        Forge(match, 1, "RPC_OnBombDefused", {int32_t{2}}, RpcTarget::All);
+        Forge(match, 0, "RPC_OnBombExploded", {});
+        Forge(match, 0, "RPC_SetBombOwner", {int32_t{1}});
+        match.StepFrames(10);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            match.Run(i, [&](engine::World&) {
+                EXPECT_EQ(GameSettings::CurrentGameState(), state);
+                EXPECT_EQ(GameSettings::C4_Owner(), 2);
+            });
+            EXPECT_EQ(match.Session(i).C4_PlantPoint, glm::vec3(0.0f));
+            EXPECT_EQ(match.Session(i).C4_DefuserPlayerId, 0);
+            EXPECT_EQ(match.Probe(i).bombExplosions, 0);
+            EXPECT_TRUE(match.Logs(i).Contains(
+                "Dropped remote call RPC_OnBombPlanted from player 2: the match is not in the bomb mode"));
+        }
+    }
+}
+
+// In the bomb mode the carrier on Red plants while the round plays, a Blue player defuses the
+// planted bomb, and the master's explosion counts only while it is planted.
+TEST(SessionCalls, BombCallsApplyOnlyInTheirStateAndFromTheirSender) {
+    MatchSession match(2, BombMode());
+    ASSERT_TRUE(match.StartAll());
+    SetTeam(match, 1, PlayerTeam::BlueTeam);
+    SetTeam(match, 2, PlayerTeam::RedTeam);
+    match.Run(0, [](engine::World&) { GameSettings::SetC4_Owner(2); });
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        GameStates state;
+        int sender;
+        const char* method;
+        std::vector<Value> args;
+        const char* dropped;  // the log's reason
+    } refused[] = {
+        {"a plant by a Blue player", GameStates::Playing, 0, "RPC_OnBombPlanted", {glm::vec3(1, 2, 3)},
+         "player 1: the sender is not the bomb carrier on Red"},
+        {"a plant after the round", GameStates::RoundEnd, 1, "RPC_OnBombPlanted", {glm::vec3(1, 2, 3)},
+         "player 2: not in game state 4 but 7"},
+        {"a plant nowhere", GameStates::Playing, 1, "RPC_OnBombPlanted", {glm::vec3(nan, 0, 0)},
+         "player 2: the plant point is not finite"},
+        {"a defuse before the plant", GameStates::Playing, 0, "RPC_OnBombDefused", {int32_t{1}},
+         "player 1: not in game state 5 but 4"},
+        {"a defuse by a Red player", GameStates::BombPlanted, 1, "RPC_OnBombDefused", {int32_t{2}},
+         "player 2: the defuser is not on Blue"},
+        {"an explosion of no planted bomb", GameStates::BombDefused, 0, "RPC_OnBombExploded", {},
+         "the master: not in game state 5 but 6"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        SetState(match, c.state);
+        const RpcTarget target = std::string(c.method) == "RPC_OnBombExploded" ? RpcTarget::AllViaServer : RpcTarget::All;
+        Forge(match, c.sender, c.method, c.args, target);
+        match.StepFrames(10);
+        for (int i = 0; i < 2; ++i) {
+            match.Run(i, [&](engine::World&) { EXPECT_EQ(GameSettings::CurrentGameState(), c.state) << i; });
+            EXPECT_EQ(match.Session(i).C4_PlantPoint, glm::vec3(0.0f)) << i;
+            EXPECT_EQ(match.Session(i).C4_DefuserPlayerId, 0) << i;
+            EXPECT_EQ(match.Probe(i).bombExplosions, 0) << i;
+            EXPECT_TRUE(match.Logs(i).Contains(std::string("Dropped remote call ") + c.method + " from " + c.dropped)) << i;
+        }
+    }
+
+    // The carrier plants and a Blue player defuses: every client follows the master's states.
+    const auto stateEverywhere = [&](GameStates state) {
+        return match.StepUntil([&] {
+            bool all = true;
+            for (int i = 0; i < 2; ++i) match.Run(i, [&](engine::World&) { all = all && GameSettings::CurrentGameState() == state; });
+            return all;
+        }, 120);
+    };
+    SetState(match, GameStates::Playing);
+    Forge(match, 1, "RPC_OnBombPlanted", {glm::vec3(1, 2, 3)}, RpcTarget::All);
+    ASSERT_TRUE(stateEverywhere(GameStates::BombPlanted));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(match.Session(i).C4_PlantPoint, glm::vec3(1, 2, 3)) << i;
+    Forge(match, 0, "RPC_OnBombExploded", {});
+    match.StepFrames(10);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(match.Probe(i).bombExplosions, 1) << i;
+    match.Run(0, [&](engine::World&) { match.Session(0).OnBombDefused(); });
+    ASSERT_TRUE(stateEverywhere(GameStates::BombDefused));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(match.Session(i).C4_DefuserPlayerId, 1) << i;
 }
 
 TEST(SessionCalls, GatedReceiversDropWhatComesBeforeTheLocalJoin) {
