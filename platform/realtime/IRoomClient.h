@@ -66,7 +66,8 @@ public:
     virtual void OnPlayerEnteredRoom(const RoomMember& /*member*/) {}
     virtual void OnPlayerLeftRoom(const RoomMember& /*member*/) {}
     virtual void OnMasterClientSwitched(const RoomMember& /*newMaster*/) {}
-    virtual void OnRoomPropertiesUpdate(const PropertyBatch& /*changed*/) {}
+    // writerId: the member that wrote the batch (only the master may).
+    virtual void OnRoomPropertiesUpdate(const PropertyBatch& /*changed*/, int32_t /*writerId*/) {}
     virtual void OnPlayerPropertiesUpdate(const RoomMember& /*member*/, const PropertyBatch& /*changed*/) {}
 };
 
