@@ -119,6 +119,45 @@ TEST_F(RoomLimits, AMemberFloodingCallsIsCutAndTheReadersStay) {
     EXPECT_EQ(logs.CountContaining("over its budget"), 1) << logs.Dump();
 }
 
+// Ten members, each sending three times what the busiest client of a scripted match sends (about
+// 85 frames a second), at 60 frames a second for two and a half seconds: nobody is over the budget.
+TEST(RoomBudget, TenMembersAtMatchRatesStayInsideTheirBudgets) {
+    constexpr int kMembers = 10;
+    constexpr int kCallsPerFrame = 4;  // 240 a second, and 10 stream updates
+    constexpr int kFrames = 150;
+    double now = 100.0;
+    engine::LogCapture logs;
+    RoomServerOptions options;
+    options.Clock = [&now] { return now; };
+    auto server = std::make_shared<RoomServer>(options);
+    Seen seen[kMembers];
+    std::vector<std::unique_ptr<InProcessRoomClient>> clients;
+    for (int i = 0; i < kMembers; ++i) {
+        clients.push_back(std::make_unique<InProcessRoomClient>(server, [&now] { return now; }));
+        clients[i]->RegisterView(kView, &seen[i]);
+        clients[i]->AddCallbacks(&seen[i]);
+        clients[i]->Connect("v3.0.6");
+        clients[i]->Dispatch();
+        if (i == 0) clients[i]->CreateRoom("r", {}, {});
+        else clients[i]->JoinRoom("r");
+        clients[i]->Dispatch();
+    }
+    for (int frame = 0; frame < kFrames; ++frame) {
+        now += 1.0 / 60.0;
+        for (auto& c : clients) {
+            for (int k = 0; k < kCallsPerFrame; ++k) c->SendCall(kView, "RPC_PlayerFire", RpcTarget::Others, {int32_t{frame}, glm::vec3(1.0f)});
+            c->WriteStream(kView, {glm::vec3(1.0f, 2.0f, 3.0f), glm::quat(1, 0, 0, 0)});
+        }
+        for (auto& c : clients) c->Dispatch();
+    }
+    for (auto& c : clients) c->Dispatch();
+    EXPECT_FALSE(logs.Contains("budget")) << logs.Dump();
+    for (int i = 0; i < kMembers; ++i) {
+        EXPECT_TRUE(clients[i]->InRoom()) << i;
+        EXPECT_EQ(seen[i].calls, (kMembers - 1) * kCallsPerFrame * kFrames) << i;
+    }
+}
+
 TEST_F(RoomLimits, LargeCallsAreHeldToTheByteBudgetAndTheRoomStaysInItsMemoryBound) {
     const int32_t flooder = ConnectionOf(2);
     const Frame big = Call("Big", kView, {Bytes(60 * 1024, 7)});
