@@ -119,45 +119,6 @@ TEST_F(RoomLimits, AMemberFloodingCallsIsCutAndTheReadersStay) {
     EXPECT_EQ(logs.CountContaining("over its budget"), 1) << logs.Dump();
 }
 
-// Ten members, each sending three times what the busiest client of a scripted match sends (about
-// 85 frames a second), at 60 frames a second for two and a half seconds: nobody is over the budget.
-TEST(RoomBudget, TenMembersAtMatchRatesStayInsideTheirBudgets) {
-    constexpr int kMembers = 10;
-    constexpr int kCallsPerFrame = 4;  // 240 a second, and 10 stream updates
-    constexpr int kFrames = 150;
-    double now = 100.0;
-    engine::LogCapture logs;
-    RoomServerOptions options;
-    options.Clock = [&now] { return now; };
-    auto server = std::make_shared<RoomServer>(options);
-    Seen seen[kMembers];
-    std::vector<std::unique_ptr<InProcessRoomClient>> clients;
-    for (int i = 0; i < kMembers; ++i) {
-        clients.push_back(std::make_unique<InProcessRoomClient>(server, [&now] { return now; }));
-        clients[i]->RegisterView(kView, &seen[i]);
-        clients[i]->AddCallbacks(&seen[i]);
-        clients[i]->Connect("v3.0.6");
-        clients[i]->Dispatch();
-        if (i == 0) clients[i]->CreateRoom("r", {}, {});
-        else clients[i]->JoinRoom("r");
-        clients[i]->Dispatch();
-    }
-    for (int frame = 0; frame < kFrames; ++frame) {
-        now += 1.0 / 60.0;
-        for (auto& c : clients) {
-            for (int k = 0; k < kCallsPerFrame; ++k) c->SendCall(kView, "RPC_PlayerFire", RpcTarget::Others, {int32_t{frame}, glm::vec3(1.0f)});
-            c->WriteStream(kView, {glm::vec3(1.0f, 2.0f, 3.0f), glm::quat(1, 0, 0, 0)});
-        }
-        for (auto& c : clients) c->Dispatch();
-    }
-    for (auto& c : clients) c->Dispatch();
-    EXPECT_FALSE(logs.Contains("budget")) << logs.Dump();
-    for (int i = 0; i < kMembers; ++i) {
-        EXPECT_TRUE(clients[i]->InRoom()) << i;
-        EXPECT_EQ(seen[i].calls, (kMembers - 1) * kCallsPerFrame * kFrames) << i;
-    }
-}
-
 TEST_F(RoomLimits, LargeCallsAreHeldToTheByteBudgetAndTheRoomStaysInItsMemoryBound) {
     const int32_t flooder = ConnectionOf(2);
     const Frame big = Call("Big", kView, {Bytes(60 * 1024, 7)});
@@ -212,11 +173,38 @@ TEST_F(RoomLimits, AConnectionTheServerDroppedStaysDropped) {
     EXPECT_FALSE(seen[0].Saw("entered 4"));
 }
 
-TEST_F(RoomLimits, MemberPropertiesAreBoundedInBytes) {
+// Each write one byte array as large as its bound, so with its key over it; sent raw, past the
+// client's own checks.
+TEST_F(RoomLimits, PropertiesAndKeptCallsAreBoundedInBytes) {
+    const struct {
+        FrameKind kind;
+        int client;
+        size_t bound;
+        std::string refusal;
+    } writes[] = {
+        {FrameKind::SetRoomProperties, 0, kMaxRoomPropertyBytes, "a room holds at most 16384 bytes"},
+        {FrameKind::SetMemberProperties, 1, kMaxMemberPropertyBytes, "a member holds at most 4096 bytes"},
+        {FrameKind::SendCall, 1, kMaxKeptCallBytesPerMember, "a member keeps at most 8192 bytes of calls"},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.refusal);
+        Frame f = Call("Kept", kView, {Bytes(write.bound, 1)});
+        f.Kind = write.kind;
+        f.Flags = static_cast<uint8_t>(RpcTarget::OthersBuffered);
+        f.Batch = {{"Big", Bytes(write.bound, 1)}};
+        SendRaw(ConnectionOf(write.client), f);
+        PumpAll();
+        EXPECT_TRUE(logs.Contains("the service refused: ")) << logs.Dump();
+        EXPECT_TRUE(logs.Contains(write.refusal)) << logs.Dump();
+        logs.Clear();
+    }
+    EXPECT_FALSE(clients[2]->RoomProperties().count("Big"));
+    EXPECT_FALSE(clients[2]->FindMember(2)->Props.count("Big"));
+    EXPECT_EQ(seen[2].calls, 0);
+    // The client refuses its own write over the bound before it is sent.
     clients[1]->SetLocalMemberProperties({{"Big", Bytes(kMaxMemberPropertyBytes, 1)}});
-    PumpAll();
-    EXPECT_TRUE(logs.Contains("a member holds at most " + std::to_string(kMaxMemberPropertyBytes) + " bytes")) << logs.Dump();
-    EXPECT_FALSE(clients[0]->FindMember(2)->Props.count("Big"));
+    EXPECT_TRUE(logs.Contains("Room client: member properties refused: a member holds at most 4096 bytes")) << logs.Dump();
+    EXPECT_FALSE(clients[1]->LocalMemberProperties().count("Big"));
 }
 
 // With a member bound large enough for one member to fill a Joined frame: the joiner is refused
@@ -316,6 +304,45 @@ TEST_F(RoomLimits, CallsForUnknownViewsAreLoggedOncePerSenderAndReasonEvenWhenTh
     }
     EXPECT_TRUE(server->IsOpen(ConnectionOf(2)));
     EXPECT_EQ(logs.CountContaining("for unknown view id"), 2) << logs.Dump();
+}
+
+// Ten members, each sending three times what the busiest client of a scripted match sends (about
+// 85 frames a second), at 60 frames a second for two and a half seconds: nobody is over the budget.
+TEST(RoomBudget, TenMembersAtMatchRatesStayInsideTheirBudgets) {
+    constexpr int kMembers = 10;
+    constexpr int kCallsPerFrame = 4;  // 240 a second, and 10 stream updates
+    constexpr int kFrames = 150;
+    double now = 100.0;
+    engine::LogCapture logs;
+    RoomServerOptions options;
+    options.Clock = [&now] { return now; };
+    auto server = std::make_shared<RoomServer>(options);
+    Seen seen[kMembers];
+    std::vector<std::unique_ptr<InProcessRoomClient>> clients;
+    for (int i = 0; i < kMembers; ++i) {
+        clients.push_back(std::make_unique<InProcessRoomClient>(server, [&now] { return now; }));
+        clients[i]->RegisterView(kView, &seen[i]);
+        clients[i]->AddCallbacks(&seen[i]);
+        clients[i]->Connect("v3.0.6");
+        clients[i]->Dispatch();
+        if (i == 0) clients[i]->CreateRoom("r", {}, {});
+        else clients[i]->JoinRoom("r");
+        clients[i]->Dispatch();
+    }
+    for (int frame = 0; frame < kFrames; ++frame) {
+        now += 1.0 / 60.0;
+        for (auto& c : clients) {
+            for (int k = 0; k < kCallsPerFrame; ++k) c->SendCall(kView, "RPC_PlayerFire", RpcTarget::Others, {int32_t{frame}, glm::vec3(1.0f)});
+            c->WriteStream(kView, {glm::vec3(1.0f, 2.0f, 3.0f), glm::quat(1, 0, 0, 0)});
+        }
+        for (auto& c : clients) c->Dispatch();
+    }
+    for (auto& c : clients) c->Dispatch();
+    EXPECT_FALSE(logs.Contains("budget")) << logs.Dump();
+    for (int i = 0; i < kMembers; ++i) {
+        EXPECT_TRUE(clients[i]->InRoom()) << i;
+        EXPECT_EQ(seen[i].calls, (kMembers - 1) * kCallsPerFrame * kFrames) << i;
+    }
 }
 
 }  // namespace
