@@ -99,7 +99,12 @@ int16_t PlayerInventoryHelper::RoomPlayerIdOf(const std::string& backendId) {
     const NetworkPlayerFinder& finder = NetworkPlayerFinderOfWorld();
     if (!finder) return -1;
     const std::shared_ptr<NetworkPlayer> player = finder(backendId);
-    return player ? player->PlayerID() : int16_t{-1};
+    if (!player) return -1;
+    if (player->PlayerID() < 0 || player->PlayerID() > std::numeric_limits<int16_t>::max()) {
+        engine::LogError("Room player id " + std::to_string(player->PlayerID()) + " of " + backendId + " is beyond 16 bits; read as none");
+        return -1;
+    }
+    return static_cast<int16_t>(player->PlayerID());
 }
 
 void PlayerInventoryHelper::FillInventory(Data::PlayerBackendData& record, const std::vector<platform::backend::ItemInstance>& items) {

@@ -2,16 +2,16 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/WorldLocal.h"
+#include "platform/realtime/RepeatedErrorFilter.h"
 
 namespace {
 struct State {
-    std::string last;
+    realtime::RepeatedErrorFilter logged;
 };
 }  // namespace
 
-void DroppedCallLog::Log(const std::string& error) {
-    std::string& last = engine::WorldLocal<State>::Get().last;
-    if (error == last) return;
-    last = error;
-    engine::LogError(error);
+void DroppedCallLog::Log(const std::string& error) { Log(realtime::RepeatedErrorFilter::kLocal, error); }
+
+void DroppedCallLog::Log(int32_t senderId, const std::string& error) {
+    if (const auto line = engine::WorldLocal<State>::Get().logged.Filter(senderId, error)) engine::LogError(*line);
 }

@@ -100,7 +100,7 @@ NetworkPlayer GameNetworkManagerHandlerRealtime::MakeRecord(const realtime::Room
     }
     const bool isMine = client && member.Id == client->LocalMemberId();
     const bool isMaster = client && member.Id == client->MasterId();
-    return NetworkPlayer(isMine, isMaster, static_cast<int16_t>(member.Id), std::move(backendId), 0);
+    return NetworkPlayer(isMine, isMaster, member.Id, std::move(backendId), 0);
 }
 
 NetworkPlayer GameNetworkManagerHandlerRealtime::MakeRecord(int32_t memberId) const {
@@ -374,7 +374,7 @@ void GameNetworkManagerHandlerRealtime::OnPlayerLeftRoom(const realtime::RoomMem
     InvokeLogged(m_listeners.OnPlayerDisconnected, "OnPlayerLeftRoom", "OnPlayerDisconnected", MakeRecord(member));
 }
 
-void GameNetworkManagerHandlerRealtime::OnRoomPropertiesUpdate(const realtime::PropertyBatch& /*changed*/) {
+void GameNetworkManagerHandlerRealtime::OnRoomPropertiesUpdate(const realtime::PropertyBatch& /*changed*/, int32_t /*writerId*/) {
     NetworkManagerDelegate::Invoke(m_listeners.OnSyncValuesChange);
 }
 

@@ -95,7 +95,7 @@ public:
     void OnMasterClientSwitched(const realtime::RoomMember& newMaster) override;
     void OnPlayerEnteredRoom(const realtime::RoomMember& member) override;
     void OnPlayerLeftRoom(const realtime::RoomMember& member) override;
-    void OnRoomPropertiesUpdate(const realtime::PropertyBatch& changed) override;
+    void OnRoomPropertiesUpdate(const realtime::PropertyBatch& changed, int32_t writerId) override;
 
     // --- Calls on view 100 ---
     void OnRemoteCall(const realtime::RemoteCall& call) override;

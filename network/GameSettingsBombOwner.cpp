@@ -31,7 +31,8 @@ int32_t GameSettings::C4_Owner() {
 void GameSettings::SetC4_Owner(int32_t playerId) {
     LocalC4_Owner() = playerId;
     GameNetworkManager* session = SessionInRoom();
-    if (!session) return;
+    // Only the master writes room state; it sees the same pick-up and writes the same carrier.
+    if (!session || !session->IsMaster()) return;
     session->ClearSync();
     session->SetSyncValue(kBombOwner, playerId);
     session->StartSync();

@@ -10,7 +10,7 @@
 
 class NetworkPlayer : public IPlayerNetworkProps {
 public:
-    NetworkPlayer(bool isMine, bool isMaster, int16_t playerID, std::string backendId, int32_t connectionID)
+    NetworkPlayer(bool isMine, bool isMaster, int32_t playerID, std::string backendId, int32_t connectionID)
         : _isMine(isMine), _isMaster(isMaster), m_playerID(playerID), _backendId(std::move(backendId)),
           m_connectionID(connectionID) {}
 
@@ -19,9 +19,10 @@ public:
     virtual void SetIsMine(bool value) { _isMine = value; }
     // Whether the member was the master when the record was made; never updated.
     virtual bool IsMaster() const { return _isMaster; }
-    // Room member number.
-    virtual int16_t PlayerID() const { return m_playerID; }
-    virtual void SetPlayerID(int16_t value) { m_playerID = value; }
+    // Room member number, as the room service gave it: never narrowed here, so two members never
+    // share a record's id (the service keeps ids within 16 bits for the calls that carry them).
+    virtual int32_t PlayerID() const { return m_playerID; }
+    virtual void SetPlayerID(int32_t value) { m_playerID = value; }
     virtual const std::string& PlayerName() const { return m_playerName; }
     void SetPlayerName(std::string value) { m_playerName = std::move(value); }
     // Backend player id, from the member's "PlayfabId" property.
@@ -33,7 +34,7 @@ public:
 private:
     bool _isMine;
     bool _isMaster;
-    int16_t m_playerID;
+    int32_t m_playerID;
     std::string m_playerName;
     std::string _backendId;
     int32_t m_connectionID;

@@ -265,6 +265,33 @@ Properties GetProperties(Reader& r) {
 
 bool FrameCodec::IsKnownKind(uint8_t kind) { return FieldsOf(kind) != kUnknown; }
 
+size_t FrameCodec::ValueBytes(const Value& value) {
+    return 1 + std::visit(
+                   [](const auto& v) -> size_t {
+                       using T = std::decay_t<decltype(v)>;
+                       if constexpr (std::is_same_v<T, std::monostate>) return 0;
+                       else if constexpr (std::is_same_v<T, bool>) return 1;
+                       else if constexpr (std::is_arithmetic_v<T>) return sizeof(T);
+                       else if constexpr (std::is_same_v<T, std::string>) return 2 + v.size();
+                       else if constexpr (std::is_same_v<T, glm::vec3>) return 12;
+                       else if constexpr (std::is_same_v<T, glm::quat>) return 16;
+                       else if constexpr (std::is_same_v<T, Bytes>) return 4 + v.size();
+                       else if constexpr (std::is_same_v<T, std::vector<Bytes>>) {
+                           size_t n = 2;
+                           for (const Bytes& b : v) n += 4 + b.size();
+                           return n;
+                       } else if constexpr (std::is_same_v<T, std::vector<float>>) return 2 + 4 * v.size();
+                       else if constexpr (std::is_same_v<T, CustomValue>) return 1 + 4 + v.data.size();
+                   },
+                   value);
+}
+
+size_t FrameCodec::PropertyBytes(const Properties& props) {
+    size_t n = 0;
+    for (const auto& [key, value] : props) n += 2 + key.size() + ValueBytes(value);
+    return n;
+}
+
 bool FrameCodec::Encode(const Frame& f, Bytes& out) {
     out.clear();
     const uint16_t fields = FieldsOf(static_cast<uint8_t>(f.Kind));

@@ -30,6 +30,9 @@ public:
     static std::optional<Frame> Decode(std::span<const uint8_t> bytes, std::string* error = nullptr);
 
     static bool IsKnownKind(uint8_t kind);
+    // What a value, or properties as a batch, take on the wire; no limit applies.
+    static size_t ValueBytes(const Value& value);
+    static size_t PropertyBytes(const Properties& props);
 };
 
 }  // namespace realtime

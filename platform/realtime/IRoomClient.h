@@ -12,6 +12,9 @@
 //   service's code (RoomErrorCode): no such room 32758, no match 32760, closed 32764, full 32765;
 //   a lobby filter that does not parse fails the random join with 32759 and the parser's reason.
 //   Only open, visible, non-full rooms match a random join, the fullest first.
+// - Only the master writes room properties and the room's open and visible flags; another member's
+//   write is logged and not made (the server refuses it too). OnRoomPropertiesUpdate names the writer.
+//   Properties are bounded in count and bytes (RoomTypes.h).
 // - Property values keep their exact type (Value.h). The local writer's own room and member
 //   properties update at once (read-your-writes); the others see the batch in one update. A value
 //   of nothing removes its key. Member properties set before a join travel with the join, so every
@@ -19,7 +22,8 @@
 // - One ordered channel carries properties, calls and stream updates: a batch written before a call
 //   is seen before it by every receiver.
 // - Member ids count up from 1 in join order and are never reused in a room; every client lists the
-//   members in that order. The creator is the master; the master can hand it over; when the master
+//   members in that order; a room gives out no id past kMaxMemberId (a join then fails with 32765).
+//   The creator is the master; the master can hand it over; when the master
 //   leaves, the lowest id becomes master, and the leave is dispatched as: master updated (MasterId
 //   already reads the new one), OnPlayerLeftRoom, OnMasterClientSwitched.
 // - Remote calls go by name to a view id. All runs the sender's copy at once, inside SendCall (also
@@ -66,7 +70,8 @@ public:
     virtual void OnPlayerEnteredRoom(const RoomMember& /*member*/) {}
     virtual void OnPlayerLeftRoom(const RoomMember& /*member*/) {}
     virtual void OnMasterClientSwitched(const RoomMember& /*newMaster*/) {}
-    virtual void OnRoomPropertiesUpdate(const PropertyBatch& /*changed*/) {}
+    // writerId: the member that wrote the batch (only the master may).
+    virtual void OnRoomPropertiesUpdate(const PropertyBatch& /*changed*/, int32_t /*writerId*/) {}
     virtual void OnPlayerPropertiesUpdate(const RoomMember& /*member*/, const PropertyBatch& /*changed*/) {}
 };
 

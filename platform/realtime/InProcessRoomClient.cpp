@@ -31,10 +31,8 @@ InProcessRoomClient::~InProcessRoomClient() {
     if (engine::World::Current() && IRoomClient::Current() == this) IRoomClient::SetCurrent(nullptr);
 }
 
-void InProcessRoomClient::LogOnce(const std::string& text) {
-    if (text == m_lastLogged) return;
-    m_lastLogged = text;
-    engine::LogError("Room client: " + text);
+void InProcessRoomClient::LogOnce(const std::string& text, int32_t sender) {
+    if (const auto line = m_logged.Filter(sender, text)) engine::LogError("Room client: " + *line);
 }
 
 void InProcessRoomClient::Send(const Frame& frame) {
@@ -139,6 +137,7 @@ void InProcessRoomClient::ClearRoom() {
     m_masterId = 0;
     m_nextViewNumber = 0;
     m_streamWrites.clear();
+    m_logged.Clear();  // the members that sent bad input were this room's
 }
 
 void InProcessRoomClient::EnterLocalRoom(const std::string& name, const RoomOptions& options,
@@ -205,6 +204,7 @@ void InProcessRoomClient::LeaveRoom() {
 
 void InProcessRoomClient::SetRoomOpenAndVisible(bool open, bool visible) {
     if (!m_inRoom) return LogOnce("room flags outside a room ignored");
+    if (!IsMaster()) return LogOnce("room flags refused: only the master sets them");
     m_options.IsOpen = open;
     m_options.IsVisible = visible;
     if (m_offline) return;
@@ -215,8 +215,14 @@ void InProcessRoomClient::SetRoomOpenAndVisible(bool open, bool visible) {
 
 void InProcessRoomClient::SetRoomProperties(const PropertyBatch& batch) {
     if (!m_inRoom) return LogOnce("room properties outside a room dropped");
+    if (!IsMaster()) return LogOnce("room properties refused: only the master writes them");
     if (CountAfterBatch(m_roomProps, batch) > kMaxPropertiesPerRoom) {
         return LogOnce("room properties refused: a room holds at most " + std::to_string(kMaxPropertiesPerRoom));
+    }
+    Properties after = m_roomProps;
+    ApplyBatch(after, batch);
+    if (FrameCodec::PropertyBytes(after) > kMaxRoomPropertyBytes) {
+        return LogOnce("room properties refused: a room holds at most " + std::to_string(kMaxRoomPropertyBytes) + " bytes");
     }
     std::vector<Value> values;
     for (const auto& [key, value] : batch) values.push_back(value);
@@ -232,6 +238,11 @@ void InProcessRoomClient::SetRoomProperties(const PropertyBatch& batch) {
 void InProcessRoomClient::SetLocalMemberProperties(const PropertyBatch& batch) {
     if (CountAfterBatch(m_localProps, batch) > kMaxPropertiesPerMember) {
         return LogOnce("member properties refused: a member holds at most " + std::to_string(kMaxPropertiesPerMember));
+    }
+    Properties after = m_localProps;
+    ApplyBatch(after, batch);
+    if (FrameCodec::PropertyBytes(after) > kMaxMemberPropertyBytes) {
+        return LogOnce("member properties refused: a member holds at most " + std::to_string(kMaxMemberPropertyBytes) + " bytes");
     }
     std::vector<Value> values;
     for (const auto& [key, value] : batch) values.push_back(value);
@@ -340,7 +351,8 @@ void InProcessRoomClient::Deliver(const Frame& f) {
     auto it = m_views.find(f.Other);
     if (it == m_views.end()) {
         LogOnce((f.Kind == FrameKind::Call ? "call \"" + f.Text + "\"" : std::string("a stream update")) +
-                " for unknown view id " + std::to_string(f.Other) + " dropped");
+                    " from member " + std::to_string(f.MemberId) + " for unknown view id " + std::to_string(f.Other) + " dropped",
+                f.MemberId);
         return;
     }
     if (f.Kind == FrameKind::Call) {
@@ -428,7 +440,7 @@ void InProcessRoomClient::Apply(const Frame& f) {
         }
         case FrameKind::RoomPropertiesChanged:
             if (f.MemberId != m_localId) ApplyBatch(m_roomProps, f.Batch);
-            ForEachCallback([&](IRoomCallbacks& cb) { cb.OnRoomPropertiesUpdate(f.Batch); });
+            ForEachCallback([&](IRoomCallbacks& cb) { cb.OnRoomPropertiesUpdate(f.Batch, f.MemberId); });
             return;
         case FrameKind::MemberPropertiesChanged: {
             auto it = std::find_if(m_members.begin(), m_members.end(), [&](const RoomMember& m) { return m.Id == f.MemberId; });

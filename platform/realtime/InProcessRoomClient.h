@@ -4,6 +4,7 @@
 // Dispatch takes them. The contract is IRoomClient's.
 #include "platform/realtime/Frame.h"
 #include "platform/realtime/IRoomClient.h"
+#include "platform/realtime/RepeatedErrorFilter.h"
 #include "platform/realtime/RoomLink.h"
 #include "platform/realtime/RoomServer.h"
 
@@ -99,7 +100,8 @@ private:
     void EnterLocalRoom(const std::string& name, const RoomOptions& options, const PropertyBatch& properties);
     void ClearRoom();
     void Deliver(const Frame& frame);
-    void LogOnce(const std::string& text);
+    // Each (sender, text) once, also when errors alternate; sender 0 is this client itself.
+    void LogOnce(const std::string& text, int32_t sender = RepeatedErrorFilter::kLocal);
     bool CheckCustomTypes(const std::vector<Value>& values, const std::string& what);
     template <class Fn>
     void ForEachCallback(Fn&& fn);
@@ -141,7 +143,7 @@ private:
     double m_timeBase = 0.0;
     double m_localBase = 0.0;
     double m_offlineStart = 0.0;
-    std::string m_lastLogged;
+    RepeatedErrorFilter m_logged;
 };
 
 }  // namespace realtime

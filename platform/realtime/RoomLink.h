@@ -20,12 +20,14 @@ public:
 
     int32_t Id() const { return m_id; }
 
-    // Server side. False when the link is full (the frame is not queued) or closed.
-    bool Push(Bytes frame, int64_t deliverAtFrame, double deliverAtSeconds, size_t limit);
+    // Server side. False when the link would hold more than maxFrames frames or maxBytes bytes
+    // with it (the frame is not queued), or is closed.
+    bool Push(Bytes frame, int64_t deliverAtFrame, double deliverAtSeconds, size_t maxFrames, size_t maxBytes);
     // Client side: moves the frames that are due, in order, into out (cleared first). A frame that is
     // not due holds back every later one, so a link never reorders.
     void TakeDue(std::vector<Bytes>& out, int64_t frame, double now);
     size_t Queued() const;
+    size_t QueuedBytes() const;
 
     // The owning client's frame count, advanced by the server's Tick.
     std::atomic<int64_t> Frame{0};
@@ -40,6 +42,7 @@ private:
     const int32_t m_id;
     mutable std::mutex m_mutex;
     std::deque<Pending> m_queue;  // guarded
+    size_t m_queuedBytes = 0;     // guarded
 };
 
 }  // namespace realtime

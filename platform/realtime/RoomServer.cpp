@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <utility>
 
 namespace realtime {
@@ -33,6 +34,16 @@ struct RoomServer::Connection {
     // The backend account the connection's authentication proved; empty without one.
     std::string account;
     bool overflowed = false;  // dropped once the frame being handled is done
+    // The sending budget: what the connection may still send now, refilled at the budget's rate up
+    // to one second of it, and the excess dropped past it, forgiven at a quarter of that rate.
+    double budgetFrames = 0.0;
+    double budgetBytes = 0.0;
+    double budgetAt = 0.0;
+    double excessFrames = 0.0;
+    double excessBytes = 0.0;
+    bool overBudgetLogged = false;
+    // The refusals already logged for this connection; a handful of fixed reasons.
+    std::set<std::string> refusalsLogged;
 };
 
 struct RoomServer::Room {
@@ -49,6 +60,7 @@ struct RoomServer::Room {
     int32_t masterId = 0;
     int64_t sequence = 0;
     std::vector<KeptCall> kept;  // in send order
+    bool idsSpentLogged = false;
 
     Member* FindMember(int32_t id) {
         for (Member& m : members) {
@@ -56,13 +68,29 @@ struct RoomServer::Room {
         }
         return nullptr;
     }
-    bool IsFull() const { return options.MaxPlayers != 0 && members.size() >= options.MaxPlayers; }
+    size_t Capacity() const {
+        return options.MaxPlayers == 0 ? kMaxMembersPerRoom : std::min<size_t>(options.MaxPlayers, kMaxMembersPerRoom);
+    }
+    bool IsFull() const { return members.size() >= Capacity(); }
+    size_t KeptBytesOf(int32_t memberId) const {
+        size_t bytes = 0;
+        for (const KeptCall& k : kept) {
+            if (k.senderId == memberId) bytes += k.bytes;
+        }
+        return bytes;
+    }
 };
 
 namespace {
 
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The properties' wire size once the batch is applied.
+size_t BytesAfterBatch(Properties props, const PropertyBatch& batch) {
+    ApplyBatch(props, batch);
+    return FrameCodec::PropertyBytes(props);
 }
 
 }  // namespace
@@ -108,6 +136,9 @@ std::shared_ptr<RoomLink> RoomServer::Open() {
     auto c = std::make_unique<Connection>();
     c->id = m_nextConnection++;
     c->link = std::make_shared<RoomLink>(c->id);
+    c->budgetFrames = static_cast<double>(m_options.SenderFramesPerSecond);
+    c->budgetBytes = static_cast<double>(m_options.SenderBytesPerSecond);
+    c->budgetAt = Now();
     auto link = c->link;
     m_connections.emplace(c->id, std::move(c));
     return link;
@@ -149,8 +180,14 @@ void RoomServer::Send(Connection& c, const Frame& f) {
     if (stream && c.streamLoss > 0.0 && std::uniform_real_distribution<double>(0.0, 1.0)(m_random) < c.streamLoss) return;
     const int64_t atFrame = c.link->Frame.load() + c.latencyFrames;
     const double atSeconds = c.latencySeconds > 0.0 ? Now() + c.latencySeconds : 0.0;
-    if (c.link->Push(m_scratch, atFrame, atSeconds, m_options.MaxQueuedFramesPerLink)) return;
-    if (stream || c.link->Closed) return;  // stream updates are unreliable: a full link drops them
+    // Stream updates are unreliable: past their share of the link they are dropped, so the rest is
+    // always there for reliable frames.
+    const size_t share = stream ? kStreamShareOfLink : 1;
+    if (c.link->Push(m_scratch, atFrame, atSeconds, m_options.MaxQueuedFramesPerLink / share,
+                     m_options.MaxQueuedBytesPerLink / share)) {
+        return;
+    }
+    if (stream || c.link->Closed) return;
     // A client that lets its link fill with reliable frames has stopped reading: it is dropped
     // once the frame being handled is done (the room may be mid-iteration here).
     c.overflowed = true;
@@ -201,7 +238,12 @@ void RoomServer::Receive(int32_t connection, std::span<const uint8_t> bytes) {
     std::lock_guard lock(m_mutex);
     LogSink sink(*this, logs);
     Connection* c = Find(connection);
-    if (!c) return;
+    // A connection the server dropped (or that disconnected) stays so: its frames are ignored.
+    if (!c || c->link->Closed) return;
+    if (!Charge(*c, bytes.size())) {
+        DropOverflowed();
+        return;
+    }
     if (f && static_cast<uint8_t>(f->Kind) >= static_cast<uint8_t>(FrameKind::LobbyJoined)) {
         f.reset();
         error = "a server frame came from a client";
@@ -217,6 +259,42 @@ void RoomServer::Receive(int32_t connection, std::span<const uint8_t> bytes) {
     }
     Handle(*c, *f, proven, authenticationFailed);
     DropOverflowed();
+}
+
+bool RoomServer::Charge(Connection& c, size_t bytes) {
+    const double now = Now();
+    const double elapsed = std::max(0.0, now - c.budgetAt);
+    c.budgetAt = now;
+    const auto frameRate = static_cast<double>(m_options.SenderFramesPerSecond);
+    const auto byteRate = static_cast<double>(m_options.SenderBytesPerSecond);
+    c.budgetFrames = std::min(frameRate, c.budgetFrames + elapsed * frameRate);
+    c.budgetBytes = std::min(byteRate, c.budgetBytes + elapsed * byteRate);
+    c.excessFrames = std::max(0.0, c.excessFrames - elapsed * frameRate / 4.0);
+    c.excessBytes = std::max(0.0, c.excessBytes - elapsed * byteRate / 4.0);
+    const auto size = static_cast<double>(bytes);
+    if (c.budgetFrames >= 1.0 && c.budgetBytes >= size) {
+        c.budgetFrames -= 1.0;
+        c.budgetBytes -= size;
+        return true;
+    }
+    c.excessFrames += 1.0;
+    c.excessBytes += size;
+    if (!c.overBudgetLogged) {
+        c.overBudgetLogged = true;
+        Note("Room server: connection " + std::to_string(c.id) + (c.memberId ? " (member " + std::to_string(c.memberId) + ")" : "") +
+             " is over its budget of " + std::to_string(m_options.SenderFramesPerSecond) + " frames and " +
+             std::to_string(m_options.SenderBytesPerSecond) + " bytes a second; its excess is dropped");
+    }
+    if (c.excessFrames > frameRate || c.excessBytes > byteRate) Drop(c, "it kept sending past its budget");
+    return false;
+}
+
+void RoomServer::Refuse(Connection& c, const std::string& what, const std::string& reason) {
+    if (c.refusalsLogged.insert(what).second) {
+        Note("Room server: refused " + what + " from member " + std::to_string(c.memberId) + " (connection " +
+             std::to_string(c.id) + "): " + reason);
+    }
+    SendError(c, reason);
 }
 
 void RoomServer::DropOverflowed() {
@@ -255,6 +333,7 @@ void RoomServer::Handle(Connection& c, Frame& f, const std::optional<std::string
         case FrameKind::SetRoomFlags: {
             Room* room = RoomOf(c);
             if (!room) return SendError(c, "Not in a room");
+            if (room->masterId != c.memberId) return Refuse(c, "room flags", "Only the master opens, closes, shows or hides the room");
             room->options.IsOpen = f.Flags & 1;
             room->options.IsVisible = f.Flags & 2;
             Frame out;
@@ -316,6 +395,10 @@ void RoomServer::CreateRoom(Connection& c, Frame& f) {
     if (CountAfterBatch({}, f.Batch) > m_options.MaxRoomProperties) {
         return Fail(c, FailedOperation::Create, RoomErrorCode::InvalidOperation, "Too many room properties");
     }
+    if (BytesAfterBatch({}, f.Batch) > m_options.MaxRoomPropertyBytes) {
+        return Fail(c, FailedOperation::Create, RoomErrorCode::InvalidOperation,
+                    "Room properties over " + std::to_string(m_options.MaxRoomPropertyBytes) + " bytes");
+    }
     auto room = std::make_unique<Room>();
     room->name = name;
     room->options = f.Options;
@@ -323,7 +406,7 @@ void RoomServer::CreateRoom(Connection& c, Frame& f) {
     room->sequence = m_nextRoomSequence++;
     Room& ref = *room;
     m_rooms.emplace(name, std::move(room));
-    Enter(c, ref, true, f);
+    if (!Enter(c, ref, FailedOperation::Create, f)) m_rooms.erase(name);
 }
 
 void RoomServer::JoinRoom(Connection& c, Frame& f) {
@@ -334,7 +417,7 @@ void RoomServer::JoinRoom(Connection& c, Frame& f) {
     Room& room = *it->second;
     if (!room.options.IsOpen) return Fail(c, FailedOperation::Join, RoomErrorCode::RoomClosed, "The room is closed");
     if (room.IsFull()) return Fail(c, FailedOperation::Join, RoomErrorCode::RoomFull, "The room is full");
-    Enter(c, room, false, f);
+    Enter(c, room, FailedOperation::Join, f);
 }
 
 void RoomServer::JoinRandom(Connection& c, Frame& f) {
@@ -356,31 +439,50 @@ void RoomServer::JoinRandom(Connection& c, Frame& f) {
         }
     }
     if (!best) return Fail(c, FailedOperation::JoinRandom, RoomErrorCode::NoMatchFound, "No open room matches");
-    Enter(c, *best, false, f);
+    Enter(c, *best, FailedOperation::JoinRandom, f);
 }
 
-void RoomServer::Enter(Connection& c, Room& room, bool created, Frame& request) {
-    const int32_t id = room.nextMemberId++;
+bool RoomServer::Enter(Connection& c, Room& room, FailedOperation op, Frame& request) {
+    // Ids are never reused and go out as 16-bit player ids: past the last one, nobody joins.
+    if (room.nextMemberId > kMaxMemberId) {
+        if (!room.idsSpentLogged) {
+            room.idsSpentLogged = true;
+            Note("Room server: room \"" + room.name + "\" has given out every member id up to " + std::to_string(kMaxMemberId) +
+                 "; joins are refused");
+        }
+        Fail(c, op, RoomErrorCode::RoomFull, "The room has given out every member id; join another room");
+        return false;
+    }
+    const int32_t id = room.nextMemberId;
     Properties own;
     if (!request.Members.empty()) own = std::move(request.Members.front().Props);
-    if (own.size() > m_options.MaxMemberProperties) {
+    if (own.size() > m_options.MaxMemberProperties || FrameCodec::PropertyBytes(own) > m_options.MaxMemberPropertyBytes) {
         Note("Room server: connection " + std::to_string(c.id) + " joined with too many member properties; they were left out");
         own.clear();
     }
-    room.members.push_back({id, c.id, std::move(own)});
-    if (room.masterId == 0) room.masterId = id;
-    c.room = room.name;
-    c.memberId = id;
+    const int32_t master = room.masterId == 0 ? id : room.masterId;
 
     Frame joined;
     joined.Kind = FrameKind::Joined;
-    joined.MemberId = room.masterId;
+    joined.MemberId = master;
     joined.Other = id;
-    joined.Flags = created ? 1 : 0;
+    joined.Flags = op == FailedOperation::Create ? 1 : 0;
     joined.Text = room.name;
     joined.Options = room.options;
     joined.Batch.assign(room.props.begin(), room.props.end());
     for (const auto& m : room.members) joined.Members.push_back({m.id, m.props});
+    joined.Members.push_back({id, own});
+    // The joiner must be able to read the room before anyone sees it enter.
+    if (!FrameCodec::Encode(joined, m_scratch)) {
+        Fail(c, op, RoomErrorCode::InvalidOperation, "The room and its members are too large to join");
+        return false;
+    }
+
+    ++room.nextMemberId;
+    room.members.push_back({id, c.id, std::move(own)});
+    room.masterId = master;
+    c.room = room.name;
+    c.memberId = id;
     Send(c, joined);
 
     Frame entered;
@@ -393,6 +495,7 @@ void RoomServer::Enter(Connection& c, Room& room, bool created, Frame& request) 
     }
     // Kept calls come after the joined frame, in the order they were sent.
     for (const KeptCall& k : room.kept) Send(c, k.call);
+    return true;
 }
 
 void RoomServer::Leave(Connection& c, bool tellLeaver) {
@@ -425,8 +528,12 @@ void RoomServer::Leave(Connection& c, bool tellLeaver) {
 void RoomServer::SetRoomProperties(Connection& c, Frame& f) {
     Room* room = RoomOf(c);
     if (!room) return SendError(c, "Not in a room");
+    if (room->masterId != c.memberId) return Refuse(c, "room properties", "Only the master writes room properties");
     if (CountAfterBatch(room->props, f.Batch) > m_options.MaxRoomProperties) {
         return SendError(c, "Room properties refused: a room holds at most " + std::to_string(m_options.MaxRoomProperties));
+    }
+    if (BytesAfterBatch(room->props, f.Batch) > m_options.MaxRoomPropertyBytes) {
+        return SendError(c, "Room properties refused: a room holds at most " + std::to_string(m_options.MaxRoomPropertyBytes) + " bytes");
     }
     ApplyBatch(room->props, f.Batch);
     Frame out;
@@ -443,6 +550,10 @@ void RoomServer::SetMemberProperties(Connection& c, Frame& f) {
     if (!self) return;
     if (CountAfterBatch(self->props, f.Batch) > m_options.MaxMemberProperties) {
         return SendError(c, "Member properties refused: a member holds at most " + std::to_string(m_options.MaxMemberProperties));
+    }
+    if (BytesAfterBatch(self->props, f.Batch) > m_options.MaxMemberPropertyBytes) {
+        return SendError(c, "Member properties refused: a member holds at most " + std::to_string(m_options.MaxMemberPropertyBytes) +
+                                " bytes");
     }
     ApplyBatch(self->props, f.Batch);
     Frame out;
@@ -463,6 +574,15 @@ void RoomServer::SendCall(Connection& c, Frame& f) {
         if (static_cast<size_t>(mine) >= m_options.MaxKeptCallsPerMember) {
             return SendError(c, "Kept call \"" + f.Text + "\" refused: a member keeps at most " +
                                     std::to_string(m_options.MaxKeptCallsPerMember));
+        }
+    }
+    size_t keptBytes = 0;
+    if (IsKept(target)) {
+        for (const Value& v : f.Values) keptBytes += FrameCodec::ValueBytes(v);
+        keptBytes += f.Text.size();
+        if (room->KeptBytesOf(c.memberId) + keptBytes > m_options.MaxKeptCallBytesPerMember) {
+            return SendError(c, "Kept call \"" + f.Text + "\" refused: a member keeps at most " +
+                                    std::to_string(m_options.MaxKeptCallBytesPerMember) + " bytes of calls");
         }
     }
     Frame out;
@@ -497,7 +617,7 @@ void RoomServer::SendCall(Connection& c, Frame& f) {
             if (Room::Member* one = room->FindMember(f.MemberId)) sendTo(*one);
             break;
     }
-    if (IsKept(target)) room->kept.push_back({c.memberId, std::move(out)});
+    if (IsKept(target)) room->kept.push_back({c.memberId, keptBytes, std::move(out)});
 }
 
 void RoomServer::SendStream(Connection& c, Frame& f) {
@@ -525,7 +645,8 @@ void RoomServer::Drop(Connection& c, const std::string& reason) {
     last.back().Text = "Dropped by the server: " + reason;
     for (const Frame& f : last) {
         if (FrameCodec::Encode(f, m_scratch)) {
-            c.link->Push(m_scratch, c.link->Frame.load() + c.latencyFrames, 0.0, m_options.MaxQueuedFramesPerLink + 2);
+            c.link->Push(m_scratch, c.link->Frame.load() + c.latencyFrames, 0.0, m_options.MaxQueuedFramesPerLink + 2,
+                         m_options.MaxQueuedBytesPerLink + 2 * FrameCodec::kMaxFrameSize);
         }
     }
     c.link->Closed = true;
@@ -627,6 +748,20 @@ bool RoomServer::IsOpen(int32_t connection) const {
     std::lock_guard lock(m_mutex);
     const Connection* c = Find(connection);
     return c && !c->link->Closed;
+}
+
+size_t RoomServer::RoomBytes(const std::string& name) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_rooms.find(name);
+    if (it == m_rooms.end()) return 0;
+    const Room& room = *it->second;
+    size_t bytes = FrameCodec::PropertyBytes(room.props);
+    for (const KeptCall& k : room.kept) bytes += k.bytes;
+    for (const Room::Member& m : room.members) {
+        bytes += FrameCodec::PropertyBytes(m.props);
+        if (const Connection* c = Find(m.connection)) bytes += c->link->QueuedBytes();
+    }
+    return bytes;
 }
 
 }  // namespace realtime

@@ -8,9 +8,20 @@
 // the server relayed it. A connection may prove its backend account with a token the backend
 // issued (SetAuthenticator); the backend's directory then names only proven accounts. Every frame a
 // client sends goes through FrameCodec::Decode first; a client that sends kBadFrameLimit bad frames
-// is dropped. The server measures each member's round trip itself with probes; a client has no way
-// to report its own. Its log lines go to the logger of the client thread whose call produced them,
-// written after the mutex is released.
+// is dropped, and a dropped connection stays dropped: nothing it sends is read again.
+//
+// Floods: every connection has a sending budget (frames and bytes a second, an eighth of a link);
+// what it sends past it is dropped and logged once, and a connection that keeps on is dropped. A
+// link holds a bounded number of frames and bytes, stream updates only a share of it, so a link
+// fills with reliable frames only when its client stops reading (it is then dropped). Room and
+// member properties and kept calls are bounded in count and bytes, members per room too, so a room
+// holds at most kMaxRoomBytes. Only the master writes room properties and flags; another member's
+// write is refused, logged once per member and kind. Member ids are never reused and stay within
+// kMaxMemberId; past it, and when the joiner could not be sent the room, a join fails.
+//
+// The server measures each member's round trip itself with probes; a client has no way to report
+// its own. Its log lines go to the logger of the client thread whose call produced them, written
+// after the mutex is released.
 //
 // Test controls (per connection): latency of what the server sends it, in frames of that client
 // or in seconds of the server clock; loss of stream updates only (seeded); a round-trip override;
@@ -36,7 +47,14 @@ struct RoomServerOptions {
     size_t MaxRoomProperties = kMaxPropertiesPerRoom;
     size_t MaxMemberProperties = kMaxPropertiesPerMember;
     size_t MaxKeptCallsPerMember = kMaxKeptCallsPerMember;
-    size_t MaxQueuedFramesPerLink = 4096;
+    size_t MaxRoomPropertyBytes = kMaxRoomPropertyBytes;
+    size_t MaxMemberPropertyBytes = kMaxMemberPropertyBytes;
+    size_t MaxKeptCallBytesPerMember = kMaxKeptCallBytesPerMember;
+    size_t MaxQueuedFramesPerLink = kMaxQueuedFramesPerLink;
+    size_t MaxQueuedBytesPerLink = kMaxQueuedBytesPerLink;
+    // A member's budget: what it may send in one second, and as a burst.
+    size_t SenderFramesPerSecond = kSenderFramesPerSecond;
+    size_t SenderBytesPerSecond = kSenderBytesPerSecond;
     int32_t BadFrameLimit = 5;
     double ProbeIntervalSeconds = 2.0;
     double TimeSyncIntervalSeconds = 5.0;
@@ -85,6 +103,9 @@ public:
     // The round trip the server measured for a connection, ms; none before the first probe came back.
     std::optional<int32_t> RoundTripOf(int32_t connection) const;
     bool IsOpen(int32_t connection) const;
+    // What the room holds at the server: its members' queued frames, kept calls and properties and
+    // its own properties, in bytes; 0 for no such room. At most kMaxRoomBytes with the defaults.
+    size_t RoomBytes(const std::string& room) const;
 
     // The directory of rooms for the backend (RoomDirectory); never reached from a client.
     std::vector<DirectoryRoom> RoomsWithMember(const std::string& account) const override;
@@ -94,6 +115,7 @@ private:
     struct Room;
     struct KeptCall {
         int32_t senderId;
+        size_t bytes;  // its name and arguments on the wire
         Frame call;
     };
 
@@ -110,13 +132,20 @@ private:
     // The join frames carry the joiner's member properties as their one member record.
     void JoinRoom(Connection& c, Frame& f);
     void JoinRandom(Connection& c, Frame& f);
-    void Enter(Connection& c, Room& room, bool created, Frame& request);
+    // False, with the joiner told why, when it cannot enter: the room has no ids left, or the
+    // joiner could not be sent the room.
+    bool Enter(Connection& c, Room& room, FailedOperation op, Frame& request);
     void Leave(Connection& c, bool tellLeaver);
     void SetRoomProperties(Connection& c, Frame& f);
     void SetMemberProperties(Connection& c, Frame& f);
     void SendCall(Connection& c, Frame& f);
     void SendStream(Connection& c, Frame& f);
     void Drop(Connection& c, const std::string& reason);
+    // Takes a received frame from the connection's budget; false when it is over it (the frame is
+    // dropped, and a connection that keeps on is dropped too).
+    bool Charge(Connection& c, size_t bytes);
+    // A write the member may not make: logged once per member and kind, answered with an error.
+    void Refuse(Connection& c, const std::string& what, const std::string& reason);
     void DropOverflowed();
     Room* RoomOf(const Connection& c);
     Connection* MemberConnection(Room& room, int32_t memberId);

@@ -14,6 +14,30 @@ namespace realtime {
 constexpr size_t kMaxPropertiesPerRoom = 64;
 constexpr size_t kMaxPropertiesPerMember = 64;
 constexpr size_t kMaxKeptCallsPerMember = 32;
+// Property and kept-call sizes are counted as their encoded bytes.
+constexpr size_t kMaxRoomPropertyBytes = 16 * 1024;
+constexpr size_t kMaxMemberPropertyBytes = 4 * 1024;
+constexpr size_t kMaxKeptCallBytesPerMember = 8 * 1024;
+// A room with MaxPlayers 0 still holds no more than this.
+constexpr size_t kMaxMembersPerRoom = 64;
+// Member ids travel as 16-bit player ids in the game's calls: a room gives out no id above this.
+constexpr int32_t kMaxMemberId = 32767;
+// What one member's link holds of frames not yet taken by its client.
+constexpr size_t kMaxQueuedFramesPerLink = 4096;
+constexpr size_t kMaxQueuedBytesPerLink = 1024 * 1024;
+// Stream updates are unreliable: they may fill only this part of a link, the rest is kept for
+// reliable frames.
+constexpr size_t kStreamShareOfLink = 2;  // a half
+// Each member's budget for one second of sending is an eighth of a link, so a member alone never
+// fills another's link, and the excess of a member over its budget is dropped at the server.
+constexpr size_t kSenderShareOfLink = 8;
+constexpr size_t kSenderFramesPerSecond = kMaxQueuedFramesPerLink / kSenderShareOfLink;
+constexpr size_t kSenderBytesPerSecond = kMaxQueuedBytesPerLink / kSenderShareOfLink;
+// The most a room holds at the server: every member's link, kept calls and properties, and the
+// room's properties (about 65 MiB).
+constexpr size_t kMaxRoomBytes =
+    kMaxMembersPerRoom * (kMaxQueuedBytesPerLink + kMaxKeptCallBytesPerMember + kMaxMemberPropertyBytes) +
+    kMaxRoomPropertyBytes;
 
 // Applies a batch in order; a value of nothing removes its key.
 inline void ApplyBatch(Properties& props, const PropertyBatch& batch) {
@@ -50,7 +74,7 @@ struct RoomErrorCode {
 };
 
 struct RoomOptions {
-    uint8_t MaxPlayers = 0;  // 0: no limit
+    uint8_t MaxPlayers = 0;  // 0: kMaxMembersPerRoom
     bool IsOpen = true;
     bool IsVisible = true;
     // A leaver's kept calls are removed with it.

@@ -158,7 +158,7 @@ WORLD_TEST_F(AvatarNetwork, AReceivedWeaponChangeAndReloadEndActOnThatPlayersRec
     EXPECT_EQ(ammo.CurrentAmmoInClip(), Levels[kPistol].AmmoPerClip);
 
     // A change with the wrong argument type, or an unknown call, is dropped; a repeated error is
-    // logged once, and again once it has changed.
+    // logged once, also when another came between.
     const char* malformed = "Dropped remote call RPC_ChangeWeapon from player 3";
     remote.Avatar->ReceiveCall({3, "RPC_ChangeWeapon", RpcTarget::Others, {std::string("1")}});
     remote.Avatar->ReceiveCall({3, "RPC_ChangeWeapon", RpcTarget::Others, {}});
@@ -166,7 +166,7 @@ WORLD_TEST_F(AvatarNetwork, AReceivedWeaponChangeAndReloadEndActOnThatPlayersRec
     remote.Avatar->ReceiveCall({3, "RPC_Unheard", RpcTarget::Others, {}});
     EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "RPC_Unheard"));
     remote.Avatar->ReceiveCall({3, "RPC_ChangeWeapon", RpcTarget::Others, {}});
-    EXPECT_EQ(Logs().CountContaining(malformed), 2);
+    EXPECT_EQ(Logs().CountContaining(malformed), 1);
     EXPECT_EQ(remote.Stats->Inventory().EquippedSlot(), SlotTypes::Secondary);
 
     // Another player cannot fire, switch or reload for this avatar.

@@ -119,7 +119,7 @@ WORLD_TEST_F(SyncWorld, ABatchGoesToTheRoomInOneUpdateAndRefusesAKeySetTwice) {
 
     struct Counter : realtime::IRoomCallbacks {
         std::vector<realtime::PropertyBatch> updates;
-        void OnRoomPropertiesUpdate(const realtime::PropertyBatch& changed) override { updates.push_back(changed); }
+        void OnRoomPropertiesUpdate(const realtime::PropertyBatch& changed, int32_t) override { updates.push_back(changed); }
     } counter;
     client->AddCallbacks(&counter);
     StepFrames(1);

@@ -160,7 +160,8 @@ TEST(SessionCalls, ACallWithArgumentsOfTheWrongCountOrTypeIsDroppedOnEveryClient
         for (const auto& call : calls) {
             const std::string dropped =
                 std::string("Dropped remote call ") + call.name + " from player 1: unexpected arguments";
-            EXPECT_EQ(match.Logs(i).CountContaining(dropped), call.args.empty() ? 1 : 2) << i << " " << call.name;
+            // Once: the retyped call repeats the reason of the longer one.
+            EXPECT_EQ(match.Logs(i).CountContaining(dropped), 1) << i << " " << call.name;
         }
     }
 }
@@ -176,12 +177,12 @@ TEST(SessionCalls, TheBombCarrierIsReadFromTheRoomState) {
         match.Run(i, [&](engine::World&) { EXPECT_EQ(GameSettings::C4_Owner(), 2) << "client " << i; });
     }
     // A value of another type under the key reads as no carrier, not as a wrong one.
-    match.Run(1, [&](engine::World&) {
-        match.RoomClient(1).SetRoomProperties({{"BombOwner", std::string("2")}});
+    match.Run(0, [&](engine::World&) {
+        match.RoomClient(0).SetRoomProperties({{"BombOwner", std::string("2")}});
     });
     match.StepFrames(5);
-    match.Run(0, [&](engine::World&) { EXPECT_EQ(GameSettings::C4_Owner(), -1); });
-    EXPECT_TRUE(match.Logs(0).Contains("\"BombOwner\" is not a 32-bit player id"));
+    match.Run(1, [&](engine::World&) { EXPECT_EQ(GameSettings::C4_Owner(), -1); });
+    EXPECT_TRUE(match.Logs(1).Contains("\"BombOwner\" is not a 32-bit player id"));
 }
 
 TEST(SessionCalls, ADefuseIsAppliedOnlyFromTheDefuserAndBadArgumentsAreDropped) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -113,10 +115,27 @@ TEST(FrameCodec, AFrameOverTheLimitsIsNotEncoded) {
     EXPECT_FALSE(FrameCodec::Encode(f, out));
 }
 
+// A number from the environment, for a longer or another fuzz run; the fallback when unset.
+uint64_t FromEnvironment(const char* name, uint64_t fallback) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*end != '\0') {
+        ADD_FAILURE() << name << " is not a number: " << text;
+        return fallback;
+    }
+    return value;
+}
+
 // Random bytes and mutated good frames, to the decoder and to a live server: nothing crashes, the
 // sanitizers stay quiet, and the server drops the sender once it has sent enough bad frames.
+// TORVEX_FUZZ_SEED and TORVEX_FUZZ_COUNT choose another seed and how many frames.
 TEST(FrameCodecFuzz, RandomAndTruncatedFramesNeverCrashTheDecoderOrTheServer) {
-    std::mt19937 random(20261227);
+    const uint64_t seed = FromEnvironment("TORVEX_FUZZ_SEED", 20261227);
+    const uint64_t count = FromEnvironment("TORVEX_FUZZ_COUNT", 20000);
+    SCOPED_TRACE("TORVEX_FUZZ_SEED=" + std::to_string(seed));
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
     Bytes good;
     ASSERT_TRUE(FrameCodec::Encode(CallFrame(), good));
     Frame joinFrame;
@@ -127,13 +146,14 @@ TEST(FrameCodecFuzz, RandomAndTruncatedFramesNeverCrashTheDecoderOrTheServer) {
 
     RoomServerOptions options;
     options.BadFrameLimit = 1 << 30;  // keep the connection to reach the handlers
+    options.SenderFramesPerSecond = options.SenderBytesPerSecond = size_t{1} << 40;
     RoomServer server(options);
     auto link = server.Open();
     Bytes connect;
     ASSERT_TRUE(FrameCodec::Encode(Frame{}, connect));  // Connect
     server.Receive(link->Id(), connect);
 
-    for (int i = 0; i < 20000; ++i) {
+    for (uint64_t i = 0; i < count; ++i) {
         Bytes bytes;
         switch (i % 4) {
             case 0:
