@@ -152,6 +152,12 @@ void PlayerNetworkHandlerRealtime::SetViewId(int32_t viewId) {
         m_viewId = 0;
         return;
     }
+    // No room gives out a member id past kMaxMemberId, so a larger owner is no member's view.
+    if (viewId / kViewsPerMember > realtime::kMaxMemberId) {
+        engine::LogError("The avatar's network view " + std::to_string(viewId) + " belongs to no member");
+        m_viewId = 0;
+        return;
+    }
     m_client = realtime::IRoomClient::Current();
     if (!m_client) {
         engine::LogError("The avatar's network view " + std::to_string(viewId) + " has no room client");
