@@ -97,6 +97,7 @@ void LocalBackendClient::RunWhenDue(const std::shared_ptr<PendingAnswer>& pendin
 LocalBackendClient::LocalBackendClient(std::shared_ptr<LocalBackend> server)
     : m_server(std::move(server)), m_state(std::make_shared<State>()) {
     if (!m_server) throw std::invalid_argument("LocalBackendClient needs a server");
+    m_clientId = m_server->AssignClientId();
 }
 
 LocalBackendClient::~LocalBackendClient() = default;
@@ -140,6 +141,7 @@ void LocalBackendClient::Send(BackendOperation operation, nlohmann::json argumen
             }
             reply->Publish();
         };
+        request.client = m_clientId;
         m_server->Submit(std::move(request));
     }
     // Stepped time still waits for a dropped answer's request in its frame: from then on a test

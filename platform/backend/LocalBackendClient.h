@@ -113,6 +113,7 @@ private:
 
     std::shared_ptr<LocalBackend> m_server;
     std::shared_ptr<State> m_state;  // answers hold it weakly: a gone client drops them
+    uint64_t m_clientId = 0;         // the server queues this client's requests apart
     int32_t m_latencyFrames = 1;
     double m_latencySeconds = 0.0;
     std::map<BackendOperation, InjectedFailure> m_failures;

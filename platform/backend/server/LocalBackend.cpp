@@ -269,15 +269,29 @@ size_t LocalBackend::SessionCount() const {
 void LocalBackend::Submit(Request request) {
     {
         std::unique_lock lock(m_requestMutex);
-        if (m_requests.size() < kMaxWaitingRequests) {
+        const uint64_t client = request.client;
+        const auto found = m_queues.find(client);
+        const size_t queued = found == m_queues.end() ? 0 : found->second.requests.size();
+        const bool shareFull = client != 0 && queued >= kMaxWaitingPerClient;
+        if (!shareFull && m_waiting < kMaxWaitingRequests) {
             m_overflowLogged = false;
-            m_requests.push_back(std::move(request));
+            ClientQueue& queue = found == m_queues.end() ? m_queues[client] : found->second;
+            if (queue.requests.empty()) m_turns.push_back(client);
+            queue.requests.push_back(std::move(request));
+            ++m_waiting;
             if (!m_thread.joinable()) m_thread = std::thread([this] { ServeRequests(); });
             lock.unlock();
             m_requestReady.notify_one();
             return;
         }
-        if (!m_overflowLogged) {
+        if (shareFull) {
+            if (!found->second.overflowLogged) {
+                found->second.overflowLogged = true;
+                engine::LogError("Backend: client " + std::to_string(client) + " has " +
+                                 std::to_string(kMaxWaitingPerClient) +
+                                 " requests waiting; its newer ones are refused until they are served");
+            }
+        } else if (!m_overflowLogged) {
             m_overflowLogged = true;
             engine::LogError("Backend: " + std::to_string(kMaxWaitingRequests) +
                              " requests are waiting; newer ones are refused until the queue shortens");
@@ -286,16 +300,31 @@ void LocalBackend::Submit(Request request) {
     if (request.done) request.done(false);
 }
 
+uint64_t LocalBackend::AssignClientId() {
+    const std::lock_guard lock(m_requestMutex);
+    return ++m_lastClientId;
+}
+
 void LocalBackend::ServeRequests() {
     std::vector<Request> group;
     for (;;) {
         {
             std::unique_lock lock(m_requestMutex);
-            m_requestReady.wait(lock, [&] { return m_stopping || !m_requests.empty(); });
-            if (m_requests.empty()) return;  // stopping, and nothing is left to serve
-            while (!m_requests.empty() && group.size() < kMaxGroupSize) {
-                group.push_back(std::move(m_requests.front()));
-                m_requests.pop_front();
+            m_requestReady.wait(lock, [&] { return m_stopping || m_waiting > 0; });
+            if (m_waiting == 0) return;  // stopping, and nothing is left to serve
+            // One request of each client in turn: a long queue of one does not hold the others back.
+            while (!m_turns.empty() && group.size() < kMaxGroupSize) {
+                const uint64_t client = m_turns.front();
+                m_turns.pop_front();
+                const auto queue = m_queues.find(client);
+                group.push_back(std::move(queue->second.requests.front()));
+                queue->second.requests.pop_front();
+                --m_waiting;
+                if (queue->second.requests.empty()) {
+                    m_queues.erase(queue);
+                } else {
+                    m_turns.push_back(client);
+                }
             }
         }
         ServeGroup(group);
@@ -701,17 +730,41 @@ BackendResult<uint32_t> LocalBackend::UpdateUserData(std::string_view ticket, co
         auto session = Authenticate(ticket);
         if (!session) return session.Error();
         if (request.Data.empty() && request.KeysToRemove.empty()) return Refuse("UpdateUserData", "Nothing to update");
+        if (request.Data.size() + request.KeysToRemove.size() > kMaxUserDataKeysPerRequest) {
+            return Refuse("UpdateUserData", "A write may name at most " + std::to_string(kMaxUserDataKeysPerRequest) + " keys");
+        }
         for (const auto& [key, value] : request.Data) {
             if (key.empty() || key.size() > kMaxIdLength) return Refuse("UpdateUserData", "A key must be 1 to 128 bytes");
+            if (value.size() > kMaxUserDataValueBytes) {
+                return Refuse("UpdateUserData", "The value of " + key + " is over " +
+                                                    std::to_string(kMaxUserDataValueBytes) + " bytes");
+            }
         }
         for (const auto& key : request.KeysToRemove) {
             if (request.Data.count(key)) return Refuse("UpdateUserData", "A key is both written and removed: " + key);
         }
+        const int64_t accountId = session.Value().accountId;
+        auto countKeys = [&] {
+            SqliteStatement& s = m_db->Prepare("SELECT COUNT(*) FROM user_data WHERE account_id = ?");
+            s.Bind(accountId);
+            const int64_t count = s.Step() ? s.Int64(0) : 0;
+            s.Reset();
+            return count;
+        };
         auto r = RunIdempotent(session.Value(), "UpdateUserData", request.RequestId,
                                [&](AccountTransaction& account) -> BackendResult<nlohmann::json> {
+                                   const int64_t before = countKeys();
                                    const uint32_t version = account.UpdateUserData(
                                        request.Data, request.KeysToRemove,
                                        request.Permission.value_or(UserDataPermission::Private));
+                                   // Rolled back with the request. An account already over the bound
+                                   // may still rewrite or remove its keys.
+                                   const int64_t after = countKeys();
+                                   if (after > before && after > static_cast<int64_t>(kMaxUserDataKeysPerAccount)) {
+                                       return Refuse("UpdateUserData", "An account keeps at most " +
+                                                                           std::to_string(kMaxUserDataKeysPerAccount) +
+                                                                           " keys");
+                                   }
                                    return nlohmann::json{{"DataVersion", version}};
                                });
         if (!r) return r.Error();
@@ -726,6 +779,10 @@ BackendResult<std::string> LocalBackend::UpdateDisplayName(std::string_view tick
         const auto length = CountPrintableCodePoints(request.DisplayName);
         if (!length || *length < 3 || *length > 25) {
             return Refuse("UpdateDisplayName", "The display name must be 3 to 25 printable characters");
+        }
+        // A rich-text tag in a name would restyle every text that shows it.
+        if (request.DisplayName.find_first_of("<>") != std::string::npos) {
+            return Refuse("UpdateDisplayName", "The display name must not hold the markup characters < and >");
         }
         auto r = RunIdempotent(session.Value(), "UpdateDisplayName", request.RequestId,
                                [&](AccountTransaction& account) -> BackendResult<nlohmann::json> {

@@ -100,9 +100,17 @@ public:
     // The caller's own data (every key), or another player's Public keys only; AccountNotFound for
     // an unknown player.
     BackendResult<UserDataResult> GetUserData(std::string_view ticket, const GetUserDataRequest& request);
-    // Writes the caller's data; the new data version.
+    // Writes the caller's data; the new data version. InvalidParams for a value over
+    // kMaxUserDataValueBytes, more than kMaxUserDataKeysPerRequest keys written and removed, or a
+    // write that leaves the account more than kMaxUserDataKeysPerAccount keys.
     BackendResult<uint32_t> UpdateUserData(std::string_view ticket, const UpdateUserDataRequest& request);
-    // 3 to 25 characters; NameNotAvailable when another player has it (letter case ignored).
+    // The game keeps small records: its largest value is the public profile, some 110 bytes for each
+    // weapon used (1.5 KB for every weapon there is), and it writes at most a few keys at once.
+    static constexpr size_t kMaxUserDataValueBytes = 32 * 1024;
+    static constexpr size_t kMaxUserDataKeysPerRequest = 32;
+    static constexpr size_t kMaxUserDataKeysPerAccount = 128;
+    // 3 to 25 printable characters without the markup brackets '<' and '>'; NameNotAvailable when
+    // another player has it (letter case ignored).
     BackendResult<std::string> UpdateDisplayName(std::string_view ticket, const UpdateDisplayNameRequest& request);
 
     // Rows ordered by value, highest first; equal values in the order the accounts were created.
@@ -140,21 +148,31 @@ public:
     // false for an error answer, whose changes are then rolled back (the others of the group keep
     // theirs). Done runs after the group, off the lock: committed is false when the group's
     // writes were lost (the commit failed), and the request must then answer an error.
+    // client names the sender (see AssignClientId): each client's requests wait in a queue of their
+    // own, and the queues take turns. 0 is the process's own callers (tools, benchmarks): one shared
+    // queue that only the total bound limits.
     struct Request {
         std::function<bool(LocalBackend& server)> serve;
         std::function<void(bool committed)> done;
+        uint64_t client = 0;
     };
     // At most this many requests wait; a request beyond it is not served and gets done(false) at once.
     static constexpr size_t kMaxWaitingRequests = 4096;
+    // At most this many of them from one client (other than 0), so a flooding client is refused
+    // while the others are still served; far above what a game client has in flight.
+    static constexpr size_t kMaxWaitingPerClient = 256;
     // A group commits at most this many, so one long queue does not hold every answer back.
     static constexpr size_t kMaxGroupSize = 64;
     // Each login opens a session; an account keeps only its newest few (other devices, a retry).
     static constexpr size_t kMaxSessionsPerAccount = 4;
 
     // Hands the request to the server's thread (started on the first request) and returns at once.
-    // Requests that wait together are served in arrival order as one group: one transaction, one
-    // sync. Thread-safe. The thread ends with the server, after serving what still waits.
+    // Requests that wait together are served as one group (one transaction, one sync), taking one
+    // request from each waiting client in turn; one client's requests keep their order. Thread-safe.
+    // The thread ends with the server, after serving what still waits.
     void Submit(Request request);
+    // A new client's id for Request::client (never 0). Thread-safe.
+    uint64_t AssignClientId();
 
     // Sessions currently held (expired ones go at the next sweep).
     size_t SessionCount() const;
@@ -207,12 +225,21 @@ private:
     bool m_groupFailureLogged = false;                          // a failing commit is logged once
     std::weak_ptr<const realtime::RoomDirectory> m_rooms;
 
-    // The requests waiting for the server's thread.
+    // One client's waiting requests, oldest first.
+    struct ClientQueue {
+        std::deque<Request> requests;
+        bool overflowLogged = false;  // its full share is logged once until the queue empties
+    };
+
+    // The requests waiting for the server's thread; all guarded by m_requestMutex.
     std::mutex m_requestMutex;
     std::condition_variable m_requestReady;
-    std::deque<Request> m_requests;  // guarded by m_requestMutex
-    bool m_stopping = false;         // guarded by m_requestMutex
-    bool m_overflowLogged = false;   // guarded by m_requestMutex
+    std::unordered_map<uint64_t, ClientQueue> m_queues;  // client -> its requests; no empty queue
+    std::deque<uint64_t> m_turns;                        // the clients with requests, next served first
+    size_t m_waiting = 0;                                // requests in every queue
+    uint64_t m_lastClientId = 0;
+    bool m_stopping = false;
+    bool m_overflowLogged = false;
     std::thread m_thread;            // started by the first Submit
 };
 

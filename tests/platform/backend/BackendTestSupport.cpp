@@ -109,10 +109,11 @@ void ServerGate::Open() {
 }
 
 void SubmitTo(platform::backend::LocalBackend& server, std::function<bool(platform::backend::LocalBackend&)> serve,
-              std::function<void(bool committed)> done) {
+              std::function<void(bool committed)> done, uint64_t client) {
     platform::backend::LocalBackend::Request request;
     request.serve = std::move(serve);
     request.done = std::move(done);
+    request.client = client;
     server.Submit(std::move(request));
 }
 

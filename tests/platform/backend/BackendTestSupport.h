@@ -76,8 +76,9 @@ private:
     std::thread::id m_serverThread;
 };
 
-// Sends a request straight to the server's thread; the callback gets whether it committed.
+// Sends a request straight to the server's thread, as the given client; the callback gets whether
+// it committed.
 void SubmitTo(platform::backend::LocalBackend& server, std::function<bool(platform::backend::LocalBackend&)> serve,
-              std::function<void(bool committed)> done = nullptr);
+              std::function<void(bool committed)> done = nullptr, uint64_t client = 0);
 
 }  // namespace torvex::test

@@ -5,8 +5,11 @@
 #include "platform/backend/server/SqliteSyncCounter.h"
 #include "platform/engine/Log.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
+#include <thread>
 
 namespace torvex::test {
 namespace {
@@ -162,6 +165,94 @@ TEST(BackendServerThread, AFullQueueRefusesNewRequestsLoggedOnce) {
     }
     finished.WaitFor(queued + 3);
     EXPECT_EQ(finished.Committed(), queued);
+}
+
+TEST(BackendServerThread, ClientsTakeTurnsAndAFullShareRefusesOnlyItsOwner) {
+    TestBackend server;
+    engine::LogCapture logs;
+    const uint64_t flooder = server->AssignClientId();
+    const uint64_t other = server->AssignClientId();
+    const int share = static_cast<int>(LocalBackend::kMaxWaitingPerClient);
+    std::mutex orderMutex;
+    std::vector<std::string> order;  // guarded by orderMutex
+    auto record = [&](std::string name) {
+        return [&, name](LocalBackend&) {
+            const std::lock_guard lock(orderMutex);
+            order.push_back(name);
+            return true;
+        };
+    };
+    Finished flooded;
+    Finished others;
+    {
+        const ServerGate gate(*server);
+        for (int i = 0; i < share + 3; ++i) SubmitTo(*server, record("f" + std::to_string(i)), flooded.Callback(), flooder);
+        EXPECT_EQ(flooded.Lost(), 3) << "refused at once, not served";
+        EXPECT_EQ(logs.CountContaining("refused"), 1) << logs.Dump();
+        SubmitTo(*server, record("o0"), others.Callback(), other);
+        SubmitTo(*server, record("o1"), others.Callback(), other);
+        SubmitTo(*server, record("tool"), others.Callback());
+        EXPECT_EQ(others.Lost(), 0);
+    }
+    flooded.WaitFor(share + 3);
+    others.WaitFor(3);
+    EXPECT_EQ(flooded.Committed(), share);
+    EXPECT_EQ(others.Committed(), 3);
+    const std::lock_guard lock(orderMutex);
+    ASSERT_GE(order.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 6),
+              (std::vector<std::string>{"f0", "o0", "tool", "f1", "o1", "f2"}))
+        << "one of each client in turn, each client's own in order";
+}
+
+// One client submitting as fast as it can never delays another beyond a few group commits.
+TEST(BackendServerThread, AFloodingClientDoesNotHoldAnotherBack) {
+    TestBackend server("backend.db");
+    const std::string floodTicket = server.Login("TX-flood").SessionTicket;
+    const std::string playerTicket = server.Login("TX-player").SessionTicket;
+    const uint64_t flooder = server->AssignClientId();
+    const uint64_t player = server->AssignClientId();
+
+    std::atomic<bool> flooding = true;
+    // Flood requests may still be served after the test's locals are gone.
+    const auto floodRefused = std::make_shared<std::atomic<int>>(0);
+    std::thread flood([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+            SubmitTo(
+                *server,
+                [floodTicket, i](LocalBackend& s) { return s.UpdateUserData(floodTicket, Write("Flood", std::to_string(i))).Ok(); },
+                [floodRefused](bool committed) {
+                    if (!committed) ++*floodRefused;
+                },
+                flooder);
+        }
+        flooding = false;
+    });
+
+    int writes = 0;
+    int failed = 0;
+    int64_t mostSyncsWaited = 0;
+    while (flooding) {
+        std::promise<bool> answered;
+        std::atomic<bool> served = false;
+        const int64_t before = SqliteSyncCounter::TotalSyncs();
+        SubmitTo(
+            *server,
+            [&](LocalBackend& s) { return served = s.UpdateUserData(playerTicket, Write("Score", std::to_string(writes))).Ok(); },
+            [&answered](bool committed) { answered.set_value(committed); }, player);
+        const bool committed = answered.get_future().get();
+        mostSyncsWaited = std::max(mostSyncsWaited, SqliteSyncCounter::TotalSyncs() - before);
+        if (!committed || !served) ++failed;
+        ++writes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    flood.join();
+    EXPECT_GT(writes, 0);
+    EXPECT_EQ(failed, 0) << "of " << writes << " writes";
+    EXPECT_GT(floodRefused->load(), 0) << "the flooder's share is bounded";
+    // The group being committed, the one it joins, and a checkpoint's syncs on the way.
+    EXPECT_LE(mostSyncsWaited, 5);
 }
 
 }  // namespace

@@ -83,6 +83,54 @@ TEST_F(BackendUserData, BadWritesAreRefusedAndChangeNothing) {
     EXPECT_EQ(server->GetUserData(a.SessionTicket, {}).Value().DataVersion, 0u);
 }
 
+TEST_F(BackendUserData, WritesOverTheSizeBoundsAreRefused) {
+    using platform::backend::LocalBackend;
+    const std::string largest(LocalBackend::kMaxUserDataValueBytes, 'p');
+    std::map<std::string, std::string> mostKeys;
+    for (size_t i = 0; i < LocalBackend::kMaxUserDataKeysPerRequest; ++i) mostKeys["K" + std::to_string(i)] = "1";
+    ASSERT_TRUE(server->UpdateUserData(a.SessionTicket, Write({{"ProfileData", largest}})).Ok());
+    ASSERT_TRUE(server->UpdateUserData(a.SessionTicket, Write(mostKeys)).Ok());
+    const uint32_t version = server->GetUserData(a.SessionTicket, {}).Value().DataVersion;
+
+    std::map<std::string, std::string> tooManyKeys = mostKeys;
+    tooManyKeys["K-extra"] = "1";
+    platform::backend::UpdateUserDataRequest tooManyWithRemovals = Write(mostKeys);
+    tooManyWithRemovals.KeysToRemove = {"Gone"};
+    for (const auto& request : {Write({{"ProfileData", largest + "p"}}), Write({{"Big", std::string(20 << 20, 'x')}}),
+                                Write(tooManyKeys), tooManyWithRemovals}) {
+        auto r = server->UpdateUserData(a.SessionTicket, request);
+        ASSERT_FALSE(r.Ok());
+        EXPECT_EQ(r.Error().Code, BackendErrorCode::InvalidParams);
+    }
+    EXPECT_EQ(server->GetUserData(a.SessionTicket, {}).Value().DataVersion, version);
+    EXPECT_EQ(server->GetUserData(a.SessionTicket, {{}, {"ProfileData"}}).Value().Data.at("ProfileData").Value, largest);
+}
+
+TEST_F(BackendUserData, AnAccountKeepsABoundedNumberOfKeys) {
+    using platform::backend::LocalBackend;
+    const size_t bound = LocalBackend::kMaxUserDataKeysPerAccount;
+    for (size_t written = 0; written < bound;) {
+        std::map<std::string, std::string> data;
+        for (; data.size() < LocalBackend::kMaxUserDataKeysPerRequest && written < bound; ++written) {
+            data["T:" + std::to_string(written)] = "1";
+        }
+        ASSERT_TRUE(server->UpdateUserData(a.SessionTicket, Write(data)).Ok()) << written;
+    }
+    auto over = server->UpdateUserData(a.SessionTicket, Write({{"T:0", "2"}, {"OneMore", "1"}}));
+    ASSERT_FALSE(over.Ok());
+    EXPECT_EQ(over.Error().Code, BackendErrorCode::InvalidParams);
+    const auto data = server->GetUserData(a.SessionTicket, {}).Value().Data;
+    EXPECT_EQ(data.size(), bound);
+    EXPECT_EQ(data.at("T:0").Value, "1") << "the refused write changed nothing";
+
+    // At the bound the keys can still be rewritten, and a removal makes room.
+    EXPECT_TRUE(server->UpdateUserData(a.SessionTicket, Write({{"T:0", "2"}})).Ok());
+    platform::backend::UpdateUserDataRequest swap = Write({{"OneMore", "1"}});
+    swap.KeysToRemove = {"T:1"};
+    EXPECT_TRUE(server->UpdateUserData(a.SessionTicket, swap).Ok());
+    EXPECT_TRUE(server->UpdateUserData(b.SessionTicket, Write({{"OneMore", "1"}})).Ok()) << "the bound is per account";
+}
+
 TEST_F(BackendUserData, ARepeatedRequestIdIsAnsweredFromTheFirstResult) {
     EXPECT_EQ(server->UpdateUserData(a.SessionTicket, Write({{"k", "first"}}, std::nullopt, "req-1")).Value(), 1u);
     EXPECT_EQ(server->UpdateUserData(a.SessionTicket, Write({{"k", "second"}}, std::nullopt, "req-1")).Value(), 1u);
@@ -112,6 +160,9 @@ TEST_F(BackendUserData, DisplayNamesAreUniqueWithoutLetterCase) {
         {&a, std::string(26, 'x'), BackendErrorCode::InvalidParams},
         {&a, "Tab\tName", BackendErrorCode::InvalidParams},
         {&a, "\xff\xfe\xfd", BackendErrorCode::InvalidParams},
+        {&a, "<color=red>Ace", BackendErrorCode::InvalidParams},  // markup would restyle every list
+        {&a, "<b>", BackendErrorCode::InvalidParams},
+        {&a, "Ace>", BackendErrorCode::InvalidParams},
         {&a, "\xc3\x87" "a\xc4\x9f" "r\xc4\xb1", std::nullopt},  // five characters in eight bytes
         {&b, "RANGER", std::nullopt},  // freed by the rename above
     };
