@@ -4,7 +4,7 @@
 //
 // One instance serves every client of the process; every operation is thread-safe (one lock) and
 // runs to completion before it returns. Clients do not call the operations on their own threads:
-// they Submit requests, which the server's own thread serves in arrival order, in groups that
+// they Submit requests, which the server's own thread serves (each client's in the order sent), in groups that
 // commit together (see Submit). The caller is always the account of the session ticket
 // handed out by a login: no operation takes the player to change from an argument. An unknown or
 // expired ticket is refused with NotAuthenticated. Every write is one database transaction (or one
