@@ -2,6 +2,7 @@
 
 #include "platform/backend/server/CatalogReader.h"
 #include "platform/backend/server/ChestStacks.h"
+#include "platform/backend/server/MissionCounters.h"
 
 #include <algorithm>
 #include <chrono>
@@ -130,6 +131,7 @@ BackendResult<json> ChestScripts::RequestUnlockChest(CloudScriptContext& context
         }
         unlocked.push_back({{"itemId", skin.itemId}, {"userHasSkin", duplicate}});
     }
+    MissionCounters::CountChestOpened(caller.Records);
     return unlocked;
 }
 

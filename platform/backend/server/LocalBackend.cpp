@@ -117,6 +117,22 @@ CREATE TABLE mission_ladders (
 DELETE FROM reward_claims WHERE claim LIKE 'Daily/%/%';
 DELETE FROM mission_ladders WHERE mission NOT LIKE 'Main/%';
 )sql",
+    // What missions count, from the server's own records and the matches it saw, and where each
+    // mission's count stood when its last step was paid.
+    R"sql(
+CREATE TABLE IF NOT EXISTS mission_events (
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    event TEXT NOT NULL,
+    count INTEGER NOT NULL CHECK (count >= 0),
+    PRIMARY KEY (account_id, event)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS mission_baselines (
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    mission TEXT NOT NULL,
+    counted_from INTEGER NOT NULL CHECK (counted_from >= 0),
+    PRIMARY KEY (account_id, mission)
+) WITHOUT ROWID;
+)sql",
 };
 constexpr int32_t kSchemaVersion = static_cast<int32_t>(std::size(kMigrations));
 

@@ -2,8 +2,11 @@
 
 #include "platform/backend/server/CatalogReader.h"
 #include "platform/backend/server/ChestStacks.h"
+#include "platform/backend/server/MissionCounters.h"
 #include "platform/backend/server/UnixTime.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 namespace platform::backend {
@@ -46,23 +49,49 @@ BackendResult<json> MissionScripts::RequestCollectMissionReward(CloudScriptConte
     }
 
     CloudScriptContext::Player caller = context.Caller();
+    // Every check comes before the first write: a refusal leaves the records as they were.
+    const std::string key = (mission.IsDaily() ? "Daily/" : "Main/") + mission.Id;
+    int32_t after = 0;
     if (mission.IsDaily()) {
         // Once per mission and UTC day; a clock set back never pays the same day twice.
-        const std::string claim = "Daily/" + mission.Id;
-        const auto last = caller.Records.ClaimedAt(claim);
+        const auto last = caller.Records.ClaimedAt(key);
         if (last && UtcDay(*last) >= UtcDay(context.Now())) args.Reject("the reward was already collected today");
-        caller.Records.Claim(claim);
     } else {
         // The server keeps where the ladder stands: each step once per cycle and in order, and a
         // repeatable ladder starts its next cycle only after its last step.
-        const std::string ladder = "Main/" + mission.Id;
-        const int32_t next = caller.Records.NextMissionStep(ladder);
+        const int32_t next = caller.Records.NextMissionStep(key);
         if (next >= mission.Steps) args.Reject("every step of the mission was collected");
         if (step < next) args.Reject("the reward of this step was already collected");
         if (step > next) args.Reject("step " + std::to_string(next) + " comes first");
-        const int32_t after = step + 1 == mission.Steps && mission.Repeatable ? 0 : step + 1;
-        caller.Records.SetNextMissionStep(ladder, after);
+        after = step + 1 == mission.Steps && mission.Repeatable ? 0 : step + 1;
     }
+    // What the server counts itself decides; a mission it cannot see keeps to the ladder alone,
+    // and should one repeat, its cycles start at most once per UTC day.
+    const std::optional<int64_t> count = MissionCounters::Count(caller.Records, caller.Account, *catalog.Value(), mission);
+    const bool sincePayment = count && MissionCounters::CountsSincePayment(mission);
+    const bool startsUnseenCycle = !count && mission.Repeatable && step == 0;
+    const std::string cycle = "Cycle/" + mission.Id;
+    if (count) {
+        const int64_t from = sincePayment ? caller.Records.MissionCountedFrom(key) : 0;
+        const int64_t target = mission.Targets[mission.IsDaily() ? 0 : static_cast<size_t>(step)];
+        if (*count - from < target) {
+            args.Reject("the mission counts " + std::to_string(std::max<int64_t>(*count - from, 0)) + " of the " +
+                        std::to_string(target) + " its step needs");
+        }
+    } else if (startsUnseenCycle) {
+        const auto started = caller.Records.ClaimedAt(cycle);
+        if (started && UtcDay(*started) >= UtcDay(context.Now())) {
+            args.Reject("the next cycle of the mission starts on the next UTC day");
+        }
+    }
+
+    if (mission.IsDaily()) {
+        caller.Records.Claim(key);
+    } else {
+        caller.Records.SetNextMissionStep(key, after);
+    }
+    if (sincePayment) caller.Records.SetMissionCountedFrom(key, *count);
+    if (startsUnseenCycle) caller.Records.Claim(cycle);
 
     const int64_t value = values[static_cast<size_t>(step)];
     const int32_t amount = static_cast<int32_t>(rewardedVideo ? (value * 3 + 1) / 2 : value);

@@ -130,6 +130,46 @@ void OnlyMembers(const json& j, std::initializer_list<const char*> allowed, cons
     }
 }
 
+bool Flag(const json& j, const char* key, const std::string& at) {
+    const auto it = j.find(key);
+    if (it == j.end()) return false;
+    if (!it->is_boolean()) Bad(at + "/" + key + " must be true or false");
+    return it->get<bool>();
+}
+
+// A member that must be one of the names given.
+std::string Name(const json& j, const char* key, const std::string& at, std::initializer_list<const char*> names) {
+    const auto it = j.find(key);
+    if (it == j.end()) return {};
+    if (it->is_string()) {
+        for (const char* name : names) {
+            if (it->get<std::string>() == name) return name;
+        }
+    }
+    std::string list;
+    for (const char* name : names) list += std::string(list.empty() ? "" : ", ") + name;
+    Bad(at + "/" + key + " must be one of " + list);
+}
+
+// The conditions a counted kind may carry, besides its target.
+void ParseConditions(const json& j, ScriptContent::Mission& mission, const std::string& at) {
+    if (mission.Kind == "KillEnemiesDailyMission") {
+        mission.OnlyHeadshots = Flag(j, "OnlyHeadshots", at);
+        mission.WeaponType = Name(j, "WeaponType", at,
+                                  {"Pistol", "Shotgun", "Submachine", "Rifle", "Machinegun", "SniperRifle", "Melee"});
+    } else if (mission.Kind == "PlayGameModeDailyMission") {
+        mission.OnlyWins = Flag(j, "OnlyWins", at);
+        mission.GameMode = Name(j, "GameMode", at, {"TDM", "FFA", "DEFUSE"});
+    } else if (mission.Kind == "KillEnemiesMainMission") {
+        if (const auto weapons = j.find("Weapons"); weapons != j.end()) {
+            if (!weapons->is_array() || weapons->empty()) Bad(at + "/Weapons must be a non-empty array of weapon ids");
+            for (size_t k = 0; k < weapons->size(); ++k) {
+                mission.Weapons.push_back(Count((*weapons)[k], at + "/Weapons[" + std::to_string(k) + "]", 1, kIntMax));
+            }
+        }
+    }
+}
+
 ScriptContent::Mission ParseMission(const json& j, const std::string& where,
                                     const std::map<std::string, ScriptContent::MissionReward>& rewards,
                                     std::vector<std::string>& stepIds) {
@@ -147,16 +187,38 @@ ScriptContent::Mission ParseMission(const json& j, const std::string& where,
     const auto row = rewards.find(mission.Type);
     if (row == rewards.end()) Bad(at + ": the reward table has no row \"" + mission.Type + "\"");
     const int64_t rowLength = static_cast<int64_t>(row->second.RewardValues.size());
+    // A target of 0 would pay a claim on its own.
+    const auto target = [&](const json& value, const std::string& name) { return Count(value, name, 1, kIntMax); };
     if (mission.IsDaily()) {
-        OnlyMembers(j, {"Id", "Kind", "Step"}, at);
+        if (mission.Kind == "KillEnemiesDailyMission") {
+            OnlyMembers(j, {"Id", "Kind", "Step", "Target", "OnlyHeadshots", "WeaponType"}, at);
+        } else {
+            OnlyMembers(j, {"Id", "Kind", "Step", "Target", "OnlyWins", "GameMode"}, at);
+        }
         mission.Step = Count(Member(j, "Step", at), at + "/Step", 0, rowLength - 1);
+        mission.Targets.push_back(target(Member(j, "Target", at), at + "/Target"));
+        ParseConditions(j, mission, at);
         return mission;
     }
-    OnlyMembers(j, {"Id", "Kind", "Steps", "Repeatable", "StepIds"}, at);
+    const bool unseen = mission.Kind == "SocialMainMission";
+    if (unseen) {
+        OnlyMembers(j, {"Id", "Kind", "Steps", "Repeatable", "StepIds"}, at);
+    } else if (mission.Kind == "KillEnemiesMainMission") {
+        OnlyMembers(j, {"Id", "Kind", "Steps", "Repeatable", "StepIds", "Targets", "Weapons"}, at);
+    } else {
+        OnlyMembers(j, {"Id", "Kind", "Steps", "Repeatable", "StepIds", "Targets"}, at);
+    }
     mission.Steps = Count(Member(j, "Steps", at), at + "/Steps", 1, rowLength);
-    if (const auto repeatable = j.find("Repeatable"); repeatable != j.end()) {
-        if (!repeatable->is_boolean()) Bad(at + "/Repeatable must be true or false");
-        mission.Repeatable = repeatable->get<bool>();
+    mission.Repeatable = Flag(j, "Repeatable", at);
+    if (!unseen) {
+        const json& targets = Member(j, "Targets", at);
+        if (!targets.is_array() || targets.size() != static_cast<size_t>(mission.Steps)) {
+            Bad(at + "/Targets must hold one target per step");
+        }
+        for (size_t k = 0; k < targets.size(); ++k) {
+            mission.Targets.push_back(target(targets[k], at + "/Targets[" + std::to_string(k) + "]"));
+        }
+        ParseConditions(j, mission, at);
     }
     if (const auto ids = j.find("StepIds"); ids != j.end()) {
         if (!ids->is_array() || ids->size() != static_cast<size_t>(mission.Steps)) {

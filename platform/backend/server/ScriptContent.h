@@ -42,7 +42,8 @@ public:
     };
     // A mission the game ships. A daily mission sits at one position of its day, which is the step
     // it is claimed at; a main mission is a ladder of steps claimed in order, started over after
-    // its last step when it is repeatable.
+    // its last step when it is repeatable. Every kind but the social ladder counts what the server
+    // sees and has a target per step; the conditions narrow what its kind counts.
     struct Mission {
         std::string Id;
         std::string Kind;         // the game's mission class, e.g. "OpenChestMainMission"
@@ -50,7 +51,14 @@ public:
         int32_t Step = 0;         // daily: its position in its day
         int32_t Steps = 1;        // main: the ladder's length
         bool Repeatable = false;  // main
+        std::vector<int32_t> Targets;  // the count each step needs (a daily mission's one); empty: unseen
+        bool OnlyHeadshots = false;    // kills
+        std::string WeaponType;        // kills: a weapon tag of the catalog; empty: any weapon
+        std::vector<int32_t> Weapons;  // kills: one of these weapon ids; empty: any weapon
+        std::string GameMode;          // matches: the mode played; empty: any
+        bool OnlyWins = false;         // matches
         bool IsDaily() const { return Type == "Daily"; }
+        bool IsCounted() const { return !Targets.empty(); }
     };
     struct MissionStep {
         size_t MissionIndex = 0;  // into MissionTable::Missions

@@ -69,4 +69,39 @@ void ScriptRecords::SetNextMissionStep(const std::string& mission, int32_t step)
         .Run();
 }
 
+void ScriptRecords::CountEvent(const std::string& event, int64_t count) {
+    m_db.Prepare(
+            "INSERT INTO mission_events (account_id, event, count) VALUES (?, ?, ?) "
+            "ON CONFLICT (account_id, event) DO UPDATE SET count = count + excluded.count")
+        .Bind(m_accountId)
+        .Bind(event)
+        .Bind(count)
+        .Run();
+}
+
+std::map<std::string, int64_t> ScriptRecords::EventCounts() {
+    SqliteStatement& s = m_db.Prepare("SELECT event, count FROM mission_events WHERE account_id = ?");
+    s.Bind(m_accountId);
+    std::map<std::string, int64_t> counts;
+    while (s.Step()) counts[s.Text(0)] = s.Int64(1);
+    return counts;
+}
+
+int64_t ScriptRecords::MissionCountedFrom(const std::string& mission) {
+    SqliteStatement& s =
+        m_db.Prepare("SELECT counted_from FROM mission_baselines WHERE account_id = ? AND mission = ?");
+    s.Bind(m_accountId).Bind(mission);
+    return s.Step() ? s.Int64(0) : 0;
+}
+
+void ScriptRecords::SetMissionCountedFrom(const std::string& mission, int64_t count) {
+    m_db.Prepare(
+            "INSERT INTO mission_baselines (account_id, mission, counted_from) VALUES (?, ?, ?) "
+            "ON CONFLICT (account_id, mission) DO UPDATE SET counted_from = excluded.counted_from")
+        .Bind(m_accountId)
+        .Bind(mission)
+        .Bind(count)
+        .Run();
+}
+
 }  // namespace platform::backend

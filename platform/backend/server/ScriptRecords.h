@@ -1,9 +1,11 @@
 #pragma once
 // What the cloud scripts keep of one account in tables that no client call writes: the rewards
 // that may be multiplied once, one-time claims with their time, and how far each main mission's
-// reward ladder has been collected. Used inside the request's open transaction.
+// reward ladder has been collected, the events missions count and where each mission's count
+// stood at its last payment. Used inside the request's open transaction.
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -34,6 +36,13 @@ public:
     // The lowest step of a main mission that may still be collected; 0 when none was.
     int32_t NextMissionStep(const std::string& mission);
     void SetNextMissionStep(const std::string& mission, int32_t step);
+
+    // Events the missions count (see MissionCounters for their names); a missing one is 0.
+    void CountEvent(const std::string& event, int64_t count = 1);
+    std::map<std::string, int64_t> EventCounts();
+    // A mission's count when its last step was paid; 0 when none was.
+    int64_t MissionCountedFrom(const std::string& mission);
+    void SetMissionCountedFrom(const std::string& mission, int64_t count);
 
 private:
     SqliteDatabase& m_db;

@@ -2,6 +2,7 @@
 
 #include "platform/backend/server/CatalogReader.h"
 #include "platform/backend/server/ChestStacks.h"
+#include "platform/backend/server/MissionCounters.h"
 #include "platform/backend/server/ScriptJson.h"
 #include "platform/engine/Log.h"
 
@@ -64,6 +65,7 @@ BackendResult<json> StorePurchase::Buy(AccountTransaction& account, ScriptRecord
     if (auto paid = account.SubtractVirtualCurrency(request.VirtualCurrency, static_cast<int32_t>(price->second)); !paid) {
         return paid.Error();
     }
+    MissionCounters::CountStorePurchase(records);
 
     json granted = json::array();
     if (!item->Bundle) {

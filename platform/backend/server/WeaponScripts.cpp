@@ -1,6 +1,7 @@
 #include "platform/backend/server/WeaponScripts.h"
 
 #include "platform/backend/server/CatalogReader.h"
+#include "platform/backend/server/MissionCounters.h"
 
 #include <limits>
 #include <optional>
@@ -87,6 +88,7 @@ BackendResult<json> WeaponScripts::RequestUpgradeWeapon(CloudScriptContext& cont
     if (auto paid = account.SubtractVirtualCurrency(currency, static_cast<int32_t>(*price)); !paid) return paid.Error();
     auto updated = account.UpdateItemCustomData(weapon->ItemInstanceId, {{"Level", std::to_string(next)}});
     if (!updated) return updated.Error();
+    MissionCounters::CountWeaponUpgrade(context.Caller().Records);
     return json(ToText(ScriptResultCode::Success));
 }
 

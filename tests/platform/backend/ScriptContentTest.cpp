@@ -70,17 +70,29 @@ TEST(ScriptContentFiles, AMissionTableThatCouldPayTheWrongClaimIsRefusedNamingTh
         const char* missions;
         const char* problem;
     } cases[] = {
-        {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 2}, {"Id": "A", "Kind": "KillEnemiesDailyMission", "Step": 0}])",
+        {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 2, "Targets": [1, 2]},
+             {"Id": "A", "Kind": "KillEnemiesDailyMission", "Step": 0, "Target": 5}])",
          "\"A\" is used twice"},
-        {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 2, "StepIds": ["B", "C"]},
-             {"Id": "B", "Kind": "KillEnemiesDailyMission", "Step": 0}])",
+        {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 2, "Targets": [1, 2], "StepIds": ["B", "C"]},
+             {"Id": "B", "Kind": "KillEnemiesDailyMission", "Step": 0, "Target": 5}])",
          "the claim \"B_0\" belongs to two missions"},
         {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 3}])", "Missions/A/Steps must be from 1 to 2"},
         {R"([{"Id": "A", "Kind": "KillEnemiesDailyMission", "Step": 3}])", "Missions/A/Step must be from 0 to 2"},
         {R"([{"Id": "A", "Kind": "WinBattlesMainMission", "Steps": 1}])", "the reward table has no row \"Battle\""},
         {R"([{"Id": "A", "Kind": "QuestMission", "Steps": 1}])", "\"QuestMission\" is not a mission kind"},
         {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 2, "Repeatible": true}])", "\"Repeatible\" is not a member"},
-        {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 2, "StepIds": ["B"]}])", "one id per step"},
+        {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 2, "Targets": [1, 2], "StepIds": ["B"]}])", "one id per step"},
+        // A counted mission without a target, or with 0, would pay claims alone.
+        {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 2}])", "Missions/A: \"Targets\" is missing"},
+        {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 2, "Targets": [1]}])", "one target per step"},
+        {R"([{"Id": "A", "Kind": "OpenChestMainMission", "Steps": 2, "Targets": [0, 2]}])", "Targets[0] must be from 1"},
+        {R"([{"Id": "A", "Kind": "KillEnemiesDailyMission", "Step": 0}])", "Missions/A: \"Target\" is missing"},
+        {R"([{"Id": "A", "Kind": "KillEnemiesDailyMission", "Step": 0, "Target": 5, "WeaponType": "Laser"}])",
+         "WeaponType must be one of"},
+        {R"([{"Id": "A", "Kind": "KillEnemiesDailyMission", "Step": 0, "Target": 5, "GameMode": "TDM"}])",
+         "\"GameMode\" is not a member"},
+        {R"([{"Id": "A", "Kind": "PlayGameModeDailyMission", "Step": 0, "Target": 5, "GameMode": "AI"}])",
+         "GameMode must be one of"},
         {R"([{"Id": "A/B", "Kind": "OpenChestMainMission", "Steps": 2}])", "Missions[0]/Id may hold letters"},
     };
     for (const auto& c : cases) {
