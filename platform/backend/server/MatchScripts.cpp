@@ -80,16 +80,19 @@ std::string MatchKey(const realtime::LedgerMatch& match) {
     return std::to_string(match.Room) + "/" + std::to_string(match.Match);
 }
 
-// A bot match is seen by no server: the caller's own results are paid by each script at most once
-// per bot match's shortest time, whatever request id they carry. A clock set back counts as within it.
+// When the player's last match, of any kind, was paid by the script.
+std::string LastPaidClaim(const CloudScriptContext& context) { return "MatchPaid/" + context.Script(); }
+
+// A bot match is seen by no server: the caller's own results are paid by each script only once a
+// bot match's shortest time has passed since his last match was paid, whatever request id they
+// carry. A clock set back counts as within it.
 void AllowBotMatch(CloudScriptContext& context, ScriptRecords& records) {
-    const std::string claim = "BotMatch/" + context.Script();
-    const auto last = records.ClaimedAt(claim);
+    const auto last = records.ClaimedAt(LastPaidClaim(context));
     if (last && context.Now() - *last < MatchScripts::kBotMatchInterval) {
-        context.Arguments().Reject("no match of the player ended at the room server, and his last bot match was paid less than " +
+        context.Arguments().Reject("no match of the player ended at the room server, and his last match was paid less than " +
                                    std::to_string(MatchScripts::kBotMatchInterval.count()) + " s ago");
     }
-    records.Claim(claim);
+    records.Claim(LastPaidClaim(context));
 }
 
 // The ledger's share of the player in the match this result is for: the first ended match of the
@@ -104,12 +107,14 @@ std::optional<realtime::LedgerPlayer> ClaimMatch(CloudScriptContext& context, Sc
             const realtime::LedgerPlayer* player = match.Find(playerId);
             if (!player || records.ClaimedAt(claim)) continue;
             records.Claim(claim);
+            records.Claim(LastPaidClaim(context));
             rounds = match.Rounds;
             return *player;
         }
     }
     if (!grant || playerId != context.Caller().Account.PlayerId()) {
-        context.Arguments().Reject("the player's results of every match the room server saw end were already taken");
+        context.Arguments().Reject(grant && grant->Ended.empty() ? "the player left the match before it ended"
+                                                                 : "the player's results of every match the room server saw end were already taken");
     }
     AllowBotMatch(context, records);
     return std::nullopt;
