@@ -20,12 +20,41 @@ struct DirectoryRoom {
     std::vector<std::string> Accounts;  // of every member, in member order
 };
 
+// One account's share of a match the room server relayed.
+struct LedgerPlayer {
+    std::string Account;
+    int32_t Kills = 0;   // credited as the room's receivers credit them
+    int32_t Deaths = 0;
+    double Seconds = 0.0;  // time as a member while the match ran
+    bool LeftMidMatch = false;  // he was not in the room when it ended (or is not now, while it runs)
+};
+
+// A match of one room, from its start to its end as the room's master published them.
+struct LedgerMatch {
+    int64_t Room = 0;   // the room's Sequence
+    int32_t Match = 0;  // the room's first match is 1
+    bool Ended = false;
+    int32_t Rounds = 0;  // 1 once ended
+    std::string MasterAccount;  // the room's master now, or when the room closed
+    std::vector<LedgerPlayer> Players;  // every account that was a member while it ran
+
+    const LedgerPlayer* Find(const std::string& account) const {
+        for (const LedgerPlayer& p : Players) {
+            if (p.Account == account) return &p;
+        }
+        return nullptr;
+    }
+};
+
 class RoomDirectory {
 public:
     virtual ~RoomDirectory() = default;
     // The rooms that have a member with that account right now (one account may be in several
     // through several connections). Thread-safe.
     virtual std::vector<DirectoryRoom> RoomsWithMember(const std::string& account) const = 0;
+    // The matches the account took part in that the server still remembers (see MatchLedger), in
+    // the order they started; none from a directory that keeps no ledger. Thread-safe.
+    virtual std::vector<LedgerMatch> MatchesWith(const std::string& /*account*/) const { return {}; }
 };
 
 }  // namespace realtime

@@ -357,6 +357,7 @@ void RoomServer::Handle(Connection& c, Frame& f, const std::optional<std::string
             if (!room->FindMember(f.MemberId)) return SendError(c, "No member " + std::to_string(f.MemberId));
             if (room->masterId == f.MemberId) return;
             room->masterId = f.MemberId;
+            m_ledger.SetMaster(room->sequence, f.MemberId);
             Frame out;
             out.Kind = FrameKind::MasterChanged;
             out.MemberId = f.MemberId;
@@ -406,7 +407,12 @@ void RoomServer::CreateRoom(Connection& c, Frame& f) {
     room->sequence = m_nextRoomSequence++;
     Room& ref = *room;
     m_rooms.emplace(name, std::move(room));
-    if (!Enter(c, ref, FailedOperation::Create, f)) m_rooms.erase(name);
+    m_ledger.SetNow(Now());
+    m_ledger.OpenRoom(ref.sequence);
+    if (!Enter(c, ref, FailedOperation::Create, f)) {
+        m_ledger.CloseRoom(ref.sequence);
+        m_rooms.erase(name);
+    }
 }
 
 void RoomServer::JoinRoom(Connection& c, Frame& f) {
@@ -480,9 +486,13 @@ bool RoomServer::Enter(Connection& c, Room& room, FailedOperation op, Frame& req
 
     ++room.nextMemberId;
     room.members.push_back({id, c.id, std::move(own)});
+    const bool newMaster = room.masterId != master;
     room.masterId = master;
     c.room = room.name;
     c.memberId = id;
+    m_ledger.SetNow(Now());
+    m_ledger.Join(room.sequence, id, AccountOf(room, id));
+    if (newMaster) m_ledger.SetMaster(room.sequence, master);
     Send(c, joined);
 
     Frame entered;
@@ -513,11 +523,17 @@ void RoomServer::Leave(Connection& c, bool tellLeaver) {
     if (room->options.CleanupCacheOnLeave) {
         std::erase_if(room->kept, [&](const KeptCall& k) { return k.senderId == id; });
     }
+    m_ledger.SetNow(Now());
+    m_ledger.Leave(room->sequence, id);
     if (room->members.empty()) {
+        m_ledger.CloseRoom(room->sequence);
         m_rooms.erase(room->name);
         return;
     }
-    if (room->masterId == id) room->masterId = room->members.front().id;  // the lowest id
+    if (room->masterId == id) {
+        room->masterId = room->members.front().id;  // the lowest id
+        m_ledger.SetMaster(room->sequence, room->masterId);
+    }
     Frame out;
     out.Kind = FrameKind::MemberLeft;
     out.MemberId = id;
@@ -536,6 +552,10 @@ void RoomServer::SetRoomProperties(Connection& c, Frame& f) {
         return SendError(c, "Room properties refused: a room holds at most " + std::to_string(m_options.MaxRoomPropertyBytes) + " bytes");
     }
     ApplyBatch(room->props, f.Batch);
+    if (m_options.Observer) {
+        m_ledger.SetNow(Now());
+        m_options.Observer->OnRoomValues(m_ledger, room->sequence, f.Batch);
+    }
     Frame out;
     out.Kind = FrameKind::RoomPropertiesChanged;
     out.MemberId = c.memberId;
@@ -556,6 +576,7 @@ void RoomServer::SetMemberProperties(Connection& c, Frame& f) {
                                 " bytes");
     }
     ApplyBatch(self->props, f.Batch);
+    m_ledger.SetAccount(room->sequence, c.memberId, AccountOf(*room, c.memberId));
     Frame out;
     out.Kind = FrameKind::MemberPropertiesChanged;
     out.MemberId = c.memberId;
@@ -616,6 +637,10 @@ void RoomServer::SendCall(Connection& c, Frame& f) {
         case RpcTarget::Member:
             if (Room::Member* one = room->FindMember(f.MemberId)) sendTo(*one);
             break;
+    }
+    if (m_options.Observer) {
+        m_ledger.SetNow(Now());
+        m_options.Observer->OnCall(m_ledger, {room->sequence, c.memberId, out.SenderWasMaster, out.Other, out.Text, out.Values});
     }
     if (IsKept(target)) room->kept.push_back({c.memberId, keptBytes, std::move(out)});
 }
@@ -768,11 +793,9 @@ size_t RoomServer::RoomBytes(const std::string& name) const {
 
 namespace realtime {
 
-std::vector<DirectoryRoom> RoomServer::RoomsWithMember(const std::string& account) const {
-    std::vector<DirectoryRoom> found;
-    if (account.empty()) return found;
-    std::lock_guard lock(m_mutex);
-    const auto accountOf = [&](const Room::Member& m) -> std::string {
+std::string RoomServer::AccountOf(const Room& room, int32_t memberId) const {
+    for (const Room::Member& m : room.members) {
+        if (m.id != memberId) continue;
         if (m_authenticator) {
             const auto c = m_connections.find(m.connection);
             return c != m_connections.end() ? c->second->account : std::string();
@@ -781,12 +804,25 @@ std::vector<DirectoryRoom> RoomServer::RoomsWithMember(const std::string& accoun
         if (it == m.props.end()) return {};
         const std::string* text = std::get_if<std::string>(&it->second);
         return text ? *text : std::string();
-    };
+    }
+    return {};
+}
+
+std::vector<LedgerMatch> RoomServer::MatchesWith(const std::string& account) const {
+    std::lock_guard lock(m_mutex);
+    m_ledger.SetNow(Now());
+    return m_ledger.MatchesWith(account);
+}
+
+std::vector<DirectoryRoom> RoomServer::RoomsWithMember(const std::string& account) const {
+    std::vector<DirectoryRoom> found;
+    if (account.empty()) return found;
+    std::lock_guard lock(m_mutex);
     for (const auto& [name, room] : m_rooms) {
         DirectoryRoom entry{room->name, room->sequence, {}, {}};
         bool member = false;
         for (const Room::Member& m : room->members) {
-            std::string id = accountOf(m);
+            std::string id = AccountOf(*room, m.id);
             if (id == account) member = true;
             if (m.id == room->masterId) entry.MasterAccount = id;
             entry.Accounts.push_back(std::move(id));

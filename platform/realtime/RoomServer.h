@@ -23,12 +23,17 @@
 // its own. Its log lines go to the logger of the client thread whose call produced them, written
 // after the mutex is released.
 //
+// The server keeps a MatchLedger of its rooms' matches for the backend (MatchesWith), fed by the
+// RoomObserver the game supplies (RoomServerOptions::Observer); without one, no match is recorded.
+//
 // Test controls (per connection): latency of what the server sends it, in frames of that client
 // or in seconds of the server clock; loss of stream updates only (seeded); a round-trip override;
 // a delay before the next time sync (a connected client's time reads 0 until it comes).
 #include "platform/realtime/Frame.h"
+#include "platform/realtime/MatchLedger.h"
 #include "platform/realtime/RoomDirectory.h"
 #include "platform/realtime/RoomLink.h"
+#include "platform/realtime/RoomObserver.h"
 
 #include <cstdint>
 #include <functional>
@@ -64,6 +69,8 @@ struct RoomServerOptions {
     std::string IdentityProperty = "PlayfabId";
     // Seconds, monotonic; the steady clock when empty.
     std::function<double()> Clock;
+    // Reads relayed calls and room values for the match ledger; none records no match.
+    std::shared_ptr<RoomObserver> Observer;
 };
 
 class RoomServer final : public RoomDirectory {
@@ -109,6 +116,7 @@ public:
 
     // The directory of rooms for the backend (RoomDirectory); never reached from a client.
     std::vector<DirectoryRoom> RoomsWithMember(const std::string& account) const override;
+    std::vector<LedgerMatch> MatchesWith(const std::string& account) const override;
 
 private:
     struct Connection;
@@ -149,6 +157,8 @@ private:
     void DropOverflowed();
     Room* RoomOf(const Connection& c);
     Connection* MemberConnection(Room& room, int32_t memberId);
+    // The backend account the directory names for the member; empty for none.
+    std::string AccountOf(const Room& room, int32_t memberId) const;
 
     class LogsAfterUnlock;
     class LogSink;
@@ -164,6 +174,7 @@ private:
     int64_t m_nextRoomSequence = 1;
     std::mt19937 m_random;
     Bytes m_scratch;
+    mutable MatchLedger m_ledger;  // guarded by m_mutex
     std::vector<std::string>* m_logSink = nullptr;  // guarded by m_mutex: the lines of the call holding it
 };
 

@@ -1,6 +1,8 @@
 // The backend's side of the match results: the room server tells it which rooms exist, who is in
-// them and who their master is, and the three match-result scripts take another player's results
-// only from the current master of a room that player is in, once per player and match.
+// them and who their master is, and its ledger what each match was; the three match-result scripts
+// take a result only for a match it saw end, from the player or the room's current master, once per
+// player and match, within the kills and deaths it relayed.
+#include "core/GameEnums.h"
 #include "platform/backend/CloudScriptRequest.h"
 #include "platform/backend/PlayerCombinedInfoRequest.h"
 #include "platform/engine/Log.h"
@@ -13,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace torvex::test {
@@ -94,6 +97,41 @@ protected:
         run.Run(client, [](engine::World&) { realtime::IRoomClient::Current()->LeaveRoom(); });
         run.StepFrames(3);
     }
+    // The master publishes the match state, as the game does.
+    void PublishState(GameStates state) {
+        run.Run(0, [&](engine::World&) {
+            realtime::IRoomClient::Current()->SetRoomProperties({{"State", static_cast<int32_t>(state)}});
+        });
+        run.StepFrames(3);
+    }
+    // Member ids follow the join order of the room: client i is member i + 1; its avatar's view is
+    // the first it allocates.
+    static int32_t ViewOf(int client) { return (client + 1) * 1000 + 1; }
+    // The calls of one kill: the shooter's hit on the victim's avatar (unless none), then the
+    // victim's death naming the killer, then his respawn.
+    void Frag(int killer, int victim, bool hit = true) {
+        const int32_t killerId = killer + 1;
+        if (hit) {
+            run.Run(killer, [&](engine::World&) {
+                realtime::IRoomClient::Current()->SendCall(ViewOf(victim), "RPC_DamagePlayer", realtime::RpcTarget::AllViaServer,
+                                                           {killerId, realtime::Bytes{1, 2, 3}, uint8_t{0}});
+            });
+            run.StepFrames(2);
+        }
+        run.Run(victim, [&](engine::World&) {
+            realtime::IRoomClient& room = *realtime::IRoomClient::Current();
+            room.SendCall(ViewOf(victim), "RPC_KillPlayer", realtime::RpcTarget::All, {killerId, std::monostate{}, uint8_t{0}});
+            room.SendCall(ViewOf(victim), "RPC_PlayerRespawn", realtime::RpcTarget::Others, {});
+        });
+        run.StepFrames(2);
+    }
+    // A match of clients 0, 1 and 2: 2 kills 1 three times, 0 kills 2 once.
+    void PlayMatch() {
+        PublishState(GameStates::Playing);
+        for (int i = 0; i < 3; ++i) Frag(2, 1);
+        Frag(0, 2);
+        PublishState(GameStates::GameEnd);
+    }
 
     MultiClientFixture run{kClients};
     std::vector<std::string> tickets;
@@ -130,6 +168,7 @@ TEST_F(MatchResultsBackend, AnotherPlayersResultIsTakenOnlyFromTheCurrentMasterO
 }
 
 TEST_F(MatchResultsBackend, OneMatchIsGrantedOncePerPlayerAndANewMastersRepeatIsAnsweredFromTheFirstResult) {
+    PlayMatch();
     const Json before = Holdings(2);
     for (const std::string script : kScripts) {
         const Json args = script == "RequestUpdatePlayerStatistics" ? Statistics(2) : Reward(2);
@@ -153,10 +192,107 @@ TEST_F(MatchResultsBackend, OneMatchIsGrantedOncePerPlayerAndANewMastersRepeatIs
     }
     EXPECT_EQ(Holdings(2), granted) << "applied once";
 
-    // A player naming himself (a bot match) is paid within the reward interval only.
+    // A player naming himself with no match the room server saw (a bot match) is paid once per bot match's time.
     const Json own = Reward(3);
     EXPECT_TRUE(Send(3, "RequestUpdateMatchRewardSoftCurrency", own).Ok());
     EXPECT_FALSE(Send(3, "RequestUpdateMatchRewardSoftCurrency", own, "fresh").Ok());
+}
+
+TEST_F(MatchResultsBackend, AResultIsTakenOnlyOnceTheRoomServerSawItsMatchEnd) {
+    const Json before = Holdings(1);
+    const auto refused = [&](const char* when) {
+        for (const std::string script : kScripts) {
+            const engine::LogCapture logs;
+            const Json args = script == "RequestUpdatePlayerStatistics" ? Statistics(1) : Reward(1, 0);
+            const auto result = Send(0, script, args, script + "/" + when);
+            ASSERT_FALSE(result.Ok()) << script << " " << when;
+            EXPECT_EQ(result.Error().Code, BackendErrorCode::InvalidParams);
+            EXPECT_TRUE(logs.Contains(engine::LogType::Error, "saw no match of the player end")) << script << " " << when;
+        }
+    };
+    refused("before the match");
+    PublishState(GameStates::Playing);
+    refused("while it runs");
+    EXPECT_EQ(Holdings(1), before);
+    PublishState(GameStates::GameEnd);
+    EXPECT_TRUE(Send(0, "RequestUpdateMatchRewardSoftCurrency", Reward(1, 0)).Ok());
+}
+
+TEST_F(MatchResultsBackend, AMatchPlayedToGameEndPaysEachMemberOnceAndNoOneWhoWasNotInIt) {
+    PlayMatch();
+    LeaveRoom(3);
+    Enter(3, false, "Results");  // after the match
+    const Json late = Holdings(3);
+    std::vector<Json> before;
+    for (int i = 0; i < kClients; ++i) before.push_back(Holdings(i));
+    for (const std::string script : kScripts) {
+        SCOPED_TRACE(script);
+        for (int player = 0; player < 3; ++player) {
+            const Json args = script == "RequestUpdatePlayerStatistics"
+                                  ? Json{{"PlayFabId", ids[static_cast<size_t>(player)]}, {"Kill", 0}, {"Death", 0}, {"Round", 1}, {"Elo", 1000}}
+                                  : Reward(player, 0);
+            const auto paid = Send(0, script, args, script + "/" + std::to_string(player));
+            EXPECT_TRUE(paid.Ok()) << player << ": " << paid.Error().Report();
+            EXPECT_FALSE(Send(0, script, args, script + "/again/" + std::to_string(player)).Ok()) << player << " twice";
+            EXPECT_FALSE(Send(player, script, args, script + "/own/" + std::to_string(player)).Ok()) << player << " by himself";
+        }
+        const engine::LogCapture logs;
+        const Json args = script == "RequestUpdatePlayerStatistics" ? Statistics(3) : Reward(3, 0);
+        EXPECT_FALSE(Send(0, script, args, "late").Ok()) << "player 3 joined after the match";
+        EXPECT_TRUE(logs.Contains(engine::LogType::Error, "saw no match of the player end"));
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(Holdings(i).at("SC"), before[static_cast<size_t>(i)].at("SC")) << i;
+        EXPECT_EQ(Holdings(i).value("Round", 0), before[static_cast<size_t>(i)].value("Round", 0) + 1) << i;
+    }
+    EXPECT_EQ(Holdings(3), late);
+}
+
+TEST_F(MatchResultsBackend, KillsAndDeathsAboveTheRoomServersCountAreRefused) {
+    PublishState(GameStates::Playing);
+    for (int i = 0; i < 3; ++i) Frag(2, 1);
+    Frag(0, 2);
+    Frag(1, 0, false);  // 0 reports his death naming 1, who never hit him: it credits nobody
+    PublishState(GameStates::GameEnd);
+    const auto statistics = [&](int player, int32_t kills, int32_t deaths) {
+        return Json{{"PlayFabId", ids[static_cast<size_t>(player)]}, {"Kill", kills}, {"Death", deaths}, {"Round", 1}, {"Elo", 1000}};
+    };
+    const struct {
+        int player;
+        int32_t kills;
+        int32_t deaths;
+    } above[] = {{2, 4, 1}, {2, 3, 2}, {1, 1, 3}, {0, 2, 1}, {0, 1, 2}};
+    for (const auto& a : above) {
+        const engine::LogCapture logs;
+        const auto result = Send(0, "RequestUpdatePlayerStatistics", statistics(a.player, a.kills, a.deaths));
+        ASSERT_FALSE(result.Ok()) << a.player << ": " << a.kills << "/" << a.deaths;
+        EXPECT_TRUE(logs.Contains(engine::LogType::Error, "is more than the room server saw")) << a.player;
+    }
+    EXPECT_FALSE(Send(0, "RequestUpdateMatchRewardSoftCurrency", Reward(2, 4)).Ok());
+    EXPECT_TRUE(Send(0, "RequestUpdateMatchRewardSoftCurrency", Reward(2, 3)).Ok());
+    EXPECT_TRUE(Send(0, "RequestUpdatePlayerStatistics", statistics(2, 3, 1)).Ok());
+    EXPECT_TRUE(Send(0, "RequestUpdatePlayerStatistics", statistics(0, 1, 1)).Ok());
+}
+
+TEST_F(MatchResultsBackend, ALeaverIsSettledOnceByTheMasterAfterHeLeft) {
+    PublishState(GameStates::Playing);
+    const Json before = Holdings(2);
+    const Json settlement = {{"PlayFabId", ids[2]}, {"Kill", 0}, {"Death", 0}, {"Round", 0}, {"Elo", 980}};
+    EXPECT_FALSE(Send(0, "RequestUpdatePlayerStatistics", settlement, "early").Ok()) << "he has not left";
+    LeaveRoom(2);
+    // Every remaining client sends it; only the master's first copy counts.
+    EXPECT_FALSE(Send(1, "RequestUpdatePlayerStatistics", settlement, "from-1").Ok());
+    const auto settled = Send(0, "RequestUpdatePlayerStatistics", settlement, "from-0");
+    ASSERT_TRUE(settled.Ok()) << settled.Error().Report();
+    EXPECT_FALSE(Send(0, "RequestUpdatePlayerStatistics", settlement, "from-0-again").Ok());
+    EXPECT_EQ(Holdings(2).at("Elo"), 980);
+    Json expected = before;
+    expected["Elo"] = 980;
+    EXPECT_EQ(Holdings(2), expected) << "his counts stay as they were";
+
+    PublishState(GameStates::GameEnd);
+    EXPECT_FALSE(Send(0, "RequestUpdateMatchRewardSoftCurrency", Reward(2, 0)).Ok()) << "he left mid-match";
+    EXPECT_TRUE(Send(0, "RequestUpdateMatchRewardSoftCurrency", Reward(1, 0)).Ok());
 }
 
 }  // namespace

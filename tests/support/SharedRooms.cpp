@@ -1,5 +1,7 @@
 #include "tests/support/SharedRooms.h"
 
+#include "boot/MatchLedgerObserver.h"
+
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -8,7 +10,7 @@ namespace torvex::test {
 
 SharedRooms::SharedRooms(int clients, realtime::RoomServerOptions options)
     : m_clock(options.Clock),
-      m_server(std::make_shared<realtime::RoomServer>(std::move(options))),
+      m_server(std::make_shared<realtime::RoomServer>(options.Observer ? std::move(options) : MatchLedgerObserver::Install(std::move(options)))),
       m_clients(static_cast<size_t>(clients)) {}
 
 realtime::InProcessRoomClient& SharedRooms::Client(int client) {

@@ -1,6 +1,7 @@
 #pragma once
 // The room server every client of a run shares, and an InProcessRoomClient installed in each
-// world as its room client.
+// world as its room client. The server keeps the game's match ledger unless the options name
+// another observer.
 #include "platform/realtime/InProcessRoomClient.h"
 #include "platform/realtime/RoomServer.h"
 

@@ -13,6 +13,7 @@
 #include "platform/backend/server/ScriptContent.h"
 #include "platform/backend/server/ScriptRecords.h"
 #include "platform/backend/server/ScriptResultCode.h"
+#include "platform/realtime/RoomDirectory.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace platform::backend {
 
@@ -36,11 +38,16 @@ public:
         MatchResults = 1,  // any player's, to apply a match's results
         PlayerReads = 2,   // any player's, to read what every player may see
     };
-    // Whom a script of match results may name besides the caller, and in which match: set only
-    // when the room server reports the caller as the current master of a room that player is in.
+    // Whom a script of match results names and for which matches, from the room server's ledger:
+    // the ended matches the player was in to the end whose results the caller may send (his own,
+    // or as the room's current master), and those the player left mid-match in a room the caller
+    // is the master of (his settlement). None of either for the caller: a bot match, which no
+    // server sees.
     struct MatchGrant {
         std::string PlayerId;
-        int64_t Room = 0;  // the room's sequence: one match
+        int64_t Room = 0;  // the first match's room: the scope of one upload's request id
+        std::vector<realtime::LedgerMatch> Ended;
+        std::vector<realtime::LedgerMatch> Left;
     };
     struct Server {
         SqliteDatabase& Db;
@@ -49,7 +56,6 @@ public:
         ScriptContent& Scripts;
         std::mt19937_64& Random;
         std::chrono::system_clock::time_point Now;
-        std::chrono::seconds MatchRewardInterval;  // see LocalBackendOptions
         std::optional<MatchGrant> Grant = std::nullopt;
     };
     struct Player {
@@ -78,12 +84,9 @@ public:
     const BackendContent::NewAccount& Rules() const { return m_server.Rules; }
     std::mt19937_64& Random() { return m_server.Random; }
     std::chrono::system_clock::time_point Now() const { return m_server.Now; }
-    std::chrono::seconds MatchRewardInterval() const { return m_server.MatchRewardInterval; }
     const std::string& Script() const { return m_script; }
-    // The match of the grant: set when the script may name another player.
-    std::optional<int64_t> MatchRoom() const {
-        return m_server.Grant ? std::optional<int64_t>(m_server.Grant->Room) : std::nullopt;
-    }
+    // The grant of a script of match results; none for the others.
+    const MatchGrant* Grant() const { return m_server.Grant ? &*m_server.Grant : nullptr; }
 
     // The answer for a refusal: the code's text. Every change the script made is discarded.
     nlohmann::json Refuse(ScriptResultCode code);

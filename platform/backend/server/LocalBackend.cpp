@@ -937,8 +937,7 @@ BackendResult<CloudScriptResult> LocalBackend::ExecuteCloudScript(std::string_vi
             caller, "ExecuteCloudScript/" + name, requestId,
             [&](AccountTransaction& account) -> BackendResult<nlohmann::json> {
                 const CloudScriptContext::Server server{*m_db,           *rules.Value(), m_content,
-                                                        m_scriptContent, m_random,       NowLocked(),
-                                                        m_options.MatchRewardInterval, grant};
+                                                        m_scriptContent, m_random,       NowLocked(), grant};
                 CloudScriptContext context(server, account, caller.accountId, script->Reach, name,
                                            request.FunctionParameter);
                 // A refusal answers its code, but nothing the script did before it stays.
@@ -977,21 +976,10 @@ void LocalBackend::SetRoomDirectory(std::weak_ptr<const realtime::RoomDirectory>
 BackendResult<std::optional<CloudScriptContext::MatchGrant>> LocalBackend::GrantFor(const Session& caller,
                                                                                  std::string_view script,
                                                                                  const nlohmann::json& arguments) {
-    using Grant = std::optional<CloudScriptContext::MatchGrant>;
-    const char* key = MatchScripts::NamedPlayerArgument(script);
-    if (!key || !arguments.is_object()) return Grant();
-    const auto named = arguments.find(key);
-    // The script itself refuses a missing or wrong argument.
-    if (named == arguments.end() || !named->is_string()) return Grant();
-    const std::string player = named->get<std::string>();
-    if (player == caller.playerId) return Grant();
-    const std::shared_ptr<const realtime::RoomDirectory> rooms = m_rooms.lock();
-    if (rooms) {
-        for (const realtime::DirectoryRoom& room : rooms->RoomsWithMember(player)) {
-            if (room.MasterAccount == caller.playerId) return Grant(CloudScriptContext::MatchGrant{player, room.Sequence});
-        }
-    }
-    return Refuse("ExecuteCloudScript", std::string(script) + ": another player's results come only from the current master of a room he is in");
+    std::string refusal;
+    auto grant = MatchScripts::GrantFor(m_rooms.lock().get(), caller.playerId, script, arguments, refusal);
+    if (!refusal.empty()) return Refuse("ExecuteCloudScript", refusal);
+    return grant;
 }
 
 BackendResult<std::vector<ItemInstance>> LocalBackend::PurchaseItem(std::string_view ticket, const PurchaseItemRequest& request) {

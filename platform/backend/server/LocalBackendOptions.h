@@ -25,10 +25,6 @@ struct LocalBackendOptions {
     std::chrono::seconds SessionLifetime = std::chrono::hours(24);
     // The country a hosted backend would locate every caller in (the profile's location); empty: none.
     std::string CountryCode;
-    // A player is paid for at most one match in this time (each match-reward script on its own).
-    // This is what bounds a client paying itself (the room server vouches only for another
-    // player's match); it is shorter than any real match.
-    std::chrono::seconds MatchRewardInterval{60};
     // The server's wall clock; empty: the system clock. Called with the server's lock held.
     std::function<std::chrono::system_clock::time_point()> Clock;
 };

@@ -76,27 +76,55 @@ MatchArguments ReadMatchArguments(const ScriptArguments& args) {
     return out;
 }
 
-// A player is paid by each reward script at most once per interval, whatever request id the call
-// carries: for a caller naming itself, the server cannot tell a real match from a replayed call. Refuses (nothing changes) or notes the payment now.
-void AllowOnePaymentPerInterval(CloudScriptContext& context, ScriptRecords& records, const std::string& claim) {
-    const auto last = records.ClaimedAt(claim);
-    const auto interval = context.MatchRewardInterval();
-    // A clock set back counts as within the interval: the server never pays twice for one span.
-    if (last && context.Now() - *last < interval) {
-        context.Arguments().Reject("the player was already paid for a match in the last " +
-                                   std::to_string(interval.count()) + " s");
-    }
-    records.Claim(claim);
+std::string MatchKey(const realtime::LedgerMatch& match) {
+    return std::to_string(match.Room) + "/" + std::to_string(match.Match);
 }
 
-// A grant of the room server's directory: the named player's results of that match are taken
-// once per script; a repeat (another master, another request id) is refused.
-void AllowOnceThisMatch(CloudScriptContext& context, ScriptRecords& records) {
-    const std::optional<int64_t> room = context.MatchRoom();
-    if (!room) return;
-    const std::string claim = "MatchResult/" + context.Script() + "/" + std::to_string(*room);
-    if (records.ClaimedAt(claim)) context.Arguments().Reject("the player's results of this match were already taken");
-    records.Claim(claim);
+// When the player's last match, of any kind, was paid by the script.
+std::string LastPaidClaim(const CloudScriptContext& context) { return "MatchPaid/" + context.Script(); }
+
+// A bot match is seen by no server: the caller's own results are paid by each script only once a
+// bot match's shortest time has passed since his last match was paid, whatever request id they
+// carry. A clock set back counts as within it.
+void AllowBotMatch(CloudScriptContext& context, ScriptRecords& records) {
+    const auto last = records.ClaimedAt(LastPaidClaim(context));
+    if (last && context.Now() - *last < MatchScripts::kBotMatchInterval) {
+        context.Arguments().Reject("no match of the player ended at the room server, and his last match was paid less than " +
+                                   std::to_string(MatchScripts::kBotMatchInterval.count()) + " s ago");
+    }
+    records.Claim(LastPaidClaim(context));
+}
+
+// The ledger's share of the player in the match this result is for: the first ended match of the
+// grant whose result this script has not taken yet, claimed now. None for a bot match: the
+// caller's own results when every match the room server saw is settled.
+std::optional<realtime::LedgerPlayer> ClaimMatch(CloudScriptContext& context, ScriptRecords& records,
+                                                 const std::string& playerId, int32_t& rounds) {
+    const CloudScriptContext::MatchGrant* grant = context.Grant();
+    if (grant) {
+        for (const realtime::LedgerMatch& match : grant->Ended) {
+            const std::string claim = "MatchResult/" + context.Script() + "/" + MatchKey(match);
+            const realtime::LedgerPlayer* player = match.Find(playerId);
+            if (!player || records.ClaimedAt(claim)) continue;
+            records.Claim(claim);
+            records.Claim(LastPaidClaim(context));
+            rounds = match.Rounds;
+            return *player;
+        }
+    }
+    if (!grant || playerId != context.Caller().Account.PlayerId()) {
+        context.Arguments().Reject(grant && grant->Ended.empty() ? "the player left the match before it ended"
+                                                                 : "the player's results of every match the room server saw end were already taken");
+    }
+    AllowBotMatch(context, records);
+    return std::nullopt;
+}
+
+void RejectAbove(const ScriptArguments& args, const char* what, int32_t reported, int32_t seen) {
+    if (reported > seen) {
+        args.Reject(std::string("\"") + what + "\" " + std::to_string(reported) + " is more than the room server saw (" +
+                    std::to_string(seen) + ")");
+    }
 }
 
 }  // namespace
@@ -105,6 +133,37 @@ const char* MatchScripts::NamedPlayerArgument(std::string_view script) {
     if (script == "RequestUpdatePlayerStatistics") return "PlayFabId";
     if (script == "RequestUpdateMatchRewardExperience" || script == "RequestUpdateMatchRewardSoftCurrency") return "PlayfabId";
     return nullptr;
+}
+
+std::optional<CloudScriptContext::MatchGrant> MatchScripts::GrantFor(const realtime::RoomDirectory* rooms,
+                                                                   const std::string& caller, std::string_view script,
+                                                                   const json& arguments, std::string& refusal) {
+    const char* key = NamedPlayerArgument(script);
+    if (!key || !arguments.is_object()) return std::nullopt;
+    const auto named = arguments.find(key);
+    // The script itself refuses a missing or wrong argument.
+    if (named == arguments.end() || !named->is_string()) return std::nullopt;
+    CloudScriptContext::MatchGrant grant{named->get<std::string>(), 0, {}, {}};
+    const std::string& player = grant.PlayerId;
+    const bool own = player == caller;
+    bool masterOfHis = false;
+    if (rooms) {
+        for (const realtime::LedgerMatch& match : rooms->MatchesWith(player)) {
+            const realtime::LedgerPlayer* seen = match.Find(player);
+            const bool master = match.MasterAccount == caller;
+            masterOfHis = masterOfHis || master;
+            if (!seen) continue;
+            if (match.Ended && !seen->LeftMidMatch && (own || master)) grant.Ended.push_back(match);
+            else if (seen->LeftMidMatch && !own && master) grant.Left.push_back(match);
+        }
+        for (const realtime::DirectoryRoom& room : rooms->RoomsWithMember(player)) masterOfHis = masterOfHis || room.MasterAccount == caller;
+    }
+    if (!grant.Ended.empty()) grant.Room = grant.Ended.front().Room;
+    else if (!grant.Left.empty()) grant.Room = grant.Left.front().Room;
+    if (own || !grant.Ended.empty() || !grant.Left.empty()) return grant;
+    refusal = masterOfHis ? std::string(script) + ": the room server saw no match of the player end, nor him leave one, in a room the caller is the master of"
+                          : std::string(script) + ": another player's results come only from the current master of a room he is in";
+    return std::nullopt;
 }
 
 BackendResult<json> MatchScripts::RequestRewardCounts(CloudScriptContext& context) {
@@ -137,12 +196,64 @@ BackendResult<json> MatchScripts::RequestUpdatePlayerStatistics(CloudScriptConte
     }
     auto player = context.FindPlayer(playerId);
     if (!player) return player.Error();
-    AllowOnceThisMatch(context, player.Value().Records);
     AccountTransaction& account = player.Value().Account;
+    ScriptRecords& records = player.Value().Records;
+    const bool noCounts = kills == 0 && deaths == 0 && rounds == 0;
+    if (noCounts && playerId == context.Caller().Account.PlayerId()) {
+        // Outside a match result: the starter Elo, or a level-up's, once per level granted.
+        const int32_t stored = StatisticOf(account, "Elo", -1);
+        if (stored < 0) {
+            if (!s.contains("starterElo") || !s["starterElo"].is_number_integer()) {
+                return context.Fault("the title data \"EloSettings_v5.5\" has no starter Elo");
+            }
+            if (elo != s["starterElo"].get<int64_t>()) args.Reject("a player's first Elo is the starter Elo");
+        } else if (elo != stored) {
+            const auto increase = s.contains("levelUpEloIncreasing") && s["levelUpEloIncreasing"].is_number_integer()
+                                      ? s["levelUpEloIncreasing"].get<int64_t>()
+                                      : int64_t{kDefaultLevelUpElo};
+            if (elo != std::min<int64_t>(stored + increase, s["maxElo"].get<int64_t>())) {
+                args.Reject("outside a match result the Elo changes only by a level-up's " + std::to_string(increase));
+            }
+            const int32_t level = std::clamp(StatisticOf(account, "Level", 1), 1, ScriptContent::LevelTable::kMaxLevel);
+            bool owed = false;
+            for (int32_t l = 2; l <= level && !owed; ++l) {
+                const std::string paid = "LevelUpElo/" + std::to_string(l);
+                if (records.ClaimedAt("LevelGranted/" + std::to_string(l)) && !records.ClaimedAt(paid)) {
+                    records.Claim(paid);
+                    owed = true;
+                }
+            }
+            if (!owed) args.Reject("no level the server granted is owed its level-up Elo");
+        }
+        if (auto r = account.SetStatistic("Elo", elo); !r) return r.Error();
+        return json(true);
+    }
+    const CloudScriptContext::MatchGrant* grant = context.Grant();
+    if (noCounts && grant && !grant->Left.empty()) {
+        // A leaver's settlement: every remaining client sends it; the master's first one counts.
+        for (const realtime::LedgerMatch& match : grant->Left) {
+            const std::string claim = "MatchLeaver/" + MatchKey(match);
+            if (records.ClaimedAt(claim)) continue;
+            records.Claim(claim);
+            if (auto r = account.SetStatistic("Elo", elo); !r) return r.Error();
+            return json(true);
+        }
+        args.Reject("the player was already settled for leaving that match");
+    }
+    int32_t matchRounds = 0;
+    const std::optional<realtime::LedgerPlayer> seen = ClaimMatch(context, records, playerId, matchRounds);
+    if (seen) {
+        RejectAbove(args, "Kill", kills, seen->Kills);
+        RejectAbove(args, "Death", deaths, seen->Deaths);
+        RejectAbove(args, "Round", rounds, matchRounds);
+    }
     for (const auto& [name, delta] : std::array<std::pair<const char*, int32_t>, 3>{{{"Kill", kills}, {"Death", deaths}, {"Round", rounds}}}) {
         if (auto r = account.AddToStatistic(name, delta); !r) return r.Error();
     }
-    if (auto r = account.SetStatistic("Elo", elo); !r) return r.Error();
+    // A bot match does not change the Elo.
+    if (seen) {
+        if (auto r = account.SetStatistic("Elo", elo); !r) return r.Error();
+    }
     return json(true);
 }
 
@@ -156,8 +267,10 @@ BackendResult<json> MatchScripts::RequestUpdateMatchRewardExperience(CloudScript
     auto player = context.FindPlayer(match.playerId);
     if (!player) return player.Error();
     AccountTransaction& account = player.Value().Account;
-    AllowOnceThisMatch(context, player.Value().Records);
-    AllowOnePaymentPerInterval(context, player.Value().Records, "MatchPaid/" + context.Script());
+    int32_t rounds = 0;
+    if (const auto seen = ClaimMatch(context, player.Value().Records, match.playerId, rounds)) {
+        RejectAbove(context.Arguments(), "KillCount", match.kills, seen->Kills);
+    }
 
     const int32_t oldLevel = std::clamp(StatisticOf(account, "Level", 1), 1, ScriptContent::LevelTable::kMaxLevel);
     int64_t experience = std::max(0, StatisticOf(account, "Experience", 0)) + rewards.Value().experience.For(match.won, match.kills);
@@ -181,6 +294,8 @@ BackendResult<json> MatchScripts::RequestUpdateMatchRewardExperience(CloudScript
         if (auto r = account.AddVirtualCurrency("HC", Clamp32(hardCurrency)); !r) return r.Error();
         player.Value().Records.RecordReward(kLevelUpRewardSC, "SC", Clamp32(softCurrency));
         player.Value().Records.RecordReward(kLevelUpRewardHC, "HC", Clamp32(hardCurrency));
+        // Each level granted is owed its level-up Elo once.
+        for (int32_t l = oldLevel + 1; l <= level; ++l) player.Value().Records.Claim("LevelGranted/" + std::to_string(l));
     }
     return json{{"OldLevel", oldLevel}, {"TargetExperience", Clamp32(experience)}, {"LevelIncrease", level - oldLevel}};
 }
@@ -191,8 +306,10 @@ BackendResult<json> MatchScripts::RequestUpdateMatchRewardSoftCurrency(CloudScri
     if (!rewards) return rewards.Error();
     auto player = context.FindPlayer(match.playerId);
     if (!player) return player.Error();
-    AllowOnceThisMatch(context, player.Value().Records);
-    AllowOnePaymentPerInterval(context, player.Value().Records, "MatchPaid/" + context.Script());
+    int32_t rounds = 0;
+    if (const auto seen = ClaimMatch(context, player.Value().Records, match.playerId, rounds)) {
+        RejectAbove(context.Arguments(), "KillCount", match.kills, seen->Kills);
+    }
     const int32_t amount = Clamp32(rewards.Value().softCurrency.For(match.won, match.kills));
     if (auto r = player.Value().Account.AddVirtualCurrency("SC", amount); !r) return r.Error();
     player.Value().Records.RecordReward(kMatchRewardSC, "SC", amount);

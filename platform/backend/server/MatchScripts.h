@@ -1,17 +1,28 @@
 #pragma once
 // The cloud scripts of match results and progression: the level table, the statistics of a
 // match, its experience (with level-ups) and soft-currency rewards, and the one-time
-// multiplication of a recorded reward. The statistics and the two rewards may name any player
-// (the room's master uploads them for everyone); the amounts are the server's, computed from the
-// title data "MatchEndRewards" and the level table, never taken from the caller. Each of the two
-// reward scripts pays a player for at most one match per LocalBackendOptions::MatchRewardInterval
-// (server clock); a call within it is refused with InvalidParams and changes nothing.
+// multiplication of a recorded reward. The amounts are the server's, computed from the title data
+// "MatchEndRewards" and the level table, never taken from the caller.
+//
+// The three match-result scripts take a result only for a match the room server's ledger saw end
+// with the player in the room, sent by the player or by the room's current master, once per
+// player, script and match; the kills, deaths and rounds reported may not exceed the ledger's. A
+// player who left a running match is settled once, by statistics with no counts from the room's
+// master. A player's own results with no such match are a bot match (no server sees one): paid
+// at most once per kBotMatchInterval for each script, and they leave the Elo as stored. Outside a
+// match result, a player's own statistics with no counts may only set the starter Elo when he has
+// none, or add the level-up Elo once per level the server granted. Anything else is refused with
+// InvalidParams, logged, and changes nothing.
 #include "platform/backend/BackendResult.h"
 #include "platform/backend/server/CloudScriptContext.h"
+#include "platform/realtime/RoomDirectory.h"
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform::backend {
@@ -26,9 +37,20 @@ public:
     // "RequestMultiplyReward" pays the recorded reward once more times this, less one.
     static constexpr int32_t kMultiplierNumerator = 3;
     static constexpr int32_t kMultiplierDenominator = 2;
+    // The shortest bot match: its default round time ("ai_match_time").
+    static constexpr std::chrono::seconds kBotMatchInterval{120};
+    // The level-up Elo when the title data's Elo settings name none.
+    static constexpr int32_t kDefaultLevelUpElo = 50;
 
     // The argument in which a script of match results names its player; none for the others.
     static const char* NamedPlayerArgument(std::string_view script);
+    // The grant of a script of match results from the room server's directory (none when it
+    // keeps no ledger), for the player the arguments name; none for another script or arguments
+    // the script refuses itself. refusal is set when the caller may not send that player's
+    // results at all.
+    static std::optional<CloudScriptContext::MatchGrant> GrantFor(const realtime::RoomDirectory* rooms,
+                                                                  const std::string& caller, std::string_view script,
+                                                                  const nlohmann::json& arguments, std::string& refusal);
 
     // No arguments; {"HardCurrency": [...], "SoftCurrency": [...], "Experience": [...]}.
     static BackendResult<nlohmann::json> RequestRewardCounts(CloudScriptContext& context);

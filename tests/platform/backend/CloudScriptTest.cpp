@@ -198,7 +198,7 @@ WORLD_TEST_F(CloudScriptClient, ReplayedPaymentsAndMadeUpClaimsAreAnsweredWithAn
         const auto replay = run("RequestUpdateMatchRewardSoftCurrency", reward, requestId);
         ASSERT_TRUE(replay.second.has_value()) << requestId;
         EXPECT_EQ(replay.second->Code, BackendErrorCode::InvalidParams);
-        EXPECT_NE(replay.second->Message.find("already paid for a match"), std::string::npos) << replay.second->Message;
+        EXPECT_NE(replay.second->Message.find("last match was paid"), std::string::npos) << replay.second->Message;
     }
     EXPECT_EQ(run("RequestUpdateMatchRewardSoftCurrency", reward, "match-1").first, paid) << "the first answer, once";
 

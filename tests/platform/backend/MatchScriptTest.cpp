@@ -1,4 +1,5 @@
 #include "tests/platform/backend/ScriptTestSupport.h"
+#include "platform/backend/server/MatchScripts.h"
 
 namespace torvex::test {
 namespace {
@@ -132,8 +133,9 @@ TEST_F(MatchScripts, TheSoftCurrencyRewardIsTheServersAndIsMultipliedOnce) {
 }
 
 // A client that pays itself: the game's own call for its own id, replayed with fresh request ids
-// and with none. Each reward script pays a player for one match per minute of the server's clock.
-TEST_F(MatchScripts, AReplayedMatchRewardIsRefusedWhateverItsRequestIdUntilTheIntervalHasPassed) {
+// and with none. Past the matches the room server saw, it is a bot match at best, and none ends
+// sooner than kBotMatchInterval after the last match paid.
+TEST_F(MatchScripts, AReplayedMatchRewardIsPaidNoSoonerThanABotMatchCanEnd) {
     const std::string third = server.Login("TX-third");
     const std::string thirdId = server.PlayerId(third);
     const std::string masterId = server.PlayerId(master);
@@ -145,6 +147,7 @@ TEST_F(MatchScripts, AReplayedMatchRewardIsRefusedWhateverItsRequestIdUntilTheIn
             const auto paid = Reward(script, id, true, 3);
             EXPECT_TRUE(paid.Ok()) << paid.Error().Report();
         }
+        EXPECT_FALSE(Reward(script, otherId, true, 3).Ok()) << "the master cannot pay the player twice";
         const Json paid = server.Snapshot(other);
         for (int call = 0; call < 50; ++call) {
             const std::string requestId = call % 2 == 0 ? "" : "fresh-" + std::to_string(call);
@@ -153,22 +156,47 @@ TEST_F(MatchScripts, AReplayedMatchRewardIsRefusedWhateverItsRequestIdUntilTheIn
                                            requestId);
             ASSERT_FALSE(replay.Ok()) << "call " << call;
             EXPECT_EQ(replay.Error().Code, BackendErrorCode::InvalidParams);
-            EXPECT_TRUE(logs.Contains(engine::LogType::Error, "already paid for a match")) << "call " << call;
+            EXPECT_TRUE(logs.Contains(engine::LogType::Error, "last match was paid")) << "call " << call;
         }
-        EXPECT_FALSE(Reward(script, otherId, true, 3).Ok()) << "the master cannot pay the player twice either";
         EXPECT_EQ(server.Snapshot(other), paid);
-
-        server.Advance(std::chrono::seconds(59));
-        EXPECT_FALSE(Reward(script, otherId, true, 3).Ok());
+        server.Advance(platform::backend::MatchScripts::kBotMatchInterval - std::chrono::seconds(1));
+        EXPECT_FALSE(server.Run(other, script, {{"PlayfabId", otherId}, {"IsWon", true}, {"KillCount", 0}}).Ok());
         server.Advance(std::chrono::seconds(1));
-        NextMatch();
-        EXPECT_TRUE(Reward(script, otherId, true, 3).Ok()) << "the next match is paid";
+        EXPECT_TRUE(server.Run(other, script, {{"PlayfabId", otherId}, {"IsWon", true}, {"KillCount", 0}}).Ok())
+            << "the next bot match is paid";
         EXPECT_NE(server.Snapshot(other), paid);
         server.SetTime(TestStartTime());
-        EXPECT_FALSE(Reward(script, otherId, true, 3).Ok()) << "a clock set back pays nothing twice";
-        server.Advance(std::chrono::minutes(2));
+        EXPECT_FALSE(server.Run(other, script, {{"PlayfabId", otherId}, {"IsWon", true}, {"KillCount", 0}}).Ok())
+            << "a clock set back pays nothing twice";
+        server.Advance(std::chrono::minutes(5));
         NextMatch();
     }
+}
+
+// A bot match keeps the stored Elo; outside a match result the Elo moves only by a level-up the
+// server granted, once per level.
+TEST_F(MatchScripts, ABotMatchKeepsTheEloAndALevelUpAddsItsEloOnce) {
+    const auto statistics = [&](int32_t kills, int32_t rounds, int32_t elo) {
+        return server.Run(other, "RequestUpdatePlayerStatistics",
+                          {{"PlayFabId", otherId}, {"Kill", kills}, {"Death", 0}, {"Round", rounds}, {"Elo", elo}});
+    };
+    rooms->Rooms.clear();
+    server.SetStatistic(other, "Elo", 1200);
+    ASSERT_TRUE(statistics(5, 1, 2000).Ok());
+    EXPECT_EQ(server.Statistic(other, "Kill"), 5);
+    EXPECT_EQ(server.Statistic(other, "Elo"), 1200) << "a bot match does not change the Elo";
+
+    EXPECT_FALSE(statistics(0, 0, 1250).Ok()) << "no level was granted";
+    EXPECT_FALSE(statistics(0, 0, 1300).Ok()) << "not a level-up's step";
+    server.SetStatistic(other, "Experience", 290);
+    const auto levelled = server.Run(other, "RequestUpdateMatchRewardExperience",
+                                     {{"PlayfabId", otherId}, {"IsWon", true}, {"KillCount", 3}});
+    ASSERT_TRUE(levelled.Ok()) << levelled.Error().Report();
+    ASSERT_EQ(levelled.Value().at("LevelIncrease"), 1);
+    EXPECT_TRUE(statistics(0, 0, 1250).Ok());
+    EXPECT_EQ(server.Statistic(other, "Elo"), 1250);
+    EXPECT_FALSE(statistics(0, 0, 1300).Ok()) << "one level, one level-up Elo";
+    EXPECT_EQ(server.Statistic(other, "Elo"), 1250);
 }
 
 TEST_F(MatchScripts, ARecordedRewardIsMultipliedOnceWhateverTheRequestIdsAndReplays) {
@@ -185,17 +213,6 @@ TEST_F(MatchScripts, ARecordedRewardIsMultipliedOnceWhateverTheRequestIdsAndRepl
     EXPECT_FALSE(Reward("RequestUpdateMatchRewardSoftCurrency", otherId, true, 3).Ok());
     EXPECT_EQ(multiply("multiply-3").Value(), Json(false));
     EXPECT_EQ(server.Currencies(other).at("SC"), start + 260 + 130);
-}
-
-TEST(MatchRewardInterval, IsTheServersSetting) {
-    ScriptServer server([](platform::backend::LocalBackendOptions& o) { o.MatchRewardInterval = std::chrono::minutes(10); });
-    const std::string player = server.Login("TX-interval");
-    const Json reward = {{"PlayfabId", server.PlayerId(player)}, {"IsWon", false}, {"KillCount", 0}};
-    ASSERT_TRUE(server.Run(player, "RequestUpdateMatchRewardSoftCurrency", reward).Ok());
-    server.Advance(std::chrono::minutes(9));
-    EXPECT_FALSE(server.Run(player, "RequestUpdateMatchRewardSoftCurrency", reward).Ok());
-    server.Advance(std::chrono::minutes(1));
-    EXPECT_TRUE(server.Run(player, "RequestUpdateMatchRewardSoftCurrency", reward).Ok());
 }
 
 TEST_F(MatchScripts, TheLevelTableIsTheServers) {

@@ -10,15 +10,34 @@
 #include <functional>
 #include <memory>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace torvex::test {
 
-// What a room server would tell the backend, as the test lists it (the test's thread only).
+// What a room server would tell the backend, as the test lists it (the test's thread only). Unless
+// the test lists its ledger's matches, each listed room stands for one ended match of its members
+// with counts no result exceeds.
 class ListedRooms final : public realtime::RoomDirectory {
 public:
     std::vector<realtime::DirectoryRoom> Rooms;
+    std::optional<std::vector<realtime::LedgerMatch>> Matches;
+    std::vector<realtime::LedgerMatch> MatchesWith(const std::string& account) const override {
+        std::vector<realtime::LedgerMatch> found;
+        if (Matches) {
+            for (const auto& match : *Matches) {
+                if (match.Find(account)) found.push_back(match);
+            }
+            return found;
+        }
+        for (const auto& room : RoomsWithMember(account)) {
+            realtime::LedgerMatch match{room.Sequence, 1, true, 1, room.MasterAccount, {}};
+            for (const auto& member : room.Accounts) match.Players.push_back({member, 300, 300, 600.0, false});
+            found.push_back(std::move(match));
+        }
+        return found;
+    }
     std::vector<realtime::DirectoryRoom> RoomsWithMember(const std::string& account) const override {
         std::vector<realtime::DirectoryRoom> found;
         for (const auto& room : Rooms) {

@@ -1,0 +1,187 @@
+#include "platform/realtime/MatchLedger.h"
+
+#include <algorithm>
+
+namespace realtime {
+
+MatchLedger::Room* MatchLedger::Find(int64_t room) {
+    const auto it = m_rooms.find(room);
+    return it == m_rooms.end() || it->second.closedAt ? nullptr : &it->second;
+}
+
+MatchLedger::Match* MatchLedger::Running(Room& room) {
+    return !room.matches.empty() && !room.matches.back().ended ? &room.matches.back() : nullptr;
+}
+
+void MatchLedger::Settle(Player& player) const {
+    if (!player.since) return;
+    player.seconds += std::max(0.0, m_now - *player.since);
+    player.since = m_now;
+}
+
+void MatchLedger::OpenRoom(int64_t room) { m_rooms[room] = Room{}; }
+
+void MatchLedger::CloseRoom(int64_t room) {
+    Room* r = Find(room);
+    if (!r) return;
+    if (Match* match = Running(*r)) {
+        // Nobody is left to end it: it never ends, and everyone in it left mid-match.
+        for (auto& [id, player] : match->players) {
+            Settle(player);
+            player.since.reset();
+            player.present = false;
+        }
+    }
+    r->members.clear();
+    r->closedAt = m_now;
+    Expire();
+}
+
+void MatchLedger::Join(int64_t room, int32_t member, const std::string& account) {
+    Room* r = Find(room);
+    if (!r) return;
+    r->members[member] = Member{account, false, {}};
+    if (Match* match = Running(*r)) match->players[member] = Player{account, 0, 0, 0.0, m_now, true};
+}
+
+void MatchLedger::Leave(int64_t room, int32_t member) {
+    Room* r = Find(room);
+    if (!r) return;
+    r->members.erase(member);
+    if (Match* match = Running(*r)) {
+        const auto it = match->players.find(member);
+        if (it != match->players.end()) {
+            Settle(it->second);
+            it->second.since.reset();
+            it->second.present = false;
+        }
+    }
+}
+
+void MatchLedger::SetAccount(int64_t room, int32_t member, const std::string& account) {
+    Room* r = Find(room);
+    if (!r) return;
+    const auto m = r->members.find(member);
+    if (m == r->members.end() || m->second.account == account) return;
+    m->second.account = account;
+    if (member == r->master) r->masterAccount = account;
+    if (Match* match = Running(*r)) {
+        const auto it = match->players.find(member);
+        if (it != match->players.end()) it->second.account = account;
+    }
+}
+
+void MatchLedger::SetMaster(int64_t room, int32_t member) {
+    Room* r = Find(room);
+    if (!r) return;
+    r->master = member;
+    const auto m = r->members.find(member);
+    r->masterAccount = m == r->members.end() ? std::string() : m->second.account;
+}
+
+void MatchLedger::StartMatch(int64_t room) {
+    Room* r = Find(room);
+    if (!r || Running(*r)) return;
+    Match match;
+    match.number = static_cast<int32_t>(r->matches.size()) + 1;
+    for (auto& [id, member] : r->members) {
+        member.dead = false;
+        member.damagers.clear();
+        match.players[id] = Player{member.account, 0, 0, 0.0, m_now, true};
+    }
+    r->matches.push_back(std::move(match));
+    r->damageCounts = true;
+}
+
+void MatchLedger::EndMatch(int64_t room) {
+    Room* r = Find(room);
+    if (!r) return;
+    Match* match = Running(*r);
+    if (!match) return;
+    for (auto& [id, player] : match->players) {
+        Settle(player);
+        player.since.reset();
+    }
+    match->ended = true;
+    r->damageCounts = false;
+}
+
+bool MatchLedger::IsRunning(int64_t room) const {
+    const auto it = m_rooms.find(room);
+    return it != m_rooms.end() && !it->second.closedAt && !it->second.matches.empty() && !it->second.matches.back().ended;
+}
+
+void MatchLedger::SetDamageCounts(int64_t room, bool counts) {
+    if (Room* r = Find(room)) r->damageCounts = counts;
+}
+
+void MatchLedger::Damage(int64_t room, int32_t shooter, int32_t victim) {
+    Room* r = Find(room);
+    if (!r || !r->damageCounts || !Running(*r)) return;
+    const auto v = r->members.find(victim);
+    if (v == r->members.end() || v->second.dead) return;
+    v->second.damagers.insert(shooter);
+}
+
+void MatchLedger::Kill(int64_t room, int32_t victim, int32_t killer) {
+    Room* r = Find(room);
+    if (!r) return;
+    Match* match = Running(*r);
+    const auto v = r->members.find(victim);
+    if (!match || v == r->members.end() || v->second.dead) return;
+    const bool credited = killer != victim && v->second.damagers.count(killer) > 0;
+    v->second.dead = true;
+    v->second.damagers.clear();
+    if (const auto p = match->players.find(victim); p != match->players.end()) ++p->second.deaths;
+    if (!credited) return;
+    if (const auto p = match->players.find(killer); p != match->players.end()) ++p->second.kills;
+}
+
+void MatchLedger::Respawn(int64_t room, int32_t member) {
+    Room* r = Find(room);
+    if (!r) return;
+    const auto m = r->members.find(member);
+    if (m == r->members.end()) return;
+    m->second.dead = false;
+    m->second.damagers.clear();
+}
+
+std::vector<LedgerMatch> MatchLedger::MatchesWith(const std::string& account) const {
+    std::vector<LedgerMatch> found;
+    if (account.empty()) return found;
+    for (const auto& [sequence, room] : m_rooms) {
+        if (room.closedAt && m_now - *room.closedAt > kGraceSeconds) continue;
+        for (const Match& match : room.matches) {
+            LedgerMatch out{sequence, match.number, match.ended, match.ended ? 1 : 0, room.masterAccount, {}};
+            bool mine = false;
+            // One account may have had several member ids (a rejoin): its shares add up, and it
+            // left mid-match unless one of them is still there.
+            for (const auto& [id, player] : match.players) {
+                if (player.account.empty()) continue;
+                mine = mine || player.account == account;
+                LedgerPlayer* p = nullptr;
+                for (LedgerPlayer& q : out.Players) {
+                    if (q.Account == player.account) p = &q;
+                }
+                if (!p) {
+                    out.Players.push_back({player.account, 0, 0, 0.0, true});
+                    p = &out.Players.back();
+                }
+                p->Kills += player.kills;
+                p->Deaths += player.deaths;
+                p->Seconds += player.seconds + (player.since ? std::max(0.0, m_now - *player.since) : 0.0);
+                if (player.present) p->LeftMidMatch = false;
+            }
+            if (mine) found.push_back(std::move(out));
+        }
+    }
+    return found;
+}
+
+void MatchLedger::Expire() {
+    std::erase_if(m_rooms, [&](const auto& entry) {
+        return entry.second.closedAt && m_now - *entry.second.closedAt > kGraceSeconds;
+    });
+}
+
+}  // namespace realtime

@@ -1,0 +1,90 @@
+#pragma once
+// What the room server saw of the matches in its rooms, so the backend pays only for those: when a
+// match started and ended as the room's master published it, who was a member while it ran and for
+// how long, and the kills and deaths the server relayed. What the calls and room values mean is the
+// game's: a RoomObserver reads them and tells the ledger. A room's matches stay readable until it
+// has been closed for kGraceSeconds, so a player who left can be settled afterwards.
+//
+// Not thread-safe: the room server calls it under its own lock. Times are the server's clock,
+// given with SetNow before each event.
+#include "platform/realtime/RoomDirectory.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace realtime {
+
+class MatchLedger {
+public:
+    static constexpr double kGraceSeconds = 600.0;
+
+    void SetNow(double now) { m_now = now; }
+
+    // The room server's events.
+    void OpenRoom(int64_t room);
+    void CloseRoom(int64_t room);
+    void Join(int64_t room, int32_t member, const std::string& account);
+    void Leave(int64_t room, int32_t member);
+    // A member's account became known or changed (an identity published after the join).
+    void SetAccount(int64_t room, int32_t member, const std::string& account);
+    void SetMaster(int64_t room, int32_t member);
+
+    // The observer's word. A start while a match runs, and an end while none does, change nothing.
+    void StartMatch(int64_t room);
+    void EndMatch(int64_t room);
+    bool IsRunning(int64_t room) const;
+    // While off, damage is not recorded (the round is over for the receivers); on at a start.
+    void SetDamageCounts(int64_t room, bool counts);
+    // Damage the shooter did to the victim; it credits a kill of that victim until he dies.
+    void Damage(int64_t room, int32_t shooter, int32_t victim);
+    // The victim reports his death naming the killer: a death for him, and a kill for the killer
+    // only when the killer damaged him in this life; otherwise the death credits nobody. A dead
+    // victim's further reports are ignored until he respawns.
+    void Kill(int64_t room, int32_t victim, int32_t killer);
+    void Respawn(int64_t room, int32_t member);
+
+    std::vector<LedgerMatch> MatchesWith(const std::string& account) const;
+    // Forgets the rooms closed more than kGraceSeconds ago.
+    void Expire();
+
+private:
+    struct Member {
+        std::string account;
+        bool dead = false;
+        std::set<int32_t> damagers;  // in this life
+    };
+    struct Player {  // one member id's share of a match
+        std::string account;
+        int32_t kills = 0;
+        int32_t deaths = 0;
+        double seconds = 0.0;
+        std::optional<double> since;  // in the room since then while the match runs
+        bool present = true;
+    };
+    struct Match {
+        int32_t number = 0;
+        bool ended = false;
+        std::map<int32_t, Player> players;  // by member id
+    };
+    struct Room {
+        std::map<int32_t, Member> members;
+        int32_t master = 0;
+        std::string masterAccount;
+        std::vector<Match> matches;
+        bool damageCounts = false;
+        std::optional<double> closedAt;
+    };
+
+    Room* Find(int64_t room);
+    static Match* Running(Room& room);
+    void Settle(Player& player) const;  // adds the time since it was last settled
+
+    double m_now = 0.0;
+    std::map<int64_t, Room> m_rooms;
+};
+
+}  // namespace realtime

@@ -1,0 +1,85 @@
+// The game's reading of relayed calls and room values for the room server's ledger: the master's
+// "State" starts and ends a match, and a hit counts only as the receivers would take it.
+#include "boot/MatchLedgerObserver.h"
+#include "core/GameEnums.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kRoom = 3;
+
+class LedgerObserver : public testing::Test {
+protected:
+    void SetUp() override {
+        ledger.OpenRoom(kRoom);
+        for (int32_t member = 1; member <= 3; ++member) ledger.Join(kRoom, member, "account-" + std::to_string(member));
+        ledger.SetMaster(kRoom, 1);
+    }
+    void State(GameStates state) { observer.OnRoomValues(ledger, kRoom, {{"State", static_cast<int32_t>(state)}}); }
+    void Call(int32_t sender, int32_t viewId, const std::string& name, std::vector<realtime::Value> values) {
+        observer.OnCall(ledger, {kRoom, sender, sender == 1, viewId, name, values});
+    }
+    void Hit(int32_t sender, int32_t shooter, int32_t victim, bool record = true) {
+        Call(sender, victim * 1000 + 1, "RPC_DamagePlayer",
+             {shooter, record ? realtime::Value(realtime::Bytes{1}) : realtime::Value(std::monostate{}), uint8_t{0}});
+    }
+    void Death(int32_t sender, int32_t victim, int32_t killer) {
+        Call(sender, victim * 1000 + 1, "RPC_KillPlayer", {killer, std::monostate{}, uint8_t{0}});
+        Call(sender, victim * 1000 + 1, "RPC_PlayerRespawn", {});
+    }
+    int32_t KillsOf(int32_t member) {
+        const auto matches = ledger.MatchesWith("account-" + std::to_string(member));
+        return matches.empty() ? -1 : matches.back().Find("account-" + std::to_string(member))->Kills;
+    }
+
+    realtime::MatchLedger ledger;
+    MatchLedgerObserver observer;
+};
+
+TEST_F(LedgerObserver, TheStateStartsAndEndsTheMatch) {
+    State(GameStates::WarpUp);
+    EXPECT_FALSE(ledger.IsRunning(kRoom)) << "the warm-up is not the match";
+    State(GameStates::Playing);
+    EXPECT_TRUE(ledger.IsRunning(kRoom));
+    observer.OnRoomValues(ledger, kRoom, {{"State", std::string("8")}});
+    EXPECT_TRUE(ledger.IsRunning(kRoom)) << "a state that is no number changes nothing";
+    State(GameStates::GameEnd);
+    EXPECT_FALSE(ledger.IsRunning(kRoom));
+    ASSERT_EQ(ledger.MatchesWith("account-2").size(), 1u);
+    EXPECT_TRUE(ledger.MatchesWith("account-2").front().Ended);
+}
+
+TEST_F(LedgerObserver, OnlyTheHitsAndDeathsTheReceiversTakeCountTowardsAKill) {
+    State(GameStates::Playing);
+    const struct {
+        const char* what;
+        int32_t sender;
+        int32_t shooter;
+        bool record;
+        int32_t deathSender;  // who reports the death of member 3 naming the shooter
+        int32_t kills;        // the shooter's count after it
+    } cases[] = {
+        {"a hit and the victim's report", 2, 2, true, 3, 1},
+        {"a hit sent by another member than its shooter", 2, 1, true, 3, 0},
+        {"a hit without a weapon record on someone else", 2, 2, false, 3, 1},
+        {"a report sent by someone else than the victim", 2, 2, true, 2, 1},
+        {"the master's bomb", 1, 2, true, 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hit(c.sender, c.shooter, 3, c.record);
+        Death(c.deathSender, 3, c.shooter);
+        if (c.deathSender != 3) Death(3, 3, 3);  // he dies by his own hand: the hit is spent
+        EXPECT_EQ(KillsOf(c.shooter), c.kills);
+    }
+    State(GameStates::RoundEnd);
+    Hit(2, 2, 3);
+    Death(3, 3, 2);
+    EXPECT_EQ(KillsOf(2), 2) << "a hit after the round's end credits nothing";
+}
+
+}  // namespace
