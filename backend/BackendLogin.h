@@ -8,8 +8,11 @@
 // An account can be left without a display name (the app killed between its creation and the
 // naming answer); such a login reports HasDisplayName() false so that the naming runs again, and
 // saves "UserCreatedVersion" when that is missing, as the interrupted first launch would have.
-// A saved version is on disk before the login is reported (the preferences' writer makes it so,
-// while the frames go on): the report starts the naming, and a named account no longer tells.
+// A version saved here is on disk before the login is reported, since the report starts the
+// naming and a named account no longer tells that this device created it. The preferences' writer
+// makes it durable while the frames go on (in simulated time the frame waits for the writer, so
+// every run reports in the same frame); a failed write, which the store logs, does not hold the
+// launch back.
 //
 // A saved "AndroidDeviceID" longer than the backend takes can never log in: it is logged as an
 // error and dropped, so the system device id is used and saved as on a first launch.
