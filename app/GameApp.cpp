@@ -76,12 +76,10 @@ std::optional<std::string> FindDataFolderProblem(const fs::path& folder, const s
 }
 
 // The local game backend keeps its accounts in <data folder>/backend.db, serving the title of the
-// login settings and the content of the assets folder; none when the database cannot be opened
-// (the server has logged why).
+// login settings and the content of the assets folder. It opens the file on its own thread, so the
+// first frames do not wait for the migration and its syncs.
 std::shared_ptr<platform::backend::LocalBackend> OpenBackend(const fs::path& dataDir, const engine::Assets& assets) {
-    auto server = platform::backend::LocalBackend::Open(LocalBackendSetup::OptionsFor(dataDir, assets));
-    if (!server) return nullptr;
-    return server.Value();
+    return platform::backend::LocalBackend::OpenInBackground(LocalBackendSetup::OptionsFor(dataDir, assets));
 }
 
 std::string ShowFps(double fps) {
@@ -132,9 +130,9 @@ int GameApp::Run() {
     const StopSignals signals;
     // Made before the world, so the client outlives every object that may call it.
     const auto backendServer = OpenBackend(dataDir, engine::Assets(assetsDir));
-    if (!backendServer) return 1;
     platform::backend::LocalBackendClient backendClient(backendServer);
     int signal = 0;
+    bool backendFailed = false;
     {
         engine::World world(config);
         platform::backend::IBackendClient::SetCurrent(&backendClient);  // the world's slot ends with it
@@ -155,7 +153,10 @@ int GameApp::Run() {
 
         auto next = std::chrono::steady_clock::now();
         int64_t frames = 0;
-        while (frames < frameBudget && !world.QuitRequested() && (signal = StopSignals::Received()) == 0) {
+        // A database that cannot be used has been named in the log by the server; nothing the game
+        // does from here on can log in.
+        while (frames < frameBudget && !world.QuitRequested() && (signal = StopSignals::Received()) == 0 &&
+               !(backendFailed = backendServer->OpenFailed())) {
             world.Step(dt);
             ++frames;
             if (!m_options.fast) {
@@ -167,13 +168,16 @@ int GameApp::Run() {
         std::string reason;
         if (signal != 0) {
             reason = std::string(", on ") + StopSignals::Name(signal);
+        } else if (backendFailed) {
+            reason = ", the backend database could not be opened";
         } else if (world.QuitRequested()) {
             reason = ", the game asked to quit";
         }
         engine::Log("Torvex stopping after " + std::to_string(frames) + " frames (" +
                     std::to_string(world.GetTime().unscaledTime) + " s of game time)" + reason);
     }
-    return signal == 0 ? 0 : 128 + signal;
+    if (signal != 0) return 128 + signal;
+    return backendFailed ? 1 : 0;
 }
 
 }  // namespace app

@@ -13,6 +13,9 @@
 #include "platform/engine/Log.h"
 #include "platform/realtime/IRoomClient.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/PrefsStore.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/World.h"
 
 namespace PlayerService::Login {
 
@@ -24,6 +27,11 @@ platform::backend::IBackendClient* Client() {
     platform::backend::IBackendClient* client = platform::backend::IBackendClient::Current();
     if (!client) engine::LogError("No backend client is installed: the device login is not sent");
     return client;
+}
+
+bool RunsInSteppedTime() {
+    engine::World* world = engine::World::Current();
+    return world && dynamic_cast<const engine::SteppedStopwatch*>(&world->Stopwatch()) != nullptr;
 }
 
 std::string SecondsText(float seconds) {
@@ -55,6 +63,17 @@ void BackendLogin::SaveAndroidDeviceIDForLaterUse() {
     engine::Prefs::Save();
 }
 
+bool BackendLogin::DropUnusableSavedDeviceID() {
+    const std::string saved = Ruvelle_Library::GetSavedAndroidDeviceID();
+    // An empty one is not sent (the system id is), so only a saved id too long for the backend
+    // would refuse every login from now on.
+    if (saved.size() <= kMaxSavedDeviceIdLength) return false;
+    engine::LogError("The saved device id (" + std::to_string(saved.size()) + " bytes, the backend takes at most " +
+                     std::to_string(kMaxSavedDeviceIdLength) + ") can never log in; the system device id replaces it");
+    engine::Prefs::DeleteKey(Ruvelle_Library::PlayerPrefs::AndroidDeviceID);
+    return true;
+}
+
 void BackendLogin::RunLater(float seconds, std::function<void()> action) {
     if (engine::Script* owner = m_owner.Get()) owner->InvokeAfter(seconds, std::move(action));
 }
@@ -63,6 +82,7 @@ void BackendLogin::TryLogin() {
     platform::backend::IBackendClient* client = Client();
     if (!client) return;
     engine::Log("log with android device id");
+    DropUnusableSavedDeviceID();
     platform::backend::DeviceLoginRequest request;
     request.DeviceModel = engine::Device::Current()->deviceModel;
     request.DeviceId = Ruvelle_Library::DeviceUniqueIdentifier();
@@ -137,6 +157,14 @@ void BackendLogin::OnResultLoginWithDeviceID(int32_t linkFailures) {
     if (result.NewlyCreated || versionOwed) {
         engine::Prefs::SetString(Ruvelle_Library::PlayerPrefs::UserCreatedVersion, device.appVersion);
         engine::Prefs::Save();
+        engine::PrefsStore& store = engine::Prefs::Store();
+        m_versionSave = VersionSave{store.WritesCompleted(), store.FailedSaves()};
+        // Simulated time keeps every run alike, as the backend client's answers do: the frame
+        // waits for the writer instead of the disk's speed deciding the frame of the report.
+        if (RunsInSteppedTime()) {
+            store.WaitForWrites();
+            m_versionSave.reset();
+        }
     }
     if (Ruvelle_Library::GetSavedAndroidDeviceID() == device.deviceUniqueIdentifier) {
         ReportLogin(result);
@@ -176,7 +204,27 @@ void BackendLogin::OnErrorLinkAndroidDeviceID(const platform::backend::BackendEr
     });
 }
 
-void BackendLogin::ReportLogin(const StoredLoginResult& result) const {
+bool BackendLogin::IsVersionSaveFinished() const {
+    if (!m_versionSave) return true;
+    const engine::PrefsStore& store = engine::Prefs::Store();
+    // At most one older snapshot was in flight when the version was handed over; any later write
+    // that succeeded holds it.
+    if (!store.IsDirty() || store.WritesCompleted() >= m_versionSave->writesBefore + 2) return true;
+    // The store has logged the failed write; the launch does not wait for ever on it.
+    return store.FailedSaves() > m_versionSave->failuresBefore;
+}
+
+void BackendLogin::ReportLogin(const StoredLoginResult& result) {
+    // The naming follows the report: once the account is named, only the saved version tells that
+    // this device created it, so it has to be on disk first.
+    if (!IsVersionSaveFinished() && m_owner.Get()) {
+        const std::weak_ptr<BackendLogin> weak = weak_from_this();
+        RunLater(0.0f, [weak, result] {
+            if (const auto self = weak.lock()) self->ReportLogin(result);
+        });
+        return;
+    }
+    m_versionSave.reset();
     if (m_onLoginResultCallBack) m_onLoginResultCallBack(result.PlayerId, result.NewlyCreated);
 }
 

@@ -8,6 +8,14 @@
 // An account can be left without a display name (the app killed between its creation and the
 // naming answer); such a login reports HasDisplayName() false so that the naming runs again, and
 // saves "UserCreatedVersion" when that is missing, as the interrupted first launch would have.
+// A version saved here is on disk before the login is reported, since the report starts the
+// naming and a named account no longer tells that this device created it. The preferences' writer
+// makes it durable while the frames go on (in simulated time the frame waits for the writer, so
+// every run reports in the same frame); a failed write, which the store logs, does not hold the
+// launch back.
+//
+// A saved "AndroidDeviceID" longer than the backend takes can never log in: it is logged as an
+// error and dropped, so the system device id is used and saved as on a first launch.
 //
 // Retries: a failed token request is asked again (after 0.5 s, doubling to 30 s) while the session
 // holds, so the login is never reported without room-service authentication; a lost session, like
@@ -16,6 +24,7 @@
 // session ticket and the token never are.
 //
 // Made with std::make_shared (answers hold it weakly).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +63,10 @@ public:
 
     // Saves "AndroidDeviceID" = the system device id when the preference does not exist yet.
     static void SaveAndroidDeviceIDForLaterUse();
+    // The backend takes device ids of at most 128 bytes, and the login sends "TX" + the saved one.
+    static constexpr size_t kMaxSavedDeviceIdLength = 126;
+    // Deletes a saved "AndroidDeviceID" the backend would refuse (logged as an error); true then.
+    static bool DropUnusableSavedDeviceID();
 
     // The values for the next room-service connection; unset until a token has been issued.
     const RoomServiceAuthValues& AuthValues() const { return m_authValues; }
@@ -77,7 +90,9 @@ private:
     // The result step: link a changed device id, then report the stored login.
     void OnResultLoginWithDeviceID(int32_t linkFailures);
     void OnErrorLinkAndroidDeviceID(const platform::backend::BackendError& error, int32_t linkFailures);
-    void ReportLogin(const StoredLoginResult& result) const;
+    // Reports the login once a version saved by this login is on disk.
+    void ReportLogin(const StoredLoginResult& result);
+    bool IsVersionSaveFinished() const;
     void OnErrorLoginWithDeviceID(const platform::backend::BackendError& error) const;
     static void LogLoginError(const platform::backend::BackendError& error);
     void RunLater(float seconds, std::function<void()> action);
@@ -90,6 +105,12 @@ private:
     std::string m_cachedBackendId;
     std::optional<StoredLoginResult> m_lastLoginResult;
     RoomServiceAuthValues m_authValues;
+    // The preferences' write counts when "UserCreatedVersion" was handed to their writer.
+    struct VersionSave {
+        int64_t writesBefore = 0;
+        int64_t failuresBefore = 0;
+    };
+    std::optional<VersionSave> m_versionSave;
 };
 
 }  // namespace PlayerService::Login

@@ -157,11 +157,13 @@ void LocalBackendClient::Send(BackendOperation operation, nlohmann::json argumen
     pending->sequence = ++m_nextSequence;
     pending->reply = reply;
     if (!dropAnswer) {
-        pending->answer = [weakState = std::weak_ptr<State>(m_state), operation, ticket, reply,
+        pending->answer = [weakState = std::weak_ptr<State>(m_state), server = m_server.get(), operation, ticket, reply,
                            onResult = std::move(onResult), onError = std::move(onError)] {
             const auto state = weakState.lock();
-            if (!state) return;
+            if (!state) return;  // the client, and with it the server, is gone
             const BackendResult<T>& result = *reply->result;
+            // The server has logged its unusable database once; an error per request would bury it.
+            if (!result && server->OpenFailed()) return;
             if (result) {
                 if (!onResult) return;
                 if constexpr (std::is_void_v<T>) {

@@ -7,7 +7,8 @@
 // When an answer is due but the server has not finished it yet: with the world's stepped stopwatch
 // (tests, simulated runs) the frame waits for it, so every run sees its answers in the same frames;
 // with real time it is taken in the first frame after it is ready, behind none of the client's
-// later answers.
+// later answers. A server whose database failed to open answers nothing (it has logged why, and
+// its owner stops).
 //
 // Test controls: a latency in frames and seconds, failing the next calls of an operation with a
 // given error (those never reach the server), never answering an operation, and a record of the

@@ -1,4 +1,5 @@
 // The torvex executable as its user meets it: a command line, a data folder, a signal, an exit code.
+#include "platform/backend/server/SqliteDatabase.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,48 @@ TEST(AppFolders, ReportsADataFolderThatCannotBeWrittenOnce) {
     EXPECT_NE(run.output.find("The data folder " + data.string() + " is not writable"), std::string::npos) << run.output;
     EXPECT_EQ(CountLines(run.output, "[error]"), 1) << run.output;
     EXPECT_TRUE(fs::is_empty(data));
+}
+
+// Error lines other than the remote logger's (its address is not configured in the shipped assets).
+int CountGameErrors(const std::string& output) {
+    int count = 0;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("[error]") != std::string::npos && line.find("Remote Logger") == std::string::npos) ++count;
+    }
+    return count;
+}
+
+struct UnusableDatabase {
+    const char* name;
+    const char* sql;  // run on the database the first run left; none: cut the file short
+};
+
+TEST(AppFolders, StopsAtStartWithOneErrorNamingABackendDatabaseItCannotUse) {
+    const std::vector<UnusableDatabase> cases = {
+        {"cut short", nullptr},
+        {"a table dropped", "DROP TABLE currencies"},
+        {"an index dropped", "DROP INDEX inventory_account"},
+    };
+    for (const UnusableDatabase& c : cases) {
+        const TempFolder temp;
+        const fs::path data = temp.Path() / "data";
+        const fs::path file = data / "backend.db";
+        const AppRun first = RunApp({"--fast", "--frames", "120", "--data-dir", data.string()});
+        ASSERT_EQ(first.exitCode, 0) << first.output;
+        ASSERT_EQ(CountGameErrors(first.output), 0) << first.output;
+        if (c.sql) {
+            platform::backend::SqliteDatabase(file.string()).ExecuteScript(c.sql);
+        } else {
+            fs::resize_file(file, fs::file_size(file) / 2);
+        }
+
+        const AppRun run = RunApp({"--fast", "--frames", "1200", "--data-dir", data.string()});
+        EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.output;
+        EXPECT_EQ(CountGameErrors(run.output), 1) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find("Backend database " + file.string()), std::string::npos) << c.name << "\n" << run.output;
+        EXPECT_EQ(run.output.find("the game is ready to start"), std::string::npos) << c.name;
+    }
 }
 
 struct StopSignal {

@@ -17,6 +17,7 @@
 #include "platform/realtime/RoomServer.h"
 #include "platform/ui/Text.h"
 #include "tests/backend/BackendWorld.h"
+#include "tests/support/TestFiles.h"
 
 namespace torvex::test {
 namespace {
@@ -162,6 +163,66 @@ WORLD_TEST_F(DeviceLogin, AnEmptySavedDeviceIdFallsBackToTheSystemIdAndIsLinked)
     EXPECT_EQ(LastCall(BackendOperation::LoginWithDeviceId).at("DeviceId"), "TXsystem-id");
     EXPECT_EQ(LastCall(BackendOperation::LinkDevice).at("DeviceId"), "TXsystem-id");
     EXPECT_EQ(engine::Prefs::GetString(Prefs::AndroidDeviceID), "system-id");
+}
+
+WORLD_TEST_F(DeviceLogin, ASavedDeviceIdTheBackendRefusesIsLoggedAndReplacedByTheSystemId) {
+    engine::Prefs::SetString(Prefs::AndroidDeviceID, std::string(500, 'x'));
+    SetSystemDeviceId("system-id");
+    ASSERT_TRUE(Launch()) << Logs().Dump();
+    EXPECT_EQ(LastCall(BackendOperation::LoginWithDeviceId).at("DeviceId"), "TXsystem-id");
+    EXPECT_EQ(engine::Prefs::GetString(Prefs::AndroidDeviceID), "system-id");
+    EXPECT_EQ(client->CountCalls(BackendOperation::LinkDevice), 0) << "replaced as a missing one is";
+    EXPECT_EQ(Logs().CountContaining("can never log in"), 1) << Logs().Dump();
+
+    // The longest id the backend takes ("TX" and 126 bytes) is kept.
+    const std::vector<std::pair<size_t, bool>> lengths = {{1, false}, {126, false}, {127, true}};
+    for (const auto& [length, dropped] : lengths) {
+        engine::Prefs::SetString(Prefs::AndroidDeviceID, std::string(length, 'y'));
+        EXPECT_EQ(PlayerService::Login::BackendLogin::DropUnusableSavedDeviceID(), dropped) << length;
+        EXPECT_EQ(engine::Prefs::HasKey(Prefs::AndroidDeviceID), !dropped) << length;
+    }
+}
+
+WORLD_TEST_F(DeviceLogin, TheCreatedVersionIsOnDiskBeforeTheNamingRequestGoesOut) {
+    // What the preferences file holds when the launch would send the naming request: once the
+    // account is named, only the saved version tells that this device created it.
+    const auto versionOnDisk = [] {
+        const std::string text = ReadBytes(engine::Prefs::Store().File());
+        const nlohmann::json saved = nlohmann::json::parse(text, nullptr, false);
+        const nlohmann::json strings = saved.is_object() ? saved.value("string", nlohmann::json::object()) : nlohmann::json();
+        return strings.is_object() ? strings.value(Prefs::UserCreatedVersion, std::string()) : std::string();
+    };
+    const auto launchRecordingTheNaming = [&](std::string& seen, int maxFrames) {
+        loginManager = engine::GameObject::Create("BackendLoginManager")->AddComponent<BackendLoginManager>();
+        loginManager->Slots().OnNewCreatedPlayer = [&] {
+            seen = versionOnDisk();
+            launched = true;
+        };
+        launched = false;
+        loginManager->TryLoginBackend();
+        return StepUntil([this] { return launched; }, maxFrames);
+    };
+    const std::string version = engine::Device::Current()->appVersion;
+
+    // A new account, in real time: the frames go on while the preferences' writer works.
+    World().SetStopwatch(std::make_unique<engine::SteadyStopwatch>());
+    SetSystemDeviceId("device-one");
+    std::string seen;
+    ASSERT_TRUE(launchRecordingTheNaming(seen, 1000000)) << Logs().Dump();
+    EXPECT_EQ(seen, version);
+
+    // An account whose first launch never heard of its creation: the version owed is saved first too.
+    RestartWorld();
+    SetSystemDeviceId("device-two");
+    engine::Prefs::DeleteAll();
+    client->SetNeverAnswer(BackendOperation::LoginWithDeviceId, true);
+    Launch(120);
+    ASSERT_EQ(client->CountCalls(BackendOperation::LoginWithDeviceId), 1);
+    RestartWorld();
+    SetSystemDeviceId("device-two");
+    seen.clear();
+    ASSERT_TRUE(launchRecordingTheNaming(seen, 600)) << Logs().Dump();
+    EXPECT_EQ(seen, version);
 }
 
 WORLD_TEST_F(DeviceLogin, AFailedLinkIsTriedAgainWithABackoffAndTheLoginWaitsForIt) {

@@ -187,22 +187,27 @@ std::string NewSecret() {
 BackendResult<std::shared_ptr<LocalBackend>> LocalBackend::Open(LocalBackendOptions options) {
     const std::string path = options.DatabasePath;
     try {
-        return std::shared_ptr<LocalBackend>(new LocalBackend(std::move(options)));
+        return std::shared_ptr<LocalBackend>(new LocalBackend(std::move(options), true));
     } catch (const std::exception& e) {
         engine::LogError("Backend database " + path + ": " + e.what());
         return BackendError(BackendErrorCode::InternalServerError, "The backend database cannot be opened", e.what());
     }
 }
 
-LocalBackend::LocalBackend(LocalBackendOptions options)
+std::shared_ptr<LocalBackend> LocalBackend::OpenInBackground(LocalBackendOptions options) {
+    std::shared_ptr<LocalBackend> server(new LocalBackend(std::move(options), false));
+    server->m_thread = std::thread([raw = server.get()] { raw->RunInBackground(); });
+    return server;
+}
+
+LocalBackend::LocalBackend(LocalBackendOptions options, bool openNow)
     : m_options(std::move(options)),
-      m_db(std::make_unique<SqliteDatabase>(m_options.DatabasePath)),
       m_content(m_options),
       m_scriptContent(m_options.ScriptContentFolder),
       m_random(std::random_device{}()) {
-    Migrate();
-    const int64_t cutoff = ToUnixMs(NowLocked() - kRequestResultLifetime);
-    m_db->Prepare("DELETE FROM request_results WHERE created_at < ?").Bind(cutoff).Run();
+    if (!openNow) return;
+    OpenDatabase();
+    m_openState = OpenState::Open;
 }
 
 LocalBackend::~LocalBackend() {
@@ -212,6 +217,101 @@ LocalBackend::~LocalBackend() {
     }
     m_requestReady.notify_all();
     if (m_thread.joinable()) m_thread.join();
+}
+
+void LocalBackend::OpenDatabase() {
+    m_db = std::make_unique<SqliteDatabase>(m_options.DatabasePath);
+    try {
+        std::optional<std::string> damage;
+        try {
+            damage = m_db->QuickCheck();
+        } catch (const SqliteError& e) {
+            damage = e.what();  // too broken for the check to go on
+        }
+        if (damage) throw std::runtime_error("the file is damaged (" + *damage + ")");
+        Migrate();
+        CheckSchema();
+        const int64_t cutoff = ToUnixMs(NowLocked() - kRequestResultLifetime);
+        m_db->Prepare("DELETE FROM request_results WHERE created_at < ?").Bind(cutoff).Run();
+    } catch (...) {
+        m_db.reset();
+        throw;
+    }
+}
+
+bool LocalBackend::OpenFailed() const {
+    const std::lock_guard lock(m_openMutex);
+    return m_openState == OpenState::Failed;
+}
+
+bool LocalBackend::WaitUntilOpen() {
+    std::unique_lock lock(m_openMutex);
+    m_openChanged.wait(lock, [this] { return m_openState != OpenState::Opening; });
+    return m_openState == OpenState::Open;
+}
+
+void LocalBackend::RunInBackground() {
+    OpenState state = OpenState::Failed;
+    {
+        const std::lock_guard lock(m_mutex);
+        try {
+            OpenDatabase();
+            state = OpenState::Open;
+        } catch (const std::exception& e) {
+            engine::LogError("Backend database " + m_options.DatabasePath + ": " + e.what());
+        }
+    }
+    {
+        const std::lock_guard lock(m_openMutex);
+        m_openState = state;
+    }
+    m_openChanged.notify_all();
+    if (state == OpenState::Open) {
+        ServeRequests();
+    } else {
+        RefuseRequests();
+    }
+    const std::lock_guard lock(m_mutex);
+    m_db.reset();  // the closing checkpoint syncs here, not on the thread that ends the server
+}
+
+void LocalBackend::RefuseRequests() {
+    for (;;) {
+        std::vector<Request> refused;
+        {
+            std::unique_lock lock(m_requestMutex);
+            m_requestReady.wait(lock, [&] { return m_stopping || m_waiting > 0; });
+            if (m_waiting == 0) return;
+            for (auto& [client, queue] : m_queues) {
+                for (Request& request : queue.requests) refused.push_back(std::move(request));
+            }
+            m_queues.clear();
+            m_turns.clear();
+            m_waiting = 0;
+        }
+        for (Request& request : refused) {
+            if (request.done) request.done(false);
+        }
+    }
+}
+
+// Every table and index the migrations make, as SQLite keeps them: a database that lacks one or
+// holds another form of it was changed behind the server's back.
+void LocalBackend::CheckSchema() {
+    static const std::vector<std::string> expected = [] {
+        SqliteDatabase reference(":memory:");
+        reference.ExecuteScript("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+        for (const char* migration : kMigrations) reference.ExecuteScript(migration);
+        return reference.SchemaObjects();
+    }();
+    const std::vector<std::string> present = m_db->SchemaObjects();
+    const std::set<std::string> have(present.begin(), present.end());
+    for (const std::string& object : expected) {
+        if (have.count(object) == 0) {
+            throw std::runtime_error("the schema is not the one of its version (" + object.substr(0, object.find('\n')) +
+                                     " is missing or changed)");
+        }
+    }
 }
 
 void LocalBackend::Migrate() {
@@ -434,6 +534,7 @@ void LocalBackend::ServeGroup(std::vector<Request>& group) {
 
 template <class T, class F>
 BackendResult<T> LocalBackend::Serve(const char* operation, F&& f) {
+    if (!WaitUntilOpen()) return InternalError();
     const std::lock_guard lock(m_mutex);
     try {
         return f();

@@ -66,7 +66,17 @@ public:
     // Opens (or creates) the database and brings its schema up to date. A file that cannot be
     // opened, is no database, or was written by a newer schema is logged and answered with an
     // error; the file is left as it was.
+    // A file whose pages are damaged (SQLite's quick check) or whose tables or indexes are not the
+    // ones its schema version has counts as one that cannot be used.
     static BackendResult<std::shared_ptr<LocalBackend>> Open(LocalBackendOptions options);
+    // Returns at once; the server's own thread opens and checks the database as Open does, then
+    // serves the requests submitted meanwhile, which wait for it. A file that cannot be used is
+    // logged there (naming it) and the server serves nothing: each request gets done(false) and
+    // OpenFailed() turns true, so the owner can stop. The database is closed on that thread too, so
+    // its syncs never fall on the caller's.
+    static std::shared_ptr<LocalBackend> OpenInBackground(LocalBackendOptions options);
+    // True once the database has failed to open in the background.
+    bool OpenFailed() const;
     ~LocalBackend();
     LocalBackend(const LocalBackend&) = delete;
     LocalBackend& operator=(const LocalBackend&) = delete;
@@ -191,8 +201,18 @@ private:
         std::chrono::system_clock::time_point expires;
     };
 
-    explicit LocalBackend(LocalBackendOptions options);
+    enum class OpenState { Opening, Open, Failed };
+
+    LocalBackend(LocalBackendOptions options, bool openNow);
+    // Opens, checks and migrates the database; throws on a file that cannot be used.
+    void OpenDatabase();
     void Migrate();
+    void CheckSchema();
+    // A direct call on a server opening in the background waits for it; false when it failed.
+    bool WaitUntilOpen();
+    // The background server's thread: open, serve, close.
+    void RunInBackground();
+    void RefuseRequests();
     std::chrono::system_clock::time_point NowLocked() const;
     BackendResult<Session> Authenticate(std::string_view ticket);
     template <class T, class F>
@@ -240,7 +260,11 @@ private:
     uint64_t m_lastClientId = 0;
     bool m_stopping = false;
     bool m_overflowLogged = false;
-    std::thread m_thread;            // started by the first Submit
+    std::thread m_thread;  // started by the first Submit, or with a background open
+
+    mutable std::mutex m_openMutex;
+    std::condition_variable m_openChanged;
+    OpenState m_openState = OpenState::Opening;  // guarded by m_openMutex
 };
 
 }  // namespace platform::backend

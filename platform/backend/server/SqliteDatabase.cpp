@@ -64,6 +64,31 @@ std::string SqliteDatabase::JournalMode() {
     return s.Step() ? s.Text(0) : std::string();
 }
 
+std::optional<std::string> SqliteDatabase::QuickCheck() {
+    // A few findings name the damage; a badly broken file would list thousands.
+    SqliteStatement& check = Prepare("PRAGMA quick_check(3)");
+    std::string findings;
+    while (check.Step()) {
+        const std::string line = check.Text(0);
+        if (line == "ok") continue;
+        if (!findings.empty()) findings += "; ";
+        findings += line;
+    }
+    check.Reset();
+    if (findings.empty()) return std::nullopt;
+    return findings;
+}
+
+std::vector<std::string> SqliteDatabase::SchemaObjects() {
+    SqliteStatement& read = Prepare(
+        "SELECT type || ' ' || name || char(10) || COALESCE(sql, '') FROM sqlite_master "
+        "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name");
+    std::vector<std::string> objects;
+    while (read.Step()) objects.push_back(read.Text(0));
+    read.Reset();
+    return objects;
+}
+
 bool SqliteDatabase::InTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
 
 SqliteDatabase::Transaction::Transaction(SqliteDatabase& db, bool write) : m_db(db), m_nested(db.InTransaction()) {

@@ -6,9 +6,11 @@
 #include "platform/backend/server/SqliteStatement.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 
@@ -35,6 +37,11 @@ public:
     int32_t Changes() const;
     // The journal mode in force ("wal", or "memory" for ":memory:").
     std::string JournalMode();
+    // SQLite's quick check of the pages: nullopt when it finds nothing, else its first findings.
+    std::optional<std::string> QuickCheck();
+    // Every table, index, view and trigger as "<type> <name>\n<SQL text>", sorted (SQLite's own
+    // internal objects left out).
+    std::vector<std::string> SchemaObjects();
     // True while a transaction is open. SQLite ends one on its own after some errors (a full disk,
     // an I/O error), so this is the connection's word, not a count of Transaction objects.
     bool InTransaction() const;
