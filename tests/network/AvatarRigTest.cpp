@@ -49,6 +49,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/media/Animation.h"
 #include "platform/services/CameraShake.h"
+#include "tests/support/AuthoredCatalog.h"
 #include "tests/support/WorldFixture.h"
 
 namespace torvex::test {
@@ -74,38 +75,13 @@ protected:
         data->SetSettings(std::make_shared<BackendDataSettings>());
         InstallAuthoredCatalog(*data);
         BackendDataManager::LocalPlayerBackendID() = "local";
-        data->BackendDataList()["local"] = OwningRecord(kLocalId, "local");
+        data->BackendDataList()["local"] = OwningCatalogRecord(kLocalId, "local");
         scene = MatchScene::Build("Harbor");
         GameNetworkManager::Instance().SetLocalPlayerID(kLocalId);
         GameNetworkManager::Instance().SetHandler(std::make_shared<RecordingPlayerNetworkHandler>());
         PlayerStatManager::Instance()->Add(kLocalId, data->BackendDataList()["local"])->SetPlayerTeamValue(PlayerTeam::BlueTeam);
-        PlayerStatManager::Instance()->Add(kRemoteId, OwningRecord(kRemoteId, "remote"))->SetPlayerTeamValue(PlayerTeam::RedTeam);
+        PlayerStatManager::Instance()->Add(kRemoteId, OwningCatalogRecord(kRemoteId, "remote"))->SetPlayerTeamValue(PlayerTeam::RedTeam);
         StepFrames(1);
-    }
-
-    static void InstallAuthoredCatalog(BackendDataManager& data) {
-        const nlohmann::json catalog = engine::Assets::Current()->ReadJson("backend/catalog.json");
-        for (const nlohmann::json& item : catalog.at("Catalog")) {
-            if (item.at("ItemClass") != "Weapon") continue;
-            const int id = std::stoi(item.at("ItemId").get<std::string>());
-            const std::shared_ptr<WeaponData> weapon = Settings<WeaponsSettings>::Instance().GetWeapon(id);
-            if (!weapon) continue;
-            const nlohmann::json levels = nlohmann::json::parse(item.at("CustomData").get<std::string>());
-            PlayerService::Data::CustomDataTable table;
-            for (const auto& [key, value] : levels.items()) table[key] = value;
-            data.WeaponCatalogItems()[weapon->ID()] =
-                std::make_shared<CatalogWeaponData>(item.at("DisplayName").get<std::string>(), weapon, std::vector<std::string>{}, table);
-        }
-    }
-
-    static std::shared_ptr<PlayerBackendData> OwningRecord(int32_t playerId, const std::string& backendId) {
-        auto record = std::make_shared<PlayerBackendData>(backendId);
-        const auto owner = std::make_shared<OwnerProfile>("Player" + std::to_string(playerId), backendId,
-                                                          static_cast<int16_t>(playerId));
-        for (const auto& [id, item] : BackendDataManager::Instance()->WeaponCatalogItems())
-            record->AddWeaponToInventory(std::to_string(id),
-                                         PlayerWeaponData::Create(id, 0, static_cast<int16_t>(playerId), 1, 0, owner));
-        return record;
     }
 
     // A pooled avatar placed for the player, as the session places one; a remote player holds
