@@ -2,6 +2,7 @@
 
 #include "core/GameEnums.h"
 #include "core/Ruvelle_Library.h"
+#include "backend/WeaponWireRecord.h"
 #include "network/PlayerNetworkHandlerRealtime.h"
 
 #include <variant>
@@ -18,6 +19,31 @@ bool IsWeaponHit(const std::vector<realtime::Value>& values) {
     return values.size() == 3 && std::holds_alternative<int32_t>(values[0]) &&
            (std::holds_alternative<realtime::Bytes>(values[1]) || std::holds_alternative<std::monostate>(values[1])) &&
            std::holds_alternative<uint8_t>(values[2]);
+}
+
+constexpr uint8_t kHeadBodyPart = 3;
+
+// The weapon and body part of a death report.
+realtime::LedgerKill KillOf(const std::vector<realtime::Value>& values) {
+    realtime::LedgerKill kill;
+    if (const auto* record = std::get_if<realtime::Bytes>(&values[1])) {
+        if (const auto weapon = WeaponWireRecord::Decode(*record)) kill.WeaponId = weapon->WeaponId;
+    }
+    kill.Headshot = std::get<uint8_t>(values[2]) == kHeadBodyPart;
+    return kill;
+}
+
+// The room's mode as the lobby writes it (a byte); only the modes a mission can name, else none.
+std::string ModeOf(const realtime::Value& value) {
+    int32_t mode = -1;
+    if (const auto* byte = std::get_if<uint8_t>(&value)) mode = *byte;
+    else if (const auto* number = std::get_if<int32_t>(&value)) mode = *number;
+    switch (static_cast<GameModeTypes>(mode)) {
+        case GameModeTypes::TDM:
+        case GameModeTypes::FFA:
+        case GameModeTypes::DEFUSE: return ToString(static_cast<GameModeTypes>(mode));
+        default: return {};
+    }
 }
 
 }  // namespace
@@ -39,7 +65,7 @@ void MatchLedgerObserver::OnCall(realtime::MatchLedger& ledger, const realtime::
     const int32_t named = std::get<int32_t>(call.Values[0]);
     if (!damage) {
         // Only the victim's own client reports his death.
-        if (owner == call.Sender) ledger.Kill(call.Room, owner, named);
+        if (owner == call.Sender) ledger.Kill(call.Room, owner, named, KillOf(call.Values));
         return;
     }
     // The receivers' rule: a hit comes from its shooter, or a bomb from the master; a hit without
@@ -50,7 +76,17 @@ void MatchLedgerObserver::OnCall(realtime::MatchLedger& ledger, const realtime::
 }
 
 void MatchLedgerObserver::OnRoomValues(realtime::MatchLedger& ledger, int64_t room, const realtime::PropertyBatch& batch) {
+    using Room = Ruvelle::Ruvelle_Library::RoomProperties;
     for (const auto& [key, value] : batch) {
+        if (key == Room::GameMode) {
+            ledger.SetMode(room, ModeOf(value));
+            continue;
+        }
+        if (key == Room::IsPrivateRoom) {
+            const int32_t* flag = std::get_if<int32_t>(&value);
+            ledger.SetPrivate(room, flag && *flag == 1);
+            continue;
+        }
         if (key != Ruvelle::Ruvelle_Library::Sync::GameStateKeys::State) continue;
         const int32_t* state = std::get_if<int32_t>(&value);
         if (!state) continue;

@@ -41,7 +41,7 @@ void MatchLedger::Join(int64_t room, int32_t member, const std::string& account)
     Room* r = Find(room);
     if (!r) return;
     r->members[member] = Member{account, false, {}};
-    if (Match* match = Running(*r)) match->players[member] = Player{account, 0, 0, 0.0, m_now, true};
+    if (Match* match = Running(*r)) match->players[member] = Player{account, 0, {}, 0, 0.0, m_now, true};
 }
 
 void MatchLedger::Leave(int64_t room, int32_t member) {
@@ -84,10 +84,12 @@ void MatchLedger::StartMatch(int64_t room) {
     if (!r || Running(*r)) return;
     Match match;
     match.number = static_cast<int32_t>(r->matches.size()) + 1;
+    match.mode = r->mode;
+    match.privateRoom = r->privateRoom;
     for (auto& [id, member] : r->members) {
         member.dead = false;
         member.damagers.clear();
-        match.players[id] = Player{member.account, 0, 0, 0.0, m_now, true};
+        match.players[id] = Player{member.account, 0, {}, 0, 0.0, m_now, true};
     }
     r->matches.push_back(std::move(match));
     r->damageCounts = true;
@@ -123,7 +125,7 @@ void MatchLedger::Damage(int64_t room, int32_t shooter, int32_t victim) {
     v->second.damagers.insert(shooter);
 }
 
-void MatchLedger::Kill(int64_t room, int32_t victim, int32_t killer) {
+void MatchLedger::Kill(int64_t room, int32_t victim, int32_t killer, LedgerKill kill) {
     Room* r = Find(room);
     if (!r) return;
     Match* match = Running(*r);
@@ -134,7 +136,10 @@ void MatchLedger::Kill(int64_t room, int32_t victim, int32_t killer) {
     v->second.damagers.clear();
     if (const auto p = match->players.find(victim); p != match->players.end()) ++p->second.deaths;
     if (!credited) return;
-    if (const auto p = match->players.find(killer); p != match->players.end()) ++p->second.kills;
+    if (const auto p = match->players.find(killer); p != match->players.end()) {
+        ++p->second.kills;
+        p->second.killList.push_back(kill);
+    }
 }
 
 void MatchLedger::Respawn(int64_t room, int32_t member) {
@@ -146,13 +151,21 @@ void MatchLedger::Respawn(int64_t room, int32_t member) {
     m->second.damagers.clear();
 }
 
+void MatchLedger::SetMode(int64_t room, const std::string& mode) {
+    if (Room* r = Find(room)) r->mode = mode;
+}
+
+void MatchLedger::SetPrivate(int64_t room, bool privateRoom) {
+    if (Room* r = Find(room)) r->privateRoom = privateRoom;
+}
+
 std::vector<LedgerMatch> MatchLedger::MatchesWith(const std::string& account) const {
     std::vector<LedgerMatch> found;
     if (account.empty()) return found;
     for (const auto& [sequence, room] : m_rooms) {
         if (room.closedAt && m_now - *room.closedAt > kGraceSeconds) continue;
         for (const Match& match : room.matches) {
-            LedgerMatch out{sequence, match.number, match.ended, match.ended ? 1 : 0, room.masterAccount, {}};
+            LedgerMatch out{sequence, match.number, match.ended, match.ended ? 1 : 0, room.masterAccount, {}, match.mode, match.privateRoom};
             bool mine = false;
             // One account may have had several member ids (a rejoin): its shares add up, and it
             // left mid-match unless one of them is still there.
@@ -164,10 +177,11 @@ std::vector<LedgerMatch> MatchLedger::MatchesWith(const std::string& account) co
                     if (q.Account == player.account) p = &q;
                 }
                 if (!p) {
-                    out.Players.push_back({player.account, 0, 0, 0.0, true});
+                    out.Players.push_back({player.account, 0, 0, 0.0, true, {}});
                     p = &out.Players.back();
                 }
                 p->Kills += player.kills;
+                p->KillList.insert(p->KillList.end(), player.killList.begin(), player.killList.end());
                 p->Deaths += player.deaths;
                 p->Seconds += player.seconds + (player.since ? std::max(0.0, m_now - *player.since) : 0.0);
                 if (player.present) p->LeftMidMatch = false;

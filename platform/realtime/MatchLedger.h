@@ -44,8 +44,11 @@ public:
     // The victim reports his death naming the killer: a death for him, and a kill for the killer
     // only when the killer damaged him in this life; otherwise the death credits nobody. A dead
     // victim's further reports are ignored until he respawns.
-    void Kill(int64_t room, int32_t victim, int32_t killer);
+    void Kill(int64_t room, int32_t victim, int32_t killer, LedgerKill kill = {});
     void Respawn(int64_t room, int32_t member);
+    // What the room publishes of itself; a match takes them as they stand at its start.
+    void SetMode(int64_t room, const std::string& mode);
+    void SetPrivate(int64_t room, bool privateRoom);
 
     std::vector<LedgerMatch> MatchesWith(const std::string& account) const;
     // Forgets the rooms closed more than kGraceSeconds ago.
@@ -60,6 +63,7 @@ private:
     struct Player {  // one member id's share of a match
         std::string account;
         int32_t kills = 0;
+        std::vector<LedgerKill> killList;
         int32_t deaths = 0;
         double seconds = 0.0;
         std::optional<double> since;  // in the room since then while the match runs
@@ -68,6 +72,8 @@ private:
     struct Match {
         int32_t number = 0;
         bool ended = false;
+        std::string mode;
+        bool privateRoom = false;
         std::map<int32_t, Player> players;  // by member id
     };
     struct Room {
@@ -76,6 +82,8 @@ private:
         std::string masterAccount;
         std::vector<Match> matches;
         bool damageCounts = false;
+        std::string mode;
+        bool privateRoom = false;
         std::optional<double> closedAt;
     };
 

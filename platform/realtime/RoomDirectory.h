@@ -20,6 +20,12 @@ struct DirectoryRoom {
     std::vector<std::string> Accounts;  // of every member, in member order
 };
 
+// A kill as its victim reported it.
+struct LedgerKill {
+    int32_t WeaponId = 0;  // 0 when the report carried no weapon record
+    bool Headshot = false;
+};
+
 // One account's share of a match the room server relayed.
 struct LedgerPlayer {
     std::string Account;
@@ -27,6 +33,7 @@ struct LedgerPlayer {
     int32_t Deaths = 0;
     double Seconds = 0.0;  // time as a member while the match ran
     bool LeftMidMatch = false;  // he was not in the room when it ended (or is not now, while it runs)
+    std::vector<LedgerKill> KillList;  // the credited kills, in order
 };
 
 // A match of one room, from its start to its end as the room's master published them.
@@ -37,6 +44,8 @@ struct LedgerMatch {
     int32_t Rounds = 0;  // 1 once ended
     std::string MasterAccount;  // the room's master now, or when the room closed
     std::vector<LedgerPlayer> Players;  // every account that was a member while it ran
+    std::string Mode;          // the mode's name as the room published it at the start; empty when not known
+    bool PrivateRoom = false;  // the room was published as private at the start
 
     const LedgerPlayer* Find(const std::string& account) const {
         for (const LedgerPlayer& p : Players) {

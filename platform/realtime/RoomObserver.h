@@ -24,7 +24,7 @@ class RoomObserver {
 public:
     virtual ~RoomObserver() = default;
     virtual void OnCall(MatchLedger& ledger, const RelayedCall& call) = 0;
-    // Room values the master wrote (only the master writes them).
+    // Room values the master wrote (only the master writes them), the creator's at the room's creation included.
     virtual void OnRoomValues(MatchLedger& ledger, int64_t room, const PropertyBatch& batch) = 0;
 };
 

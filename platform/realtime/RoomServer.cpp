@@ -409,6 +409,8 @@ void RoomServer::CreateRoom(Connection& c, Frame& f) {
     m_rooms.emplace(name, std::move(room));
     m_ledger.SetNow(Now());
     m_ledger.OpenRoom(ref.sequence);
+    // The creator's values are the room's first, as if its master had written them.
+    if (m_options.Observer) m_options.Observer->OnRoomValues(m_ledger, ref.sequence, f.Batch);
     if (!Enter(c, ref, FailedOperation::Create, f)) {
         m_ledger.CloseRoom(ref.sequence);
         m_rooms.erase(name);

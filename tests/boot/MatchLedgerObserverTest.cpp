@@ -1,7 +1,9 @@
 // The game's reading of relayed calls and room values for the room server's ledger: the master's
 // "State" starts and ends a match, and a hit counts only as the receivers would take it.
+#include "backend/WeaponWireRecord.h"
 #include "boot/MatchLedgerObserver.h"
 #include "core/GameEnums.h"
+#include "core/Ruvelle_Library.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,48 @@ TEST_F(LedgerObserver, OnlyTheHitsAndDeathsTheReceiversTakeCountTowardsAKill) {
     Hit(2, 2, 3);
     Death(3, 3, 2);
     EXPECT_EQ(KillsOf(2), 2) << "a hit after the round's end credits nothing";
+}
+
+// A kill keeps the death report's weapon and head shot; the lobby's mode byte and private flag
+// reach the match that starts after them, a mode no mission names as unknown.
+TEST_F(LedgerObserver, AKillKeepsItsWeaponAndTheMatchTheRoomsModeAndPrivacy) {
+    using Room = Ruvelle::Ruvelle_Library::RoomProperties;
+    WeaponWireRecord rifle;
+    rifle.WeaponId = 5;
+    const auto bytes = rifle.Encode();
+    const struct {
+        const char* what;
+        realtime::Value mode;
+        int32_t privateFlag;
+        realtime::Value weapon;
+        uint8_t bodyPart;
+        std::string expectedMode;
+        bool expectedPrivate;
+        int32_t expectedWeapon;
+        bool expectedHeadshot;
+    } cases[] = {
+        {"a public free-for-all headshot", uint8_t{1}, 0, realtime::Bytes(bytes.begin(), bytes.end()), 3, "FFA", false, 5, true},
+        {"a private bomb match, body hit", uint8_t{2}, 1, realtime::Bytes(bytes.begin(), bytes.end()), 1, "DEFUSE", true, 5, false},
+        {"the tutorial, a short weapon record", uint8_t{4}, 0, realtime::Bytes{5, 1}, 3, "", false, 0, true},
+        {"a mode that is no byte, no record", std::string("TDM"), 0, std::monostate{}, 0, "", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        observer.OnRoomValues(ledger, kRoom, {{Room::GameMode, c.mode}, {Room::IsPrivateRoom, c.privateFlag}});
+        State(GameStates::Playing);
+        Hit(2, 2, 3);
+        Call(3, 3 * 1000 + 1, "RPC_KillPlayer", {int32_t{2}, c.weapon, c.bodyPart});
+        Call(3, 3 * 1000 + 1, "RPC_PlayerRespawn", {});
+        State(GameStates::GameEnd);
+        const auto matches = ledger.MatchesWith("account-2");
+        ASSERT_FALSE(matches.empty());
+        EXPECT_EQ(matches.back().Mode, c.expectedMode);
+        EXPECT_EQ(matches.back().PrivateRoom, c.expectedPrivate);
+        const auto& kills = matches.back().Find("account-2")->KillList;
+        ASSERT_EQ(kills.size(), 1u);
+        EXPECT_EQ(kills[0].WeaponId, c.expectedWeapon);
+        EXPECT_EQ(kills[0].Headshot, c.expectedHeadshot);
+    }
 }
 
 }  // namespace

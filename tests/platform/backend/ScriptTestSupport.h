@@ -32,8 +32,8 @@ public:
             return found;
         }
         for (const auto& room : RoomsWithMember(account)) {
-            realtime::LedgerMatch match{room.Sequence, 1, true, 1, room.MasterAccount, {}};
-            for (const auto& member : room.Accounts) match.Players.push_back({member, 300, 300, 600.0, false});
+            realtime::LedgerMatch match{room.Sequence, 1, true, 1, room.MasterAccount, {}, {}, false};
+            for (const auto& member : room.Accounts) match.Players.push_back({member, 300, 300, 600.0, false, {}});
             found.push_back(std::move(match));
         }
         return found;

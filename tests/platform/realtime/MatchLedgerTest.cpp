@@ -30,6 +30,40 @@ protected:
     MatchLedger ledger;
 };
 
+// The missions read each kill's weapon and head shot, and the mode and privacy the room had when
+// the match began: values written after the start are the next match's.
+TEST_F(Ledger, AMatchKeepsEachKillsWeaponAndTheRoomAsItWasAtTheStart) {
+    ledger.SetMode(kRoom, "FFA");
+    ledger.SetPrivate(kRoom, true);
+    ledger.StartMatch(kRoom);
+    ledger.SetMode(kRoom, "TDM");
+    ledger.SetPrivate(kRoom, false);
+    ledger.Damage(kRoom, 2, 3);
+    ledger.Kill(kRoom, 3, 2, {7, true});
+    ledger.Respawn(kRoom, 3);
+    ledger.Kill(kRoom, 3, 2, {9, false});  // not credited: no weapon of it is kept
+    ledger.Respawn(kRoom, 3);
+    ledger.Damage(kRoom, 2, 3);
+    ledger.Kill(kRoom, 3, 2, {4, false});
+    ledger.EndMatch(kRoom);
+    ledger.StartMatch(kRoom);
+    ledger.EndMatch(kRoom);
+    const auto matches = ledger.MatchesWith("B");
+    ASSERT_EQ(matches.size(), 2u);
+    EXPECT_EQ(matches[0].Mode, "FFA");
+    EXPECT_TRUE(matches[0].PrivateRoom);
+    const auto* b = matches[0].Find("B");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->KillList.size(), 2u);
+    EXPECT_EQ(b->KillList[0].WeaponId, 7);
+    EXPECT_TRUE(b->KillList[0].Headshot);
+    EXPECT_EQ(b->KillList[1].WeaponId, 4);
+    EXPECT_FALSE(b->KillList[1].Headshot);
+    EXPECT_EQ(matches[1].Mode, "TDM");
+    EXPECT_FALSE(matches[1].PrivateRoom);
+    EXPECT_TRUE(matches[1].Find("B")->KillList.empty());
+}
+
 TEST_F(Ledger, AKillIsCreditedOnlyToAKillerWhoDamagedTheVictimInThisLife) {
     ledger.StartMatch(kRoom);
     ledger.Damage(kRoom, 2, 3);
