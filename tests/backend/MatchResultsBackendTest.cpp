@@ -2,6 +2,7 @@
 // them and who their master is, and its ledger what each match was; the three match-result scripts
 // take a result only for a match it saw end, from the player or the room's current master, once per
 // player and match, within the kills and deaths it relayed.
+#include "backend/WeaponWireRecord.h"
 #include "core/GameEnums.h"
 #include "platform/backend/CloudScriptRequest.h"
 #include "platform/backend/PlayerCombinedInfoRequest.h"
@@ -109,7 +110,7 @@ protected:
     static int32_t ViewOf(int client) { return (client + 1) * 1000 + 1; }
     // The calls of one kill: the shooter's hit on the victim's avatar (unless none), then the
     // victim's death naming the killer, then his respawn.
-    void Frag(int killer, int victim, bool hit = true) {
+    void Frag(int killer, int victim, bool hit = true, int32_t weaponId = -1) {
         const int32_t killerId = killer + 1;
         if (hit) {
             run.Run(killer, [&](engine::World&) {
@@ -120,7 +121,14 @@ protected:
         }
         run.Run(victim, [&](engine::World&) {
             realtime::IRoomClient& room = *realtime::IRoomClient::Current();
-            room.SendCall(ViewOf(victim), "RPC_KillPlayer", realtime::RpcTarget::All, {killerId, std::monostate{}, uint8_t{0}});
+            realtime::Value weapon = std::monostate{};
+            if (weaponId >= 0) {
+                WeaponWireRecord record;
+                record.WeaponId = static_cast<uint8_t>(weaponId);
+                const auto bytes = record.Encode();
+                weapon = realtime::Bytes(bytes.begin(), bytes.end());
+            }
+            room.SendCall(ViewOf(victim), "RPC_KillPlayer", realtime::RpcTarget::All, {killerId, weapon, uint8_t{0}});
             room.SendCall(ViewOf(victim), "RPC_PlayerRespawn", realtime::RpcTarget::Others, {});
         });
         run.StepFrames(2);
@@ -293,6 +301,31 @@ TEST_F(MatchResultsBackend, ALeaverIsSettledOnceByTheMasterAfterHeLeft) {
     PublishState(GameStates::GameEnd);
     EXPECT_FALSE(Send(0, "RequestUpdateMatchRewardSoftCurrency", Reward(2, 0)).Ok()) << "he left mid-match";
     EXPECT_TRUE(Send(0, "RequestUpdateMatchRewardSoftCurrency", Reward(1, 0)).Ok());
+}
+
+// The weapon ladder's first step (10 kills with weapons 1 to 7) pays once the kills the room
+// server relayed reach it, counted when the match's experience result is accepted.
+TEST_F(MatchResultsBackend, AKillMissionPaysOnceTheRoomServersKillsReachItsStep) {
+    const Json claim = {{"MissionId", "KillEnemiesWithWeapon_0"}, {"MissionType", "Weapon"}, {"MissionStep", 0},
+                        {"RewardedVideo", false}, {"CatalogVersion", "OfflineCatalog"}};
+    PublishState(GameStates::Playing);
+    for (int i = 0; i < 9; ++i) Frag(2, 1, true, 5);
+    Frag(2, 1, true, 8);  // a pistol: not one of the ladder's weapons
+    PublishState(GameStates::GameEnd);
+    EXPECT_FALSE(Send(2, "RequestCollectMissionReward", claim).Ok()) << "no result of the match was accepted yet";
+    ASSERT_TRUE(Send(0, "RequestUpdateMatchRewardExperience", Reward(2, 0)).Ok());
+    EXPECT_TRUE(Send(0, "RequestUpdateMatchRewardSoftCurrency", Reward(2, 0)).Ok());
+    EXPECT_FALSE(Send(2, "RequestCollectMissionReward", claim).Ok()) << "9 of the 10 kills are the ladder's";
+
+    PublishState(GameStates::Playing);
+    Frag(2, 1, true, 5);
+    PublishState(GameStates::GameEnd);
+    EXPECT_FALSE(Send(2, "RequestCollectMissionReward", claim).Ok()) << "the second match's result is not in yet";
+    ASSERT_TRUE(Send(0, "RequestUpdateMatchRewardExperience", Reward(2, 1)).Ok());
+    EXPECT_FALSE(Send(0, "RequestUpdateMatchRewardExperience", Reward(2, 1)).Ok()) << "a repeat is refused";
+    const auto paid = Send(2, "RequestCollectMissionReward", claim);
+    ASSERT_TRUE(paid.Ok()) << paid.Error().Report();
+    EXPECT_FALSE(Send(2, "RequestCollectMissionReward", claim).Ok()) << "paid once";
 }
 
 }  // namespace

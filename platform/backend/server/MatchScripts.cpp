@@ -1,5 +1,7 @@
 #include "platform/backend/server/MatchScripts.h"
 
+#include "platform/backend/server/MissionCounters.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -95,11 +97,11 @@ void AllowBotMatch(CloudScriptContext& context, ScriptRecords& records) {
     records.Claim(LastPaidClaim(context));
 }
 
-// The ledger's share of the player in the match this result is for: the first ended match of the
+// The match this result is for, with only the player's share in it: the first ended match of the
 // grant whose result this script has not taken yet, claimed now. None for a bot match: the
 // caller's own results when every match the room server saw is settled.
-std::optional<realtime::LedgerPlayer> ClaimMatch(CloudScriptContext& context, ScriptRecords& records,
-                                                 const std::string& playerId, int32_t& rounds) {
+std::optional<realtime::LedgerMatch> ClaimMatch(CloudScriptContext& context, ScriptRecords& records,
+                                                const std::string& playerId) {
     const CloudScriptContext::MatchGrant* grant = context.Grant();
     if (grant) {
         for (const realtime::LedgerMatch& match : grant->Ended) {
@@ -108,8 +110,9 @@ std::optional<realtime::LedgerPlayer> ClaimMatch(CloudScriptContext& context, Sc
             if (!player || records.ClaimedAt(claim)) continue;
             records.Claim(claim);
             records.Claim(LastPaidClaim(context));
-            rounds = match.Rounds;
-            return *player;
+            realtime::LedgerMatch claimed = match;
+            claimed.Players = {*player};
+            return claimed;
         }
     }
     if (!grant || playerId != context.Caller().Account.PlayerId()) {
@@ -118,6 +121,22 @@ std::optional<realtime::LedgerPlayer> ClaimMatch(CloudScriptContext& context, Sc
     }
     AllowBotMatch(context, records);
     return std::nullopt;
+}
+
+// The missions' view of an accepted result: the ledger's kills, mode and room, or for a bot match
+// the caller's own kill count with no weapon known. The win is the result's own word.
+MissionCounters::MatchResult MissionResultOf(const std::optional<realtime::LedgerMatch>& seen, const MatchArguments& match) {
+    MissionCounters::MatchResult result;
+    result.Won = match.won;
+    if (!seen) {
+        result.Mode = "AI";
+        result.Kills.assign(static_cast<size_t>(match.kills), MissionCounters::Kill{});
+        return result;
+    }
+    result.Mode = seen->Mode;
+    result.PrivateRoom = seen->PrivateRoom;
+    for (const realtime::LedgerKill& kill : seen->Players.front().KillList) result.Kills.push_back({kill.WeaponId, kill.Headshot});
+    return result;
 }
 
 void RejectAbove(const ScriptArguments& args, const char* what, int32_t reported, int32_t seen) {
@@ -240,12 +259,12 @@ BackendResult<json> MatchScripts::RequestUpdatePlayerStatistics(CloudScriptConte
         }
         args.Reject("the player was already settled for leaving that match");
     }
-    int32_t matchRounds = 0;
-    const std::optional<realtime::LedgerPlayer> seen = ClaimMatch(context, records, playerId, matchRounds);
+    const std::optional<realtime::LedgerMatch> match = ClaimMatch(context, records, playerId);
+    const realtime::LedgerPlayer* seen = match ? &match->Players.front() : nullptr;
     if (seen) {
         RejectAbove(args, "Kill", kills, seen->Kills);
         RejectAbove(args, "Death", deaths, seen->Deaths);
-        RejectAbove(args, "Round", rounds, matchRounds);
+        RejectAbove(args, "Round", rounds, match->Rounds);
     }
     for (const auto& [name, delta] : std::array<std::pair<const char*, int32_t>, 3>{{{"Kill", kills}, {"Death", deaths}, {"Round", rounds}}}) {
         if (auto r = account.AddToStatistic(name, delta); !r) return r.Error();
@@ -267,10 +286,10 @@ BackendResult<json> MatchScripts::RequestUpdateMatchRewardExperience(CloudScript
     auto player = context.FindPlayer(match.playerId);
     if (!player) return player.Error();
     AccountTransaction& account = player.Value().Account;
-    int32_t rounds = 0;
-    if (const auto seen = ClaimMatch(context, player.Value().Records, match.playerId, rounds)) {
-        RejectAbove(context.Arguments(), "KillCount", match.kills, seen->Kills);
-    }
+    const std::optional<realtime::LedgerMatch> seen = ClaimMatch(context, player.Value().Records, match.playerId);
+    if (seen) RejectAbove(context.Arguments(), "KillCount", match.kills, seen->Players.front().Kills);
+    // Every honest upload sends this script once per player and match: the missions count here.
+    MissionCounters::RecordMatchResult(player.Value().Records, MissionResultOf(seen, match));
 
     const int32_t oldLevel = std::clamp(StatisticOf(account, "Level", 1), 1, ScriptContent::LevelTable::kMaxLevel);
     int64_t experience = std::max(0, StatisticOf(account, "Experience", 0)) + rewards.Value().experience.For(match.won, match.kills);
@@ -306,9 +325,8 @@ BackendResult<json> MatchScripts::RequestUpdateMatchRewardSoftCurrency(CloudScri
     if (!rewards) return rewards.Error();
     auto player = context.FindPlayer(match.playerId);
     if (!player) return player.Error();
-    int32_t rounds = 0;
-    if (const auto seen = ClaimMatch(context, player.Value().Records, match.playerId, rounds)) {
-        RejectAbove(context.Arguments(), "KillCount", match.kills, seen->Kills);
+    if (const auto seen = ClaimMatch(context, player.Value().Records, match.playerId)) {
+        RejectAbove(context.Arguments(), "KillCount", match.kills, seen->Players.front().Kills);
     }
     const int32_t amount = Clamp32(rewards.Value().softCurrency.For(match.won, match.kills));
     if (auto r = player.Value().Account.AddVirtualCurrency("SC", amount); !r) return r.Error();

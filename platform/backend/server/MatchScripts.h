@@ -12,7 +12,9 @@
 // at most once per kBotMatchInterval for each script, and they leave the Elo as stored. Outside a
 // match result, a player's own statistics with no counts may only set the starter Elo when he has
 // none, or add the level-up Elo once per level the server granted. Anything else is refused with
-// InvalidParams, logged, and changes nothing.
+// InvalidParams, logged, and changes nothing. The experience script's accepted result also feeds
+// the match missions (MissionCounters): the ledger's kills, mode and room, or a bot match's
+// "AI" with the caller's kill count; the win is the result's "IsWon".
 #include "platform/backend/BackendResult.h"
 #include "platform/backend/server/CloudScriptContext.h"
 #include "platform/realtime/RoomDirectory.h"

@@ -173,6 +173,23 @@ TEST_F(MatchScripts, AReplayedMatchRewardIsPaidNoSoonerThanABotMatchCanEnd) {
     }
 }
 
+// A bot match the server took counts as a played "AI" match, which the team-deathmatch play
+// mission (3 matches) takes; the soft-currency script of the same match counts nothing more.
+TEST_F(MatchScripts, ABotMatchCountsForTheTeamDeathmatchPlayMission) {
+    const Json claim = {{"MissionId", "DailyPlayTeamDeathmatch_1"}, {"MissionType", "Daily"}, {"MissionStep", 1},
+                        {"RewardedVideo", false}, {"CatalogVersion", "OfflineCatalog"}};
+    rooms->Rooms.clear();
+    for (int match = 1; match <= 3; ++match) {
+        SCOPED_TRACE(match);
+        for (const char* script : {"RequestUpdateMatchRewardExperience", "RequestUpdateMatchRewardSoftCurrency"}) {
+            const auto taken = server.Run(other, script, {{"PlayfabId", otherId}, {"IsWon", false}, {"KillCount", 2}});
+            ASSERT_TRUE(taken.Ok()) << script << ": " << taken.Error().Report();
+        }
+        EXPECT_EQ(server.Run(other, "RequestCollectMissionReward", claim).Ok(), match == 3);
+        server.Advance(platform::backend::MatchScripts::kBotMatchInterval);
+    }
+}
+
 // A bot match keeps the stored Elo; outside a match result the Elo moves only by a level-up the
 // server granted, once per level.
 TEST_F(MatchScripts, ABotMatchKeepsTheEloAndALevelUpAddsItsEloOnce) {
