@@ -138,7 +138,7 @@ void MatchLedger::Kill(int64_t room, int32_t victim, int32_t killer, LedgerKill 
     if (!credited) return;
     if (const auto p = match->players.find(killer); p != match->players.end()) {
         ++p->second.kills;
-        p->second.killList.push_back(kill);
+        if (p->second.killList.size() < kMaxKillsKept) p->second.killList.push_back(kill);
     }
 }
 

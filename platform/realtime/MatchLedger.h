@@ -21,6 +21,8 @@ namespace realtime {
 class MatchLedger {
 public:
     static constexpr double kGraceSeconds = 600.0;
+    // The kills a player's share keeps with their weapon; more still count, without their details.
+    static constexpr size_t kMaxKillsKept = 1024;
 
     void SetNow(double now) { m_now = now; }
 
