@@ -225,7 +225,7 @@ void GameNetworkManager::Receiver_InstantiatePlayerInNetwork(int32_t playerId, i
                                                              const glm::vec3& position, const glm::quat& rotation) {
     // A member allocates only from its own range; below it are the scene's fixed views.
     if (!PlayerNetworkHandlerRealtime::IsViewOf(viewId, playerId)) {
-        DroppedCallLog::Log("Dropped remote call RPC_InstantiatePlayerInNetwork from player " +
+        DroppedCallLog::Log(playerId, "Dropped remote call RPC_InstantiatePlayerInNetwork from player " +
                             std::to_string(playerId) + ": view " + std::to_string(viewId) + " is not in its range");
         return;
     }
@@ -380,13 +380,13 @@ void GameNetworkManager::SetHandler(std::shared_ptr<IPlayerNetworkHandler> handl
 void GameNetworkManager::ReceiveCall(const PlayerNetworkCall& call) {
     const FacadeCallRoute* route = FindFacadeCallRoute(call.Method);
     if (!route) {
-        DroppedCallLog::Log("Dropped unknown remote call " + call.Method + " from player " +
+        DroppedCallLog::Log(call.SenderID, "Dropped unknown remote call " + call.Method + " from player " +
                             std::to_string(call.SenderID));
         return;
     }
     if (!route->argumentsFit(call.Arguments)) {
-        DroppedCallLog::Log("Dropped remote call " + call.Method + " from player " + std::to_string(call.SenderID) +
-                            ": unexpected arguments");
+        DroppedCallLog::Log(call.SenderID, "Dropped remote call " + call.Method + " from player " +
+                                                std::to_string(call.SenderID) + ": unexpected arguments");
         return;
     }
     route->answer(call);

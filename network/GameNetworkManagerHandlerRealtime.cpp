@@ -29,7 +29,7 @@ namespace {
 std::string SenderText(const realtime::RemoteCall& call) { return std::to_string(call.SenderId); }
 
 void Drop(const realtime::RemoteCall& call, const std::string& reason) {
-    DroppedCallLog::Log("Dropped remote call " + call.Name + " from player " + SenderText(call) + ": " + reason);
+    DroppedCallLog::Log(call.SenderId, "Dropped remote call " + call.Name + " from player " + SenderText(call) + ": " + reason);
 }
 
 template <class... T, std::size_t... I>
@@ -507,7 +507,7 @@ const GameNetworkManagerHandlerRealtime::CallRoute* GameNetworkManagerHandlerRea
 void GameNetworkManagerHandlerRealtime::OnRemoteCall(const realtime::RemoteCall& call) {
     const CallRoute* route = FindCallRoute(call.Name);
     if (!route) {
-        DroppedCallLog::Log("Dropped unknown remote call " + call.Name + " from player " + SenderText(call));
+        DroppedCallLog::Log(call.SenderId, "Dropped unknown remote call " + call.Name + " from player " + SenderText(call));
         return;
     }
     if (route->masterOnly && !call.SenderWasMaster) return Drop(call, "the sender is not the master");

@@ -230,7 +230,7 @@ void GameNetworkManager::Reciever_OnPlayerChangeTeam(int32_t playerId, uint8_t t
     if (!_isDataUpdated) return;
     // Whether the switch was allowed is the sender's rule; only the team itself is checked here.
     if (team != static_cast<uint8_t>(PlayerTeam::BlueTeam) && team != static_cast<uint8_t>(PlayerTeam::RedTeam)) {
-        DroppedCallLog::Log("Dropped remote call RPC_ChangePlayerTeam from player " + std::to_string(playerId) +
+        DroppedCallLog::Log(playerId, "Dropped remote call RPC_ChangePlayerTeam from player " + std::to_string(playerId) +
                             ": team " + std::to_string(team) + " is neither Blue nor Red");
         return;
     }

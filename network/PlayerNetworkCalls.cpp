@@ -30,8 +30,8 @@ namespace {
 const glm::vec3 kOutOfSight(0.0f, -1000.0f, 0.0f);
 
 void Drop(const PlayerNetworkCall& call, const std::string& why) {
-    DroppedCallLog::Log("Dropped remote call " + call.Method + " from player " + std::to_string(call.SenderID) + ": " +
-                        why);
+    DroppedCallLog::Log(call.SenderID, "Dropped remote call " + call.Method + " from player " +
+                                            std::to_string(call.SenderID) + ": " + why);
 }
 
 // Damage travels through the server, so every client, the shooter's included, meets it at the
@@ -155,12 +155,12 @@ const PlayerNetwork::CallRoute* PlayerNetwork::FindCallRoute(std::string_view me
 void PlayerNetwork::ReceiveCall(const PlayerNetworkCall& call) {
     const CallRoute* route = FindCallRoute(call.Method);
     if ((!route || route->ownerOnly) && call.SenderID != m_playerID) {
-        DroppedCallLog::Log("Dropped remote call " + call.Method + " from player " + std::to_string(call.SenderID) +
+        DroppedCallLog::Log(call.SenderID, "Dropped remote call " + call.Method + " from player " + std::to_string(call.SenderID) +
                             " to the avatar of player " + std::to_string(m_playerID));
         return;
     }
     if (!route) {
-        DroppedCallLog::Log("Dropped unknown remote call " + call.Method + " from player " +
+        DroppedCallLog::Log(call.SenderID, "Dropped unknown remote call " + call.Method + " from player " +
                             std::to_string(call.SenderID));
         return;
     }

@@ -229,8 +229,8 @@ const PlayerNetworkHandlerRealtime::CallRoute* PlayerNetworkHandlerRealtime::Fin
              const auto& aim = std::get<glm::vec3>(call.Args[1]);
              const uint8_t state = std::get<uint8_t>(call.Args[2]);
              if (const std::string fault = FaultOfView(position, aim, state); !fault.empty()) {
-                 DroppedCallLog::Log("Dropped remote call " + call.Name + " from player " +
-                                     std::to_string(call.SenderId) + ": " + fault);
+                 DroppedCallLog::Log(call.SenderId, "Dropped remote call " + call.Name + " from player " +
+                                                       std::to_string(call.SenderId) + ": " + fault);
                  return;
              }
              adapter.ApplyView(position, aim, state, call.SentTime);
@@ -244,12 +244,12 @@ const PlayerNetworkHandlerRealtime::CallRoute* PlayerNetworkHandlerRealtime::Fin
 void PlayerNetworkHandlerRealtime::OnRemoteCall(const realtime::RemoteCall& call) {
     if (const CallRoute* route = FindCallRoute(call.Name)) {
         if (call.SenderId != m_playerID) {
-            DroppedCallLog::Log("Dropped remote call " + call.Name + " from player " + std::to_string(call.SenderId) +
+            DroppedCallLog::Log(call.SenderId, "Dropped remote call " + call.Name + " from player " + std::to_string(call.SenderId) +
                                 " to the avatar of player " + std::to_string(m_playerID));
             return;
         }
         if (!route->argumentsFit(call.Args)) {
-            DroppedCallLog::Log("Dropped remote call " + call.Name + " from player " + std::to_string(call.SenderId) +
+            DroppedCallLog::Log(call.SenderId, "Dropped remote call " + call.Name + " from player " + std::to_string(call.SenderId) +
                                 ": unexpected arguments");
             return;
         }
@@ -262,7 +262,7 @@ void PlayerNetworkHandlerRealtime::OnRemoteCall(const realtime::RemoteCall& call
     for (const realtime::Value& value : call.Args) {
         std::optional<RpcArgument> argument = ToArgument(value);
         if (!argument) {
-            DroppedCallLog::Log("Dropped remote call " + call.Name + " from player " + std::to_string(call.SenderId) +
+            DroppedCallLog::Log(call.SenderId, "Dropped remote call " + call.Name + " from player " + std::to_string(call.SenderId) +
                                 ": an argument of type " + realtime::TypeName(value));
             return;
         }
@@ -275,7 +275,7 @@ void PlayerNetworkHandlerRealtime::OnRemoteCall(const realtime::RemoteCall& call
 void PlayerNetworkHandlerRealtime::OnStreamUpdate(const realtime::StreamUpdate& update) {
     if (m_isMine) return;
     if (update.SenderId != m_playerID) {
-        DroppedCallLog::Log("Dropped a stream update from player " + std::to_string(update.SenderId) +
+        DroppedCallLog::Log(update.SenderId, "Dropped a stream update from player " + std::to_string(update.SenderId) +
                             " for the avatar of player " + std::to_string(m_playerID));
         return;
     }
@@ -284,12 +284,12 @@ void PlayerNetworkHandlerRealtime::OnStreamUpdate(const realtime::StreamUpdate& 
     glm::vec3 position, aim;
     uint8_t state = 0;
     if (!ReadView(update.Values, position, aim, state)) {
-        DroppedCallLog::Log("Dropped a stream update from player " + std::to_string(update.SenderId) +
+        DroppedCallLog::Log(update.SenderId, "Dropped a stream update from player " + std::to_string(update.SenderId) +
                             ": unexpected values");
         return;
     }
     if (const std::string fault = FaultOfView(position, aim, state); !fault.empty()) {
-        DroppedCallLog::Log("Dropped a stream update from player " + std::to_string(update.SenderId) + ": " + fault);
+        DroppedCallLog::Log(update.SenderId, "Dropped a stream update from player " + std::to_string(update.SenderId) + ": " + fault);
         return;
     }
     ApplyView(position, aim, state, update.SentTime);

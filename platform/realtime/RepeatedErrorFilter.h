@@ -15,7 +15,7 @@ namespace realtime {
 
 class RepeatedErrorFilter {
 public:
-    static constexpr size_t kMaxReasonsPerSender = 16;
+    static constexpr size_t kMaxReasonsPerSender = 64;
     static constexpr size_t kMaxReasons = 1024;
     // Sender 0: the local side (or a sender not known); it has only the overall cap.
     static constexpr int32_t kLocal = 0;
