@@ -8,16 +8,11 @@
 #include <vector>
 
 #include <glm/geometric.hpp>
-#include <nlohmann/json.hpp>
 
 #include "backend/BackendDataManager.h"
-#include "backend/BackendDataSettings.h"
-#include "backend/CatalogWeaponData.h"
-#include "backend/OwnerProfile.h"
 #include "backend/PlayerBackendData.h"
 #include "backend/PlayerWeaponData.h"
 #include "boot/MatchScene.h"
-#include "boot/SettingsList.h"
 #include "combat/LocalInventoryManager.h"
 #include "combat/ObjectProfile.h"
 #include "combat/PlayerShooter.h"
@@ -37,7 +32,6 @@
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetwork.h"
 #include "network/RecordingPlayerNetworkHandler.h"
-#include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/media/Camera.h"
@@ -51,8 +45,6 @@ namespace torvex::test {
 namespace {
 
 using PlayerService::Data::BackendDataManager;
-using PlayerService::Data::CatalogWeaponData;
-using PlayerService::Data::OwnerProfile;
 using PlayerService::Data::PlayerBackendData;
 using PlayerService::Data::PlayerWeaponData;
 
@@ -67,17 +59,7 @@ const glm::vec3 kFloorCentre{500.0f, 0.0f, 0.0f};
 class AvatarBody : public WorldFixture {
 protected:
     void SetUpWorld() override {
-        SettingsList::AddSettingsInitter();
-        auto* data = engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>();
-        data->SetSettings(std::make_shared<BackendDataSettings>());
-        InstallAuthoredCatalog(*data);
-        BackendDataManager::LocalPlayerBackendID() = "local";
-        data->BackendDataList()["local"] = OwningCatalogRecord(kLocalId, "local");
-        scene = MatchScene::Build("Harbor");
-        GameNetworkManager::Instance().SetLocalPlayerID(kLocalId);
-        GameNetworkManager::Instance().SetHandler(std::make_shared<RecordingPlayerNetworkHandler>());
-        PlayerStatManager::Instance()->Add(kLocalId, data->BackendDataList()["local"])->SetPlayerTeamValue(PlayerTeam::BlueTeam);
-        PlayerStatManager::Instance()->Add(kRemoteId, OwningCatalogRecord(kRemoteId, "remote"))->SetPlayerTeamValue(PlayerTeam::RedTeam);
+        scene = BuildCatalogMatch(kLocalId, kRemoteId);
         auto* floor = engine::GameObject::Create("Floor")->AddComponent<physics::BoxCollider>();
         floor->GetTransform()->SetPosition(kFloorCentre - glm::vec3(0.0f, 0.5f, 0.0f));
         floor->SetSize({40.0f, 1.0f, 40.0f});

@@ -8,16 +8,11 @@
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
-#include <nlohmann/json.hpp>
 
 #include "backend/BackendDataManager.h"
-#include "backend/BackendDataSettings.h"
-#include "backend/CatalogWeaponData.h"
-#include "backend/OwnerProfile.h"
 #include "backend/PlayerBackendData.h"
 #include "backend/PlayerWeaponData.h"
 #include "boot/MatchScene.h"
-#include "boot/SettingsList.h"
 #include "combat/CameraShakeSettings.h"
 #include "combat/LocalInventoryManager.h"
 #include "combat/MuzzleFlashQualiltyApplier.h"
@@ -44,7 +39,6 @@
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetwork.h"
 #include "network/RecordingPlayerNetworkHandler.h"
-#include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/media/Animation.h"
@@ -56,8 +50,6 @@ namespace torvex::test {
 namespace {
 
 using PlayerService::Data::BackendDataManager;
-using PlayerService::Data::CatalogWeaponData;
-using PlayerService::Data::OwnerProfile;
 using PlayerService::Data::PlayerBackendData;
 using PlayerService::Data::PlayerWeaponData;
 
@@ -70,17 +62,7 @@ constexpr uint8_t kRifle = 1;  // the mode's default primary
 class AvatarRig : public WorldFixture {
 protected:
     void SetUpWorld() override {
-        SettingsList::AddSettingsInitter();
-        auto* data = engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>();
-        data->SetSettings(std::make_shared<BackendDataSettings>());
-        InstallAuthoredCatalog(*data);
-        BackendDataManager::LocalPlayerBackendID() = "local";
-        data->BackendDataList()["local"] = OwningCatalogRecord(kLocalId, "local");
-        scene = MatchScene::Build("Harbor");
-        GameNetworkManager::Instance().SetLocalPlayerID(kLocalId);
-        GameNetworkManager::Instance().SetHandler(std::make_shared<RecordingPlayerNetworkHandler>());
-        PlayerStatManager::Instance()->Add(kLocalId, data->BackendDataList()["local"])->SetPlayerTeamValue(PlayerTeam::BlueTeam);
-        PlayerStatManager::Instance()->Add(kRemoteId, OwningCatalogRecord(kRemoteId, "remote"))->SetPlayerTeamValue(PlayerTeam::RedTeam);
+        scene = BuildCatalogMatch(kLocalId, kRemoteId);
         StepFrames(1);
     }
 

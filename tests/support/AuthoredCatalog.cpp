@@ -5,14 +5,21 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/BackendDataManager.h"
+#include "backend/BackendDataSettings.h"
 #include "backend/CatalogWeaponData.h"
 #include "backend/OwnerProfile.h"
 #include "backend/PlayerBackendData.h"
 #include "backend/PlayerWeaponData.h"
+#include "boot/SettingsList.h"
 #include "combat/WeaponData.h"
 #include "combat/WeaponsSettings.h"
 #include "core/Settings.h"
+#include "match/PlayerStatManager.h"
+#include "match/PlayerStats.h"
+#include "network/GameNetworkManager.h"
+#include "network/RecordingPlayerNetworkHandler.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/GameObject.h"
 
 namespace torvex::test {
 
@@ -45,6 +52,21 @@ std::shared_ptr<PlayerBackendData> OwningCatalogRecord(int32_t playerId, const s
         record->AddWeaponToInventory(std::to_string(id),
                                      PlayerWeaponData::Create(id, 0, static_cast<int16_t>(playerId), 1, 0, owner));
     return record;
+}
+
+MatchSceneObjects BuildCatalogMatch(int32_t localId, int32_t remoteId) {
+    SettingsList::AddSettingsInitter();
+    auto* data = engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>();
+    data->SetSettings(std::make_shared<BackendDataSettings>());
+    InstallAuthoredCatalog(*data);
+    BackendDataManager::LocalPlayerBackendID() = "local";
+    data->BackendDataList()["local"] = OwningCatalogRecord(localId, "local");
+    MatchSceneObjects scene = MatchScene::Build("Harbor");
+    GameNetworkManager::Instance().SetLocalPlayerID(localId);
+    GameNetworkManager::Instance().SetHandler(std::make_shared<RecordingPlayerNetworkHandler>());
+    PlayerStatManager::Instance()->Add(localId, data->BackendDataList()["local"])->SetPlayerTeamValue(PlayerTeam::BlueTeam);
+    PlayerStatManager::Instance()->Add(remoteId, OwningCatalogRecord(remoteId, "remote"))->SetPlayerTeamValue(PlayerTeam::RedTeam);
+    return scene;
 }
 
 }  // namespace torvex::test
