@@ -93,11 +93,14 @@ public:
     // does not have (or may not be read) are simply absent. AccountNotFound for an unknown player.
     virtual void GetUserData(const GetUserDataRequest& request, ResultCallback<UserDataResult> onResult,
                              ErrorCallback onError) = 0;
-    // Writes the caller's user data in one step; the result is the new data version.
+    // Writes the caller's user data in one step; the result is the new data version. InvalidParams,
+    // with nothing written, for a value over 32 KiB (32,768 bytes), more than 32 keys written and
+    // removed in one request, or a write that adds keys past the account's 128.
     virtual void UpdateUserData(const UpdateUserDataRequest& request, ResultCallback<uint32_t> onResult,
                                 ErrorCallback onError) = 0;
     // The result is the name now set. NameNotAvailable (1058) when another player has it (letter
-    // case ignored); InvalidParams unless it has 3 to 25 printable characters.
+    // case ignored); InvalidParams unless it has 3 to 25 printable characters, none of them the
+    // markup brackets '<' and '>'.
     virtual void UpdateDisplayName(const UpdateDisplayNameRequest& request, ResultCallback<std::string> onResult,
                                    ErrorCallback onError) = 0;
 

@@ -34,6 +34,8 @@ struct LedgerPlayer {
     double Seconds = 0.0;  // time as a member while the match ran
     bool LeftMidMatch = false;  // he was not in the room when it ended (or is not now, while it runs)
     std::vector<LedgerKill> KillList;  // the credited kills, in order
+    int32_t Team = 0;   // his team when the match ended (or now, while it runs); 0: none
+    bool Won = false;   // the match ended with him on the winning side
 };
 
 // A match of one room, from its start to its end as the room's master published them.
@@ -46,6 +48,7 @@ struct LedgerMatch {
     std::vector<LedgerPlayer> Players;  // every account that was a member while it ran
     std::string Mode;          // the mode's name as the room published it at the start; empty when not known
     bool PrivateRoom = false;  // the room was published as private at the start
+    int32_t WinningTeam = 0;   // the team that won it, once ended; 0: none (a draw, no team rule)
 
     const LedgerPlayer* Find(const std::string& account) const {
         for (const LedgerPlayer& p : Players) {

@@ -26,6 +26,8 @@ public:
     virtual void OnCall(MatchLedger& ledger, const RelayedCall& call) = 0;
     // Room values the master wrote (only the master writes them), the creator's at the room's creation included.
     virtual void OnRoomValues(MatchLedger& ledger, int64_t room, const PropertyBatch& batch) = 0;
+    // Member properties the member wrote of himself, as relayed: those he joined with, then each change.
+    virtual void OnMemberProperties(MatchLedger& ledger, int64_t room, int32_t member, const PropertyBatch& batch) = 0;
 };
 
 }  // namespace realtime

@@ -495,6 +495,10 @@ bool RoomServer::Enter(Connection& c, Room& room, FailedOperation op, Frame& req
     m_ledger.SetNow(Now());
     m_ledger.Join(room.sequence, id, AccountOf(room, id));
     if (newMaster) m_ledger.SetMaster(room.sequence, master);
+    if (m_options.Observer && !room.members.back().props.empty()) {
+        const Properties& props = room.members.back().props;
+        m_options.Observer->OnMemberProperties(m_ledger, room.sequence, id, PropertyBatch(props.begin(), props.end()));
+    }
     Send(c, joined);
 
     Frame entered;
@@ -579,6 +583,10 @@ void RoomServer::SetMemberProperties(Connection& c, Frame& f) {
     }
     ApplyBatch(self->props, f.Batch);
     m_ledger.SetAccount(room->sequence, c.memberId, AccountOf(*room, c.memberId));
+    if (m_options.Observer) {
+        m_ledger.SetNow(Now());
+        m_options.Observer->OnMemberProperties(m_ledger, room->sequence, c.memberId, f.Batch);
+    }
     Frame out;
     out.Kind = FrameKind::MemberPropertiesChanged;
     out.MemberId = c.memberId;

@@ -129,11 +129,27 @@ protected:
                 weapon = realtime::Bytes(bytes.begin(), bytes.end());
             }
             room.SendCall(ViewOf(victim), "RPC_KillPlayer", realtime::RpcTarget::All, {killerId, weapon, uint8_t{0}});
-            room.SendCall(ViewOf(victim), "RPC_PlayerRespawn", realtime::RpcTarget::Others, {});
+        });
+        run.StepFrames(2);
+        // The master places him before he comes back.
+        run.Run(0, [&](engine::World&) {
+            realtime::IRoomClient::Current()->SendCall(kSessionView, "RPC_SetPlayerPosition", realtime::RpcTarget::AllViaServer,
+                                                       {int32_t{victim + 1}, uint8_t{0}});
+        });
+        run.StepFrames(2);
+        run.Run(victim, [&](engine::World&) {
+            realtime::IRoomClient::Current()->SendCall(ViewOf(victim), "RPC_PlayerRespawn", realtime::RpcTarget::Others, {});
         });
         run.StepFrames(2);
     }
-    // A match of clients 0, 1 and 2: 2 kills 1 three times, 0 kills 2 once.
+    // The match session's view, on which the master places players.
+    static constexpr int32_t kSessionView = 100;
+    void JoinTeam(int client, uint8_t team) {
+        run.Run(client, [&](engine::World&) { realtime::IRoomClient::Current()->SetLocalMemberProperties({{"PlayerTeam", team}}); });
+        run.StepFrames(2);
+    }
+    // A match of clients 0, 1 and 2: 2 kills 1 three times, 0 kills 2 once. In team deathmatch with
+    // 0 and 1 on Blue and 2 on Red, Red wins.
     void PlayMatch() {
         PublishState(GameStates::Playing);
         for (int i = 0; i < 3; ++i) Frag(2, 1);
@@ -326,6 +342,54 @@ TEST_F(MatchResultsBackend, AKillMissionPaysOnceTheRoomServersKillsReachItsStep)
     const auto paid = Send(2, "RequestCollectMissionReward", claim);
     ASSERT_TRUE(paid.Ok()) << paid.Error().Report();
     EXPECT_FALSE(Send(2, "RequestCollectMissionReward", claim).Ok()) << "paid once";
+}
+
+// The room server decides who won from the lobby's mode, the teams its members published and the
+// kills it relayed: every upload says "IsWon", and only the winners are paid a win.
+TEST_F(MatchResultsBackend, TheWinnersAreThoseTheRoomServerSawWin) {
+    run.Run(0, [](engine::World&) { realtime::IRoomClient::Current()->SetRoomProperties({{"C0", uint8_t{0}}}); });
+    JoinTeam(0, 1);
+    JoinTeam(1, 1);
+    JoinTeam(2, 1);
+    PublishState(GameStates::Playing);
+    JoinTeam(2, 2);  // a team change in the match counts
+    for (int i = 0; i < 3; ++i) Frag(2, 1);
+    Frag(0, 2);
+    PublishState(GameStates::GameEnd);
+    const int32_t paid[] = {50, 50, 150 + 50};
+    for (int player = 0; player < 3; ++player) {
+        const Json before = Holdings(player);
+        const auto result = Send(0, "RequestUpdateMatchRewardSoftCurrency", Reward(player, 0));
+        ASSERT_TRUE(result.Ok()) << player << ": " << result.Error().Report();
+        EXPECT_EQ(result.Value().FunctionResult, Json(paid[player])) << player;
+        EXPECT_EQ(Holdings(player).at("SC"), before.at("SC").get<int32_t>() + paid[player]) << player;
+    }
+}
+
+// A victim who respawns without the master's placement is still dead to the room server: a pair
+// feeding each other kills gets one.
+TEST_F(MatchResultsBackend, KillsFedWithoutTheMastersPlacementCountOnce) {
+    PublishState(GameStates::Playing);
+    for (int i = 0; i < 5; ++i) {
+        run.Run(2, [&](engine::World&) {
+            realtime::IRoomClient::Current()->SendCall(ViewOf(1), "RPC_DamagePlayer", realtime::RpcTarget::AllViaServer,
+                                                       {int32_t{3}, realtime::Bytes{1, 2, 3}, uint8_t{0}});
+        });
+        run.StepFrames(2);
+        run.Run(1, [&](engine::World&) {
+            realtime::IRoomClient& room = *realtime::IRoomClient::Current();
+            room.SendCall(ViewOf(1), "RPC_KillPlayer", realtime::RpcTarget::All, {int32_t{3}, std::monostate{}, uint8_t{0}});
+            room.SendCall(ViewOf(1), "RPC_PlayerRespawn", realtime::RpcTarget::Others, {});
+        });
+        run.StepFrames(2);
+    }
+    PublishState(GameStates::GameEnd);
+    const auto matches = run.Rooms().Server().MatchesWith(ids[2]);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0].Find(ids[2])->Kills, 1);
+    EXPECT_EQ(matches[0].Find(ids[1])->Deaths, 1);
+    EXPECT_FALSE(Send(0, "RequestUpdatePlayerStatistics",
+                      {{"PlayFabId", ids[2]}, {"Kill", 2}, {"Death", 0}, {"Round", 1}, {"Elo", 1000}}).Ok());
 }
 
 }  // namespace

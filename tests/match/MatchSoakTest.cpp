@@ -1,6 +1,6 @@
 // A soak of team deathmatch: three clients play matches back to back with scripted fire (every
 // player shoots at every living enemy a few times a second) until each match ends, and every
-// client must agree on what happened.
+// client must agree on what happened, and the backend with them on what each player is paid.
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -21,7 +21,8 @@ constexpr int kFramesBetweenVolleys = 12;
 TEST(MatchSoak, ThreeClientsPlayMatchesToTheirEndAndAgreeOnEveryKill) {
     for (int round = 0; round < kMatches; ++round) {
         SCOPED_TRACE(round);
-        TdmRoom room(kClients, {.roundDuration = 4.0f, .waitBeforeRespawn = 0});
+        TdmRoom room(kClients, {.roundDuration = 4.0f, .waitBeforeRespawn = 0, .logIn = true});
+        const std::vector<nlohmann::json> before = room.AllHoldings();
         room.OpenInTurn();
         ASSERT_TRUE(room.match.StepUntil([&] { return room.AllLast(GameStates::Playing); }, 600));
         int frames = 0;
@@ -72,6 +73,8 @@ TEST(MatchSoak, ThreeClientsPlayMatchesToTheirEndAndAgreeOnEveryKill) {
         EXPECT_GT(totals[0].first + totals[0].second, 0) << "scripted fire killed somebody";
         EXPECT_EQ(totals[1], totals[0]);
         EXPECT_EQ(totals[2], totals[0]);
+        // The backend paid each player once, and the room server's winner is the clients'.
+        room.ExpectEachPaidOnce(before);
     }
 }
 

@@ -29,8 +29,11 @@ std::optional<T> Published(MatchSession& match, int client, const char* key) {
     });
 }
 
+// Each client plays as an account of its own: the backend pays every player once, as the room
+// server saw the match.
 TEST(TeamDeathmatchMatch, ThreeClientsPlayToADrawThatEveryClientShows) {
-    TdmRoom room(3, {.roundDuration = 12.0f});
+    TdmRoom room(3, {.roundDuration = 12.0f, .logIn = true});
+    const std::vector<nlohmann::json> before = room.AllHoldings();
     room.match.Clients().RunAll([&](int c, engine::World&) { room.match.Clients().Backend().Client(c).SetRecordAllCalls(true); });
     room.OpenInTurn();
     room.match.StepFrames(10);
@@ -102,6 +105,8 @@ TEST(TeamDeathmatchMatch, ThreeClientsPlayToADrawThatEveryClientShows) {
         });
         EXPECT_EQ(scripts, c == 0 ? 9 : 0);
     }
+    // A draw: nobody is paid a win.
+    room.ExpectEachPaidOnce(before);
 }
 
 // Each client's kill totals, Blue and Red.

@@ -42,6 +42,7 @@
 #include "match/TeamSelectPanel.h"
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetwork.h"
+#include "platform/backend/PlayerCombinedInfoRequest.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/Time.h"
@@ -80,6 +81,7 @@ struct TdmOptions {
     int32_t waitBeforeRespawn = 1;
     bool teamPanel = true;  // without it the test joins the teams
     uint8_t maxPlayers = 4;
+    bool logIn = false;     // see MatchSessionOptions::logIn
 };
 
 // The rifle (id 1) in the world's roster and in the catalog of its data manager: one torso hit kills.
@@ -193,6 +195,62 @@ public:
         return true;
     }
 
+    // What the shared backend holds for the client's account (logIn): currencies and statistics.
+    nlohmann::json Holdings(int client) {
+        platform::backend::PlayerCombinedInfoRequest request;
+        request.GetUserVirtualCurrency = true;
+        request.GetPlayerStatistics = true;
+        const auto info = match.Clients().Backend().Server().GetPlayerCombinedInfo(match.Ticket(client), request);
+        EXPECT_TRUE(info.Ok()) << client;
+        nlohmann::json out = nlohmann::json::object();
+        if (!info.Ok()) return out;
+        for (const auto& [code, amount] : *info.Value().UserVirtualCurrency) out[code] = amount;
+        for (const auto& statistic : *info.Value().PlayerStatistics) out[statistic.StatisticName] = statistic.Value;
+        return out;
+    }
+    std::vector<nlohmann::json> AllHoldings() {
+        std::vector<nlohmann::json> all;
+        for (int c = 0; c < match.ClientCount(); ++c) all.push_back(Holdings(c));
+        return all;
+    }
+
+    // After the match ended (logIn): the master's grant reached the backend, which paid every player
+    // once, as his own client counted the match: his kills and deaths, one round, and the shipped
+    // rewards (soft currency 50, 20 a kill and 150 for a win; experience 5, 2 a kill and 10 for a
+    // win), the win as his client showed it. before: AllHoldings() before the match.
+    void ExpectEachPaidOnce(const std::vector<nlohmann::json>& before) {
+        const auto delta = [&](const nlohmann::json& now, int c, const char* key) {
+            return now.value(key, 0) - before.at(static_cast<size_t>(c)).value(key, 0);
+        };
+        const bool paid = match.StepUntil([&] {
+            for (int c = 0; c < match.ClientCount(); ++c) {
+                if (delta(Holdings(c), c, "Round") < 1) return false;
+            }
+            return true;
+        }, 600);
+        EXPECT_TRUE(paid) << "the grant never reached the backend";
+        match.StepSeconds(1.0f);  // a repeat would have come by now
+        for (int c = 0; c < match.ClientCount(); ++c) {
+            SCOPED_TRACE(c);
+            int32_t kills = -1;
+            int32_t deaths = -1;
+            bool won = false;
+            match.Run(c, [&](engine::World&) {
+                if (const PlayerStats* record = PlayerStatManager::Instance()->TryFind(PlayerOf(c))) {
+                    kills = record->KillCount;
+                    deaths = record->DeathCount;
+                }
+                won = InGameController::Instance()->CurrentGameMode()->GetLocalMatchResult() == MatchResult::Won;
+            });
+            const nlohmann::json now = Holdings(c);
+            EXPECT_EQ(delta(now, c, "Round"), 1);
+            EXPECT_EQ(delta(now, c, "Kill"), kills);
+            EXPECT_EQ(delta(now, c, "Death"), deaths);
+            EXPECT_EQ(delta(now, c, "SC"), 50 + 20 * kills + (won ? 150 : 0));
+            EXPECT_EQ(delta(now, c, "Experience"), 5 + 2 * kills + (won ? 10 : 0));
+        }
+    }
+
     MatchSession match;
 
 private:
@@ -213,6 +271,7 @@ private:
         session.networkTimeFollowsFrames = true;
         session.modeAsset = asset;
         session.beforeScene = std::move(beforeScene);
+        session.logIn = options.logIn;
         return session;
     }
 
@@ -222,14 +281,14 @@ private:
         InstallRifle(world, *data);
         // Every member's backend record, as the members' published data would give it.
         for (int k = 0; k < match.ClientCount(); ++k) {
-            const std::string backendId = "player-" + std::to_string(k);
+            const std::string backendId = match.PlayerId(k);
             auto record = std::make_shared<PlayerService::Data::PlayerBackendData>(backendId);
             record->InitializePlayerInfo(backendId, "", "", "Player" + std::to_string(k + 1), "", 3, 0, 0, 0, 0, 1200, false);
             data->BackendDataList()[backendId] = std::move(record);
         }
         for (int32_t id = 1; id <= match.ClientCount(); ++id) {
             auto owner = std::make_shared<PlayerService::Data::OwnerProfile>("Player" + std::to_string(id),
-                                                                             "player-" + std::to_string(id - 1),
+                                                                             match.PlayerId(id - 1),
                                                                              static_cast<int16_t>(id));
             PlayerService::Data::PlayerWeaponData::Create(kRifle, kRifleInstance, static_cast<int16_t>(id), 1, 0, owner);
         }

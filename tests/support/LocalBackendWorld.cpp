@@ -41,10 +41,10 @@ void LocalBackendWorld::SetUpWorld() {
     // Thrown, not asserted: the fixture built on this and the test body need the server, so they
     // must not run without it.
     if (options.TitleId.empty()) throw std::runtime_error("No title id in the login settings: " + Logs().Dump());
-    auto opened = platform::backend::LocalBackend::Open(options);
-    if (!opened) throw std::runtime_error("The local backend did not open: " + opened.Error().Report());
     titleId = options.TitleId;
-    server = opened.Value();
+    // As the app opens it: on the server's own thread, so no frame waits for the file and its
+    // syncs; a database that does not open is logged there and every request refused.
+    server = platform::backend::LocalBackend::OpenInBackground(options);
     client = std::make_unique<platform::backend::LocalBackendClient>(server);
     platform::backend::IBackendClient::SetCurrent(client.get());
 }

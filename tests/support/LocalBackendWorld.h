@@ -1,7 +1,7 @@
 #pragma once
-// A world connected to a local game backend the way the app connects it: the server opened on the
-// shipped content and the login settings' title, and a LocalBackendClient installed as the world's
-// backend client, whose test controls (latency, FailNext, never answering, the call record) the
+// A world connected to a local game backend the way the app connects it: the server opened in the
+// background (LocalBackend::OpenInBackground) on the shipped content and the login settings'
+// title, and a LocalBackendClient installed as the world's backend client, whose test controls (latency, FailNext, never answering, the call record) the
 // test reaches through `client`.
 //
 // The server lives in memory, or with PersistInDataDir in <data folder>/backend.db, where a

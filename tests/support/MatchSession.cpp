@@ -97,7 +97,20 @@ MatchSession::MatchSession(int clients, MatchSessionOptions options)
       m_sessions(static_cast<size_t>(clients), nullptr),
       m_probes(static_cast<size_t>(clients), nullptr),
       m_scenes(static_cast<size_t>(clients)),
-      m_lobby(static_cast<size_t>(clients), false) {}
+      m_lobby(static_cast<size_t>(clients), false) {
+    if (!options.logIn) return;
+    for (int i = 0; i < clients; ++i) {
+        const auto login = m_fixture->LogInDevice(i, "match-device-" + std::to_string(i));
+        if (!login) throw std::runtime_error("Client " + std::to_string(i) + " could not log in");
+        m_playerIds.push_back(login->PlayerId);
+        m_tickets.push_back(login->SessionTicket);
+        m_auths.push_back(m_fixture->RoomAuthentication(*login));
+    }
+}
+
+std::string MatchSession::PlayerId(int client) const {
+    return m_options.logIn ? m_playerIds.at(static_cast<size_t>(client)) : "player-" + std::to_string(client);
+}
 
 MatchSession::~MatchSession() = default;
 
@@ -111,7 +124,8 @@ void MatchSession::EnterRoom(int client) {
         realtime::InProcessRoomClient& room = RoomClient(client);
         m_pauseOnJoin.push_back(std::make_unique<PauseOnJoin>(room));
         room.AddCallbacks(m_pauseOnJoin.back().get());
-        room.SetLocalMemberProperties({{"PlayfabId", std::string("player-") + std::to_string(client)}});
+        room.SetLocalMemberProperties({{"PlayfabId", PlayerId(client)}});
+        if (m_options.logIn) room.SetAuthValues(m_auths.at(static_cast<size_t>(client)));
         room.Connect("1.0");
     });
     if (!StepUntil([&] { return RoomClient(client).InLobby(); }, 300)) {
@@ -122,7 +136,8 @@ void MatchSession::EnterRoom(int client) {
         if (client == 0) {
             realtime::RoomOptions options;
             options.MaxPlayers = m_options.maxPlayers;
-            room.CreateRoom("Match", options, {});
+            // The mode, as the connection handler publishes it with a new room.
+            room.CreateRoom("Match", options, {{"C0", static_cast<uint8_t>(m_options.mode)}});
         } else {
             room.JoinRoom("Match");
         }

@@ -80,6 +80,10 @@ struct MatchSessionOptions {
     // What the loading scene would have left for the match, on the client's thread right before
     // its match scene is built (data managers, settings).
     std::function<void(int client, engine::World&)> beforeScene;
+    // Each client logs in an account of its own on the shared backend (device "match-device-<i>")
+    // and enters the room authenticated as it, so the backend pays the matches the room server's
+    // ledger saw. Without it the members name themselves "player-<i>" and nothing is paid.
+    bool logIn = false;
 };
 
 class MatchSession {
@@ -120,6 +124,10 @@ public:
     GameNetworkManager& Session(int client) { return *m_sessions.at(static_cast<size_t>(client)); }
     SessionProbe& Probe(int client) { return *m_probes.at(static_cast<size_t>(client)); }
     bool IsLobbyPlayer(int client) const { return m_lobby.at(static_cast<size_t>(client)); }
+    // The backend id the client's member publishes: its account's, or "player-<i>" without logIn.
+    std::string PlayerId(int client) const;
+    // The client's session ticket on the shared backend (logIn only), for the test's checks.
+    const std::string& Ticket(int client) const { return m_tickets.at(static_cast<size_t>(client)); }
 
     // fn(session) on the client's thread, its result handed back.
     template <class F>
@@ -150,6 +158,9 @@ private:
     std::vector<SessionProbe*> m_probes;
     std::vector<MatchSceneObjects> m_scenes;
     std::vector<bool> m_lobby;
+    std::vector<std::string> m_playerIds;  // logIn only
+    std::vector<std::string> m_tickets;
+    std::vector<realtime::AuthValues> m_auths;
     bool m_started = false;
 };
 

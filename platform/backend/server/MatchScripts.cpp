@@ -123,11 +123,17 @@ std::optional<realtime::LedgerMatch> ClaimMatch(CloudScriptContext& context, Scr
     return std::nullopt;
 }
 
-// The missions' view of an accepted result: the ledger's kills, mode and room, or for a bot match
-// the caller's own kill count with no weapon known. The win is the result's own word.
+// Whether the player won: as the room server saw the match end, or for a bot match (seen by no
+// server) the result's own word.
+bool WonMatch(const std::optional<realtime::LedgerMatch>& seen, const MatchArguments& match) {
+    return seen ? seen->Players.front().Won : match.won;
+}
+
+// The missions' view of an accepted result: the ledger's kills, mode, room and win, or for a bot
+// match the caller's own kill count with no weapon known and his word on the win.
 MissionCounters::MatchResult MissionResultOf(const std::optional<realtime::LedgerMatch>& seen, const MatchArguments& match) {
     MissionCounters::MatchResult result;
-    result.Won = match.won;
+    result.Won = WonMatch(seen, match);
     if (!seen) {
         result.Mode = "AI";
         result.Kills.assign(static_cast<size_t>(match.kills), MissionCounters::Kill{});
@@ -292,7 +298,8 @@ BackendResult<json> MatchScripts::RequestUpdateMatchRewardExperience(CloudScript
     MissionCounters::RecordMatchResult(player.Value().Records, MissionResultOf(seen, match));
 
     const int32_t oldLevel = std::clamp(StatisticOf(account, "Level", 1), 1, ScriptContent::LevelTable::kMaxLevel);
-    int64_t experience = std::max(0, StatisticOf(account, "Experience", 0)) + rewards.Value().experience.For(match.won, match.kills);
+    int64_t experience =
+        std::max(0, StatisticOf(account, "Experience", 0)) + rewards.Value().experience.For(WonMatch(seen, match), match.kills);
     int32_t level = oldLevel;
     int64_t softCurrency = 0;
     int64_t hardCurrency = 0;
@@ -325,10 +332,9 @@ BackendResult<json> MatchScripts::RequestUpdateMatchRewardSoftCurrency(CloudScri
     if (!rewards) return rewards.Error();
     auto player = context.FindPlayer(match.playerId);
     if (!player) return player.Error();
-    if (const auto seen = ClaimMatch(context, player.Value().Records, match.playerId)) {
-        RejectAbove(context.Arguments(), "KillCount", match.kills, seen->Players.front().Kills);
-    }
-    const int32_t amount = Clamp32(rewards.Value().softCurrency.For(match.won, match.kills));
+    const std::optional<realtime::LedgerMatch> seen = ClaimMatch(context, player.Value().Records, match.playerId);
+    if (seen) RejectAbove(context.Arguments(), "KillCount", match.kills, seen->Players.front().Kills);
+    const int32_t amount = Clamp32(rewards.Value().softCurrency.For(WonMatch(seen, match), match.kills));
     if (auto r = player.Value().Account.AddVirtualCurrency("SC", amount); !r) return r.Error();
     player.Value().Records.RecordReward(kMatchRewardSC, "SC", amount);
     return json(amount);

@@ -14,7 +14,9 @@
 // none, or add the level-up Elo once per level the server granted. Anything else is refused with
 // InvalidParams, logged, and changes nothing. The experience script's accepted result also feeds
 // the match missions (MissionCounters): the ledger's kills, mode and room, or a bot match's
-// "AI" with the caller's kill count; the win is the result's "IsWon".
+// "AI" with the caller's kill count. Whether the player won is the ledger's word (its winner by the
+// mode's rule, with the player's team at the end) for a match the room server saw, and the
+// result's "IsWon" only for a bot match.
 #include "platform/backend/BackendResult.h"
 #include "platform/backend/server/CloudScriptContext.h"
 #include "platform/realtime/RoomDirectory.h"
@@ -59,7 +61,7 @@ public:
     // {"PlayFabId", "Kill", "Death", "Round", "Elo"}: adds the counts, sets the Elo (within the
     // title data's Elo limits); true.
     static BackendResult<nlohmann::json> RequestUpdatePlayerStatistics(CloudScriptContext& context);
-    // {"PlayfabId", "IsWon", "KillCount"}: adds the match's experience, levels up while the table
+    // {"PlayfabId", "IsWon", "KillCount"} ("IsWon" read for a bot match only): adds the match's experience, levels up while the table
     // allows (up to level 49) paying each new level's currencies; {"OldLevel", "TargetExperience",
     // "LevelIncrease"}.
     static BackendResult<nlohmann::json> RequestUpdateMatchRewardExperience(CloudScriptContext& context);

@@ -1,5 +1,5 @@
-// A boot against a database file makes its writes durable on the backend server's thread: no
-// frame of the game thread waits for a file sync.
+// A boot against a database file opens it and makes its writes durable on the backend server's
+// thread: neither the world's set-up nor any frame of the game thread waits for a file sync.
 #include "platform/backend/server/SqliteSyncCounter.h"
 #include "tests/boot/BootWorld.h"
 
@@ -12,7 +12,15 @@ namespace {
 using platform::backend::SqliteSyncCounter;
 using torvex::test::BootWorld;
 
-class BackendBoot : public BootWorld {};
+class BackendBoot : public BootWorld {
+protected:
+    // Counted from before the world's backend opens its database, as a launch opens it.
+    void SetUpWorld() override {
+        gameSyncsBeforeOpen = SqliteSyncCounter::SyncsOn(std::this_thread::get_id());
+        BootWorld::SetUpWorld();
+    }
+    int64_t gameSyncsBeforeOpen = 0;
+};
 
 }  // namespace
 
@@ -22,7 +30,7 @@ WORLD_TEST_F(BackendBoot, NoFrameOfABootSyncsOnTheGameThread) {
     const std::vector<std::string> boots = {"a new account was created", "logged in as"};
     for (const std::string& logged : boots) {
         if (logged != boots.front()) RestartWorld();  // opens the database again, before any frame
-        const int64_t gameBefore = SqliteSyncCounter::SyncsOn(game);
+        const int64_t gameBefore = gameSyncsBeforeOpen;
         const int64_t allBefore = SqliteSyncCounter::TotalSyncs();
         World().Scenes().LoadScene(0);
         ASSERT_TRUE(StepUntil([&] { return Logs().Contains(logged); }, 900)) << Logs().Dump();

@@ -13,7 +13,9 @@ using Json = nlohmann::json;
 // "HC" per new level.
 class MatchScripts : public ::testing::Test {
 protected:
+    // The result of a match the room server saw the player win or lose, uploaded as he did.
     platform::backend::BackendResult<Json> Reward(const char* script, const std::string& playerId, bool won, int32_t kills) {
+        rooms->Won = won;
         return server.Run(master, script, {{"PlayfabId", playerId}, {"IsWon", won}, {"KillCount", kills}});
     }
     platform::backend::BackendResult<Json> Multiply(const std::string& ticket, const std::string& key = "MatchRewardSC") {
@@ -239,6 +241,43 @@ TEST_F(MatchScripts, TheLevelTableIsTheServers) {
     EXPECT_EQ(result.Value().at("Experience")[2], 300);
     EXPECT_EQ(result.Value().at("SoftCurrency")[1], 1000);
     EXPECT_EQ(result.Value().at("HardCurrency")[1], 5);
+}
+
+// Whether a match the room server saw was won is its word, whatever the upload says, for the
+// rewards and the battle ladder of wins alike; only a bot match, seen by no server, takes "IsWon".
+TEST_F(MatchScripts, TheWinOfASeenMatchIsTheLedgersAndOfABotMatchTheUploads) {
+    const Json winMission = {{"MissionId", "WinBattles_0"}, {"MissionType", "Battle"}, {"MissionStep", 0},
+                             {"RewardedVideo", false}, {"CatalogVersion", "OfflineCatalog"}};
+    const struct {
+        const char* what;
+        bool seen;
+        bool ledgerWon;
+        bool uploaded;
+        int32_t softCurrency;  // for 1 kill
+        int32_t experience;
+        bool winCounted;
+    } cases[] = {
+        {"a loss uploaded as a win", true, false, true, 70, 7, false},
+        {"a win uploaded as a loss", true, true, false, 220, 17, true},
+        {"a bot match won", false, false, true, 220, 17, true},
+        {"a bot match lost", false, true, false, 70, 7, false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string ticket = server.Login("TX-won-" + std::to_string(index++));
+        const std::string id = server.PlayerId(ticket);
+        rooms->Rooms = {{"Match", 10 + index, id, {id}}};
+        if (!c.seen) rooms->Rooms.clear();
+        rooms->Won = c.ledgerWon;
+        const int32_t start = server.Currencies(ticket).at("SC");
+        const Json arguments = {{"PlayfabId", id}, {"IsWon", c.uploaded}, {"KillCount", 1}};
+        ASSERT_TRUE(server.Run(ticket, "RequestUpdateMatchRewardExperience", arguments).Ok());
+        ASSERT_TRUE(server.Run(ticket, "RequestUpdateMatchRewardSoftCurrency", arguments).Ok());
+        EXPECT_EQ(server.Currencies(ticket).at("SC") - start, c.softCurrency);
+        EXPECT_EQ(server.Statistic(ticket, "Experience"), c.experience);
+        EXPECT_EQ(server.Run(ticket, "RequestCollectMissionReward", winMission).Ok(), c.winCounted);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ class ListedRooms final : public realtime::RoomDirectory {
 public:
     std::vector<realtime::DirectoryRoom> Rooms;
     std::optional<std::vector<realtime::LedgerMatch>> Matches;
+    // Without Matches: whether each listed room's players won the match it ended.
+    bool Won = false;
     std::vector<realtime::LedgerMatch> MatchesWith(const std::string& account) const override {
         std::vector<realtime::LedgerMatch> found;
         if (Matches) {
@@ -33,7 +35,7 @@ public:
         }
         for (const auto& room : RoomsWithMember(account)) {
             realtime::LedgerMatch match{room.Sequence, 1, true, 1, room.MasterAccount, {}, {}, false};
-            for (const auto& member : room.Accounts) match.Players.push_back({member, 300, 300, 600.0, false, {}});
+            for (const auto& member : room.Accounts) match.Players.push_back({member, 300, 300, 600.0, false, {}, 1, Won});
             found.push_back(std::move(match));
         }
         return found;

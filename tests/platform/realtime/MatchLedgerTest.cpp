@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using realtime::LedgerMatch;
 using realtime::MatchLedger;
+using realtime::WinRule;
 
 constexpr int64_t kRoom = 7;
 
@@ -26,6 +31,16 @@ protected:
         EXPECT_EQ(matches.size(), 1u) << account;
         return matches.empty() ? LedgerMatch{} : matches.front();
     }
+    // The master places the member, then he respawns.
+    void PlacedRespawn(int32_t member) {
+        ledger.AllowRespawn(kRoom, member);
+        ledger.Respawn(kRoom, member);
+    }
+    // The member damages the victim and the victim reports his death by him.
+    void Frag(int32_t killer, int32_t victim) {
+        ledger.Damage(kRoom, killer, victim);
+        ledger.Kill(kRoom, victim, killer);
+    }
 
     MatchLedger ledger;
 };
@@ -40,9 +55,9 @@ TEST_F(Ledger, AMatchKeepsEachKillsWeaponAndTheRoomAsItWasAtTheStart) {
     ledger.SetPrivate(kRoom, false);
     ledger.Damage(kRoom, 2, 3);
     ledger.Kill(kRoom, 3, 2, {7, true});
-    ledger.Respawn(kRoom, 3);
+    PlacedRespawn(3);
     ledger.Kill(kRoom, 3, 2, {9, false});  // not credited: no weapon of it is kept
-    ledger.Respawn(kRoom, 3);
+    PlacedRespawn(3);
     ledger.Damage(kRoom, 2, 3);
     ledger.Kill(kRoom, 3, 2, {4, false});
     ledger.EndMatch(kRoom);
@@ -69,9 +84,9 @@ TEST_F(Ledger, AKillIsCreditedOnlyToAKillerWhoDamagedTheVictimInThisLife) {
     ledger.Damage(kRoom, 2, 3);
     ledger.Kill(kRoom, 3, 2);  // credited
     ledger.Kill(kRoom, 3, 2);  // a dead victim's repeat
-    ledger.Respawn(kRoom, 3);
+    PlacedRespawn(3);
     ledger.Kill(kRoom, 3, 2);  // no damage in this life: a death only
-    ledger.Respawn(kRoom, 3);
+    PlacedRespawn(3);
     ledger.Damage(kRoom, 1, 2);
     ledger.SetDamageCounts(kRoom, false);  // the round is over
     ledger.Damage(kRoom, 3, 2);
@@ -148,6 +163,101 @@ TEST_F(Ledger, ARoomClosedMidMatchNeverEndsItAndANewStartIsTheNextMatch) {
     EXPECT_FALSE(matches[1].Ended);
     EXPECT_TRUE(matches[1].Find("B")->LeftMidMatch);
     EXPECT_FALSE(ledger.IsRunning(kRoom));
+}
+
+// A dead member comes back only through the master's placement, once per placement: a pair that
+// feeds one another kills with bare respawn reports gets one kill out of it.
+TEST_F(Ledger, ARespawnCountsOnlyAfterTheMastersPlacement) {
+    ledger.StartMatch(kRoom);
+    for (int i = 0; i < 5; ++i) {
+        Frag(2, 3);
+        ledger.Respawn(kRoom, 3);
+    }
+    EXPECT_EQ(ledger.MatchesWith("B").front().Find("B")->Kills, 1);
+    EXPECT_EQ(ledger.MatchesWith("C").front().Find("C")->Deaths, 1);
+
+    ledger.AllowRespawn(kRoom, 3);
+    ledger.Respawn(kRoom, 3);
+    ledger.Respawn(kRoom, 3);  // the placement is used up
+    Frag(2, 3);
+    ledger.Respawn(kRoom, 3);
+    Frag(2, 3);
+    ledger.AllowRespawn(kRoom, 9);  // no such member
+    ledger.EndMatch(kRoom);
+    const LedgerMatch match = Only("B");
+    EXPECT_EQ(match.Find("B")->Kills, 2);
+    EXPECT_EQ(match.Find("C")->Deaths, 2);
+}
+
+// The winner by the rule the room had at the start, with each member's team as it stands at the
+// end: a draw, and a leaver, win nothing.
+TEST_F(Ledger, TheMatchIsWonByTheRuleOfItsRoomWithTheTeamsAtTheEnd) {
+    const struct {
+        const char* what;
+        WinRule rule;
+        std::vector<std::pair<int32_t, int32_t>> frags;  // killer, victim
+        std::vector<int32_t> roundWinners;
+        int32_t winningTeam;
+        std::vector<std::string> winners;
+    } cases[] = {
+        // Teams: A (1) and B (2) Blue, C Red (2); D joins Blue and leaves, B moves to Red before the end.
+        {"no rule", WinRule::None, {{1, 3}}, {}, 0, {}},
+        {"team kills, Blue ahead", WinRule::MostTeamKills, {{1, 3}, {1, 3}, {3, 1}}, {}, 1, {"A"}},
+        {"team kills, a teammate's death counts for the killer's team", WinRule::MostTeamKills, {{3, 1}, {1, 2}, {1, 2}}, {}, 1, {"A"}},
+        {"team kills, Red ahead with the mover", WinRule::MostTeamKills, {{3, 1}}, {}, 2, {"B", "C"}},
+        {"team kills, a draw", WinRule::MostTeamKills, {{1, 3}, {3, 1}}, {}, 0, {}},
+        {"team kills, no kill", WinRule::MostTeamKills, {}, {}, 0, {}},
+        {"round wins, Red ahead", WinRule::MostRoundWins, {{1, 3}, {1, 3}}, {1, 2, 2}, 2, {"B", "C"}},
+        {"round wins, a draw", WinRule::MostRoundWins, {}, {1, 2}, 0, {}},
+        {"top killer", WinRule::TopKiller, {{3, 1}, {3, 2}, {1, 3}}, {}, 0, {"C"}},
+        {"top killers tied: the first to join", WinRule::TopKiller, {{3, 1}, {2, 3}}, {}, 0, {"B"}},
+        {"top killer who left: the next", WinRule::TopKiller, {{4, 1}, {4, 2}, {3, 1}}, {}, 0, {"C"}},
+        {"no kill, no top killer", WinRule::TopKiller, {}, {}, 0, {}},
+    };
+    int64_t room = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++room;
+        ledger.OpenRoom(room);
+        ledger.SetWinRule(room, c.rule);
+        ledger.Join(room, 1, "A");
+        ledger.Join(room, 2, "B");
+        ledger.Join(room, 3, "C");
+        ledger.SetMaster(room, 1);
+        ledger.SetTeam(room, 1, 1);
+        ledger.SetTeam(room, 2, 1);
+        ledger.SetTeam(room, 3, 2);
+        ledger.StartMatch(room);
+        ledger.SetWinRule(room, WinRule::None);  // the next match's
+        ledger.Join(room, 4, "D");
+        ledger.SetTeam(room, 4, 1);
+        for (const auto& [killer, victim] : c.frags) {
+            ledger.Damage(room, killer, victim);
+            ledger.Kill(room, victim, killer);
+            ledger.AllowRespawn(room, victim);
+            ledger.Respawn(room, victim);
+        }
+        for (const int32_t team : c.roundWinners) {
+            ledger.SetDamageCounts(room, true);
+            ledger.WinRound(room, team);
+            ledger.WinRound(room, team);  // a repeat of the same round's end
+            ledger.SetDamageCounts(room, false);
+        }
+        ledger.SetTeam(room, 2, 2);
+        ledger.Leave(room, 4);
+        ledger.EndMatch(room);
+        const auto matches = ledger.MatchesWith("A");
+        ASSERT_FALSE(matches.empty());
+        const LedgerMatch& match = matches.back();
+        EXPECT_EQ(match.Room, room);
+        EXPECT_EQ(match.WinningTeam, c.winningTeam);
+        EXPECT_EQ(match.Find("B")->Team, 2);
+        std::vector<std::string> winners;
+        for (const auto& player : match.Players) {
+            if (player.Won) winners.push_back(player.Account);
+        }
+        EXPECT_EQ(winners, c.winners);
+    }
 }
 
 }  // namespace
