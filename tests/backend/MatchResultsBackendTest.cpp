@@ -351,13 +351,17 @@ TEST_F(MatchResultsBackend, TheWinnersAreThoseTheRoomServerSawWin) {
     JoinTeam(0, 1);
     JoinTeam(1, 1);
     JoinTeam(2, 1);
+    // Player 3 comes over from his room already on Red: the team he joins with counts.
+    LeaveRoom(3);
+    run.Run(3, [](engine::World&) { realtime::IRoomClient::Current()->SetLocalMemberProperties({{"PlayerTeam", uint8_t{2}}}); });
+    Enter(3, false, "Results");
     PublishState(GameStates::Playing);
     JoinTeam(2, 2);  // a team change in the match counts
     for (int i = 0; i < 3; ++i) Frag(2, 1);
     Frag(0, 2);
     PublishState(GameStates::GameEnd);
-    const int32_t paid[] = {50, 50, 150 + 50};
-    for (int player = 0; player < 3; ++player) {
+    const int32_t paid[] = {50, 50, 150 + 50, 150 + 50};
+    for (int player = 0; player < kClients; ++player) {
         const Json before = Holdings(player);
         const auto result = Send(0, "RequestUpdateMatchRewardSoftCurrency", Reward(player, 0));
         ASSERT_TRUE(result.Ok()) << player << ": " << result.Error().Report();
