@@ -16,9 +16,8 @@ SharedBackend::SharedBackend(int clients, platform::backend::LocalBackendOptions
     : m_titleId(LoginSettingsTitleId(engine::Assets())), m_clients(static_cast<size_t>(clients)) {
     if (m_titleId.empty()) throw std::runtime_error("No title id in the login settings");
     options.TitleId = m_titleId;
-    auto opened = platform::backend::LocalBackend::Open(options);
-    if (!opened) throw std::runtime_error("The shared backend did not open: " + opened.Error().Report());
-    m_server = opened.Value();
+    // As the app opens it: on the server's own thread, so no client's frame waits for the file.
+    m_server = platform::backend::LocalBackend::OpenInBackground(options);
 }
 
 platform::backend::LocalBackendClient& SharedBackend::Client(int client) {

@@ -40,8 +40,8 @@ public:
     virtual void Disconnect(int client) = 0;
 };
 
-// The game backend: one LocalBackend on the shipped content and the login settings' title, and a
-// LocalBackendClient installed as each world's backend client.
+// The game backend: one LocalBackend opened in the background on the shipped content and the login
+// settings' title, and a LocalBackendClient installed as each world's backend client.
 class SharedBackend final : public SharedServer {
 public:
     // The options' title id is not read: it is the login settings'.
