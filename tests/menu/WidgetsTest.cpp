@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "menu/ContentSizeForceUpdater.h"
 #include "menu/FocusDifferentObject.h"
 #include "menu/ISpecialScrollButton.h"
 #include "menu/InfoBoxPopup.h"
@@ -267,4 +268,28 @@ WORLD_TEST(Widgets, TabsAndSelectorsColourOneSelection) {
     focus->Target = members[0];
     focus->OnPointerClick(ui::PointerEventData{});
     EXPECT_EQ(ui::EventSystem::CurrentSelectedGameObject(), members[0]);
+}
+
+WORLD_TEST(Widgets, TheContentSizeUpdaterRebuildsWhenItsChildrenParentOrVisibilityChange) {
+    engine::GameObject* list = ui::Widgets::Create("List");
+    auto* rect = list->GetComponent<ui::RectTransform>();
+    list->AddComponent<ContentSizeForceUpdater>();
+    StepFrames(2);
+    const int start = rect->LayoutRebuildCount();
+    EXPECT_GE(start, 1);
+    StepFrames(2);
+    EXPECT_EQ(rect->LayoutRebuildCount(), start) << "nothing changed";
+    engine::GameObject* row = ui::Widgets::Create("Row", list);
+    StepFrames(1);
+    EXPECT_EQ(rect->LayoutRebuildCount(), start + 1);
+    engine::GameObject* other = ui::Widgets::Create("Other");
+    list->GetTransform()->SetParent(other->GetTransform());
+    StepFrames(1);
+    EXPECT_EQ(rect->LayoutRebuildCount(), start + 2);
+    list->SetActive(false);
+    list->SetActive(true);
+    EXPECT_EQ(rect->LayoutRebuildCount(), start + 4);
+    row->GetTransform()->SetParent(nullptr);
+    StepFrames(1);
+    EXPECT_EQ(rect->LayoutRebuildCount(), start + 5);
 }
