@@ -3,6 +3,11 @@
 #include <fstream>
 
 #include "menu/ContentSizeForceUpdater.h"
+#include "menu/CurrentSceneSpritePreviewPicker.h"
+#include "menu/LoadingPanelSpriteList.h"
+#include "menu/PopulatedObjectBase.h"
+#include "menu/SimpleDragDrop.h"
+#include "platform/engine/Assets.h"
 #include "menu/FocusDifferentObject.h"
 #include "menu/ISpecialScrollButton.h"
 #include "menu/InfoBoxPopup.h"
@@ -292,4 +297,56 @@ WORLD_TEST(Widgets, TheContentSizeUpdaterRebuildsWhenItsChildrenParentOrVisibili
     row->GetTransform()->SetParent(nullptr);
     StepFrames(1);
     EXPECT_EQ(rect->LayoutRebuildCount(), start + 5);
+}
+
+namespace {
+
+struct ModeRecord {
+    std::string name;
+    int level = 0;
+};
+
+class ModeItem : public UIWindowHandler::Torvex2::MainMenu::Extra::PopulatedObjectBase<ModeRecord> {
+public:
+    int clicks = 0;
+    void OnClick() override { ++clicks; }
+};
+
+}  // namespace
+
+WORLD_TEST(Widgets, ListItemsKeepACopyOfTheirDataAndDragsMoveWhatTheyCarry) {
+    engine::GameObject* object = ui::Widgets::Create("Mode");
+    auto* button = object->AddComponent<ui::Button>();
+    auto* item = object->AddComponent<ModeItem>();
+    ModeRecord record{"Deathmatch", 3};
+    item->Init(record);
+    record.level = 9;
+    EXPECT_EQ(item->Details.level, 3);
+    button->OnPointerClick(ui::PointerEventData{});
+    EXPECT_EQ(item->clicks, 1);
+
+    engine::GameObject* card = ui::Widgets::Create("Card");
+    card->GetTransform()->SetPosition(glm::vec3(1.0f, 2.0f, 5.0f));
+    auto* drag = card->AddComponent<SimpleDragDrop>();
+    ui::PointerEventData data;
+    data.position = glm::vec2(320.0f, 180.0f);
+    drag->OnDrag(data);
+    EXPECT_EQ(card->GetTransform()->Position(), glm::vec3(320.0f, 180.0f, 5.0f));
+}
+
+WORLD_TEST(Widgets, TheScenePreviewShowsABackgroundOfTheActiveScenesMap) {
+    World().Scenes().AddScene("Quarry", [](engine::World&) {});
+    World().Scenes().LoadScene("Quarry");
+    StepFrames(1);
+    const auto list = LoadingPanelSpriteList::Load(engine::Assets::Current()->ReadJson(LoadingPanelSpriteList::kAssetPath),
+                                                   LoadingPanelSpriteList::kAssetPath);
+    ASSERT_TRUE(list.has_value());
+    engine::GameObject* object = ui::Widgets::Create("Preview", nullptr, false);
+    auto* picker = object->AddComponent<CurrentSceneSpritePreviewPicker>();
+    picker->_loadingPanelSpriteList = std::make_shared<LoadingPanelSpriteList>(*list);
+    picker->_mapNameText = ui::Widgets::Create("Name", object)->AddComponent<ui::Text>();
+    auto* image = ui::Widgets::Create("Image", object)->AddComponent<ui::Image>();
+    object->SetActive(true);
+    EXPECT_EQ(picker->_mapNameText->GetText(), "Quarry");
+    EXPECT_EQ(image->SpriteName().rfind("Loading/Quarry", 0), 0u) << image->SpriteName();
 }
