@@ -9,6 +9,7 @@
 #include "backend/PlayerProfileWindow.h"
 #include "combat/WeaponViewCamera.h"
 #include "combat/WeaponsSettings.h"
+#include "menu/WindowController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 
@@ -85,10 +86,11 @@ bool PlayerProfileSettings::IsProfileWindowOpen() {
 }
 
 void PlayerProfileSettings::StartRenderWeapons() {
+    // The bound window renders its own; else the persistent window controller carries the
+    // routine, so closing the window midway leaves the menu's previews restored.
     engine::Script* host = _playerProfileWindow.Get();
-    if (!host && IsProfileWindowOpen()) host = PlayerProfileWindow::Instance();
-    if (!host) host = Settings<WeaponsSettings>::Instance().ViewCamera();
-    if (!host || !host->GetGameObject()->ActiveInHierarchy()) {
+    if (!host) host = UIWindowHandler::WindowController::Instance();
+    if (!host->GetGameObject()->ActiveInHierarchy()) {
         engine::LogError("PlayerProfileSettings: nothing to render the profile weapons on");
         return;
     }

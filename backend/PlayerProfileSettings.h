@@ -58,7 +58,7 @@ public:
     static auto JsonFields() { return JsonHelper::Fields(JsonHelper::Field("ItemCount", &PlayerProfileSettings::ItemCount)); }
 
 private:
-    // Starts RenderWeapons on the bound window, else on the open one, else on the preview camera.
+    // Starts RenderWeapons on the bound window, else on the window controller.
     void StartRenderWeapons();
     static bool IsProfileWindowOpen();
 

@@ -1,10 +1,53 @@
 #include "boot/MainMenuScene.h"
 
+#include "combat/SoldierAnimator.h"
+#include "combat/TPWeaponViewManager.h"
+#include "menu/InfoBoxPopup.h"
 #include "platform/engine/GameObject.h"
+#include "platform/media/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
+
+namespace {
+
+// The character standing in the menu, holding what the profile window shows.
+void BuildMenuSoldier(engine::GameObject* root) {
+    engine::GameObject* soldier = engine::GameObject::Create("MenuSoldier", root->GetTransform(), false);
+    soldier->AddComponent<media::Animator>();
+    soldier->AddComponent<SoldierAnimator>();
+    engine::GameObject* weapons = engine::GameObject::Create("ThirdPersonWeapons", soldier->GetTransform());
+    auto* views = weapons->AddComponent<TPWeaponViewManager>();
+    views->_weaponsParent = weapons->GetTransform();
+    views->_meleeParent = weapons->GetTransform();
+    soldier->SetActive(true);
+}
+
+// The one message box of the menu, hidden until shown; its close button hides it.
+void BuildInfoBox(engine::GameObject* root) {
+    engine::GameObject* object = ui::Widgets::Create("InfoBoxPopup", root, false);
+    object->AddComponent<ui::Canvas>();
+    auto* box = object->AddComponent<InfoBoxPopup>();
+    engine::GameObject* panel = ui::Widgets::Create("Box", object);
+    box->_parentGO = panel;
+    box->_titleText = ui::Widgets::Create("Title", panel)->AddComponent<ui::Text>();
+    box->_descriptionText = ui::Widgets::Create("Description", panel)->AddComponent<ui::Text>();
+    const engine::Ref<InfoBoxPopup> target(box);
+    ui::Widgets::Create("Close", panel)->AddComponent<ui::Button>()->AddClickListener([target] {
+        if (target) target->Hide();
+    });
+    object->SetActive(true);
+}
+
+}  // namespace
 
 MainMenuSceneObjects MainMenuScene::Build() {
     MainMenuSceneObjects built;
-    // The remote configuration is applied by the loading scene's managers before this scene loads.
+    // The remote configuration is applied by the loading scene's managers before this scene loads;
+    // the window controller makes the canvas and its windows when the scene has loaded.
     built.Root = engine::GameObject::Create(kName);
+    BuildMenuSoldier(built.Root);
+    BuildInfoBox(built.Root);
     return built;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The main menu's scene. Its windows and managers come with the menus; until then it holds one
-// named root, built the way the match scene is (MatchScene.h), so its managers plug in here.
+// The main menu's scene: one named root holding the menu soldier and the message box, built the
+// way the match scene is (MatchScene.h), so the menu's managers plug in here. The persistent
+// window controller adds the canvas and its windows once the scene has loaded.
 #include <cstdint>
 
 namespace engine {

@@ -9,6 +9,7 @@
 #include "boot/AppInitializer.h"
 #include "boot/MainMenuScene.h"
 #include "boot/MatchScene.h"
+#include "boot/MenuTemplates.h"
 #include "boot/SettingsList.h"
 #include "core/InitSceneChanger.h"
 #include "core/InternetConnectivityChecker.h"
@@ -22,6 +23,8 @@
 #include "match/GameModeBase.h"
 #include "match/GameModeSettings.h"
 #include "menu/InternetProblemUI.h"
+#include "menu/WindowController.h"
+#include "menu/WindowControllerData.h"
 #include "menu/WeaponViewCameraTemplate.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
@@ -34,6 +37,7 @@
 #include "services/AnalyticsManager.h"
 #include "services/QualityManager.h"
 #include "services/QualityTuningManager.h"
+#include "services/SoundManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -142,6 +146,40 @@ void AddBackendManagers() {
     CreateManager<BackendMainMenuManager>("BackendMainMenuManager");
 }
 
+// The audio manager with its four sources; the menu music loops in the main menu.
+void BuildSoundManager() {
+    engine::GameObject* root = Sleeping("SoundManager");
+    auto* sound = root->AddComponent<SoundManager>();
+    auto source = [root](const char* name) {
+        return engine::GameObject::Create(name, root->GetTransform())->AddComponent<media::AudioSource>();
+    };
+    sound->MainThemeSource = source("MainTheme");
+    sound->MainThemeSource->SetClip(std::make_shared<media::AudioClip>("MainTheme", 120.0f));
+    sound->announcerSource = source("Announcer");
+    sound->inGameSource = source("InGame");
+    sound->clickAudioSource = source("Click");
+    root->SetActive(true);
+}
+
+// The persistent window controller with its templates, made from the prefabs its data names,
+// under an inactive child so they never wake.
+void BuildWindowController() {
+    engine::GameObject* root = Sleeping("WindowController");
+    auto* controller = root->AddComponent<UIWindowHandler::WindowController>();
+    engine::GameObject* templates = engine::GameObject::Create("WindowTemplates", root->GetTransform(), false);
+    using UIWindowHandler::WindowControllerData;
+    nlohmann::json json;
+    try {
+        json = engine::Assets::Current()->ReadJson(WindowControllerData::kAssetPath);
+    } catch (const engine::AssetError& e) {
+        engine::LogError(e.what());
+    }
+    controller->_data = std::make_shared<WindowControllerData>(
+        WindowControllerData::Load(json, WindowControllerData::kAssetPath, templates->GetTransform()));
+    controller->CanvasViewTemplate = MenuTemplates::kCanvasView;
+    root->SetActive(true);
+}
+
 void BuildPlaceholder(const std::string& name) { engine::GameObject::Create(name); }
 
 }  // namespace
@@ -155,6 +193,7 @@ void SceneList::RegisterScenes(engine::World& world) {
     // The training level comes with the tutorial; until then it holds one named object.
     scenes.AddScene("Training", [](engine::World&) { BuildPlaceholder("Training"); });
     WeaponViewCameraTemplate::Register(world.GetPrefabs());
+    MenuTemplates::Register(world.GetPrefabs());
     scenes.AddSceneLoadedListener([](int32_t index, const std::string& name) {
         engine::Log("Scene loaded: " + std::to_string(index) + " " + name);
     });
@@ -201,6 +240,8 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
 
     CreateManager<TimeMeasurer>("TimeMeasurer");
     BuildInternetProblemUI();
+    BuildSoundManager();
+    BuildWindowController();
     AddBackendManagers();
 
     RemoteSettingsScript* gate = BuildForceUpdateGate(values);

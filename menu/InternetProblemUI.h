@@ -25,6 +25,8 @@ public:
     // waiting image instead of the button. It starts no check of its own.
     void Click_Button();
     void OnNetworkStatusChange(EventNetworkStatusChange& message);
+    // Kept for the screens that call it; the button's one action is bound when the overlay wakes.
+    void SetButtonAction() {}
 
 protected:
     void Awake() override;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/media/AnimatorIKReceiver.h"
 
 namespace media {
@@ -121,6 +122,73 @@ int32_t Animator::CountPlays(int32_t stateHash) const {
     int32_t count = 0;
     for (const auto& entry : m_calls.Entries()) count += (entry.value.kind == CallKind::Play && entry.value.hash == stateHash) ? 1 : 0;
     return count;
+}
+
+void Animator::AddState(std::string_view name, float duration) {
+    if (m_states.size() >= kMaxStates) {
+        engine::LogError("Animator on \"" + GetGameObject()->Name() + "\": no room for state \"" + std::string(name) + "\"");
+        return;
+    }
+    m_states.push_back(State{StringToHash(name), duration, {}, {}});
+}
+
+int32_t Animator::StateIndex(std::string_view name) const {
+    const int32_t hash = StringToHash(name);
+    for (size_t i = 0; i < m_states.size(); ++i)
+        if (m_states[i].hash == hash) return static_cast<int32_t>(i);
+    engine::LogError("Animator on \"" + GetGameObject()->Name() + "\": no state \"" + std::string(name) + "\"");
+    return -1;
+}
+
+void Animator::AddTransition(std::string_view from, std::string_view to, std::vector<Condition> conditions,
+                             bool waitForDuration) {
+    const int32_t a = StateIndex(from);
+    const int32_t b = StateIndex(to);
+    if (a < 0 || b < 0) return;
+    m_states[static_cast<size_t>(a)].transitions.push_back(
+        Transition{static_cast<size_t>(b), std::move(conditions), waitForDuration});
+}
+
+void Animator::AddStateBehaviour(std::string_view state, std::shared_ptr<StateMachineBehaviour> behaviour) {
+    const int32_t index = StateIndex(state);
+    if (index < 0 || !behaviour) return;
+    m_states[static_cast<size_t>(index)].behaviours.push_back(std::move(behaviour));
+}
+
+int32_t Animator::CurrentStateHash() const { return m_states.empty() ? 0 : m_states[m_current].hash; }
+
+bool Animator::Holds(const Condition& condition) const {
+    switch (condition.mode) {
+        case Condition::Mode::If: return GetBool(condition.parameter);
+        case Condition::Mode::IfNot: return !GetBool(condition.parameter);
+        case Condition::Mode::Greater: return GetFloat(condition.parameter) > condition.threshold;
+        case Condition::Mode::Less: return GetFloat(condition.parameter) < condition.threshold;
+    }
+    return false;
+}
+
+void Animator::OnEnable() {
+    m_current = 0;
+    m_stateTime = 0.0f;
+}
+
+void Animator::Update() {
+    if (m_states.empty()) return;
+    m_stateTime += engine::Time::deltaTime() * m_speed;
+    const State& state = m_states[m_current];
+    for (const Transition& transition : state.transitions) {
+        if (transition.waitForDuration && m_stateTime < state.duration) continue;
+        bool holds = true;
+        for (const Condition& condition : transition.conditions) holds = holds && Holds(condition);
+        if (!holds) continue;
+        m_current = transition.to;
+        m_stateTime = 0.0f;
+        // A behaviour may deactivate or destroy this object: keep what it needs alive for the call.
+        const std::vector<std::shared_ptr<StateMachineBehaviour>> behaviours = m_states[m_current].behaviours;
+        const int32_t hash = m_states[m_current].hash;
+        for (const auto& behaviour : behaviours) behaviour->OnStateEnter(*this, hash);
+        return;
+    }
 }
 
 void Animator::LateUpdate() {

@@ -15,4 +15,6 @@ bool Button::Click() {
     return true;
 }
 
+void Button::OnPointerClick(const PointerEventData& /*data*/) { Click(); }
+
 }  // namespace ui

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "platform/ui/PointerEventData.h"
+
 namespace ui {
 
 class Button : public engine::Script {
@@ -30,6 +32,8 @@ public:
     // Calls the listeners in registration order when the button is clickable; returns whether it
     // did. A listener may remove listeners, deactivate or destroy the button; see ListenerList.
     virtual bool Click();
+    // A pointer click on the button clicks it.
+    void OnPointerClick(const PointerEventData& data) override;
 
 private:
     platform::services::ListenerList<> m_listeners;

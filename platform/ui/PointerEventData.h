@@ -12,6 +12,8 @@ struct PointerEventData {
     glm::vec2 position{0.0f};
     glm::vec2 delta{0.0f};
     glm::vec2 pressPosition{0.0f};
+    // Whether the pointer is being dragged (set from the first drag event until it goes up).
+    bool dragging = false;
 };
 
 }  // namespace ui

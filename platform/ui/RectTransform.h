@@ -24,12 +24,17 @@ public:
     const glm::vec2& SizeDelta() const { return m_sizeDelta; }
     void SetSizeDelta(const glm::vec2& value) { m_sizeDelta = value; }
 
+    // Lays the rectangle and its children out at once (headless: the rebuilds are counted).
+    void ForceRebuildLayoutImmediate() { ++m_layoutRebuilds; }
+    int LayoutRebuildCount() const { return m_layoutRebuilds; }
+
 private:
     glm::vec2 m_anchorMin{0.5f, 0.5f};
     glm::vec2 m_anchorMax{0.5f, 0.5f};
     glm::vec2 m_pivot{0.5f, 0.5f};
     glm::vec2 m_anchoredPosition{0.0f, 0.0f};
     glm::vec2 m_sizeDelta{100.0f, 100.0f};
+    int m_layoutRebuilds = 0;
 };
 
 }  // namespace ui

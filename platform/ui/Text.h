@@ -20,6 +20,9 @@ public:
     void SetColor(const glm::vec4& color) { m_color = color; }
     int32_t FontSize() const { return m_fontSize; }
     void SetFontSize(int32_t size) { m_fontSize = size; }
+    // The width the text wants on one line. Headless, every character (code point) is half the
+    // font size wide.
+    float PreferredWidth() const;
 
 private:
     std::string m_text;

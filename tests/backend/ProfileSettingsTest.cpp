@@ -13,6 +13,7 @@
 #include "backend/BackendLocalLayer.h"
 #include "backend/PlayerBackendData.h"
 #include "backend/PlayerProfileWindow.h"
+#include "menu/WindowController.h"
 #include "combat/TPWeaponView.h"
 #include "combat/TPWeaponViewManager.h"
 #include "combat/WeaponRosterLoader.h"
@@ -61,6 +62,8 @@ protected:
         Settings<PlayerProfileSettings>::Init(std::make_shared<PlayerProfileSettings>(), false);
         local = engine::GameObject::Create("BackendLocalLayer")->AddComponent<BackendLocalLayer>();
         local->Id = BackendDataManager::LocalPlayerBackendID();
+        // The persistent window controller of the loading scene carries the unbound renders.
+        engine::GameObject::Create("WindowController")->AddComponent<UIWindowHandler::WindowController>();
         window = engine::GameObject::Create("PlayerProfileWindow")->AddComponent<PlayerProfileWindow>();
     }
 

@@ -1,0 +1,143 @@
+#include "boot/MenuTemplates.h"
+
+#include "backend/LocalProfileClickListenerMainMenu.h"
+#include "backend/PlayerProfileWindow.h"
+#include "backend/ProfileWeaponItem.h"
+#include "menu/InputFieldContentSizeFitter.h"
+#include "menu/LoadingWindow.h"
+#include "menu/RadialSlider.h"
+#include "menu/UIObjectRotater.h"
+#include "menu/WindowButton.h"
+#include "menu/WindowController.h"
+#include "platform/ui/InputField.h"
+#include "menu/MainMenuCanvasView.h"
+#include "menu/MainMenuWindow.h"
+#include "menu/WindowAnimationStateMachineBehavior.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Prefab.h"
+#include "platform/media/Animator.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
+
+namespace MenuTemplates {
+
+namespace {
+
+using UIWindowHandler::WindowAnimationStateMachineBehavior;
+
+engine::GameObject* Child(const char* name, engine::GameObject* parent, bool active = true) {
+    return ui::Widgets::Create(name, parent, active);
+}
+
+void BuildCanvasView(engine::GameObject& root) {
+    root.AddComponent<ui::RectTransform>();
+    root.AddComponent<ui::Canvas>();
+    auto* view = root.AddComponent<UIWindowHandler::MainMenuCanvasView>();
+    view->_windowParent = Child("Windows", &root);
+    engine::GameObject* topBar = Child("TopBar", &root);
+    view->_topBar = topBar;
+    view->_topBarImage = Child("Background", topBar)->AddComponent<ui::Image>();
+    engine::GameObject* playerInfo = Child("PlayerInfo", topBar);
+    view->_playerInfoPanel = playerInfo;
+    view->_playerInfoPanelAnimator = playerInfo->AddComponent<media::Animator>();
+    view->_freeChestPanel = Child("FreeChest", topBar);
+    view->_currencyPanel = Child("Currency", topBar);
+    view->_menuHeaderText = Child("Header", topBar)->AddComponent<ui::Text>();
+    // The local name opens the profile window, once its listener has picked the local player.
+    engine::GameObject* name = Child("LocalName", topBar);
+    name->AddComponent<ui::Text>();
+    auto* button = name->AddComponent<UIWindowHandler::WindowButton>();
+    button->ChangeButtonTarget(UIWindowHandler::WindowController::Instance()->Data().GetTemplate(typeid(PlayerProfileWindow)),
+                               ButtonActions::OpenWindow);
+    name->AddComponent<LocalProfileClickListenerMainMenu>();
+}
+
+void BuildProfileWeaponItem(engine::GameObject& root) {
+    root.AddComponent<ui::RectTransform>();
+    auto* row = root.AddComponent<ProfileWeaponItem>();
+    row->_weaponNameText = Child("Name", &root)->AddComponent<ui::Text>();
+    row->_weaponLevelText = Child("Level", &root)->AddComponent<ui::Text>();
+    row->_killText = Child("Kills", &root)->AddComponent<ui::Text>();
+    row->_accuracyText = Child("Accuracy", &root)->AddComponent<ui::Text>();
+    row->_weaponImage = Child("Render", &root)->AddComponent<ui::Image>();
+}
+
+RadialSlider* Gauge(const char* name, engine::GameObject* parent) {
+    engine::GameObject* object = Child(name, parent);
+    auto* gauge = object->AddComponent<RadialSlider>();
+    gauge->MaxValue = 1.0f;  // ratios
+    gauge->TargetImage = object->AddComponent<ui::Image>();
+    gauge->TargetText = Child("Text", object)->AddComponent<ui::Text>();
+    return gauge;
+}
+
+void BuildPlayerProfileWindow(engine::GameObject& root) {
+    root.AddComponent<ui::RectTransform>();
+    auto* window = root.AddComponent<PlayerProfileWindow>();
+    window->MenuHeader = "Shared/ProfileWindow/Header";
+    window->PlayerInfoActive = false;
+    window->CurrencyActive = false;
+    engine::GameObject* panel = Child("Panel", &root);
+    window->_playerProfilePanel = panel;
+    engine::GameObject* nameObject = Child("Name", panel);
+    auto* field = nameObject->AddComponent<ui::InputField>();
+    field->textComponent = Child("Text", nameObject)->AddComponent<ui::Text>();
+    field->SetCharacterLimit(25);
+    nameObject->AddComponent<InputFieldContentSizeFitter>();
+    window->_nameInputField = field;
+    window->_editIcon = Child("EditIcon", panel)->AddComponent<ui::Image>();
+    window->_killText = Child("Kills", panel)->AddComponent<ui::Text>();
+    window->_winText = Child("Wins", panel)->AddComponent<ui::Text>();
+    window->_playTimeText = Child("PlayTime", panel)->AddComponent<ui::Text>();
+    window->_matchesText = Child("Matches", panel)->AddComponent<ui::Text>();
+    window->_accuracyText = Child("Accuracy", panel)->AddComponent<ui::Text>();
+    window->_headshotPerText = Child("Headshots", panel)->AddComponent<ui::Text>();
+    window->_killDeathRadial = Gauge("KillDeath", panel);
+    window->_winLoseRadial = Gauge("WinLose", panel);
+    window->_weaponList = Child("Weapons", panel);
+    window->_uiObjectRotater = Child("CharacterArea", panel)->AddComponent<UIObjectRotater>();
+    window->_loadingPanel = Child("Loading", &root);
+    window->_itemTemplate = kProfileWeaponItem;
+    WindowAnimationStateMachineBehavior::AddWindowAnimation(root);
+}
+
+void BuildMainMenuWindow(engine::GameObject& root) {
+    root.AddComponent<ui::RectTransform>();
+    auto* window = root.AddComponent<UIWindowHandler::Torvex2::MainMenu::MainMenuWindow>();
+    window->PlayerInfoActive = true;
+    window->FreeChestActive = true;
+    window->HeaderActive = false;
+    WindowAnimationStateMachineBehavior::AddWindowAnimation(root);
+}
+
+// Above everything, out of the histories and the back key's reach, destroyed once closed; it leaves
+// the top bar's panels as the window below set them.
+void BuildLoadingWindow(engine::GameObject& root) {
+    root.AddComponent<ui::RectTransform>();
+    auto* window = root.AddComponent<UIWindowHandler::Torvex2::MainMenu::LoadingWindow>();
+    window->AlwaysTop = true;
+    window->AddToHistory = false;
+    window->BackFunction = false;
+    window->CloseActionType = CloseActionTypes::Destroy;
+    window->DontTouch = true;
+    window->_mainTitle = Child("Title", &root)->AddComponent<ui::Text>();
+    auto* bar = Child("LoadingImage", &root)->AddComponent<ui::Image>();
+    bar->SetFillAmount(0.0f);
+    window->_loadingImage = bar;
+    WindowAnimationStateMachineBehavior::AddWindowAnimation(root);
+}
+
+}  // namespace
+
+void Register(engine::Prefabs& prefabs) {
+    prefabs.Register(kCanvasView, &BuildCanvasView);
+    prefabs.Register(kMainMenuWindow, &BuildMainMenuWindow);
+    prefabs.Register(kLoadingWindow, &BuildLoadingWindow);
+    prefabs.Register(kPlayerProfileWindow, &BuildPlayerProfileWindow);
+    prefabs.Register(kProfileWeaponItem, &BuildProfileWeaponItem);
+}
+
+}  // namespace MenuTemplates

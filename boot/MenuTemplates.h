@@ -1,0 +1,18 @@
+#pragma once
+// The menu's prefabs: the main-menu canvas and every window template the window controller's data
+// names. The window controller of the loading scene makes its templates from them.
+namespace engine {
+class Prefabs;
+}
+
+namespace MenuTemplates {
+
+inline constexpr const char* kCanvasView = "menu/MainMenuCanvasView";
+inline constexpr const char* kMainMenuWindow = "menu/MainMenuWindow";
+inline constexpr const char* kLoadingWindow = "menu/LoadingWindow";
+inline constexpr const char* kPlayerProfileWindow = "menu/PlayerProfileWindow";
+inline constexpr const char* kProfileWeaponItem = "menu/ProfileWeaponItem";
+
+void Register(engine::Prefabs& prefabs);
+
+}  // namespace MenuTemplates

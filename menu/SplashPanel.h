@@ -1,0 +1,5 @@
+#pragma once
+// A splash panel; showing it starts nothing.
+#include "platform/engine/Script.h"
+
+class SplashPanel : public engine::Script {};
