@@ -48,17 +48,22 @@ std::string DelayText(float seconds) {
 }
 
 // Catalog custom data: none gives an empty table; anything but a JSON object is an authoring error.
-CustomDataTable ParseCustomData(const std::optional<std::string>& text) {
+// The client hands it over parsed where it could; the text is parsed here otherwise.
+CustomDataTable ParseCustomData(const platform::backend::CatalogItem& item) {
     CustomDataTable table;
-    if (!text) return table;
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::exception& e) {
-        throw std::invalid_argument(std::string("custom data is not JSON: ") + e.what());
+    if (!item.CustomData) return table;
+    nlohmann::json parsedHere;
+    const nlohmann::json* json = item.ParsedCustomData.get();
+    if (!json) {
+        try {
+            parsedHere = nlohmann::json::parse(*item.CustomData);
+        } catch (const nlohmann::json::exception& e) {
+            throw std::invalid_argument(std::string("custom data is not JSON: ") + e.what());
+        }
+        json = &parsedHere;
     }
-    if (!json.is_object()) throw std::invalid_argument("custom data is not a JSON object");
-    for (auto it = json.begin(); it != json.end(); ++it) table.emplace(it.key(), it.value());
+    if (!json->is_object()) throw std::invalid_argument("custom data is not a JSON object");
+    for (auto it = json->begin(); it != json->end(); ++it) table.emplace(it.key(), it.value());
     return table;
 }
 
@@ -97,10 +102,12 @@ bool BooleanResult(const platform::backend::CloudScriptResult& result) {
     return result.FunctionResult.get<bool>();
 }
 
-// The result's text form read as JSON.
+// The result's text form read as JSON. A result that came as a value is that value already: it is
+// not written out and read back.
 nlohmann::json JsonResult(const platform::backend::CloudScriptResult& result) {
+    if (result.FunctionResult.is_null()) throw std::invalid_argument("no result");
+    if (!result.FunctionResult.is_string()) return result.FunctionResult;
     const std::optional<std::string> text = BackendDataManager::ScriptResultText(result);
-    if (!text) throw std::invalid_argument("no result");
     try {
         return nlohmann::json::parse(*text);
     } catch (const nlohmann::json::exception&) {
@@ -231,7 +238,7 @@ std::optional<std::string> BackendDataManager::ReadCatalog(const std::vector<pla
     if (!m_settings) engine::LogWarning("BackendDataManager has no BackendDataSettings: no definitions or pictures");
     for (const platform::backend::CatalogItem& item : items) {
         try {
-            const CustomDataTable customData = ParseCustomData(item.CustomData);
+            const CustomDataTable customData = ParseCustomData(item);
             if (item.ItemClass == Keys::ItemClass::Weapon) {
                 const uint8_t weaponId = DecimalText::ToByte(item.ItemId, "the weapon id");
                 auto weapon = std::make_shared<CatalogWeaponData>(

@@ -1,6 +1,8 @@
-// The frame times of a first launch, as the app runs it: the game's scene list booted from scene 0 in
-// real time against a local backend whose database is on disk, until the game is ready to start.
-// Reports the median, 99th percentile and worst frame, so a frame that waits on a disk shows.
+// The frames of a first launch, as the app runs it: the game's scene list booted from scene 0 in
+// real time against a local backend that opens its database on disk in the background, until the
+// game is ready to start. Reports the game thread's CPU time per frame (median, 99th percentile,
+// the longest and the frame that took the login answer), the wall time of the longest frame and of
+// the whole boot, so a frame that parses, waits on a disk or builds too much shows.
 #include "boot/LocalBackendSetup.h"
 #include "boot/SceneList.h"
 #include "platform/backend/IBackendClient.h"
@@ -13,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,20 +50,27 @@ struct DataFolder {
     fs::path path;
 };
 
-// The local backend opened as the app opens it.
-std::shared_ptr<platform::backend::LocalBackend> OpenBackend(const fs::path& dataDir, const engine::Assets& assets,
-                                                             std::string* error) {
-    auto server = platform::backend::LocalBackend::Open(LocalBackendSetup::OptionsFor(dataDir, assets));
-    if (!server) {
-        *error = server.Error().Report();
-        return nullptr;
-    }
-    return server.Value();
+// The calling thread's CPU time in milliseconds: what a frame costs the game thread, without the
+// time it spent descheduled on a busy machine.
+double ThreadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Boots once and adds the length of every frame, in milliseconds, to `frames`, and that of the frame
-// that took the login answer to `loginFrames`; false when the boot failed (with the reason in *error).
-bool BootOnce(std::vector<double>& frames, std::vector<double>& loginFrames, std::string* error) {
+struct Frame {
+    double cpuMs = 0.0;
+    double wallMs = 0.0;
+};
+
+struct Boot {
+    std::vector<Frame> frames;
+    std::vector<double> loginCpuMs;  // the frames that took the login answer
+    double wallMs = 0.0;            // from the world's making to the game being ready
+};
+
+// Boots once into `boot`; false when the boot failed (with the reason in *error).
+bool BootOnce(Boot& boot, std::string* error) {
     const DataFolder data;
     engine::Logger logger;
     logger.SetConsoleEnabled(false);
@@ -72,11 +82,13 @@ bool BootOnce(std::vector<double>& frames, std::vector<double>& loginFrames, std
         if (message.rfind("NewCreated : ", 0) == 0) loginAnswered = true;
     });
 
+    const auto start = Clock::now();
     engine::WorldConfig config;
     config.dataDir = data.path;
     config.logger = &logger;
-    const auto server = OpenBackend(data.path, engine::Assets(config.assetsDir), error);
-    if (!server) return false;
+    // As the app opens it: the database is made on the server's own thread.
+    const auto server = platform::backend::LocalBackend::OpenInBackground(
+        LocalBackendSetup::OptionsFor(data.path, engine::Assets(config.assetsDir)));
     platform::backend::LocalBackendClient client(server);
 
     engine::World world(config);
@@ -88,23 +100,29 @@ bool BootOnce(std::vector<double>& frames, std::vector<double>& loginFrames, std
 
     // Paced like the app: one frame per slot, each simulating the real time since the last one.
     const auto slot = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kFrameRate));
-    const auto start = Clock::now();
-    auto last = start;
-    auto next = start;
+    auto last = Clock::now();
+    auto next = last;
     while (!ready) {
         const auto begin = Clock::now();
         if (begin - start > kBootLimit) {
             *error = "the game was not ready to start within " + std::to_string(kBootLimit.count()) + " s";
             return false;
         }
+        if (server->OpenFailed()) {
+            *error = "the backend database could not be opened";
+            return false;
+        }
+        const double cpuBegin = ThreadCpuMs();
         world.Step(std::chrono::duration<float>(begin - last).count());
+        const double cpu = ThreadCpuMs() - cpuBegin;
         const auto end = Clock::now();
-        frames.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
-        if (loginAnswered.exchange(false)) loginFrames.push_back(frames.back());
+        boot.frames.push_back({cpu, std::chrono::duration<double, std::milli>(end - begin).count()});
+        if (loginAnswered.exchange(false)) boot.loginCpuMs.push_back(cpu);
         last = begin;
         next += slot;
         std::this_thread::sleep_until(next);
     }
+    boot.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     return true;
 }
 
@@ -115,27 +133,47 @@ double Percentile(const std::vector<double>& sorted, double share) {
 }
 
 void BM_BootToGameReady(benchmark::State& state) {
-    std::vector<double> frames;
-    std::vector<double> loginFrames;
+    std::vector<double> cpu;
+    std::vector<double> login;
+    double worstCpu = 0.0;
+    double worstCpuWall = 0.0;  // the wall time of the frame with the longest CPU time
+    double worstWall = 0.0;
+    double bootWall = 0.0;
+    double bootCpu = 0.0;
     int64_t boots = 0;
     for (auto _ : state) {
+        Boot boot;
         std::string error;
-        if (!BootOnce(frames, loginFrames, &error)) {
+        if (!BootOnce(boot, &error)) {
             state.SkipWithError(error.c_str());
             return;
         }
         ++boots;
+        for (const Frame& frame : boot.frames) {
+            cpu.push_back(frame.cpuMs);
+            bootCpu += frame.cpuMs;
+            worstWall = std::max(worstWall, frame.wallMs);
+            if (frame.cpuMs > worstCpu) {
+                worstCpu = frame.cpuMs;
+                worstCpuWall = frame.wallMs;
+            }
+        }
+        login.insert(login.end(), boot.loginCpuMs.begin(), boot.loginCpuMs.end());
+        bootWall += boot.wallMs;
     }
-    if (frames.empty()) return;
-    std::sort(frames.begin(), frames.end());
-    state.counters["frames_per_boot"] = static_cast<double>(frames.size()) / static_cast<double>(boots);
-    state.counters["median_frame_ms"] = Percentile(frames, 0.5);
-    state.counters["p99_frame_ms"] = Percentile(frames, 0.99);
-    state.counters["worst_frame_ms"] = frames.back();
-    if (!loginFrames.empty()) {
-        state.counters["worst_login_frame_ms"] = *std::max_element(loginFrames.begin(), loginFrames.end());
-    }
+    if (cpu.empty()) return;
+    std::sort(cpu.begin(), cpu.end());
+    const double perBoot = 1.0 / static_cast<double>(boots);
+    state.counters["frames_per_boot"] = static_cast<double>(cpu.size()) * perBoot;
+    state.counters["median_frame_cpu_ms"] = Percentile(cpu, 0.5);
+    state.counters["p99_frame_cpu_ms"] = Percentile(cpu, 0.99);
+    state.counters["longest_frame_cpu_ms"] = worstCpu;
+    state.counters["longest_frame_wall_ms"] = worstCpuWall;
+    state.counters["worst_frame_wall_ms"] = worstWall;
+    state.counters["boot_frames_cpu_ms"] = bootCpu * perBoot;
+    state.counters["boot_wall_ms"] = bootWall * perBoot;
+    if (!login.empty()) state.counters["login_frame_cpu_ms"] = *std::max_element(login.begin(), login.end());
 }
-BENCHMARK(BM_BootToGameReady)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BootToGameReady)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

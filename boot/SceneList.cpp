@@ -185,6 +185,11 @@ void BuildPlaceholder(const std::string& name) { engine::GameObject::Create(name
 }  // namespace
 
 void SceneList::RegisterScenes(engine::World& world) {
+    // What the first and loading scenes read, parsed on the loader thread meanwhile, so the frame
+    // that builds the loading scene does not parse it. The match catalogue that is read right
+    // below comes last: this thread parses what the loader has not come to yet.
+    world.GetAssets().Preload({"weapons", "settings", kLoadingValues, "backend/BackendDataSettings.json", kInitValues,
+                               "characters/AvatarSettings.json", "mapsettings", "modes"});
     engine::SceneManager& scenes = world.Scenes();
     scenes.AddScene("Init", &SceneList::BuildInit);
     scenes.AddScene("Loading", &SceneList::BuildLoading);

@@ -24,4 +24,4 @@ target_link_directories(torvex_deps INTERFACE ${BULLET_ROOT_DIR}/${BULLET_LIBRAR
 target_link_libraries(torvex_deps INTERFACE
   ${RECAST_LIBRARY} ${DETOUR_LIBRARY} ${DETOUR_CROWD_LIBRARY}
   BulletCollision LinearMath
-  PkgConfig::SQLITE3 PkgConfig::HTTPLIB)
+  PkgConfig::SQLITE3)

@@ -152,7 +152,8 @@ std::shared_ptr<T> LoadTuning(const engine::Assets& assets, std::map<std::string
                               const std::string& path, Read read) {
     const auto cached = cache.find(path);
     if (cached != cache.end()) return cached->second;
-    const nlohmann::json json = assets.ReadJson(path);
+    const auto parsed = assets.ReadShared(path);  // kept parsed by the assets, not copied
+    const nlohmann::json& json = *parsed;
     auto settings = std::make_shared<T>();
     AssetReader reader(json, path, kNotation);
     read(reader, *settings);
@@ -186,7 +187,7 @@ void WeaponRosterLoader::LoadRoster(const std::vector<std::string>& weaponFiles,
 }
 
 WeaponRosterLoader::LoadedWeapon WeaponRosterLoader::LoadWeapon(const std::string& path) {
-    return ReadWeapon(m_assets.ReadJson(path), path);
+    return ReadWeapon(*m_assets.ReadShared(path), path);
 }
 
 WeaponRosterLoader::LoadedWeapon WeaponRosterLoader::ReadWeapon(const nlohmann::json& json, const std::string& file) {

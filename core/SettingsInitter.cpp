@@ -17,7 +17,8 @@ std::vector<std::any> SettingsInitter::LoadAllSettings(const std::vector<Setting
     for (const SettingsType& type : types) {
         const std::string path = "settings/" + type.Name + ".json";
         try {
-            const nlohmann::json json = assets.ReadJson(path);
+            const auto parsed = assets.ReadShared(path);  // kept parsed by the assets, not copied
+            const nlohmann::json& json = *parsed;
             try {
                 list.push_back(type.Read(json));
             } catch (const std::exception& e) {

@@ -86,7 +86,8 @@ namespace {
 // The avatar settings file a mode names: tag materials, the damage shake, the shield effect, tag
 // height, aim smoothing and the hit sounds (clip names).
 std::shared_ptr<PlayerNetworkSettings> ReadAvatarSettings(const engine::Assets& assets, const std::string& file) {
-    const nlohmann::json json = assets.ReadJson(file);
+    const auto parsed = assets.ReadShared(file);  // kept parsed by the assets, not copied
+    const nlohmann::json& json = *parsed;
     engine::AssetReader reader(json, file, engine::AssetReader::Notation::JsonPointer);
     auto settings = std::make_shared<PlayerNetworkSettings>();
     settings->PlayerTagMaterialRedTeam = reader.RequiredText("PlayerTagMaterialRedTeam");
@@ -119,7 +120,8 @@ std::shared_ptr<PlayerNetworkSettings> ReadAvatarSettings(const engine::Assets& 
 
 std::shared_ptr<GameModeBase> GameModeSettings::LoadGameMode(
     const engine::Assets& assets, const std::string& file, std::map<std::string, std::shared_ptr<MapSettings>>& maps) {
-    const nlohmann::json json = assets.ReadJson(file);
+    const auto parsed = assets.ReadShared(file);  // kept parsed by the assets, not copied
+    const nlohmann::json& json = *parsed;
     if (!json.is_object()) throw engine::AssetError(file, "expected an object");
     const auto type = json.find("Type");
     if (type == json.end() || !type->is_number_integer())
@@ -145,7 +147,7 @@ std::shared_ptr<GameModeBase> GameModeSettings::LoadGameMode(
             if (!map) {
                 auto read = std::make_shared<MapSettings>();
                 try {
-                    JsonHelper::FromJson(assets.ReadJson(mapFile), *read);
+                    JsonHelper::FromJson(*assets.ReadShared(mapFile), *read);
                 } catch (const engine::AssetError&) {
                     maps.erase(mapFile);
                     throw;

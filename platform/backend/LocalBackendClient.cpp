@@ -43,6 +43,16 @@ struct TypedReply : Reply {
     std::optional<BackendResult<T>> result;
 };
 
+// The catalog's custom data parsed where the answer is made, so the game thread that reads it
+// does not parse it again. Text that does not parse stays text only: its reader reports it.
+void ParseCustomData(std::vector<CatalogItem>& items) {
+    for (CatalogItem& item : items) {
+        if (!item.CustomData) continue;
+        nlohmann::json parsed = nlohmann::json::parse(*item.CustomData, nullptr, false);
+        if (!parsed.is_discarded()) item.ParsedCustomData = std::make_shared<const nlohmann::json>(std::move(parsed));
+    }
+}
+
 // Stepped time waits for an answer that is due, so a run sees the same frames every time.
 bool AwaitsDueAnswers(engine::World* world) {
     return !world || dynamic_cast<const engine::SteppedStopwatch*>(&world->Stopwatch()) != nullptr;
@@ -230,7 +240,11 @@ void LocalBackendClient::GetCatalogItems(const std::string& catalogVersion,
                                          ResultCallback<std::vector<CatalogItem>> onResult, ErrorCallback onError) {
     Send<std::vector<CatalogItem>>(
         BackendOperation::GetCatalogItems, {{"CatalogVersion", catalogVersion}},
-        [=](LocalBackend& server, const std::string& ticket) { return server.GetCatalogItems(ticket, catalogVersion); },
+        [=](LocalBackend& server, const std::string& ticket) {
+            BackendResult<std::vector<CatalogItem>> result = server.GetCatalogItems(ticket, catalogVersion);
+            if (result) ParseCustomData(result.Value());
+            return result;
+        },
         std::move(onResult), std::move(onError));
 }
 

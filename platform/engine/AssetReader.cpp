@@ -1,5 +1,6 @@
 #include "platform/engine/AssetReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <exception>
@@ -36,6 +37,12 @@ std::string AssetReader::PathOf(std::string_view member) const {
     return m_path.empty() ? std::string(member) : m_path + "." + std::string(member);
 }
 
+std::string AssetReader::PathOf(const Place& place) const {
+    std::string path = place.path ? *place.path : PathOf(place.member);
+    if (place.index == static_cast<size_t>(-1)) return path;
+    return ElementPathOf(path, place.index);
+}
+
 std::string AssetReader::ElementPathOf(const std::string& path, size_t index) const {
     if (m_notation == Notation::JsonPointer) return path + "/" + std::to_string(index);
     return path + "[" + std::to_string(index) + "]";
@@ -69,9 +76,9 @@ std::string AssetReader::FoundShape(const Json& value) const {
 }
 
 const AssetReader::Json* AssetReader::Find(std::string_view member) {
-    m_read.insert(std::string(member));
     const auto it = m_object->find(member);
     if (it == m_object->end()) return nullptr;
+    m_read.push_back(&*it);
     if (m_notation == Notation::MemberPath && it->is_null()) return nullptr;
     return &*it;
 }
@@ -82,13 +89,13 @@ const AssetReader::Json& AssetReader::Require(std::string_view member) {
     return *value;
 }
 
-std::string AssetReader::TextOf(const Json& value, const std::string& path) const {
-    if (!value.is_string()) FailAt(path, "expected a text, found " + Found(value));
+std::string AssetReader::TextOf(const Json& value, const Place& place) const {
+    if (!value.is_string()) FailAt(PathOf(place), "expected a text, found " + Found(value));
     return value.get<std::string>();
 }
 
-int32_t AssetReader::IntOf(const Json& value, const std::string& path, int64_t minimum, int64_t maximum) const {
-    if (!value.is_number_integer()) FailAt(path, "expected a whole number, found " + Found(value));
+int32_t AssetReader::IntOf(const Json& value, const Place& place, int64_t minimum, int64_t maximum) const {
+    if (!value.is_number_integer()) FailAt(PathOf(place), "expected a whole number, found " + Found(value));
     bool inRange = false;
     int64_t number = 0;
     if (value.is_number_unsigned()) {
@@ -101,6 +108,7 @@ int32_t AssetReader::IntOf(const Json& value, const std::string& path, int64_t m
         inRange = number >= minimum && number <= maximum;
     }
     if (!inRange) {
+        const std::string path = PathOf(place);
         if (m_notation == Notation::JsonPointer) {
             FailAt(path, "expected a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum) +
                              ", found " + value.dump());
@@ -110,32 +118,36 @@ int32_t AssetReader::IntOf(const Json& value, const std::string& path, int64_t m
     return static_cast<int32_t>(number);
 }
 
-float AssetReader::NumberOf(const Json& value, const std::string& path) const {
-    if (!value.is_number()) FailAt(path, "expected a number, found " + Found(value));
+float AssetReader::NumberOf(const Json& value, const Place& place) const {
+    if (!value.is_number()) FailAt(PathOf(place), "expected a number, found " + Found(value));
     const double number = value.get<double>();
     if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
-        if (m_notation == Notation::JsonPointer) FailAt(path, "expected a finite number, found " + value.dump());
-        FailAt(path, value.dump() + " is not a finite float");
+        if (m_notation == Notation::JsonPointer) FailAt(PathOf(place), "expected a finite number, found " + value.dump());
+        FailAt(PathOf(place), value.dump() + " is not a finite float");
     }
     return static_cast<float>(number);
 }
 
 template <int N, class V>
-V AssetReader::VectorOf(const Json& value, const std::string& path) const {
-    const std::string problem = "expected an array of " + std::to_string(N) + " numbers, found ";
-    if (!value.is_array() || value.size() != N) FailAt(path, problem + Found(value));
+V AssetReader::VectorOf(const Json& value, const Place& place) const {
+    const auto problem = [&value, this] {
+        return "expected an array of " + std::to_string(N) + " numbers, found " + Found(value);
+    };
+    if (!value.is_array() || value.size() != N) FailAt(PathOf(place), problem());
     V result{};
     for (int i = 0; i < N; ++i) {
         const Json& element = value[static_cast<size_t>(i)];
         if (m_notation == Notation::JsonPointer) {
-            result[i] = NumberOf(element, ElementPathOf(path, static_cast<size_t>(i)));
+            Place elementPlace = place;
+            elementPlace.index = static_cast<size_t>(i);
+            result[i] = NumberOf(element, elementPlace);
             continue;
         }
         // Member paths name the whole array for a bad element.
-        if (!element.is_number()) FailAt(path, problem + Found(value));
+        if (!element.is_number()) FailAt(PathOf(place), problem());
         const double number = element.get<double>();
         if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
-            FailAt(path, problem + Found(value));
+            FailAt(PathOf(place), problem());
         }
         result[i] = static_cast<float>(number);
     }
@@ -146,7 +158,7 @@ template <int N, class V>
 V AssetReader::Vector(std::string_view member, std::optional<V> fallback) {
     const Json* value = fallback ? Find(member) : &Require(member);
     if (!value) return *fallback;
-    return VectorOf<N, V>(*value, PathOf(member));
+    return VectorOf<N, V>(*value, Place{member});
 }
 
 bool AssetReader::Bool(std::string_view member, bool fallback) {
@@ -159,17 +171,17 @@ bool AssetReader::Bool(std::string_view member, bool fallback) {
 int32_t AssetReader::Int(std::string_view member, int32_t fallback, int32_t minimum, int32_t maximum) {
     const Json* value = Find(member);
     if (!value) return fallback;
-    return IntOf(*value, PathOf(member), minimum, maximum);
+    return IntOf(*value, Place{member}, minimum, maximum);
 }
 
 int32_t AssetReader::RequiredInt(std::string_view member, int32_t minimum, int32_t maximum) {
-    return IntOf(Require(member), PathOf(member), minimum, maximum);
+    return IntOf(Require(member), Place{member}, minimum, maximum);
 }
 
 float AssetReader::Number(std::string_view member, std::optional<float> fallback) {
     const Json* value = fallback ? Find(member) : &Require(member);
     if (!value) return *fallback;
-    return NumberOf(*value, PathOf(member));
+    return NumberOf(*value, Place{member});
 }
 
 float AssetReader::Positive(std::string_view member) {
@@ -180,11 +192,11 @@ float AssetReader::Positive(std::string_view member) {
 
 std::string AssetReader::Text(std::string_view member, const std::string& fallback) {
     const Json* value = Find(member);
-    return value ? TextOf(*value, PathOf(member)) : fallback;
+    return value ? TextOf(*value, Place{member}) : fallback;
 }
 
 std::string AssetReader::RequiredText(std::string_view member) {
-    return TextOf(Require(member), PathOf(member));
+    return TextOf(Require(member), Place{member});
 }
 
 std::string AssetReader::Name(std::string_view member) {
@@ -216,7 +228,7 @@ glm::vec3 AssetReader::Size(std::string_view member) {
 }
 
 glm::vec3 AssetReader::Vec3Of(const Json& value, const std::string& path) const {
-    return VectorOf<3, glm::vec3>(value, path);
+    return VectorOf<3, glm::vec3>(value, Place{{}, &path});
 }
 
 std::optional<AnimationCurve> AssetReader::Curve(std::string_view member) {
@@ -257,7 +269,7 @@ std::vector<AssetReader> AssetReader::Objects(std::string_view member, bool requ
 
 void AssetReader::Finish() const {
     for (auto it = m_object->begin(); it != m_object->end(); ++it) {
-        if (!m_read.contains(it.key())) Fail(it.key(), "is not a known member");
+        if (std::find(m_read.begin(), m_read.end(), &*it) == m_read.end()) Fail(it.key(), "is not a known member");
     }
 }
 

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -95,6 +94,15 @@ public:
     static std::string Describe(const Json& value);
 
 private:
+    // A place named only when an error needs its text: a member of this object, or a path made
+    // already; an element of it when index is set.
+    struct Place {
+        std::string_view member;
+        const std::string* path = nullptr;
+        size_t index = static_cast<size_t>(-1);
+    };
+    std::string PathOf(const Place& place) const;
+
     const Json* Find(std::string_view member);
     const Json& Require(std::string_view member);
     std::string ElementPathOf(const std::string& path, size_t index) const;
@@ -102,11 +110,11 @@ private:
     // an array was.
     std::string Found(const Json& value) const;
     std::string FoundShape(const Json& value) const;
-    std::string TextOf(const Json& value, const std::string& path) const;
-    int32_t IntOf(const Json& value, const std::string& path, int64_t minimum, int64_t maximum) const;
-    float NumberOf(const Json& value, const std::string& path) const;
+    std::string TextOf(const Json& value, const Place& place) const;
+    int32_t IntOf(const Json& value, const Place& place, int64_t minimum, int64_t maximum) const;
+    float NumberOf(const Json& value, const Place& place) const;
     template <int N, class V>
-    V VectorOf(const Json& value, const std::string& path) const;
+    V VectorOf(const Json& value, const Place& place) const;
     template <int N, class V>
     V Vector(std::string_view member, std::optional<V> fallback);
     template <class E>
@@ -116,7 +124,7 @@ private:
     std::string m_file;
     Notation m_notation;
     std::string m_path;
-    std::set<std::string, std::less<>> m_read;
+    std::vector<const Json*> m_read;  // the members found, for Finish
 };
 
 template <class E>

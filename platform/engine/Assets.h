@@ -5,12 +5,21 @@
 // problem: the file is missing or unreadable, its JSON does not parse (with line and column), the
 // path leaves the assets folder, or (Load) its content does not fit the type read (with
 // nlohmann's message, or the loader's own).
+//
+// A file is parsed once: the parsed form is kept in a store that copies of one Assets share, and
+// handed out again while the file keeps its size and modification time. Preload parses files on a
+// loader thread ahead of their use, so the frame that reads them finds them parsed. The store is
+// thread-safe and bounded (kMaxStoredBytes of file text); a file that does not parse is never kept,
+// so its reader gets the error.
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #ifndef TORVEX_ASSETS_DIR
 #define TORVEX_ASSETS_DIR "assets"
@@ -39,9 +48,20 @@ public:
 
     const std::filesystem::path& Root() const { return m_root; }
 
-    // Reads and parses the file. Throws AssetError (see above). The path must be relative and use
-    // no ".." component; "/" separates folders.
+    // Reads and parses the file, or copies the parsed form kept of it. Throws AssetError (see
+    // above). The path must be relative and use no ".." component; "/" separates folders.
     nlohmann::json ReadJson(const std::string& relativePath) const;
+    // ReadJson without the copy: the kept parsed form itself, shared and never changed.
+    std::shared_ptr<const nlohmann::json> ReadShared(const std::string& relativePath) const;
+
+    // Parses, on the store's loader thread, the named files and the .json files under the named
+    // folders (recursively), in that order; a reader of one of them that comes while it is being
+    // parsed waits for it rather than parsing it twice. Returns at once; errors are left for the
+    // readers. Paths that are not acceptable are skipped.
+    void Preload(const std::vector<std::string>& relativePaths) const;
+
+    // The most file text the store keeps parsed; a file past it is parsed at each read.
+    static constexpr size_t kMaxStoredBytes = size_t(16) << 20;
 
     // ReadJson, then j.get<T>(); an exception thrown while converting (nlohmann's, or a loader's
     // std::exception) becomes an AssetError naming the file and carrying the original message.
@@ -62,14 +82,16 @@ private:
     // Root() / relativePath, or an AssetError for a path that would leave the root.
     std::filesystem::path Resolve(const std::string& relativePath) const;
 
+    struct Store;
     std::filesystem::path m_root;
+    std::shared_ptr<Store> m_store;
 };
 
 template <class T>
 T Assets::Load(const std::string& relativePath) const {
-    const nlohmann::json j = ReadJson(relativePath);
+    const std::shared_ptr<const nlohmann::json> j = ReadShared(relativePath);
     try {
-        return j.get<T>();
+        return j->get<T>();
     } catch (const AssetError&) {
         throw;  // already names its file
     } catch (const std::exception& e) {

@@ -5,18 +5,28 @@
 #include "platform/engine/World.h"
 #include "platform/services/WebUrl.h"
 
-#include <httplib.h>
+#include "platform/services/HttpTransport.h"
 
-#include <condition_variable>
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <utility>
+#include <vector>
+
+#ifndef TORVEX_HTTP_MODULE
+#define TORVEX_HTTP_MODULE "libtorvex_http.so"
+#endif
 
 namespace platform::services {
 
 struct HttpWebClient::Callbacks {
     std::unordered_map<uint64_t, Done> byId;
+    bool moduleErrorLogged = false;
 
     // Main thread: runs and forgets the request's callback.
     static void Answer(const std::weak_ptr<Callbacks>& callbacks, uint64_t id, int32_t status, const std::string& body,
@@ -28,6 +38,14 @@ struct HttpWebClient::Callbacks {
         const Done done = std::move(it->second);
         live->byId.erase(it);
         if (done) done(status, body, error);  // last: it may destroy the client
+    }
+
+    // Main thread: a missing module fails every request alike; it is named in the log once.
+    static void LogModuleError(const std::weak_ptr<Callbacks>& callbacks, const std::string& error) {
+        const std::shared_ptr<Callbacks> live = callbacks.lock();
+        if (!live || live->moduleErrorLogged) return;
+        live->moduleErrorLogged = true;
+        engine::LogError("Web GET: " + error);
     }
 };
 
@@ -43,7 +61,7 @@ struct HttpWebClient::Worker {
     std::condition_variable wake;
     std::deque<Job> jobs;        // guarded by mutex
     bool stopping = false;       // guarded by mutex
-    httplib::Client* active = nullptr;  // guarded by mutex: the request in flight, for cancelling
+    IHttpSession* active = nullptr;  // guarded by mutex: the request in flight, for cancelling
 };
 
 namespace {
@@ -52,7 +70,39 @@ struct Answer {
     int32_t status = 0;
     std::string body;
     std::string error;
+    bool moduleMissing = false;
 };
+
+// Beside the executable first (an installed game), then where the build put it.
+std::vector<std::filesystem::path> ModuleCandidates() {
+    std::vector<std::filesystem::path> candidates;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) candidates.push_back(self.parent_path() / std::filesystem::path(TORVEX_HTTP_MODULE).filename());
+    candidates.emplace_back(TORVEX_HTTP_MODULE);
+    return candidates;
+}
+
+// Worker thread: the HTTP module, loaded on the first request. It stays loaded for the rest of
+// the process (the TLS stack does not unload cleanly); a second client finds it loaded already.
+IHttpModule* LoadModule(std::string* error) {
+    std::string reasons;
+    for (const std::filesystem::path& candidate : ModuleCandidates()) {
+        void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (!handle) {
+            const char* reason = ::dlerror();
+            reasons += std::string(reasons.empty() ? "" : "; ") + (reason ? reason : candidate.string());
+            continue;
+        }
+        const auto entry = reinterpret_cast<HttpModuleEntry>(::dlsym(handle, kHttpModuleEntry));
+        if (entry) {
+            if (IHttpModule* module = entry()) return module;
+        }
+        reasons += std::string(reasons.empty() ? "" : "; ") + candidate.string() + " has no " + kHttpModuleEntry;
+    }
+    *error = "the HTTP module could not be loaded (" + reasons + ")";
+    return nullptr;
+}
 
 }  // namespace
 
@@ -64,7 +114,7 @@ HttpWebClient::~HttpWebClient() {
         std::lock_guard lock(m_worker->mutex);
         m_worker->stopping = true;
         m_worker->jobs.clear();
-        if (m_worker->active) m_worker->active->stop();
+        if (m_worker->active) m_worker->active->Stop();
     }
     m_worker->wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
@@ -74,6 +124,8 @@ HttpWebClient::~HttpWebClient() {
 void HttpWebClient::EnsureWorker() {
     if (m_thread.joinable()) return;
     m_thread = std::thread([worker = m_worker, settings = m_settings] {
+        IHttpModule* module = nullptr;
+        std::string moduleError;  // set once loading failed: it is not tried again
         for (;;) {
             Worker::Job job;
             {
@@ -84,45 +136,39 @@ void HttpWebClient::EnsureWorker() {
                 worker->jobs.pop_front();
             }
 
-            httplib::Client client(job.url.host, job.url.port);
-            client.set_connection_timeout(settings.connectTimeoutSeconds, 0);
-            client.set_read_timeout(settings.readTimeoutSeconds, 0);
-            client.set_url_encode(false);  // the caller's encoding is sent as it is
-            {
-                std::lock_guard lock(worker->mutex);
-                if (worker->stopping) return;
-                worker->active = &client;
-            }
-
+            if (!module && moduleError.empty()) module = LoadModule(&moduleError);
             Answer answer;
-            bool tooLarge = false;
-            const httplib::Result result = client.Get(job.url.target, [&](const char* data, size_t length) {
-                if (answer.body.size() + length > settings.maxBodyBytes) {
-                    tooLarge = true;
-                    return false;
-                }
-                answer.body.append(data, length);
-                return true;
-            });
-
-            bool stopping;
-            {
-                std::lock_guard lock(worker->mutex);
-                worker->active = nullptr;
-                stopping = worker->stopping;
-            }
-            if (stopping) return;
-
-            if (tooLarge) {
-                answer = {0, {}, "the answer is larger than " + std::to_string(settings.maxBodyBytes) + " bytes"};
-            } else if (!result) {
-                answer = {0, {}, "request to " + job.url.Origin() + " failed: " + httplib::to_string(result.error())};
+            if (!module) {
+                answer = {0, {}, "request to " + job.url.Origin() + " failed: " + moduleError, true};
             } else {
-                answer.status = result->status;
+                const std::unique_ptr<IHttpSession> session = module->Open(
+                    job.url.host, job.url.port, settings.connectTimeoutSeconds, settings.readTimeoutSeconds);
+                {
+                    std::lock_guard lock(worker->mutex);
+                    if (worker->stopping) return;
+                    worker->active = session.get();
+                }
+                HttpAnswer reply = session->Get(job.url.target, settings.maxBodyBytes);
+                bool stopping;
+                {
+                    std::lock_guard lock(worker->mutex);
+                    worker->active = nullptr;
+                    stopping = worker->stopping;
+                }
+                if (stopping) return;
+
+                if (reply.tooLarge) {
+                    answer = {0, {}, "the answer is larger than " + std::to_string(settings.maxBodyBytes) + " bytes"};
+                } else if (reply.status == 0) {
+                    answer = {0, {}, "request to " + job.url.Origin() + " failed: " + reply.error};
+                } else {
+                    answer = {reply.status, std::move(reply.body), {}};
+                }
             }
             // The callback is looked up on the main thread, so it never leaves it.
             if (auto queue = job.queue.lock()) {
                 queue->Post([callbacks = std::move(job.callbacks), id = job.id, answer = std::move(answer)] {
+                    if (answer.moduleMissing) Callbacks::LogModuleError(callbacks, answer.error);
                     Callbacks::Answer(callbacks, id, answer.status, answer.body, answer.error);
                 });
             }

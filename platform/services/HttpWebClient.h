@@ -1,13 +1,16 @@
 #pragma once
 // The web client on cpp-httplib. Requests run one at a time, in call order, on one worker thread
-// that the client starts on first use; each answer is posted to the main-thread queue of the world
-// that made the request and its callback runs there. Destroying the client cancels the request in
-// flight, drops the waiting ones and joins the worker (waiting at most the time-outs for a request
-// that was just starting); their callbacks never run.
+// that the client starts on first use; the worker loads the HTTP module (see HttpTransport.h) with
+// its first request, so a game that sends nothing never loads the library or its TLS stack. Each
+// answer is posted to the main-thread queue of the world that made the request and its callback
+// runs there. Destroying the client cancels the request in flight, drops the waiting ones and joins
+// the worker (waiting at most the time-outs for a request that was just starting); their callbacks
+// never run.
 //
-// The client logs a refused URL (without its query, which may carry private data) and nothing
-// about failed requests: their callers get the error text. A request made where no world runs
-// throws std::logic_error.
+// The client logs a refused URL (without its query, which may carry private data), a module that
+// cannot be loaded (once: every request then fails with that reason) and nothing about failed
+// requests: their callers get the error text. A request made where no world runs throws
+// std::logic_error.
 #include "platform/services/IWebClient.h"
 
 #include <cstddef>

@@ -289,3 +289,23 @@ TEST(AppLog, WorldLinesCarryTheFrameAndGameTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The HTTP library and the TLS stack it is built with come with the first web request only: a
+// boot to the ready game sends none, so the process never loads them (the dynamic loader's own
+// report of the files it opens says so).
+TEST(AppLibraries, ABootToTheReadyGameLoadsNoHttpOrTlsLibrary) {
+    const TempFolder temp;
+    ::setenv("LD_DEBUG", "files", 1);
+    const AppRun run = RunApp({"--fast", "--frames", "120", "--data-dir", (temp.Path() / "data").string()});
+    ::unsetenv("LD_DEBUG");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_NE(run.output.find("the game is ready to start"), std::string::npos) << run.output;
+    ASSERT_NE(run.output.find("file=libc.so"), std::string::npos) << "the loader's report is missing";
+    for (const char* library : {"httplib", "libssl", "libcrypto", "libtorvex_http"}) {
+        EXPECT_EQ(run.output.find(library), std::string::npos) << library;
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "tests/support/LockstepRunner.h"
 
 #include <chrono>
+#include <optional>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -279,6 +280,26 @@ WORLD_TEST_F(BackendClient, AnswersForAGoneClientOrWorldAreDropped) {
     client.reset();
     StepFrames(5);
     EXPECT_FALSE(answered);
+}
+
+// The catalog's custom data reaches the game parsed as well as in its wire form (text), so the
+// game thread does not parse it again; the two say the same.
+WORLD_TEST_F(BackendClient, CatalogCustomDataArrivesParsedBesideItsText) {
+    LogIn();
+    std::optional<std::vector<platform::backend::CatalogItem>> items;
+    client->GetCatalogItems("OfflineCatalog", [&](const auto& answer) { items = answer; }, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return items.has_value(); }));
+    int32_t withData = 0;
+    for (const platform::backend::CatalogItem& item : *items) {
+        if (!item.CustomData) {
+            EXPECT_FALSE(item.ParsedCustomData) << item.ItemId;
+            continue;
+        }
+        ++withData;
+        ASSERT_TRUE(item.ParsedCustomData) << item.ItemId;
+        EXPECT_EQ(*item.ParsedCustomData, nlohmann::json::parse(*item.CustomData)) << item.ItemId;
+    }
+    EXPECT_GT(withData, 0);
 }
 
 WORLD_TEST_F(BackendClient, TheGameReachesTheClientOfItsThread) {

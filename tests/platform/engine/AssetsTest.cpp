@@ -15,6 +15,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using engine::AnimationCurve;
@@ -131,6 +132,57 @@ TEST(Assets, ConversionErrorsNameTheFileAndTheField) {
     EXPECT_EQ(zero, "Asset weapons/zero.json: damage must be positive");
     const std::string curve = ErrorOf([&] { (void)assets.Load<TestWeapon>("weapons/curve.json"); });
     EXPECT_EQ(curve, "Asset weapons/curve.json: (/spread/1) curve key 1: key 'value' not found");
+}
+
+// A file is parsed once for every copy of the assets, and again once it is rewritten.
+TEST(Assets, AFileIsParsedOnceUntilItIsRewritten) {
+    TempFolder dir;
+    const fs::path file = dir.Path() / "weapons" / "ak.json";
+    WriteBytes(file, R"({"name": "AK", "damage": 30})");
+    const Assets assets(dir.Path());
+    const Assets copy = assets;
+    const auto first = assets.ReadShared("weapons/ak.json");
+    EXPECT_EQ(assets.ReadShared("./weapons/ak.json"), first);
+    EXPECT_EQ(copy.ReadShared("weapons/ak.json"), first);
+    EXPECT_EQ(assets.ReadJson("weapons/ak.json"), *first);
+
+    WriteBytes(file, R"({"name": "AK", "damage": 31})");  // same size, newer time
+    EXPECT_EQ(assets.ReadJson("weapons/ak.json").at("damage"), 31);
+    WriteBytes(file, R"({"name": "AK", "damage": 30)");
+    const std::string broken = ErrorOf([&] { (void)assets.ReadJson("weapons/ak.json"); });
+    EXPECT_EQ(broken.rfind("Asset weapons/ak.json: parse error", 0), 0u) << broken;
+    fs::remove(file);
+    const std::string gone = ErrorOf([&] { (void)copy.ReadShared("weapons/ak.json"); });
+    EXPECT_EQ(gone.rfind("Asset weapons/ak.json: file not found", 0), 0u) << gone;
+}
+
+// Preloaded files read as they would without it, while the loader is still at work or after;
+// what does not parse is reported to its reader, and paths that are no assets are skipped.
+TEST(Assets, PreloadedFilesReadAsTheirTextSays) {
+    TempFolder dir;
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "settings/sub" + std::to_string(i % 3) + "/s" + std::to_string(i) + ".json";
+        WriteBytes(dir.Path() / name, R"({"index": )" + std::to_string(i) + R"(, "list": [1, 2, 3]})");
+        names.push_back(name);
+    }
+    WriteBytes(dir.Path() / "settings" / "broken.json", "{\"index\": ");
+    WriteBytes(dir.Path() / "settings" / "notes.txt", "not an asset");
+    WriteBytes(dir.Path() / "outside.json", "{}");
+    const Assets assets(dir.Path() / "");
+    {
+        const Assets reader = assets;
+        reader.Preload({"settings", "missing", "../outside.json", "", "settings/sub0/s0.json"});
+        // Read backwards, so most reads come before the loader got to the file.
+        for (int i = static_cast<int>(names.size()) - 1; i >= 0; --i) {
+            EXPECT_EQ(reader.ReadShared(names[static_cast<size_t>(i)])->at("index"), i) << names[static_cast<size_t>(i)];
+        }
+        const std::string broken = ErrorOf([&] { (void)reader.ReadJson("settings/broken.json"); });
+        EXPECT_EQ(broken.rfind("Asset settings/broken.json: parse error", 0), 0u) << broken;
+    }
+    // A second preload of the same files finds them parsed; the store ends with its last copy.
+    assets.Preload({"settings"});
+    EXPECT_EQ(assets.ReadShared(names[7])->at("index"), 7);
 }
 
 TEST(Assets, AssetErrorKeepsItsParts) {
