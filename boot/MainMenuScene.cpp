@@ -2,8 +2,11 @@
 
 #include "combat/SoldierAnimator.h"
 #include "combat/TPWeaponViewManager.h"
+#include "combat/WeaponViewTemplates.h"
+#include "combat/WeaponsSettings.h"
 #include "menu/InfoBoxPopup.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
 #include "platform/media/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -47,6 +50,8 @@ MainMenuSceneObjects MainMenuScene::Build() {
     // The remote configuration is applied by the loading scene's managers before this scene loads;
     // the window controller makes the canvas and its windows when the scene has loaded.
     built.Root = engine::GameObject::Create(kName);
+    // The menu soldier holds the roster's third-person models, as the match's avatars do.
+    if (Settings<WeaponsSettings>::IsLoaded()) WeaponViewTemplates::Register(Settings<WeaponsSettings>::Instance(), engine::World::Get());
     BuildMenuSoldier(built.Root);
     BuildInfoBox(built.Root);
     return built;
