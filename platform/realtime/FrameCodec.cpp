@@ -238,13 +238,13 @@ void PutBatch(Writer& w, const PropertyBatch& batch) {
     }
 }
 
-PropertyBatch GetBatch(Reader& r) {
-    PropertyBatch batch(r.Count(3));
+// Into a batch whose keys keep their room from frame to frame.
+void GetBatchInto(Reader& r, PropertyBatch& batch) {
+    batch.resize(r.Count(3));
     for (auto& [key, value] : batch) {
-        key = r.Text(FrameCodec::kMaxKeyLength);
+        r.TextInto(key, FrameCodec::kMaxKeyLength);
         value = GetValue(r);
     }
-    return batch;
 }
 
 void PutProperties(Writer& w, const Properties& props) {
@@ -361,7 +361,7 @@ bool FrameCodec::DecodeInto(std::span<const uint8_t> bytes, Frame& f, std::strin
     f.Time = 0.0;
     f.Text.clear();
     if (f.Options != RoomOptions{}) f.Options = RoomOptions{};
-    f.Batch.clear();
+    if (!(fields & kBatch)) f.Batch.clear();
     f.Values.clear();
     f.Members.clear();
     try {
@@ -381,7 +381,7 @@ bool FrameCodec::DecodeInto(std::span<const uint8_t> bytes, Frame& f, std::strin
             f.Options.LobbyKeys.resize(r.Count(2));
             for (std::string& key : f.Options.LobbyKeys) key = r.Text(kMaxKeyLength);
         }
-        if (fields & kBatch) f.Batch = GetBatch(r);
+        if (fields & kBatch) GetBatchInto(r, f.Batch);
         if (fields & kValues) {
             f.Values.resize(r.Count(1));
             for (Value& v : f.Values) v = GetValue(r);

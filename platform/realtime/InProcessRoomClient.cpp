@@ -303,21 +303,18 @@ void InProcessRoomClient::SendCall(int32_t viewId, const std::string& name, RpcT
                                    int32_t memberId) {
     if (!m_inRoom) return LogOnce("call \"" + name + "\" outside a room dropped");
     if (!CheckCustomTypes(args, "call \"" + name + "\"")) return;
-    Frame f = Make(FrameKind::SendCall);
+    // A reused frame, so a steady stream of calls allocates nothing; the sender's own copy may
+    // send again from its receiver, which takes the next one.
+    const DepthLease lease(m_sendFrames, m_sendDepth);
+    Frame& f = *lease;
+    f.Kind = FrameKind::SendCall;
     f.MemberId = memberId;
     f.Other = viewId;
     f.Flags = static_cast<uint8_t>(target);
     f.Text = name;
-    f.Values = std::move(args);
+    f.Values.assign(std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
     if (target == RpcTarget::All || target == RpcTarget::AllBuffered) {
-        Frame own = Make(FrameKind::Call);
-        own.MemberId = m_localId;
-        own.SenderWasMaster = IsMaster();
-        own.Time = Time();
-        own.Other = viewId;
-        own.Text = name;
-        own.Values = f.Values;
-        Deliver(own);
+        DeliverCall(viewId, name, f.Values, m_localId, IsMaster(), Time());
     }
     if (m_offline) {
         const bool toSelf = target == RpcTarget::AllViaServer || target == RpcTarget::AllBufferedViaServer ||
@@ -374,7 +371,28 @@ double InProcessRoomClient::Time() const {
     return m_timeSynced ? m_timeBase + (m_clock() - m_localBase) : 0.0;
 }
 
+void InProcessRoomClient::DeliverCall(int32_t viewId, const std::string& name, const std::vector<Value>& args,
+                                      int32_t senderId, bool senderWasMaster, double sentTime) {
+    auto it = m_views.find(viewId);
+    if (it == m_views.end()) {
+        LogOnce("call \"" + name + "\" from member " + std::to_string(senderId) + " for unknown view id " +
+                    std::to_string(viewId) + " dropped",
+                senderId);
+        return;
+    }
+    const DepthLease lease(m_calls, m_callDepth);
+    RemoteCall& call = *lease;
+    call.ViewId = viewId;
+    call.Name = name;
+    call.Args = args;
+    call.SenderId = senderId;
+    call.SenderWasMaster = senderWasMaster;
+    call.SentTime = sentTime;
+    it->second->OnRemoteCall(call);
+}
+
 void InProcessRoomClient::Deliver(const Frame& f) {
+    if (f.Kind == FrameKind::Call) return DeliverCall(f.Other, f.Text, f.Values, f.MemberId, f.SenderWasMaster, f.Time);
     auto it = m_views.find(f.Other);
     if (it == m_views.end()) {
         LogOnce((f.Kind == FrameKind::Call ? "call \"" + f.Text + "\"" : std::string("a stream update")) +
@@ -382,25 +400,13 @@ void InProcessRoomClient::Deliver(const Frame& f) {
                 f.MemberId);
         return;
     }
-    if (f.Kind == FrameKind::Call) {
-        const DepthLease lease(m_calls, m_callDepth);
-        RemoteCall& call = *lease;
-        call.ViewId = f.Other;
-        call.Name = f.Text;
-        call.Args = f.Values;
-        call.SenderId = f.MemberId;
-        call.SenderWasMaster = f.SenderWasMaster;
-        call.SentTime = f.Time;
-        it->second->OnRemoteCall(call);
-    } else {
-        const DepthLease lease(m_updates, m_updateDepth);
-        StreamUpdate& update = *lease;
-        update.ViewId = f.Other;
-        update.SenderId = f.MemberId;
-        update.SentTime = f.Time;
-        update.Values = f.Values;
-        it->second->OnStreamUpdate(update);
-    }
+    const DepthLease lease(m_updates, m_updateDepth);
+    StreamUpdate& update = *lease;
+    update.ViewId = f.Other;
+    update.SenderId = f.MemberId;
+    update.SentTime = f.Time;
+    update.Values = f.Values;
+    it->second->OnStreamUpdate(update);
 }
 
 void InProcessRoomClient::Apply(const Frame& f) {

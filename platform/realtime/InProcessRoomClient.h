@@ -100,6 +100,8 @@ private:
     void EnterLocalRoom(const std::string& name, const RoomOptions& options, const PropertyBatch& properties);
     void ClearRoom();
     void Deliver(const Frame& frame);
+    void DeliverCall(int32_t viewId, const std::string& name, const std::vector<Value>& args, int32_t senderId,
+                     bool senderWasMaster, double sentTime);
     // Each (sender, text) once, also when errors alternate; sender 0 is this client itself.
     void LogOnce(const std::string& text, int32_t sender = RepeatedErrorFilter::kLocal);
     bool CheckCustomTypes(const std::vector<Value>& values, const std::string& what);
@@ -120,6 +122,8 @@ private:
     std::deque<Frame> m_held;
     // One per nesting level: a receiver may cause another delivery while it handles one.
     std::deque<RemoteCall> m_calls;
+    std::deque<Frame> m_sendFrames;
+    size_t m_sendDepth = 0;
     std::deque<StreamUpdate> m_updates;
     std::deque<std::vector<IRoomCallbacks*>> m_callbackSnapshots;
     size_t m_callDepth = 0;
