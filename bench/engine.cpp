@@ -1,9 +1,11 @@
-// Cost of a frame with many scripts, of starting a routine and of a log line; heap allocations.
+// Cost of a frame with many scripts, of starting a routine, of a log line and of component
+// lookups; heap allocations.
 #include "bench/support/AllocationCounter.h"
 #include "bench/support/BenchWorld.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Script.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 
 #include <benchmark/benchmark.h>
@@ -74,5 +76,52 @@ void BM_LogLineOutsideAWorld(benchmark::State& state) {
     process.SetConsoleEnabled(true);
 }
 BENCHMARK(BM_LogLineOutsideAWorld);
+
+// A hierarchy of a character: a root with a body, five limbs four bones deep, and colliders on
+// the bones; the lookups a frame makes on it.
+class Body : public engine::Script {};
+class Limb : public engine::Component {};
+class Absent : public engine::Component {};
+
+engine::GameObject* MakeCharacter() {
+    engine::GameObject* root = engine::GameObject::Create("character");
+    root->AddComponent<Body>();
+    engine::GameObject* leaf = nullptr;
+    for (int limb = 0; limb < 5; ++limb) {
+        engine::Transform* parent = root->GetTransform();
+        for (int depth = 0; depth < 4; ++depth) {
+            leaf = engine::GameObject::Create("bone", parent);
+            leaf->AddComponent<Limb>();
+            leaf->AddComponent<Spinner>();
+            parent = leaf->GetTransform();
+        }
+    }
+    return leaf;
+}
+
+// From a bone to the body at the root of its character, as a hit or a trigger finds its owner.
+void BM_GetComponentInParent(benchmark::State& state) {
+    BenchWorld bench;
+    engine::GameObject* bone = MakeCharacter();
+    for (auto _ : state) benchmark::DoNotOptimize(bone->GetComponentInParent<Body>());
+}
+BENCHMARK(BM_GetComponentInParent);
+
+// An Instance()-style lookup of a type the world has none of, in a world of 10 characters.
+void BM_RememberedMissInAFullWorld(benchmark::State& state) {
+    BenchWorld bench;
+    for (int i = 0; i < 10; ++i) MakeCharacter();
+    engine::TypeLookup<Absent> lookup;
+    for (auto _ : state) benchmark::DoNotOptimize(lookup.Find(*bench.world));
+}
+BENCHMARK(BM_RememberedMissInAFullWorld);
+
+// The scan such a lookup would make each time without remembering the miss.
+void BM_FindObjectOfTypeMiss(benchmark::State& state) {
+    BenchWorld bench;
+    for (int i = 0; i < 10; ++i) MakeCharacter();
+    for (auto _ : state) benchmark::DoNotOptimize(bench.world->FindObjectOfType<Absent>());
+}
+BENCHMARK(BM_FindObjectOfTypeMiss);
 
 }  // namespace

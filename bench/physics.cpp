@@ -1,5 +1,7 @@
 // Ray casts on a scene of a few hundred boxes and a map mesh: nearest hit, all hits into a
-// 15-entry buffer, and heap allocations per query in steady state.
+// 15-entry buffer, and heap allocations per query in steady state. The "AfterAMove" forms move
+// an object before each query, as a frame of a match moves its players between queries, so a
+// cache of poses that went stale would show its cost there.
 #include "bench/support/AllocationCounter.h"
 #include "bench/support/BenchWorld.h"
 #include "platform/engine/GameObject.h"
@@ -135,5 +137,80 @@ void BM_RaycastWithCharacters(benchmark::State& state) {
     ReportAllocations(state, before);
 }
 BENCHMARK(BM_RaycastWithCharacters);
+
+// The queries of a match frame, each after a character moved: its root goes, its bones follow.
+struct MovingCharacters : PhysicsBench {
+    MovingCharacters() {
+        AddCharacters();
+        for (int i = 0; i < 400; ++i) physics::Physics::Raycast(NextRay(), hit, 200.0f);  // warm up
+        mover = world->Roots().back()->GetTransform();
+    }
+    void Move() {
+        m_x += 0.01f;
+        mover->SetPosition({std::sin(m_x) * 3.0f + 16.0f, 0.0f, 12.0f + std::cos(m_x)});
+    }
+    engine::Transform* mover = nullptr;
+    physics::RaycastHit hit;
+    float m_x = 0.0f;
+};
+
+void BM_RaycastNonAlloc15AfterAMove(benchmark::State& state) {
+    MovingCharacters bench;
+    std::array<physics::RaycastHit, 15> buffer;
+    const int64_t before = bench::Allocations();
+    for (auto _ : state) {
+        bench.Move();
+        benchmark::DoNotOptimize(physics::Physics::RaycastNonAlloc(bench.NextRay(), buffer, 200.0f));
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_RaycastNonAlloc15AfterAMove);
+
+void BM_SphereCastAfterAMove(benchmark::State& state) {
+    MovingCharacters bench;
+    const int64_t before = bench::Allocations();
+    for (auto _ : state) {
+        bench.Move();
+        benchmark::DoNotOptimize(physics::Physics::SphereCast(bench.NextRay(), 0.3f, bench.hit, 50.0f));
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_SphereCastAfterAMove);
+
+void BM_CapsuleCastAfterAMove(benchmark::State& state) {
+    MovingCharacters bench;
+    const int64_t before = bench::Allocations();
+    for (auto _ : state) {
+        bench.Move();
+        const physics::Ray ray = bench.NextRay();
+        benchmark::DoNotOptimize(physics::Physics::CapsuleCast(ray.origin - glm::vec3(0, 0.6f, 0), ray.origin, 0.4f,
+                                                               ray.direction, bench.hit, 10.0f));
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_CapsuleCastAfterAMove);
+
+void BM_LinecastAfterAMove(benchmark::State& state) {
+    MovingCharacters bench;
+    const int64_t before = bench::Allocations();
+    for (auto _ : state) {
+        bench.Move();
+        const physics::Ray ray = bench.NextRay();
+        benchmark::DoNotOptimize(physics::Physics::Linecast(ray.origin, ray.origin + ray.direction * 30.0f, bench.hit));
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_LinecastAfterAMove);
+
+void BM_OverlapSphereAfterAMove(benchmark::State& state) {
+    MovingCharacters bench;
+    const int64_t before = bench::Allocations();
+    for (auto _ : state) {
+        bench.Move();
+        benchmark::DoNotOptimize(physics::Physics::OverlapSphere(bench.mover->Position(), 2.0f));
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_OverlapSphereAfterAMove);
 
 }  // namespace

@@ -29,7 +29,8 @@ using PlayerService::Data::PlayerWeaponData;
 namespace {
 
 struct InstanceState {
-    engine::Ref<LocalInventoryManager> _instance;
+    // A miss is remembered until a manager may have appeared: frames without one scan nothing.
+    engine::TypeLookup<LocalInventoryManager> _instance;
 };
 
 const WeaponData* DefinitionOf(const PlayerWeaponData& weapon) {
@@ -49,12 +50,10 @@ LocalInventoryManager* LocalInventoryManager::Instance() {
 }
 
 LocalInventoryManager* LocalInventoryManager::TryInstance() {
-    engine::Ref<LocalInventoryManager>& instance = engine::WorldLocal<InstanceState>::Get()._instance;
-    if (!instance) instance = engine::World::Get().FindObjectOfType<LocalInventoryManager>();
-    return instance.Get();
+    return engine::WorldLocal<InstanceState>::Get()._instance.Find(engine::World::Get());
 }
 
-void LocalInventoryManager::Awake() { engine::WorldLocal<InstanceState>::Get()._instance = this; }
+void LocalInventoryManager::Awake() { engine::WorldLocal<InstanceState>::Get()._instance.Set(this); }
 
 void LocalInventoryManager::OnEnable() {
     EventManager::RegisterHandler<EventWeaponBought, &LocalInventoryManager::OnWeaponBought>(this);
@@ -68,7 +67,7 @@ void LocalInventoryManager::OnDisable() {
 
 void LocalInventoryManager::OnDestroy() {
     InstanceState* state = engine::WorldLocal<InstanceState>::Find();
-    if (state && state->_instance == this) state->_instance = nullptr;
+    if (state) state->_instance.Forget(this);
 }
 
 PlayerInventory* LocalInventoryManager::LocalInventory() const {

@@ -151,7 +151,7 @@ std::vector<int32_t> Utility::UnmergeValues(int32_t merged, const std::vector<in
     return result;
 }
 
-int64_t Utility::MergeLongValues(const std::vector<MergeLongValue>& values) {
+int64_t Utility::MergeLongValues(std::initializer_list<MergeLongValue> values) {
     uint32_t factor = 1;  // 32-bit, widened with its sign for each product
     uint64_t sum = 0;
     for (const MergeLongValue& entry : values) {

@@ -3,6 +3,7 @@
 // packing of small integers (network arguments, weapon unique ids), a letter code, Base64,
 // look-at angles, preference keys and clock texts.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,7 +59,7 @@ public:
     // Inverse of MergeValues given the same lengths in the same order.
     static std::vector<int32_t> UnmergeValues(int32_t merged, const std::vector<int32_t>& lengths);
     // As MergeValues with a 64-bit sum; the running factor stays 32-bit and wraps like there.
-    static int64_t MergeLongValues(const std::vector<MergeLongValue>& values);
+    static int64_t MergeLongValues(std::initializer_list<MergeLongValue> values);
 
     // Each value zero-padded on the left to Length characters; a longer value is kept whole.
     static std::string MergeValuesToString(const std::vector<MergeValue>& values);

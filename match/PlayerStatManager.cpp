@@ -104,6 +104,7 @@ void PlayerStatManager::Remove(int32_t playerId) {
 
 std::vector<PlayerStats*> PlayerStatManager::PlayerStatList() const {
     std::vector<PlayerStats*> list;
+    list.reserve(m_records.size());
     for (const auto& record : m_records) list.push_back(record.get());
     return list;
 }

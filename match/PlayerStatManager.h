@@ -49,6 +49,8 @@ public:
     void Remove(int32_t playerId);
     // Every record in the order it was added, left players included.
     std::vector<PlayerStats*> PlayerStatList() const;
+    // The same records, for a walk that keeps no list of its own.
+    const std::vector<std::shared_ptr<PlayerStats>>& Records() const { return m_records; }
     int32_t TotalPlayerCount() const { return static_cast<int32_t>(m_records.size()); }
     // The enabled records of the team in registry order.
     std::vector<PlayerStats*> GetTeamPlayers(PlayerTeam team) const;

@@ -113,12 +113,20 @@ int32_t PlayerStats::GetIndividualKillCount(int32_t killerId) const {
 
 void PlayerStats::SaveTakenDamage(int32_t shooterId, int32_t damage) {
     if (shooterId == m_playerId) return;
-    _takenDamages[shooterId] += damage;
+    for (auto& [shooter, taken] : _takenDamages) {
+        if (shooter == shooterId) {
+            taken += damage;
+            return;
+        }
+    }
+    _takenDamages.emplace_back(shooterId, damage);
 }
 
 int32_t PlayerStats::GetSavedDamage(int32_t shooterId) const {
-    const auto it = _takenDamages.find(shooterId);
-    return it == _takenDamages.end() ? 0 : it->second;
+    for (const auto& [shooter, taken] : _takenDamages) {
+        if (shooter == shooterId) return taken;
+    }
+    return 0;
 }
 
 void PlayerStats::ChangePing(int16_t newPing) {

@@ -3,6 +3,7 @@
 // weapons it carries.
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,7 +81,9 @@ public:
     const PlayerInventory& Inventory() const { return *m_inventory; }
 
 private:
-    std::map<int32_t, int32_t> _takenDamages;
+    // (shooter, damage) pairs: filled by every hit and cleared by every death, so a list that keeps
+    // its room rather than a map that allocates per shooter.
+    std::vector<std::pair<int32_t, int32_t>> _takenDamages;
     std::map<int32_t, int32_t> IndividualKillCount;
     int32_t m_playerId;
     // Filled from the room on first read (PlayerTeamValue).

@@ -190,7 +190,9 @@ void SpawnManager::PlayerSpawnOperations(bool withInstantiating) {
 float SpawnManager::GetDistanceToClosestMember(const glm::vec3& position, PlayerTeam playerTeam) const {
     const PlayerStatManager* registry = PlayerStatManager::Instance();
     float closest = kInfinity;
-    for (const PlayerStats* stats : registry->PlayerStatList()) {
+    // Once per spawn point and team of every spawn: a walk of the records, no list.
+    for (const std::shared_ptr<PlayerStats>& record : registry->Records()) {
+        const PlayerStats* stats = record.get();
         if (!stats->Enabled || stats->PlayerTeamValue() == PlayerTeam::None) continue;
         if (stats->PlayerTeamValue() != playerTeam || stats->Health <= 0) continue;
         const std::optional<glm::vec3> avatar = AvatarPosition(stats->PlayerId());

@@ -256,9 +256,14 @@ void PlayerNetworkHandlerRealtime::OnRemoteCall(const realtime::RemoteCall& call
         route->handle(*this, call);
         return;
     }
-    PlayerNetworkCall received{call.SenderId, call.Name, RpcTarget::All, {}};
+    if (m_receivedDepth == m_received.size()) m_received.emplace_back();
+    PlayerNetworkCall& received = m_received[m_receivedDepth];  // a deque's items stay where they are
+    received.SenderID = call.SenderId;
+    received.Method = call.Name;
+    received.Target = RpcTarget::All;
+    received.Arguments.clear();
     received.SenderWasMaster = call.SenderWasMaster;
-    received.Arguments.reserve(call.Args.size());
+    received.TargetID = 0;
     for (const realtime::Value& value : call.Args) {
         std::optional<RpcArgument> argument = ToArgument(value);
         if (!argument) {
@@ -268,8 +273,14 @@ void PlayerNetworkHandlerRealtime::OnRemoteCall(const realtime::RemoteCall& call
         }
         received.Arguments.push_back(std::move(*argument));
     }
-    // A copy: the receiver may send again, even replace itself.
-    if (const Receiver receiver = m_receiver) receiver(received);
+    // Held: the receiver may send again, even replace itself.
+    if (const std::shared_ptr<const Receiver> receiver = m_receiver) {
+        struct Nested {
+            size_t& depth;
+            ~Nested() { --depth; }
+        } nested{++m_receivedDepth};
+        (*receiver)(received);
+    }
 }
 
 void PlayerNetworkHandlerRealtime::OnStreamUpdate(const realtime::StreamUpdate& update) {

@@ -7,7 +7,10 @@
 // arrive go to PlayerNetwork::ReceiveCall, which decides what a call may do; the stream and the
 // view update for a new member are taken only from the view's owner, and only with finite points
 // inside the world and a known movement state.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +65,9 @@ public:
     bool IsMaster() const;
 
     void Send(PlayerNetworkCall call) override;
-    void SetReceiver(Receiver receiver) override { m_receiver = std::move(receiver); }
+    void SetReceiver(Receiver receiver) override {
+        m_receiver = receiver ? std::make_shared<const Receiver>(std::move(receiver)) : nullptr;
+    }
     bool IsAccessable() const override;
     glm::vec3 ReceivedAimRotation() const override { return m_receivedAimRotation; }
     uint8_t MovementState() const override { return m_receivedMovementState; }
@@ -105,7 +110,12 @@ private:
     int32_t m_viewId = 0;
     int16_t m_playerID = 0;
     bool m_isMine = false;
-    Receiver m_receiver;
+    // Shared, so a call holds on to the receiver it started with without copying it.
+    std::shared_ptr<const Receiver> m_receiver;
+    // The calls handed to the receiver, reused; one per nesting level, as a receiver may cause
+    // another call to arrive while it handles one.
+    std::deque<PlayerNetworkCall> m_received;
+    size_t m_receivedDepth = 0;
     glm::vec3 m_receivedAimRotation{0.0f};
     glm::vec3 m_receivedPosition{0.0f};
     glm::vec3 m_movementDirection{0.0f};

@@ -3,6 +3,7 @@
 // (see Script.h) take part in the per-frame updates.
 #include "platform/engine/Object.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace engine {
@@ -26,6 +27,9 @@ public:
     // True from Destroy on; a destroying component gets no more Start or updates.
     bool IsDestroying() const { return m_destroying; }
     bool CompareTag(std::string_view tag) const;
+    // The number of the component's concrete type (see ComponentTypes.h), so that type tests need
+    // no dynamic_cast; 0 while it is not attached.
+    uint32_t TypeId() const { return m_typeId; }
 
     // Defined in GameObject.h: a source that calls these includes it, or a build that inlines
     // the other uses has no copy to link.
@@ -51,6 +55,7 @@ private:
     friend class World;
 
     GameObject* m_gameObject = nullptr;
+    uint32_t m_typeId = 0;
     bool m_enabled = true;
     bool m_awake = false;
     bool m_onEnableCalled = false;  // between OnEnable and OnDisable

@@ -11,9 +11,11 @@ GameObject* GameObject::Create(std::string name, Transform* parent, bool active)
     return World::Get().CreateGameObject(std::move(name), parent, active);
 }
 
-GameObject::GameObject(World& world, std::string name) : Object(std::move(name)), m_world(&world) {
+GameObject::GameObject(World& world, std::string name)
+    : Object(std::move(name)), m_world(&world), m_kinds(&world.ComponentKindsTable()) {
     auto transform = std::make_unique<Transform>();
     transform->m_gameObject = this;
+    transform->m_typeId = detail::ComponentType<Transform>::kId;
     m_transform = transform.get();
     m_components.push_back(std::move(transform));
 }
@@ -69,6 +71,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component, Scr
     raw->m_gameObject = this;
     if (m_destroying) raw->m_destroying = true;
     m_components.push_back(std::move(component));
+    m_kinds->NoteAppeared(raw);
     if (script) m_world->RegisterScript(script);
     if (m_destroying || !ActiveInHierarchy()) return raw;
 
@@ -88,6 +91,7 @@ void GameObject::ActivateTree() {
     for (size_t i = 0; i < m_components.size(); ++i) {
         Component* c = m_components[i].get();
         if (c->m_destroying) continue;
+        m_kinds->NoteAppeared(c);
         Ref<Component> alive(c);
         if (!c->m_awake) {
             c->m_awake = true;
@@ -100,7 +104,7 @@ void GameObject::ActivateTree() {
             detail::GuardHook([&] { c->OnEnable(); });
             if (!self) return;
             if (alive) {
-                if (auto* script = dynamic_cast<Script*>(c)) m_world->QueueStart(script);
+                if (auto* script = detail::ComponentAs<Script>(c, *m_kinds)) m_world->QueueStart(script);
             }
         }
         if (!ActiveInHierarchy()) return;
@@ -116,7 +120,7 @@ void GameObject::DeactivateTree() {
     Ref<GameObject> self(this);
     for (size_t i = 0; i < m_components.size(); ++i) {
         Component* c = m_components[i].get();
-        if (auto* script = dynamic_cast<Script*>(c)) m_world->Routines().StopAll(script);
+        if (auto* script = detail::ComponentAs<Script>(c, *m_kinds)) m_world->Routines().StopAll(script);
         if (c->m_onEnableCalled) {
             c->m_onEnableCalled = false;
             detail::GuardHook([&] { c->OnDisable(); });

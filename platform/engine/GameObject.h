@@ -1,6 +1,7 @@
 #pragma once
 // A named node of the scene: an active flag, a tag, a layer, a transform, components and children.
 #include "platform/engine/Component.h"
+#include "platform/engine/ComponentTypes.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Transform.h"
 
@@ -74,6 +75,7 @@ private:
     bool ForEachInChildren(bool includeInactive, F& f) const;
 
     World* m_world;
+    detail::ComponentKinds* m_kinds;  // the world's, read by the type tests of the lookups
     Transform* m_transform = nullptr;
     GameObject* m_parent = nullptr;
     std::vector<std::unique_ptr<Component>> m_components;
@@ -111,6 +113,7 @@ T* GameObject::AddComponent(Args&&... args) {
     static_assert(!std::is_same_v<T, Transform>, "every game object already has its transform");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
+    raw->m_typeId = detail::ComponentType<T>::kId;
     Script* script = nullptr;
     if constexpr (std::is_base_of_v<Script, T>) {
         script = raw;
@@ -124,7 +127,7 @@ T* GameObject::AddComponent(Args&&... args) {
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : m_components) {
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::ComponentAs<T>(c.get(), *m_kinds)) return t;
     }
     return nullptr;
 }
@@ -133,7 +136,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : m_components) {
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentAs<T>(c.get(), *m_kinds)) out.push_back(t);
     }
     return out;
 }
@@ -142,7 +145,7 @@ template <class T, class F>
 bool GameObject::ForEachInChildren(bool includeInactive, F& f) const {
     if (!includeInactive && !ActiveInHierarchy()) return true;
     for (const auto& c : m_components) {
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = detail::ComponentAs<T>(c.get(), *m_kinds)) {
             if (!f(t)) return false;
         }
     }

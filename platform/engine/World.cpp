@@ -246,7 +246,7 @@ void World::RemoveGameObject(GameObject* object) {
     for (auto& ref : components) {
         Component* c = ref.Get();
         if (!c) continue;
-        if (auto* script = dynamic_cast<Script*>(c)) m_routines.StopAll(script);
+        if (auto* script = detail::ComponentAs<Script>(c, m_componentKinds)) m_routines.StopAll(script);
         if (c->m_onEnableCalled) {
             c->m_onEnableCalled = false;
             detail::GuardHook([&] { c->OnDisable(); });
@@ -259,7 +259,9 @@ void World::RemoveGameObject(GameObject* object) {
         detail::GuardHook([&] { c->OnDestroy(); });
     }
     for (auto& ref : components) {
-        if (auto* script = dynamic_cast<Script*>(ref.Get())) UnregisterScript(script);
+        Component* c = ref.Get();
+        if (!c) continue;
+        if (auto* script = detail::ComponentAs<Script>(c, m_componentKinds)) UnregisterScript(script);
     }
     if (!alive) return;
     if (GameObject* parent = object->m_parent) {
@@ -274,7 +276,7 @@ void World::RemoveGameObject(GameObject* object) {
 void World::RemoveComponent(Component* component) {
     Ref<Component> alive(component);
     component->m_destroying = true;
-    auto* script = dynamic_cast<Script*>(component);
+    auto* script = detail::ComponentAs<Script>(component, m_componentKinds);
     if (script) m_routines.StopAll(script);
     if (component->m_onEnableCalled) {
         component->m_onEnableCalled = false;

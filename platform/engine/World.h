@@ -100,6 +100,15 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // Counts the times a T may have appeared in this world (one added, or an object holding one
+    // made active); counting starts with the first call. A lookup that found none remembers the
+    // count and needs no new scan while it stays (see TypeLookup).
+    template <class T>
+    uint64_t AppearancesOf() {
+        return m_componentKinds.AppearancesOf(detail::ComponentType<T>::kId, &detail::ComponentIs<T>);
+    }
+    // What the type tests of this world's lookups have learnt (see ComponentTypes.h).
+    detail::ComponentKinds& ComponentKindsTable() { return m_componentKinds; }
 
     SceneManager& Scenes() { return m_scenes; }
     Prefabs& GetPrefabs() { return m_prefabs; }
@@ -182,6 +191,7 @@ private:
 
     Logger m_ownLogger;
     Logger* m_logger;
+    detail::ComponentKinds m_componentKinds;
     int32_t m_nextInstanceId = 1;
     std::unique_ptr<PrefsStore> m_prefs;
     std::unique_ptr<DataFiles> m_files;
@@ -258,6 +268,40 @@ T* World::GetSystem() const {
     }
     return nullptr;
 }
+
+// The first T that FindObjectOfType finds, remembered, for Instance()-style lookups that fall back
+// to a scan of the world: the one found (or set) until it is removed, then a new scan; and a miss
+// until a T may have appeared, so a world without one is not scanned on every call.
+template <class T>
+class TypeLookup {
+public:
+    T* Find(World& world) {
+        if (T* found = m_found.Get()) return found;
+        const uint64_t appearances = world.AppearancesOf<T>();
+        if (m_missed && !m_held && m_appearancesAtMiss == appearances) return nullptr;
+        m_found = world.FindObjectOfType<T>();
+        m_held = static_cast<bool>(m_found);
+        m_missed = !m_held;
+        m_appearancesAtMiss = appearances;
+        return m_found.Get();
+    }
+    void Set(T* t) {
+        m_found = t;
+        m_held = t != nullptr;
+    }
+    // The object is going: the next lookup scans for another.
+    void Forget(const T* t) {
+        if (m_found.Get() == t) Set(nullptr);
+        m_missed = false;
+    }
+    T* Get() const { return m_found.Get(); }
+
+private:
+    Ref<T> m_found;
+    bool m_held = false;    // m_found was set, so a null one was removed since
+    bool m_missed = false;  // the last scan found none
+    uint64_t m_appearancesAtMiss = 0;
+};
 
 // Short forms for game code: the services of the calling thread's world.
 inline World& CurrentWorld() { return World::Get(); }

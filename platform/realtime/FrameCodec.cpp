@@ -129,12 +129,17 @@ public:
         return n;
     }
     std::string Text(size_t limit) {
+        std::string text;
+        TextInto(text, limit);
+        return text;
+    }
+    // Into a string that keeps its room from frame to frame.
+    void TextInto(std::string& text, size_t limit) {
         const size_t n = Get<uint16_t>();
         if (n > limit) throw Malformed{"a text is over its limit"};
         Need(n, "cut short in a text");
-        std::string text(reinterpret_cast<const char*>(m_in.data() + m_pos), n);
+        text.assign(reinterpret_cast<const char*>(m_in.data() + m_pos), n);
         m_pos += n;
-        return text;
     }
     Bytes Blob() {
         const size_t n = Get<uint32_t>();
@@ -233,13 +238,13 @@ void PutBatch(Writer& w, const PropertyBatch& batch) {
     }
 }
 
-PropertyBatch GetBatch(Reader& r) {
-    PropertyBatch batch(r.Count(3));
+// Into a batch whose keys keep their room from frame to frame.
+void GetBatchInto(Reader& r, PropertyBatch& batch) {
+    batch.resize(r.Count(3));
     for (auto& [key, value] : batch) {
-        key = r.Text(FrameCodec::kMaxKeyLength);
+        r.TextInto(key, FrameCodec::kMaxKeyLength);
         value = GetValue(r);
     }
-    return batch;
 }
 
 void PutProperties(Writer& w, const Properties& props) {
@@ -332,24 +337,40 @@ bool FrameCodec::Encode(const Frame& f, Bytes& out) {
 }
 
 std::optional<Frame> FrameCodec::Decode(std::span<const uint8_t> bytes, std::string* error) {
-    auto fail = [error](std::string text) -> std::optional<Frame> {
+    Frame f;
+    if (!DecodeInto(bytes, f, error)) return std::nullopt;
+    return f;
+}
+
+bool FrameCodec::DecodeInto(std::span<const uint8_t> bytes, Frame& f, std::string* error) {
+    auto fail = [error](std::string text) {
         if (error) *error = std::move(text);
-        return std::nullopt;
+        return false;
     };
     if (bytes.empty()) return fail("empty frame");
     if (bytes.size() > kMaxFrameSize) return fail("frame of " + std::to_string(bytes.size()) + " bytes is over the limit");
     const uint16_t fields = FieldsOf(bytes[0]);
     if (fields == kUnknown) return fail("unknown frame kind " + std::to_string(bytes[0]));
     Reader r(bytes.subspan(1));
-    Frame f;
+    // Every field as a fresh frame has it; the texts and lists keep their room.
     f.Kind = static_cast<FrameKind>(bytes[0]);
+    f.MemberId = 0;
+    f.Other = 0;
+    f.Flags = 0;
+    f.SenderWasMaster = false;
+    f.Time = 0.0;
+    f.Text.clear();
+    if (f.Options != RoomOptions{}) f.Options = RoomOptions{};
+    if (!(fields & kBatch)) f.Batch.clear();
+    f.Values.clear();
+    f.Members.clear();
     try {
         if (fields & kMemberId) f.MemberId = r.Get<int32_t>();
         if (fields & kOther) f.Other = r.Get<int32_t>();
         if (fields & kFlags) f.Flags = r.Get<uint8_t>();
         if (fields & kSenderWasMaster) f.SenderWasMaster = r.Bool();
         if (fields & kTime) f.Time = r.Get<double>();
-        if (fields & kText) f.Text = r.Text(kMaxTextLength);
+        if (fields & kText) r.TextInto(f.Text, kMaxTextLength);
         if (fields & kOptions) {
             f.Options.MaxPlayers = r.Get<uint8_t>();
             const uint8_t flags = r.Get<uint8_t>();
@@ -360,7 +381,7 @@ std::optional<Frame> FrameCodec::Decode(std::span<const uint8_t> bytes, std::str
             f.Options.LobbyKeys.resize(r.Count(2));
             for (std::string& key : f.Options.LobbyKeys) key = r.Text(kMaxKeyLength);
         }
-        if (fields & kBatch) f.Batch = GetBatch(r);
+        if (fields & kBatch) GetBatchInto(r, f.Batch);
         if (fields & kValues) {
             f.Values.resize(r.Count(1));
             for (Value& v : f.Values) v = GetValue(r);
@@ -376,7 +397,7 @@ std::optional<Frame> FrameCodec::Decode(std::span<const uint8_t> bytes, std::str
         return fail(std::string("malformed frame: ") + m.what);
     }
     if (r.Remaining() != 0) return fail("malformed frame: " + std::to_string(r.Remaining()) + " bytes after its fields");
-    return f;
+    return true;
 }
 
 }  // namespace realtime

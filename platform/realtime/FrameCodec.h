@@ -28,6 +28,9 @@ public:
     // encoded within the limits (the caller logs it; nothing is sent).
     static bool Encode(const Frame& frame, Bytes& out);
     static std::optional<Frame> Decode(std::span<const uint8_t> bytes, std::string* error = nullptr);
+    // Decode into a frame that is reused from frame to frame, so its texts and lists keep their
+    // room. False on a bad frame, as Decode gives none; the frame's fields are then unspecified.
+    static bool DecodeInto(std::span<const uint8_t> bytes, Frame& frame, std::string* error = nullptr);
 
     static bool IsKnownKind(uint8_t kind);
     // What a value, or properties as a batch, take on the wire; no limit applies.

@@ -63,9 +63,34 @@ bool InProcessRoomClient::CheckCustomTypes(const std::vector<Value>& values, con
     return true;
 }
 
+namespace {
+
+// The reused item of the current nesting level, taken for the life of the lease.
+template <class T>
+class DepthLease {
+public:
+    DepthLease(std::deque<T>& items, size_t& depth) : m_depth(depth) {
+        if (depth == items.size()) items.emplace_back();
+        m_item = &items[depth++];  // a deque's items stay where they are as it grows
+    }
+    ~DepthLease() { --m_depth; }
+    DepthLease(const DepthLease&) = delete;
+    DepthLease& operator=(const DepthLease&) = delete;
+    T& operator*() const { return *m_item; }
+
+private:
+    size_t& m_depth;
+    T* m_item;
+};
+
+}  // namespace
+
 template <class Fn>
 void InProcessRoomClient::ForEachCallback(Fn&& fn) {
-    const std::vector<IRoomCallbacks*> snapshot = m_callbacks;
+    // A snapshot: callbacks added or removed by a callback take effect from the next dispatch.
+    const DepthLease lease(m_callbackSnapshots, m_callbackDepth);
+    std::vector<IRoomCallbacks*>& snapshot = *lease;
+    snapshot.assign(m_callbacks.begin(), m_callbacks.end());
     for (IRoomCallbacks* cb : snapshot) {
         if (std::find(m_callbacks.begin(), m_callbacks.end(), cb) != m_callbacks.end()) fn(*cb);
     }
@@ -278,21 +303,18 @@ void InProcessRoomClient::SendCall(int32_t viewId, const std::string& name, RpcT
                                    int32_t memberId) {
     if (!m_inRoom) return LogOnce("call \"" + name + "\" outside a room dropped");
     if (!CheckCustomTypes(args, "call \"" + name + "\"")) return;
-    Frame f = Make(FrameKind::SendCall);
+    // A reused frame, so a steady stream of calls allocates nothing; the sender's own copy may
+    // send again from its receiver, which takes the next one.
+    const DepthLease lease(m_sendFrames, m_sendDepth);
+    Frame& f = *lease;
+    f.Kind = FrameKind::SendCall;
     f.MemberId = memberId;
     f.Other = viewId;
     f.Flags = static_cast<uint8_t>(target);
     f.Text = name;
-    f.Values = std::move(args);
+    f.Values.assign(std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
     if (target == RpcTarget::All || target == RpcTarget::AllBuffered) {
-        Frame own = Make(FrameKind::Call);
-        own.MemberId = m_localId;
-        own.SenderWasMaster = IsMaster();
-        own.Time = Time();
-        own.Other = viewId;
-        own.Text = name;
-        own.Values = f.Values;
-        Deliver(own);
+        DeliverCall(viewId, name, f.Values, m_localId, IsMaster(), Time());
     }
     if (m_offline) {
         const bool toSelf = target == RpcTarget::AllViaServer || target == RpcTarget::AllBufferedViaServer ||
@@ -339,7 +361,9 @@ void InProcessRoomClient::UnregisterView(int32_t viewId) {
 
 void InProcessRoomClient::WriteStream(int32_t viewId, std::vector<Value> values) {
     if (!m_inRoom) return;
-    m_streamWrites[viewId] = std::move(values);
+    StreamWrite& write = m_streamWrites[viewId];
+    write.values.assign(std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+    write.written = true;
 }
 
 double InProcessRoomClient::Time() const {
@@ -347,7 +371,28 @@ double InProcessRoomClient::Time() const {
     return m_timeSynced ? m_timeBase + (m_clock() - m_localBase) : 0.0;
 }
 
+void InProcessRoomClient::DeliverCall(int32_t viewId, const std::string& name, const std::vector<Value>& args,
+                                      int32_t senderId, bool senderWasMaster, double sentTime) {
+    auto it = m_views.find(viewId);
+    if (it == m_views.end()) {
+        LogOnce("call \"" + name + "\" from member " + std::to_string(senderId) + " for unknown view id " +
+                    std::to_string(viewId) + " dropped",
+                senderId);
+        return;
+    }
+    const DepthLease lease(m_calls, m_callDepth);
+    RemoteCall& call = *lease;
+    call.ViewId = viewId;
+    call.Name = name;
+    call.Args = args;
+    call.SenderId = senderId;
+    call.SenderWasMaster = senderWasMaster;
+    call.SentTime = sentTime;
+    it->second->OnRemoteCall(call);
+}
+
 void InProcessRoomClient::Deliver(const Frame& f) {
+    if (f.Kind == FrameKind::Call) return DeliverCall(f.Other, f.Text, f.Values, f.MemberId, f.SenderWasMaster, f.Time);
     auto it = m_views.find(f.Other);
     if (it == m_views.end()) {
         LogOnce((f.Kind == FrameKind::Call ? "call \"" + f.Text + "\"" : std::string("a stream update")) +
@@ -355,11 +400,13 @@ void InProcessRoomClient::Deliver(const Frame& f) {
                 f.MemberId);
         return;
     }
-    if (f.Kind == FrameKind::Call) {
-        it->second->OnRemoteCall(RemoteCall{f.Other, f.Text, f.Values, f.MemberId, f.SenderWasMaster, f.Time});
-    } else {
-        it->second->OnStreamUpdate(StreamUpdate{f.Other, f.MemberId, f.Time, f.Values});
-    }
+    const DepthLease lease(m_updates, m_updateDepth);
+    StreamUpdate& update = *lease;
+    update.ViewId = f.Other;
+    update.SenderId = f.MemberId;
+    update.SentTime = f.Time;
+    update.Values = f.Values;
+    it->second->OnStreamUpdate(update);
 }
 
 void InProcessRoomClient::Apply(const Frame& f) {
@@ -482,41 +529,48 @@ void InProcessRoomClient::Apply(const Frame& f) {
 }
 
 void InProcessRoomClient::Dispatch() {
+    // Frames for the game are applied after the whole batch is taken, in order; while paused
+    // (or behind frames still held) they wait in m_held.
+    size_t decoded = 0;
     if (m_link) {
         const int32_t id = m_link->Id();
         m_server->Tick(id);
-        m_link->TakeDue(m_taken, m_link->Frame.load(), m_server->Now());
-        for (const Bytes& bytes : m_taken) {
-            std::string error;
-            std::optional<Frame> f = FrameCodec::Decode(bytes, &error);
-            if (!f) {
-                LogOnce("dropped a bad frame from the service: " + error);
+        const size_t taken = m_link->TakeDue(m_taken, m_link->Frame.load(), m_server->Now());
+        for (size_t i = 0; i < taken; ++i) {
+            if (decoded == m_decoded.size()) m_decoded.emplace_back();
+            Frame& f = m_decoded[decoded];
+            if (!FrameCodec::DecodeInto(m_taken[i], f, &m_decodeError)) {
+                LogOnce("dropped a bad frame from the service: " + m_decodeError);
                 continue;
             }
-            switch (f->Kind) {
+            switch (f.Kind) {
                 case FrameKind::Probe: {
                     Frame reply = Make(FrameKind::ProbeReply);
-                    reply.Other = f->Other;
+                    reply.Other = f.Other;
                     Send(reply);
                     break;
                 }
-                case FrameKind::RoundTrip: m_roundTrip = f->Other; break;
+                case FrameKind::RoundTrip: m_roundTrip = f.Other; break;
                 case FrameKind::TimeSync:
-                    if (f->Time <= 0.0) {  // the service has no time for this client yet
+                    if (f.Time <= 0.0) {  // the service has no time for this client yet
                         m_timeSynced = false;
                         break;
                     }
-                    m_timeBase = f->Time + m_roundTrip / 2000.0;
+                    m_timeBase = f.Time + m_roundTrip / 2000.0;
                     m_localBase = m_clock();
                     m_timeSynced = true;
                     break;
                 default:
-                    if (static_cast<uint8_t>(f->Kind) < static_cast<uint8_t>(FrameKind::LobbyJoined)) {
+                    if (static_cast<uint8_t>(f.Kind) < static_cast<uint8_t>(FrameKind::LobbyJoined)) {
                         LogOnce("a client frame came from the service; dropped");
                         break;
                     }
-                    f->Flags &= static_cast<uint8_t>(~kAppliedLocally);
-                    Hold(std::move(*f));
+                    f.Flags &= static_cast<uint8_t>(~kAppliedLocally);
+                    if (m_running && m_held.empty()) {
+                        ++decoded;  // applied below, from where it was decoded
+                    } else {
+                        Hold(std::move(f));
+                    }
                     break;
             }
             if (!m_link) break;  // held too much and disconnected
@@ -526,6 +580,13 @@ void InProcessRoomClient::Dispatch() {
         Frame f = std::move(m_held.front());
         m_held.pop_front();
         Apply(f);
+    }
+    for (size_t i = 0; i < decoded; ++i) {
+        if (m_running && m_held.empty()) {
+            Apply(m_decoded[i]);
+        } else {
+            Hold(std::move(m_decoded[i]));  // paused by a frame before it
+        }
     }
     SendStreams();
 }
@@ -542,13 +603,18 @@ void InProcessRoomClient::SendStreams() {
     const double now = world ? world->GetTime().unscaledTimeExact : m_clock();
     if (now - m_lastStreamAt < 1.0 / m_streamRate) return;
     m_lastStreamAt = now;
-    for (auto& [viewId, values] : m_streamWrites) {
-        Frame f = Make(FrameKind::SendStream);
+    for (auto& [viewId, write] : m_streamWrites) {
+        if (!write.written) continue;
+        write.written = false;
+        // The frame borrows the values' buffer for the send and gives it back.
+        Frame& f = m_streamFrame;
+        f.Kind = FrameKind::SendStream;
         f.Other = viewId;
-        f.Values = std::move(values);
+        f.Values.swap(write.values);
         Send(f);
+        f.Values.swap(write.values);
+        write.values.clear();
     }
-    m_streamWrites.clear();
 }
 
 }  // namespace realtime

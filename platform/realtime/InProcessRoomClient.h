@@ -100,6 +100,8 @@ private:
     void EnterLocalRoom(const std::string& name, const RoomOptions& options, const PropertyBatch& properties);
     void ClearRoom();
     void Deliver(const Frame& frame);
+    void DeliverCall(int32_t viewId, const std::string& name, const std::vector<Value>& args, int32_t senderId,
+                     bool senderWasMaster, double sentTime);
     // Each (sender, text) once, also when errors alternate; sender 0 is this client itself.
     void LogOnce(const std::string& text, int32_t sender = RepeatedErrorFilter::kLocal);
     bool CheckCustomTypes(const std::vector<Value>& values, const std::string& what);
@@ -110,9 +112,23 @@ private:
     std::shared_ptr<RoomServer> m_server;
     std::function<double()> m_clock;
     std::shared_ptr<RoomLink> m_link;
-    std::vector<Bytes> m_taken;  // kept between frames, so a steady frame allocates less
+    // Kept between frames, with their buffers, so a steady frame allocates nothing: the frames
+    // taken from the link, the frames decoded from them, and what calls and stream updates are
+    // handed to their receivers in.
+    std::vector<Bytes> m_taken;
+    std::vector<Frame> m_decoded;
+    std::string m_decodeError;
     Bytes m_encoded;
     std::deque<Frame> m_held;
+    // One per nesting level: a receiver may cause another delivery while it handles one.
+    std::deque<RemoteCall> m_calls;
+    std::deque<Frame> m_sendFrames;
+    size_t m_sendDepth = 0;
+    std::deque<StreamUpdate> m_updates;
+    std::deque<std::vector<IRoomCallbacks*>> m_callbackSnapshots;
+    size_t m_callDepth = 0;
+    size_t m_updateDepth = 0;
+    size_t m_callbackDepth = 0;
 
     bool m_connected = false;
     AuthValues m_authValues;
@@ -134,7 +150,13 @@ private:
     std::vector<IRoomCallbacks*> m_callbacks;
     std::map<int32_t, IRemoteCallReceiver*> m_views;
     std::set<uint8_t> m_customCodes;
-    std::map<int32_t, std::vector<Value>> m_streamWrites;
+    // The last values written per view since the last send; entries stay, with their room.
+    struct StreamWrite {
+        std::vector<Value> values;
+        bool written = false;
+    };
+    std::map<int32_t, StreamWrite> m_streamWrites;
+    Frame m_streamFrame;
     int32_t m_streamRate = 10;
     double m_lastStreamAt = -1e300;
 

@@ -65,10 +65,13 @@ void LockstepRunner::Loop(Client& client) {
         std::function<void()> task;
         {
             std::unique_lock lock(client.mutex);
-            client.wake.wait(lock, [&] { return !client.tasks.empty() || client.quit; });
-            if (client.tasks.empty()) return;
-            task = std::move(client.tasks.front());
-            client.tasks.pop_front();
+            client.wake.wait(lock, [&] { return client.next < client.tasks.size() || client.quit; });
+            if (client.next == client.tasks.size()) return;
+            task = std::move(client.tasks[client.next++]);
+            if (client.next == client.tasks.size()) {
+                client.tasks.clear();
+                client.next = 0;
+            }
         }
         try {
             task();

@@ -7,7 +7,6 @@
 #include "tests/support/WorldFixture.h"
 
 #include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,7 +60,9 @@ private:
         std::mutex mutex;
         std::condition_variable wake;
         std::condition_variable done;
-        std::deque<std::function<void()>> tasks;
+        // Taken from `next` on; emptied once all are taken, so a frame's hand-over reuses its room.
+        std::vector<std::function<void()>> tasks;
+        size_t next = 0;
         int pending = 0;
         bool quit = false;
         std::unique_ptr<engine::World> world;

@@ -59,6 +59,37 @@ TEST(FrameCodec, EveryValueTypeAndFrameFieldComesBackAsItWent) {
     for (size_t i = 0; i < ones.Values.size(); ++i) EXPECT_EQ(back->Values[i].index(), ones.Values[i].index()) << i;
 }
 
+// A frame decoded into one reused frame after others of every shape is what a fresh decode
+// gives: nothing of the frames before it stays behind.
+TEST(FrameCodec, DecodingIntoAReusedFrameLeavesNothingOfTheOneBefore) {
+    Frame joined;
+    joined.Kind = FrameKind::Joined;
+    joined.MemberId = 1;
+    joined.Other = 3;
+    joined.Flags = 1;
+    joined.Text = "a room with a name longer than the short-text room";
+    joined.Options = RoomOptions{10, false, true, false, {"C0", "C5"}};
+    joined.Batch = {{"C5", int32_t{1500}}, {"C0", uint8_t{1}}, {"Score", std::string("a long text value, kept")}};
+    joined.Members = {{1, {{"PlayfabId", std::string("A")}}}, {3, {}}};
+    Frame props;
+    props.Kind = FrameKind::RoomPropertiesChanged;
+    props.MemberId = 2;
+    props.Batch = {{"C0", std::monostate{}}};
+    Frame left;
+    left.Kind = FrameKind::Left;
+    Frame reused;
+    for (const Frame& frame : {joined, CallFrame(), props, joined, left, CallFrame(), props}) {
+        Bytes bytes;
+        ASSERT_TRUE(FrameCodec::Encode(frame, bytes));
+        std::string error;
+        ASSERT_TRUE(FrameCodec::DecodeInto(bytes, reused, &error)) << error;
+        EXPECT_EQ(reused, *FrameCodec::Decode(bytes));
+        EXPECT_EQ(reused, frame);
+    }
+    // A bad frame is refused into a reused frame too.
+    EXPECT_FALSE(FrameCodec::DecodeInto(Bytes{}, reused));
+}
+
 TEST(FrameCodec, AReaderAskingForAnotherTypeGetsAnErrorNotAConversion) {
     EXPECT_EQ(Get<int32_t>(Value(int32_t{5})), 5);
     const std::pair<Value, const char*> wrong[] = {
