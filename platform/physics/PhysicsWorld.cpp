@@ -30,6 +30,7 @@ struct ColliderEntry {
     Rigidbody* body = nullptr;  // the registered body carrying it (cached, see RefreshOwnersIfStale)
     uint8_t hooks = 0;          // trigger hooks the scripts of its object and its body's object override
     uint32_t poseCount = 0;     // grows whenever its pose or shape reaches Bullet
+    ColliderEntry* nextOnObject = nullptr;  // the other registered colliders of its object
     uint32_t queryStamp = 0;     // dedupes the contacts of one query
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;
@@ -64,9 +65,26 @@ struct Slot {
     PhysicsWorld* world = nullptr;
 };
 
-// Broad-phase groups: the pair cache keeps pairs with a trigger in them, never two solids.
-constexpr int kTriggerGroup = 64;
-constexpr int kSolidGroup = 128;
+// Broad-phase groups: the pair cache keeps only pairs that could make a trigger contact someone
+// hears, those with a trigger on one side and a listener on at least one (see ColliderEntry::hooks).
+constexpr int kListenedTrigger = 1 << 6;
+constexpr int kQuietTrigger = 1 << 7;
+constexpr int kListenedSolid = 1 << 8;
+constexpr int kQuietSolid = 1 << 9;
+
+int GroupOf(bool trigger, uint8_t hooks) {
+    if (trigger) return hooks ? kListenedTrigger : kQuietTrigger;
+    return hooks ? kListenedSolid : kQuietSolid;
+}
+
+int MaskOf(int group) {
+    switch (group) {
+        case kListenedTrigger: return kListenedTrigger | kQuietTrigger | kListenedSolid | kQuietSolid;
+        case kQuietTrigger: return kListenedTrigger | kListenedSolid;
+        case kListenedSolid: return kListenedTrigger | kQuietTrigger;
+        default: return kListenedTrigger;
+    }
+}
 
 // Longer rays than this are clipped: the broad phase needs a finite segment.
 constexpr float kMaxRayDistance = 1.0e6f;
@@ -200,6 +218,9 @@ void PhysicsWorld::Register(Collider* collider) {
     slot.entry = entry;
     m_sync.push_back(slot);
     collider->GetTransform()->AddPoseFollower();
+    ColliderEntry*& first = m_byObject[collider->GetGameObject()];
+    entry->nextOnObject = first;
+    first = entry;
     CacheOwners(*entry);
     SyncEntry(*entry, true);
 }
@@ -212,6 +233,15 @@ void PhysicsWorld::Unregister(Collider* collider) {
     std::vector<TriggerEvent> exits = TakePairsOf(entry);
     collider->m_handle = nullptr;
     collider->GetTransform()->RemovePoseFollower();
+    if (auto found = m_byObject.find(collider->GetGameObject()); found != m_byObject.end()) {
+        for (ColliderEntry** link = &found->second; *link; link = &(*link)->nextOnObject) {
+            if (*link == entry) {
+                *link = entry->nextOnObject;
+                break;
+            }
+        }
+        if (!found->second) m_byObject.erase(found);
+    }
     if (entry->inBullet) m_world->removeCollisionObject(&entry->object);
     const size_t index = entry->index;
     if (m_sync[index].pending) std::erase(m_pending, entry);
@@ -244,11 +274,8 @@ void PhysicsWorld::TriggerFlagChanged(Collider* collider) {
 }
 
 void PhysicsWorld::AddToBullet(ColliderEntry& entry) {
-    if (entry.trigger) {
-        m_world->addCollisionObject(&entry.object, kTriggerGroup, kTriggerGroup | kSolidGroup);
-    } else {
-        m_world->addCollisionObject(&entry.object, kSolidGroup, kTriggerGroup);
-    }
+    const int group = GroupOf(entry.trigger, entry.hooks);
+    m_world->addCollisionObject(&entry.object, group, MaskOf(group));
     entry.inBullet = true;
 }
 
@@ -310,7 +337,15 @@ void PhysicsWorld::RefreshOwnersIfStale() {
     m_ownersListenerVersion = listeners;
     m_ownersHierarchyVersion = hierarchy;
     m_ownersBodiesVersion = m_bodiesVersion;
-    for (auto& entry : m_entries) CacheOwners(*entry);
+    for (auto& entry : m_entries) {
+        CacheOwners(*entry);
+        // Into the broad phase again when it now hears triggers, or no longer does.
+        const btBroadphaseProxy* proxy = entry->object.getBroadphaseHandle();
+        if (entry->inBullet && proxy && proxy->m_collisionFilterGroup != GroupOf(entry->trigger, entry->hooks)) {
+            m_world->removeCollisionObject(&entry->object);
+            AddToBullet(*entry);
+        }
+    }
 }
 
 // --- synchronisation ----------------------------------------------------------------------
@@ -365,11 +400,11 @@ void PhysicsWorld::MarkPendingUnder(const engine::GameObject& go) {
     const engine::Transform* t = go.GetTransform();
     if (t->PoseFollowersBelow() <= 0) return;
     if (t->PoseFollowersHere() > 0) {
-        for (size_t i = 0; i < go.ComponentCount(); ++i) {
-            auto* collider = dynamic_cast<Collider*>(go.ComponentAt(i));
-            if (collider && collider->m_handle) MarkPending(*static_cast<ColliderEntry*>(collider->m_handle));
+        if (auto found = m_byObject.find(&go); found != m_byObject.end()) {
+            for (ColliderEntry* e = found->second; e; e = e->nextOnObject) MarkPending(*e);
         }
     }
+    if (t->PoseFollowersHere() == t->PoseFollowersBelow()) return;
     for (int i = 0; i < t->ChildCount(); ++i) MarkPendingUnder(*t->GetChild(i)->GetGameObject());
 }
 
@@ -1059,7 +1094,12 @@ void PhysicsWorld::FindTriggerPairs() {
         if (!LayersMeet(a->collider->GetGameObject()->Layer(), b->collider->GetGameObject()->Layer())) continue;
         // The kept pairs are of padded bounds and are dropped lazily: check the bounds of now.
         if (!BoundsOverlap(*candidate.m_pProxy0, *candidate.m_pProxy1)) continue;
-        if (!a->collider->IsActiveAndEnabled() || !b->collider->IsActiveAndEnabled()) continue;
+        // A registered collider's object is active (its OnDisable takes it out); what is left to
+        // ask is whether it is on and not being destroyed.
+        if (!a->collider->Enabled() || a->collider->IsDestroying() || !b->collider->Enabled() ||
+            b->collider->IsDestroying()) {
+            continue;
+        }
         const uint64_t counts = PoseCounts(candidate);
         const auto cached = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(candidate.m_internalInfo1));
         bool touching = false;

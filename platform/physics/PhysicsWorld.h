@@ -181,6 +181,7 @@ private:
     std::unordered_map<const TriangleMesh*, std::weak_ptr<BuiltMesh>> m_meshes;
     std::vector<TriggerPair> m_pairs;
     std::unordered_map<uint64_t, size_t> m_pairIndex;  // serials of a and b -> index in m_pairs
+    std::unordered_map<const engine::GameObject*, ColliderEntry*> m_byObject;  // first of each object's colliders
     std::vector<TriggerEvent> m_events;
     std::vector<AfterStepCallback> m_afterStep;
     std::string m_lastError;
