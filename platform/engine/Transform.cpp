@@ -82,8 +82,7 @@ glm::vec3 Transform::Position() const {
 
 void Transform::SetPosition(const glm::vec3& position) {
     const Transform* p = Parent();
-    m_localPosition = p ? p->InverseTransformPoint(position) : position;
-    NotePoseChanged();
+    WritePosition(p ? p->InverseTransformPoint(position) : position);
 }
 
 glm::quat Transform::Rotation() const {
@@ -93,8 +92,7 @@ glm::quat Transform::Rotation() const {
 
 void Transform::SetRotation(const glm::quat& rotation) {
     const Transform* p = Parent();
-    m_localRotation = glm::normalize(p ? glm::inverse(p->Rotation()) * rotation : rotation);
-    NotePoseChanged();
+    WriteRotation(glm::normalize(p ? glm::inverse(p->Rotation()) * rotation : rotation));
 }
 
 glm::vec3 Transform::LossyScale() const {
@@ -105,10 +103,7 @@ glm::vec3 Transform::LossyScale() const {
 glm::vec3 Transform::EulerAngles() const { return ToEuler(Rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(FromEuler(degrees)); }
 glm::vec3 Transform::LocalEulerAngles() const { return ToEuler(m_localRotation); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
-    m_localRotation = FromEuler(degrees);
-    NotePoseChanged();
-}
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { WriteRotation(FromEuler(degrees)); }
 
 glm::vec3 Transform::Forward() const { return Rotation() * kForward; }
 glm::vec3 Transform::Right() const { return Rotation() * kRight; }
@@ -148,8 +143,7 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, bool worldSpace) {
     if (worldSpace) {
         SetRotation(r * Rotation());
     } else {
-        m_localRotation = glm::normalize(m_localRotation * r);
-        NotePoseChanged();
+        WriteRotation(glm::normalize(m_localRotation * r));
     }
 }
 

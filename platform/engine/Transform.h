@@ -20,17 +20,12 @@ public:
     ~Transform() override;
 
     glm::vec3 LocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(const glm::vec3& p) {
-        m_localPosition = p;
-        NotePoseChanged();
-    }
+    void SetLocalPosition(const glm::vec3& p) { WritePosition(p); }
     glm::quat LocalRotation() const { return m_localRotation; }
-    void SetLocalRotation(const glm::quat& q) {
-        m_localRotation = glm::normalize(q);
-        NotePoseChanged();
-    }
+    void SetLocalRotation(const glm::quat& q) { WriteRotation(glm::normalize(q)); }
     glm::vec3 LocalScale() const { return m_localScale; }
     void SetLocalScale(const glm::vec3& s) {
+        if (s == m_localScale) return;
         m_localScale = s;
         NotePoseChanged();
     }
@@ -102,6 +97,17 @@ public:
 private:
     void NotePoseChanged() {
         if (m_followersBelow > 0 && !m_poseQueued) QueuePose();
+    }
+    // Writing the pose it already has is no change: the followers have nothing to read again.
+    void WritePosition(const glm::vec3& p) {
+        if (p == m_localPosition) return;
+        m_localPosition = p;
+        NotePoseChanged();
+    }
+    void WriteRotation(const glm::quat& q) {
+        if (q == m_localRotation) return;
+        m_localRotation = q;
+        NotePoseChanged();
     }
     void QueuePose();
     void AddFollowersAbove(int32_t count);

@@ -94,8 +94,10 @@ public:
 
     // The physics step runs in each fixed step after the scripts' FixedUpdate: rigid bodies move,
     // then trigger pairs are found, then OnTriggerEnter/Stay/Exit go to the scripts on both
-    // objects (an exit caused by disabling, deactivating or destroying one side is delivered at
-    // once, to the side's scripts that are still active and enabled). Last come the callbacks
+    // objects that override them (an exit caused by disabling, deactivating or destroying one side
+    // is delivered at once, to the side's scripts that are still active and enabled). A pair is
+    // only followed while a script on either side overrides a trigger hook, so a listener added
+    // to an object already inside a trigger hears an enter at the next step. Last come the callbacks
     // added here: each runs once per fixed step, after the trigger callbacks, while its owner is
     // active and enabled, and is dropped with its owner.
     static void AddAfterStepCallback(engine::Script* owner, std::function<void()> callback);
