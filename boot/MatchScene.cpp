@@ -21,6 +21,7 @@
 #include "combat/WeaponsSettings.h"
 #include "core/JsonHelper.h"
 #include "core/MissingManager.h"
+#include "core/Ruvelle_Library.h"
 #include "hud/CrossHair.h"
 #include "hud/GameEndScoreboard.h"
 #include "hud/RoomUI.h"
@@ -40,6 +41,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/World.h"
 #include "platform/media/LineRenderer.h"
+#include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Widgets.h"
@@ -239,6 +241,11 @@ void PlacePool(InGameController& controller) {
     // The avatars' rigs and the characters' hands make their views from the roster's templates.
     if (Settings<WeaponsSettings>::IsLoaded()) WeaponViewTemplates::Register(Settings<WeaponsSettings>::Instance(), world);
     CharacterTemplateLoader::Register(templates, world);
+    // Dead characters' hit boxes (the ragdoll layer) make no trigger contacts among themselves. The
+    // living ones share the default layer with the map and every other collider, so the matrix
+    // can't part them; no script listens to a hit box, so their pairs are never tested anyway.
+    using Layers = Ruvelle::Ruvelle_Library::Layers;
+    physics::Physics::IgnoreLayerCollision(Layers::Ragdoll, Layers::Ragdoll);
     engine::GameObject* pool = engine::GameObject::Create("Character Pooling Parent", nullptr, false);
     engine::Transform* players = engine::GameObject::Create("Players", pool->GetTransform())->GetTransform();
     engine::Transform* characters = engine::GameObject::Create("Characters", pool->GetTransform())->GetTransform();

@@ -12,6 +12,10 @@
 #include <type_traits>
 #include <vector>
 
+namespace physics {
+class Collider;
+}
+
 namespace engine {
 
 class Script;
@@ -105,6 +109,20 @@ TORVEX_OVERRIDES_HOOK(FixedUpdate)
 TORVEX_OVERRIDES_HOOK(LateUpdate)
 #undef TORVEX_OVERRIDES_HOOK
 void MarkScriptHooks(Script* script, bool fixedUpdate, bool update, bool lateUpdate);
+// The same for the trigger hooks, which take the other collider.
+#define TORVEX_OVERRIDES_TRIGGER_HOOK(Hook)                                                    \
+    template <class T>                                                                         \
+    constexpr bool kOverrides##Hook = [] {                                                     \
+        if constexpr (requires { &T::Hook; })                                                  \
+            return !std::is_same_v<decltype(&T::Hook), void (Script::*)(physics::Collider*)>;  \
+        else                                                                                   \
+            return true;                                                                       \
+    }();
+TORVEX_OVERRIDES_TRIGGER_HOOK(OnTriggerEnter)
+TORVEX_OVERRIDES_TRIGGER_HOOK(OnTriggerStay)
+TORVEX_OVERRIDES_TRIGGER_HOOK(OnTriggerExit)
+#undef TORVEX_OVERRIDES_TRIGGER_HOOK
+void MarkTriggerHooks(Script* script, bool enter, bool stay, bool exit);
 }  // namespace detail
 
 template <class T, class... Args>
@@ -119,6 +137,8 @@ T* GameObject::AddComponent(Args&&... args) {
         script = raw;
         detail::MarkScriptHooks(script, detail::kOverridesFixedUpdate<T>, detail::kOverridesUpdate<T>,
                                 detail::kOverridesLateUpdate<T>);
+        detail::MarkTriggerHooks(script, detail::kOverridesOnTriggerEnter<T>, detail::kOverridesOnTriggerStay<T>,
+                                 detail::kOverridesOnTriggerExit<T>);
     }
     AttachComponent(std::move(component), script);
     return raw;

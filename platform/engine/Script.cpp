@@ -3,6 +3,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
+#include "platform/engine/WorldLocal.h"
 
 namespace engine {
 namespace {
@@ -10,9 +11,24 @@ Routine DelayedCall(float seconds, std::function<void()> fn) {
     co_await WaitForSeconds(seconds);
     fn();
 }
+
+struct TriggerListeners {
+    uint64_t version = 0;
+};
+
+void TriggerListenersChanged() {
+    if (World::Current()) ++WorldLocal<TriggerListeners>::Get().version;
+}
 }  // namespace
 
-Script::~Script() = default;
+Script::~Script() {
+    if (m_triggerHooks != 0) TriggerListenersChanged();
+}
+
+uint64_t Script::TriggerListenerVersion() {
+    const TriggerListeners* listeners = WorldLocal<TriggerListeners>::Find();
+    return listeners ? listeners->version : 0;
+}
 
 RoutineHandle Script::StartRoutine(Routine routine) {
     if (IsDestroying() || !GetGameObject()->ActiveInHierarchy()) {
@@ -35,6 +51,12 @@ void MarkScriptHooks(Script* script, bool fixedUpdate, bool update, bool lateUpd
     script->m_hasFixedUpdate = fixedUpdate;
     script->m_hasUpdate = update;
     script->m_hasLateUpdate = lateUpdate;
+}
+
+void MarkTriggerHooks(Script* script, bool enter, bool stay, bool exit) {
+    script->m_triggerHooks = static_cast<uint8_t>((enter ? kTriggerEnter : 0) | (stay ? kTriggerStay : 0) |
+                                                  (exit ? kTriggerExit : 0));
+    if (script->m_triggerHooks != 0) TriggerListenersChanged();
 }
 }  // namespace detail
 

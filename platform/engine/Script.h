@@ -19,7 +19,11 @@ namespace engine {
 class Script;
 namespace detail {
 void MarkScriptHooks(Script* script, bool fixedUpdate, bool update, bool lateUpdate);
+void MarkTriggerHooks(Script* script, bool enter, bool stay, bool exit);
 }
+
+// Trigger hooks as bits, for TriggerHooks().
+enum TriggerHook : uint8_t { kTriggerEnter = 1, kTriggerStay = 2, kTriggerExit = 4, kAllTriggerHooks = 7 };
 
 class Script : public Component {
 public:
@@ -41,9 +45,17 @@ public:
     virtual void Update() {}
     virtual void LateUpdate() {}
 
+    // A script hears trigger contacts by overriding these; nothing else is needed. When it is
+    // added (AddComponent) the engine notes which of the three its type overrides, and the physics
+    // neither tests contacts nor sends calls that no script on either side would hear.
     virtual void OnTriggerEnter(physics::Collider* /*other*/) {}
     virtual void OnTriggerStay(physics::Collider* /*other*/) {}
     virtual void OnTriggerExit(physics::Collider* /*other*/) {}
+    // The trigger hooks this script's type overrides (TriggerHook bits).
+    uint8_t TriggerHooks() const { return m_triggerHooks; }
+    // Grows whenever a script that hears trigger contacts is added to or removed from the current
+    // world, so caches of who listens know to look again; 0 without a world.
+    static uint64_t TriggerListenerVersion();
 
     virtual void OnPointerDown(const ui::PointerEventData& /*data*/) {}
     virtual void OnPointerUp(const ui::PointerEventData& /*data*/) {}
@@ -59,6 +71,7 @@ private:
     friend class World;
     friend class GameObject;
     friend void detail::MarkScriptHooks(Script* script, bool fixedUpdate, bool update, bool lateUpdate);
+    friend void detail::MarkTriggerHooks(Script* script, bool enter, bool stay, bool exit);
 
     bool m_started = false;
     bool m_startQueued = false;
@@ -66,6 +79,7 @@ private:
     bool m_hasFixedUpdate = true;
     bool m_hasUpdate = true;
     bool m_hasLateUpdate = true;
+    uint8_t m_triggerHooks = kAllTriggerHooks;
     int32_t m_slot = -1;  // index in the world's list of all scripts
     // Index in the world's list of each per-frame hook (FixedUpdate, Update, LateUpdate); -1 when not in it.
     std::array<int32_t, 3> m_hookSlots{-1, -1, -1};

@@ -3,6 +3,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
+#include "platform/engine/WorldLocal.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -11,6 +12,16 @@
 
 namespace engine {
 namespace {
+
+// The followed transforms of one world that changed since the followers last looked. Kept in the
+// transform's own world (not the thread's current one), so a change is never filed elsewhere.
+struct PoseChanges {
+    std::vector<Transform*> queued;
+    uint64_t hierarchyVersion = 0;
+};
+const std::size_t kPoseChangesSlot = detail::NextWorldLocalSlot();
+
+PoseChanges& ChangesOf(World& world) { return world.Locals().Get<PoseChanges>(kPoseChangesSlot); }
 
 constexpr glm::vec3 kRight(1, 0, 0);
 constexpr glm::vec3 kUp(0, 1, 0);
@@ -71,7 +82,7 @@ glm::vec3 Transform::Position() const {
 
 void Transform::SetPosition(const glm::vec3& position) {
     const Transform* p = Parent();
-    m_localPosition = p ? p->InverseTransformPoint(position) : position;
+    WritePosition(p ? p->InverseTransformPoint(position) : position);
 }
 
 glm::quat Transform::Rotation() const {
@@ -81,7 +92,7 @@ glm::quat Transform::Rotation() const {
 
 void Transform::SetRotation(const glm::quat& rotation) {
     const Transform* p = Parent();
-    m_localRotation = glm::normalize(p ? glm::inverse(p->Rotation()) * rotation : rotation);
+    WriteRotation(glm::normalize(p ? glm::inverse(p->Rotation()) * rotation : rotation));
 }
 
 glm::vec3 Transform::LossyScale() const {
@@ -92,7 +103,7 @@ glm::vec3 Transform::LossyScale() const {
 glm::vec3 Transform::EulerAngles() const { return ToEuler(Rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(FromEuler(degrees)); }
 glm::vec3 Transform::LocalEulerAngles() const { return ToEuler(m_localRotation); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { m_localRotation = FromEuler(degrees); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { WriteRotation(FromEuler(degrees)); }
 
 glm::vec3 Transform::Forward() const { return Rotation() * kForward; }
 glm::vec3 Transform::Right() const { return Rotation() * kRight; }
@@ -132,7 +143,7 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, bool worldSpace) {
     if (worldSpace) {
         SetRotation(r * Rotation());
     } else {
-        m_localRotation = glm::normalize(m_localRotation * r);
+        WriteRotation(glm::normalize(m_localRotation * r));
     }
 }
 
@@ -178,7 +189,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         owned = self->GetWorld().TakeRoot(self);
         if (newParent && owned->m_persistent) owned->m_persistent = false;
     }
+    // The followers below move with this transform to the new ancestors.
+    const int32_t followers = m_followersBelow;
+    if (followers > 0) AddFollowersAbove(-followers);
     self->m_parent = newParent;
+    if (followers > 0) {
+        AddFollowersAbove(followers);
+        ++ChangesOf(self->GetWorld()).hierarchyVersion;
+        NotePoseChanged();
+    }
     if (newParent) {
         newParent->m_children.push_back(std::move(owned));
     } else {
@@ -194,6 +213,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         m_localScale = glm::vec3(parentScale.x != 0 ? scale.x / parentScale.x : scale.x,
                                  parentScale.y != 0 ? scale.y / parentScale.y : scale.y,
                                  parentScale.z != 0 ? scale.z / parentScale.z : scale.z);
+        NotePoseChanged();
     }
 
     const bool nowActive = self->ActiveInHierarchy();
@@ -262,5 +282,45 @@ Transform* Transform::Find(std::string_view path) const {
     }
     return const_cast<Transform*>(current);
 }
+
+// --- pose followers -----------------------------------------------------------------------
+
+Transform::~Transform() {
+    if (!m_poseQueued) return;
+    std::vector<Transform*>& queued = ChangesOf(GetGameObject()->GetWorld()).queued;
+    std::erase(queued, this);
+}
+
+void Transform::AddPoseFollower() {
+    ++m_followersHere;
+    ++m_followersBelow;
+    AddFollowersAbove(1);
+}
+
+void Transform::RemovePoseFollower() {
+    if (m_followersHere <= 0) return;
+    --m_followersHere;
+    --m_followersBelow;
+    AddFollowersAbove(-1);
+}
+
+// The walk up reads parents as game objects: it also runs while a parent is being torn down.
+void Transform::AddFollowersAbove(int32_t count) {
+    for (GameObject* go = GetGameObject()->m_parent; go; go = go->m_parent) go->GetTransform()->m_followersBelow += count;
+}
+
+void Transform::QueuePose() {
+    m_poseQueued = true;
+    ChangesOf(GetGameObject()->GetWorld()).queued.push_back(this);
+}
+
+void Transform::TakeChangedPoses(World& world, std::vector<Transform*>& out) {
+    out.clear();
+    PoseChanges& changes = ChangesOf(world);
+    std::swap(out, changes.queued);
+    for (Transform* t : out) t->m_poseQueued = false;
+}
+
+uint64_t Transform::FollowedHierarchyVersion(World& world) { return ChangesOf(world).hierarchyVersion; }
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 // active in the hierarchy. Its layer is its object's layer (0..31). A sphere takes the largest of
 // the three scales, a capsule the larger of the two across its axis for its radius. A shape value
 // that is not a finite number is logged and refused. Colliders under one rigid body never trigger
-// each other.
+// each other, nor do colliders of layers the layer matrix keeps apart (Physics::
+// IgnoreLayerCollision); and contacts are only looked for where a script on either side overrides
+// a trigger hook (on the collider's object or on its rigid body's object).
 #include "platform/engine/Component.h"
 
 #include <glm/glm.hpp>

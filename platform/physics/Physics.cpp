@@ -5,6 +5,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <cmath>
+#include <string>
 
 namespace physics {
 
@@ -77,6 +78,20 @@ glm::vec3 Physics::Gravity() { return PhysicsWorld::Get().Gravity(); }
 void Physics::SetGravity(const glm::vec3& gravity) {
     if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z)) return;
     PhysicsWorld::Get().SetGravity(gravity);
+}
+
+void Physics::IgnoreLayerCollision(int32_t layer1, int32_t layer2, bool ignore) {
+    if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) {
+        PhysicsWorld::ReportError("The layer pair " + std::to_string(layer1) + " and " + std::to_string(layer2) +
+                                  " is not two layers of 0..31; the layer matrix is kept");
+        return;
+    }
+    PhysicsWorld::Get().SetLayersMeet(layer1, layer2, !ignore);
+}
+
+bool Physics::GetIgnoreLayerCollision(int32_t layer1, int32_t layer2) {
+    if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) return true;
+    return !PhysicsWorld::Get().LayersMeet(layer1, layer2);
 }
 
 void Physics::AddAfterStepCallback(engine::Script* owner, std::function<void()> callback) {

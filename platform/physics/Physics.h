@@ -85,10 +85,19 @@ public:
     static glm::vec3 Gravity();
     static void SetGravity(const glm::vec3& gravity);
 
+    // The layer matrix: colliders of two layers whose pair is ignored make no trigger contacts
+    // (queries still see them, by their masks). Every pair meets until the game turns it off,
+    // for the current world. A layer outside 0..31 is logged and the call ignored; asking about
+    // one answers true.
+    static void IgnoreLayerCollision(int32_t layer1, int32_t layer2, bool ignore = true);
+    static bool GetIgnoreLayerCollision(int32_t layer1, int32_t layer2);
+
     // The physics step runs in each fixed step after the scripts' FixedUpdate: rigid bodies move,
     // then trigger pairs are found, then OnTriggerEnter/Stay/Exit go to the scripts on both
-    // objects (an exit caused by disabling, deactivating or destroying one side is delivered at
-    // once, to the side's scripts that are still active and enabled). Last come the callbacks
+    // objects that override them (an exit caused by disabling, deactivating or destroying one side
+    // is delivered at once, to the side's scripts that are still active and enabled). A pair is
+    // only followed while a script on either side overrides a trigger hook, so a listener added
+    // to an object already inside a trigger hears an enter at the next step. Last come the callbacks
     // added here: each runs once per fixed step, after the trigger callbacks, while its owner is
     // active and enabled, and is dropped with its owner.
     static void AddAfterStepCallback(engine::Script* owner, std::function<void()> callback);

@@ -27,7 +27,10 @@ struct ColliderEntry {
     size_t index = 0;
     bool trigger = false;
     bool inBullet = false;  // has a valid shape and takes part in the broad phase
-    Rigidbody* body = nullptr;  // the registered body carrying it, refreshed at each physics step
+    Rigidbody* body = nullptr;  // the registered body carrying it (cached, see RefreshOwnersIfStale)
+    uint8_t hooks = 0;          // trigger hooks the scripts of its object and its body's object override
+    uint32_t poseCount = 0;     // grows whenever its pose or shape reaches Bullet
+    ColliderEntry* nextOnObject = nullptr;  // the other registered colliders of its object
     uint32_t queryStamp = 0;     // dedupes the contacts of one query
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;
@@ -46,6 +49,7 @@ struct SyncSlot {
     glm::vec3 scale{1.0f};
     bool dirty = true;  // shape parameters changed: rebuild the shape
     bool synced = false;
+    bool pending = false;  // in m_pending
 };
 
 // A triangle mesh built once for every collider that uses it.
@@ -60,6 +64,27 @@ namespace {
 struct Slot {
     PhysicsWorld* world = nullptr;
 };
+
+// Broad-phase groups: the pair cache keeps only pairs that could make a trigger contact someone
+// hears, those with a trigger on one side and a listener on at least one (see ColliderEntry::hooks).
+constexpr int kListenedTrigger = 1 << 6;
+constexpr int kQuietTrigger = 1 << 7;
+constexpr int kListenedSolid = 1 << 8;
+constexpr int kQuietSolid = 1 << 9;
+
+int GroupOf(bool trigger, uint8_t hooks) {
+    if (trigger) return hooks ? kListenedTrigger : kQuietTrigger;
+    return hooks ? kListenedSolid : kQuietSolid;
+}
+
+int MaskOf(int group) {
+    switch (group) {
+        case kListenedTrigger: return kListenedTrigger | kQuietTrigger | kListenedSolid | kQuietSolid;
+        case kQuietTrigger: return kListenedTrigger | kListenedSolid;
+        case kListenedSolid: return kListenedTrigger | kQuietTrigger;
+        default: return kListenedTrigger;
+    }
+}
 
 // Longer rays than this are clipped: the broad phase needs a finite segment.
 constexpr float kMaxRayDistance = 1.0e6f;
@@ -141,18 +166,21 @@ struct MeshRayResult final : btCollisionWorld::RayResultCallback {
 PhysicsWorld::PhysicsWorld()
     : m_config(std::make_unique<btDefaultCollisionConfiguration>()),
       m_dispatcher(std::make_unique<btCollisionDispatcher>(m_config.get())),
-      // The broad phase only answers queries: it keeps no pairs (a moved collider would add
-      // them, and allocate), and finds none when a collider moves.
-      m_pairCache(std::make_unique<btNullPairCache>()),
+      // Pairs of overlapping bounds with a trigger in them, kept from step to step; new ones are
+      // found once a fixed step (the broad phase collides the moved bounds then, not at each move).
+      m_pairCache(std::make_unique<btHashedOverlappingPairCache>()),
       m_broadphase(std::make_unique<btDbvtBroadphase>(m_pairCache.get())),
-      m_world(std::make_unique<btCollisionWorld>(m_dispatcher.get(), m_broadphase.get(), m_config.get())) {
+      m_world(std::make_unique<btCollisionWorld>(m_dispatcher.get(), m_broadphase.get(), m_config.get())),
+      m_owner(engine::World::Current()) {
     m_broadphase->m_deferedcollide = true;
     m_world->setForceUpdateAllAabbs(false);
+    m_layerMeets.fill(0xFFFFFFFFu);
 }
 
 PhysicsWorld::~PhysicsWorld() {
     for (auto& entry : m_entries) {
         if (entry->inBullet) m_world->removeCollisionObject(&entry->object);
+        entry->collider->GetTransform()->RemovePoseFollower();
         entry->collider->m_handle = nullptr;
     }
     m_entries.clear();
@@ -189,6 +217,11 @@ void PhysicsWorld::Register(Collider* collider) {
     slot.transform = collider->GetTransform();
     slot.entry = entry;
     m_sync.push_back(slot);
+    collider->GetTransform()->AddPoseFollower();
+    ColliderEntry*& first = m_byObject[collider->GetGameObject()];
+    entry->nextOnObject = first;
+    first = entry;
+    CacheOwners(*entry);
     SyncEntry(*entry, true);
 }
 
@@ -199,8 +232,19 @@ void PhysicsWorld::Unregister(Collider* collider) {
     // enable it again).
     std::vector<TriggerEvent> exits = TakePairsOf(entry);
     collider->m_handle = nullptr;
+    collider->GetTransform()->RemovePoseFollower();
+    if (auto found = m_byObject.find(collider->GetGameObject()); found != m_byObject.end()) {
+        for (ColliderEntry** link = &found->second; *link; link = &(*link)->nextOnObject) {
+            if (*link == entry) {
+                *link = entry->nextOnObject;
+                break;
+            }
+        }
+        if (!found->second) m_byObject.erase(found);
+    }
     if (entry->inBullet) m_world->removeCollisionObject(&entry->object);
     const size_t index = entry->index;
+    if (m_sync[index].pending) std::erase(m_pending, entry);
     if (index + 1 != m_entries.size()) {
         std::swap(m_entries[index], m_entries.back());
         std::swap(m_sync[index], m_sync.back());
@@ -212,18 +256,97 @@ void PhysicsWorld::Unregister(Collider* collider) {
 }
 
 void PhysicsWorld::MarkDirty(Collider* collider) {
-    if (auto* entry = static_cast<ColliderEntry*>(collider->m_handle)) m_sync[entry->index].dirty = true;
+    auto* entry = static_cast<ColliderEntry*>(collider->m_handle);
+    if (!entry) return;
+    m_sync[entry->index].dirty = true;
+    MarkPending(*entry);
 }
 
 void PhysicsWorld::TriggerFlagChanged(Collider* collider) {
-    if (auto* entry = static_cast<ColliderEntry*>(collider->m_handle)) entry->trigger = collider->IsTrigger();
+    auto* entry = static_cast<ColliderEntry*>(collider->m_handle);
+    if (!entry) return;
+    entry->trigger = collider->IsTrigger();
+    // Into the broad phase again under its new group, so its kept pairs are found afresh.
+    if (entry->inBullet) {
+        m_world->removeCollisionObject(&entry->object);
+        AddToBullet(*entry);
+    }
+}
+
+void PhysicsWorld::AddToBullet(ColliderEntry& entry) {
+    const int group = GroupOf(entry.trigger, entry.hooks);
+    m_world->addCollisionObject(&entry.object, group, MaskOf(group));
+    entry.inBullet = true;
 }
 
 void PhysicsWorld::RegisterBody(Rigidbody* body) {
-    if (std::find(m_bodies.begin(), m_bodies.end(), body) == m_bodies.end()) m_bodies.push_back(body);
+    if (body->m_registered) return;
+    body->m_registered = true;
+    m_bodies.push_back(body);
+    BodiesChanged();
 }
 
-void PhysicsWorld::UnregisterBody(Rigidbody* body) { std::erase(m_bodies, body); }
+void PhysicsWorld::UnregisterBody(Rigidbody* body) {
+    if (!body->m_registered) return;
+    body->m_registered = false;
+    std::erase(m_bodies, body);
+    BodiesChanged();
+}
+
+void PhysicsWorld::SetLayersMeet(int32_t a, int32_t b, bool meet) {
+    if (meet) {
+        m_layerMeets[a] |= 1u << b;
+        m_layerMeets[b] |= 1u << a;
+    } else {
+        m_layerMeets[a] &= ~(1u << b);
+        m_layerMeets[b] &= ~(1u << a);
+    }
+}
+
+// --- owners: the rigid body and the listeners of each collider ----------------------------
+
+namespace {
+
+uint8_t TriggerHooksOn(const engine::GameObject& go) {
+    uint8_t hooks = 0;
+    for (size_t i = 0; i < go.ComponentCount(); ++i) {
+        if (const auto* script = dynamic_cast<const engine::Script*>(go.ComponentAt(i))) hooks |= script->TriggerHooks();
+    }
+    return hooks;
+}
+
+}  // namespace
+
+void PhysicsWorld::CacheOwners(ColliderEntry& entry) const {
+    const engine::GameObject* own = entry.collider->GetGameObject();
+    // The nearest rigid body carries the collider while it takes part in physics; one that is
+    // off leaves the collider to nobody (not to a body further up).
+    Rigidbody* attached = entry.collider->AttachedRigidbody();
+    entry.body = attached && attached->m_registered ? attached : nullptr;
+    entry.hooks = TriggerHooksOn(*own);
+    if (attached && attached->GetGameObject() != own) entry.hooks |= TriggerHooksOn(*attached->GetGameObject());
+}
+
+void PhysicsWorld::RefreshOwnersIfStale() {
+    const uint64_t listeners = engine::Script::TriggerListenerVersion();
+    const uint64_t hierarchy = m_owner ? engine::Transform::FollowedHierarchyVersion(*m_owner) : 0;
+    if (listeners == m_ownersListenerVersion && hierarchy == m_ownersHierarchyVersion &&
+        m_bodiesVersion == m_ownersBodiesVersion) {
+        return;
+    }
+    m_ownersListenerVersion = listeners;
+    m_ownersHierarchyVersion = hierarchy;
+    m_ownersBodiesVersion = m_bodiesVersion;
+    for (auto& entry : m_entries) {
+        CacheOwners(*entry);
+        // Into the broad phase again when it now hears triggers, or no longer does.
+        const btBroadphaseProxy* proxy = entry->object.getBroadphaseHandle();
+        if (entry->inBullet && proxy && proxy->m_collisionFilterGroup != GroupOf(entry->trigger, entry->hooks)) {
+            m_world->removeCollisionObject(&entry->object);
+            AddToBullet(*entry);
+        }
+    }
+}
 
 // --- synchronisation ----------------------------------------------------------------------
 
@@ -260,13 +383,36 @@ bool Same(const SyncSlot& slot, const Pose& pose) {
 
 }  // namespace
 
-void PhysicsWorld::SyncAll() {
-    for (size_t i = 0; i < m_sync.size(); ++i) {
-        const SyncSlot& slot = m_sync[i];
-        const Pose pose = ReadPose(slot.transform);
-        if (Same(slot, pose)) continue;
-        ApplyPose(*slot.entry, pose.position, pose.rotation, pose.scale);
+void PhysicsWorld::SyncPending() {
+    if (m_owner) engine::Transform::TakeChangedPoses(*m_owner, m_changedPoses);
+    for (const engine::Transform* t : m_changedPoses) MarkPendingUnder(*t->GetGameObject());
+    m_changedPoses.clear();
+    // By index: a shape rebuilt may log, and the log may run code that moves things again.
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        ColliderEntry* entry = m_pending[i];
+        m_sync[entry->index].pending = false;
+        SyncEntry(*entry, false);
     }
+    m_pending.clear();
+}
+
+void PhysicsWorld::MarkPendingUnder(const engine::GameObject& go) {
+    const engine::Transform* t = go.GetTransform();
+    if (t->PoseFollowersBelow() <= 0) return;
+    if (t->PoseFollowersHere() > 0) {
+        if (auto found = m_byObject.find(&go); found != m_byObject.end()) {
+            for (ColliderEntry* e = found->second; e; e = e->nextOnObject) MarkPending(*e);
+        }
+    }
+    if (t->PoseFollowersHere() == t->PoseFollowersBelow()) return;
+    for (int i = 0; i < t->ChildCount(); ++i) MarkPendingUnder(*t->GetChild(i)->GetGameObject());
+}
+
+void PhysicsWorld::MarkPending(ColliderEntry& entry) {
+    SyncSlot& slot = m_sync[entry.index];
+    if (slot.pending) return;
+    slot.pending = true;
+    m_pending.push_back(&entry);
 }
 
 void PhysicsWorld::SyncEntry(ColliderEntry& entry, bool force) {
@@ -285,6 +431,7 @@ void PhysicsWorld::ApplyPose(ColliderEntry& entry, const glm::vec3& position, co
     slot.scale = scale;
     slot.synced = true;
     entry.world = ComputeWorldShape(*entry.collider, position, rotation, scale);
+    ++entry.poseCount;
     if (slot.dirty) {
         slot.dirty = false;
         entry.scale = scale;
@@ -298,8 +445,7 @@ void PhysicsWorld::ApplyPose(ColliderEntry& entry, const glm::vec3& position, co
     if (entry.inBullet) {
         m_world->updateSingleAabb(&entry.object);
     } else {
-        m_world->addCollisionObject(&entry.object);
-        entry.inBullet = true;
+        AddToBullet(entry);
     }
 }
 
@@ -397,7 +543,7 @@ size_t PhysicsWorld::MeshShapeCount() const {
 Bounds PhysicsWorld::BoundsOf(Collider* collider) {
     auto* entry = static_cast<ColliderEntry*>(collider->m_handle);
     if (!entry) return {};
-    SyncEntry(*entry, false);
+    SyncPending();
     if (entry->world.kind != ShapeKind::Mesh || !entry->shape) return BoundsOfShape(entry->world);
     btVector3 mn;
     btVector3 mx;
@@ -451,7 +597,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, L
                            QueryTriggerInteraction triggers) {
     PreparedRay r;
     if (!Prepare(ray, maxDistance, r)) return false;
-    SyncAll();
+    SyncPending();
     const ColliderEntry* best = nullptr;
     RaycastHit bestHit;
     RaycastHit candidate;
@@ -485,7 +631,7 @@ int32_t PhysicsWorld::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> buff
                                       QueryTriggerInteraction triggers) {
     PreparedRay r;
     if (buffer.empty() || !Prepare(ray, maxDistance, r)) return 0;
-    SyncAll();
+    SyncPending();
     size_t count = 0;
     RaycastHit candidate;
     auto visit = [&](ColliderEntry* entry) {
@@ -511,7 +657,7 @@ void PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
                               std::vector<RaycastHit>& out) {
     PreparedRay r;
     if (!Prepare(ray, maxDistance, r)) return;
-    SyncAll();
+    SyncPending();
     RaycastHit candidate;
     auto visit = [&](ColliderEntry* entry) {
         if (!entry || !Accepts(*entry, mask, triggers)) return true;
@@ -560,7 +706,7 @@ bool PhysicsWorld::SphereCast(const Ray& ray, float radius, RaycastHit* hit, flo
                               QueryTriggerInteraction triggers) {
     PreparedRay r;
     if (!Prepare(ray, maxDistance, r) || !(radius >= 0.0f) || !std::isfinite(radius)) return false;
-    SyncAll();
+    SyncPending();
     btSphereShape sphere(std::max(radius, 1e-4f));
     btTransform from = btTransform::getIdentity();
     btTransform to = btTransform::getIdentity();
@@ -622,7 +768,7 @@ struct ContactCollector final : btCollisionWorld::ContactResultCallback {
 void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, LayerMask mask,
                                  QueryTriggerInteraction triggers, std::vector<Collider*>& out) {
     if (!IsFinite(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return;
-    SyncAll();
+    SyncPending();
     btSphereShape sphere(std::max(radius, 1e-4f));
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
@@ -675,7 +821,7 @@ bool PhysicsWorld::CapsuleSweep(const glm::vec3& a, const glm::vec3& b, float ra
         !(radius >= 0.0f)) {
         return false;
     }
-    SyncAll();
+    SyncPending();
     btCapsuleShape capsule(std::max(radius, 1e-4f), glm::length(b - a));
     const btTransform from = CapsulePose(a, b);
     btTransform to = from;
@@ -718,7 +864,7 @@ bool PhysicsWorld::CapsuleSweep(const glm::vec3& a, const glm::vec3& b, float ra
 glm::vec3 PhysicsWorld::CapsulePushOut(const glm::vec3& a, const glm::vec3& b, float radius, LayerMask mask,
                                        const engine::Transform* ignore) {
     if (!IsFinite(a) || !IsFinite(b) || !std::isfinite(radius) || !(radius > 0.0f)) return glm::vec3(0.0f);
-    SyncAll();
+    SyncPending();
     btCapsuleShape capsule(radius, glm::length(b - a));
     btCollisionObject probe;
     probe.setCollisionShape(&capsule);
@@ -756,9 +902,8 @@ glm::vec3 PhysicsWorld::CapsulePushOut(const glm::vec3& a, const glm::vec3& b, f
 
 void PhysicsWorld::FixedStep() {
     ++m_step;
-    // The broad phase's tree is built by insertion; a pass a step keeps it balanced in place.
-    m_broadphase->m_sets[0].optimizeIncremental(1);
     const float dt = engine::World::Get().GetTime().fixedDeltaTime;
+    RefreshOwnersIfStale();
     StepBodies(dt);
     FindTriggerPairs();
     DeliverTriggerEvents();
@@ -766,10 +911,8 @@ void PhysicsWorld::FixedStep() {
 }
 
 void PhysicsWorld::StepBodies(float dt) {
-    for (auto& entry : m_entries) entry->body = nullptr;
     if (m_bodies.empty()) return;
-    SyncAll();
-    for (Rigidbody* body : m_bodies) MarkBodyColliders(*body, *body->GetGameObject());
+    SyncPending();
     for (size_t i = 0; i < m_bodies.size(); ++i) {
         Rigidbody& body = *m_bodies[i];
         if (!body.IsActiveAndEnabled()) continue;
@@ -795,17 +938,6 @@ void PhysicsWorld::StepBodies(float dt) {
     }
 }
 
-void PhysicsWorld::MarkBodyColliders(Rigidbody& body, const engine::GameObject& go) {
-    // A child with a body of its own carries its colliders itself.
-    if (&go != body.GetGameObject() && go.GetComponent<Rigidbody>()) return;
-    for (size_t i = 0; i < go.ComponentCount(); ++i) {
-        auto* collider = dynamic_cast<Collider*>(go.ComponentAt(i));
-        if (collider && collider->m_handle) static_cast<ColliderEntry*>(collider->m_handle)->body = &body;
-    }
-    const engine::Transform* t = go.GetTransform();
-    for (int i = 0; i < t->ChildCount(); ++i) MarkBodyColliders(body, *t->GetChild(i)->GetGameObject());
-}
-
 void PhysicsWorld::MoveBody(Rigidbody& body, const glm::vec3& delta) {
     engine::Transform* t = body.GetTransform();
     glm::vec3 remaining = delta;
@@ -818,9 +950,9 @@ void PhysicsWorld::MoveBody(Rigidbody& body, const glm::vec3& delta) {
         if (length < 1e-7f) break;
         float fraction = 1.0f;
         glm::vec3 normal(0.0f);
+        SyncPending();
         for (auto& e : m_entries) {
             if (e->body != &body || e->trigger || !e->shape || !e->shape->isConvex()) continue;
-            SyncEntry(*e, false);
             const btTransform& from = e->object.getWorldTransform();
             btTransform to = from;
             to.setOrigin(from.getOrigin() + ToBt(remaining));
@@ -861,9 +993,9 @@ void PhysicsWorld::ResolvePenetration(Rigidbody& body) {
                     push = ToGlm(direction);
                 }
             };
+        SyncPending();
         for (auto& e : m_entries) {
             if (e->body != &body || e->trigger || !e->shape) continue;
-            SyncEntry(*e, false);
             ContactCollector collector;
             collector.self = &e->object;
             collector.accept = &accept;
@@ -880,78 +1012,145 @@ void PhysicsWorld::ResolvePenetration(Rigidbody& body) {
     }
 }
 
+namespace {
+
+// The pair's roles: the trigger first (of two triggers, the older one), as its side hears first.
+void Order(ColliderEntry*& a, ColliderEntry*& b) {
+    if (!a->trigger || (b->trigger && b->serial < a->serial)) std::swap(a, b);
+}
+
+uint64_t PairKey(const ColliderEntry& a, const ColliderEntry& b) {
+    return (static_cast<uint64_t>(a.serial) << 32) | b.serial;
+}
+
+bool BoundsOverlap(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+    return TestAabbAgainstAabb2(a.m_aabbMin, a.m_aabbMax, b.m_aabbMin, b.m_aabbMax);
+}
+
+// A kept pair remembers its last contact test in the pair's spare pointer: a valid bit, the
+// answer, and the pose counts of both sides then (31 bits each). While neither side has moved
+// since, the answer stands.
+static_assert(sizeof(void*) == sizeof(uint64_t));
+constexpr uint64_t kCountMask = 0x7FFFFFFFull;
+constexpr uint64_t kCachedValid = 1ull << 63;
+constexpr uint64_t kCachedTouching = 1ull << 62;
+constexpr uint64_t kCachedCounts = (1ull << 62) - 1;
+
+uint64_t PoseCounts(const btBroadphasePair& pair) {
+    return ((EntryOf(pair.m_pProxy0)->poseCount & kCountMask) << 31) | (EntryOf(pair.m_pProxy1)->poseCount & kCountMask);
+}
+
+uint8_t HookOf(uint8_t kind) {
+    return kind == 0 ? engine::kTriggerEnter : kind == 1 ? engine::kTriggerStay : engine::kTriggerExit;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Touching(ColliderEntry& a, ColliderEntry& b) {
+    ++m_lastStepTests;
+    // Spheres and capsules are answered exactly without the solver.
+    if (IsRound(a.world) && IsRound(b.world)) return RoundShapesOverlap(a.world, b.world, kTouching);
+    bool touching = false;
+    std::function<void(ColliderEntry&, const btVector3&, btScalar)> onContact =
+        [t = &touching](ColliderEntry&, const btVector3&, btScalar) { *t = true; };
+    ContactCollector collector;
+    collector.self = &a.object;
+    collector.touchingCounts = false;  // a zone resting on the floor is not inside it
+    collector.onContact = &onContact;
+    m_world->contactPairTest(&a.object, &b.object, collector);
+    return touching;
+}
+
+void PhysicsWorld::AddEvent(TriggerEvent::Kind kind, const TriggerPair& pair) {
+    // Nobody on either side would hear it.
+    if (((pair.a->hooks | pair.b->hooks) & HookOf(static_cast<uint8_t>(kind))) == 0) return;
+    m_events.push_back({kind, pair.a->collider, pair.b->collider, pair.a->serial, pair.b->serial});
+}
+
+void PhysicsWorld::RemovePairAt(size_t index) {
+    m_pairIndex.erase(PairKey(*m_pairs[index].a, *m_pairs[index].b));
+    if (index + 1 != m_pairs.size()) {
+        m_pairs[index] = m_pairs.back();
+        m_pairIndex[PairKey(*m_pairs[index].a, *m_pairs[index].b)] = index;
+    }
+    m_pairs.pop_back();
+}
+
 void PhysicsWorld::FindTriggerPairs() {
-    SyncAll();
-    btCollisionObject* probe = nullptr;
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        ColliderEntry& trigger = *m_entries[i];
-        if (!trigger.trigger || !trigger.inBullet || !trigger.collider->IsActiveAndEnabled()) continue;
-        probe = &trigger.object;
-        auto visit = [&](ColliderEntry* other) {
-            if (!other || other == &trigger || !other->inBullet || !other->collider->IsActiveAndEnabled()) return true;
-            // Two triggers make one pair, found from the older one.
-            if (other->trigger && other->serial < trigger.serial) return true;
-            if (trigger.world.kind == ShapeKind::Mesh && other->world.kind == ShapeKind::Mesh) return true;
-            // The colliders of one body don't trigger each other.
-            if (trigger.body && trigger.body == other->body) return true;
-            bool touching = false;
-            std::function<void(ColliderEntry&, const btVector3&, btScalar)> onContact =
-                [&](ColliderEntry&, const btVector3&, btScalar) { touching = true; };
-            ContactCollector collector;
-            collector.self = probe;
-            collector.touchingCounts = false;  // a zone resting on the floor is not inside it
-            collector.onContact = &onContact;
-            m_world->contactPairTest(probe, &other->object, collector);
-            if (!touching) return true;
-            ColliderEntry* a = &trigger;  // the trigger's side hears first
-            ColliderEntry* b = other;
-            auto pair = std::find_if(m_pairs.begin(), m_pairs.end(), [&](const TriggerPair& p) { return p.a == a && p.b == b; });
-            if (pair == m_pairs.end()) {
-                m_pairs.push_back({a, b, m_step});
-                m_events.push_back({TriggerEvent::Kind::Enter, a->collider, b->collider, a->serial, b->serial});
-            } else if (pair->lastSeenStep != m_step) {
-                pair->lastSeenStep = m_step;
-                m_events.push_back({TriggerEvent::Kind::Stay, a->collider, b->collider, a->serial, b->serial});
-            }
-            return true;
-        };
-        btVector3 mn;
-        btVector3 mx;
-        trigger.object.getCollisionShape()->getAabb(trigger.object.getWorldTransform(), mn, mx);
-        BroadphaseBox<decltype(visit)> callback(visit);
-        m_broadphase->aabbTest(mn, mx, callback);
+    SyncPending();
+    m_lastStepTests = 0;
+    m_broadphase->calculateOverlappingPairs(m_dispatcher.get());
+    btBroadphasePairArray& candidates = m_pairCache->getOverlappingPairArray();
+    for (int i = 0; i < candidates.size(); ++i) {
+        btBroadphasePair& candidate = candidates[i];
+        ColliderEntry* a = EntryOf(candidate.m_pProxy0);
+        ColliderEntry* b = EntryOf(candidate.m_pProxy1);
+        if (!a || !b || (!a->trigger && !b->trigger)) continue;
+        Order(a, b);
+        if (a->world.kind == ShapeKind::Mesh && b->world.kind == ShapeKind::Mesh) continue;
+        // The colliders of one body don't trigger each other.
+        if (a->body && a->body == b->body) continue;
+        if ((a->hooks | b->hooks) == 0) continue;
+        if (!LayersMeet(a->collider->GetGameObject()->Layer(), b->collider->GetGameObject()->Layer())) continue;
+        // The kept pairs are of padded bounds and are dropped lazily: check the bounds of now.
+        if (!BoundsOverlap(*candidate.m_pProxy0, *candidate.m_pProxy1)) continue;
+        // A registered collider's object is active (its OnDisable takes it out); what is left to
+        // ask is whether it is on and not being destroyed.
+        if (!a->collider->Enabled() || a->collider->IsDestroying() || !b->collider->Enabled() ||
+            b->collider->IsDestroying()) {
+            continue;
+        }
+        const uint64_t counts = PoseCounts(candidate);
+        const auto cached = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(candidate.m_internalInfo1));
+        bool touching = false;
+        if ((cached & kCachedValid) && (cached & kCachedCounts) == counts) {
+            touching = (cached & kCachedTouching) != 0;
+        } else {
+            touching = Touching(*a, *b);
+            const uint64_t packed = kCachedValid | (touching ? kCachedTouching : 0) | counts;
+            candidate.m_internalInfo1 = reinterpret_cast<void*>(static_cast<uintptr_t>(packed));
+        }
+        if (!touching) continue;
+        const auto found = m_pairIndex.find(PairKey(*a, *b));
+        if (found == m_pairIndex.end()) {
+            m_pairIndex.emplace(PairKey(*a, *b), m_pairs.size());
+            m_pairs.push_back({a, b, m_step});
+            AddEvent(TriggerEvent::Kind::Enter, m_pairs.back());
+        } else if (TriggerPair& pair = m_pairs[found->second]; pair.lastSeenStep != m_step) {
+            pair.lastSeenStep = m_step;
+            AddEvent(TriggerEvent::Kind::Stay, pair);
+        }
     }
     for (size_t i = 0; i < m_pairs.size();) {
         if (m_pairs[i].lastSeenStep == m_step) {
             ++i;
             continue;
         }
-        m_events.push_back({TriggerEvent::Kind::Exit, m_pairs[i].a->collider, m_pairs[i].b->collider, m_pairs[i].a->serial,
-                            m_pairs[i].b->serial});
-        m_pairs[i] = m_pairs.back();
-        m_pairs.pop_back();
+        AddEvent(TriggerEvent::Kind::Exit, m_pairs[i]);
+        RemovePairAt(i);
     }
 }
 
 std::vector<PhysicsWorld::TriggerEvent> PhysicsWorld::TakePairsOf(ColliderEntry* entry) {
     std::vector<TriggerEvent> exits;
+    if (m_pairs.empty()) return exits;
+    RefreshOwnersIfStale();
     for (size_t i = 0; i < m_pairs.size();) {
-        if (m_pairs[i].a != entry && m_pairs[i].b != entry) {
+        const TriggerPair& pair = m_pairs[i];
+        if (pair.a != entry && pair.b != entry) {
             ++i;
             continue;
         }
-        exits.push_back({TriggerEvent::Kind::Exit, m_pairs[i].a->collider, m_pairs[i].b->collider, m_pairs[i].a->serial,
-                         m_pairs[i].b->serial});
-        m_pairs[i] = m_pairs.back();
-        m_pairs.pop_back();
+        if ((pair.a->hooks | pair.b->hooks) & engine::kTriggerExit) {
+            exits.push_back({TriggerEvent::Kind::Exit, pair.a->collider, pair.b->collider, pair.a->serial, pair.b->serial});
+        }
+        RemovePairAt(i);
     }
     std::sort(exits.begin(), exits.end(), InPairOrder);
-    if (!exits.empty()) {
-        // Events of this step not yet delivered lose the collider too.
-        std::erase_if(m_events, [&](const TriggerEvent& e) {
-            return e.kind != TriggerEvent::Kind::Exit && (e.a == entry->collider || e.b == entry->collider);
-        });
-    }
+    // Events of this step not yet delivered lose the collider too.
+    std::erase_if(m_events, [&](const TriggerEvent& e) {
+        return e.kind != TriggerEvent::Kind::Exit && (e.a == entry->collider || e.b == entry->collider);
+    });
     return exits;
 }
 
@@ -998,11 +1197,12 @@ void PhysicsWorld::DeliverTriggerEvents() {
 
 void PhysicsWorld::Deliver(TriggerEvent::Kind kind, Collider* self, Collider* other) {
     engine::Ref<Collider> otherRef(other);
+    const uint8_t hook = HookOf(static_cast<uint8_t>(kind));
     auto deliverTo = [&](engine::GameObject* go) {
         engine::Ref<engine::GameObject> alive(go);
         for (size_t i = 0; alive && i < go->ComponentCount(); ++i) {
             auto* script = dynamic_cast<engine::Script*>(go->ComponentAt(i));
-            if (!script || !script->IsActiveAndEnabled()) continue;
+            if (!script || (script->TriggerHooks() & hook) == 0 || !script->IsActiveAndEnabled()) continue;
             Collider* o = otherRef.Get();
             if (!o) return;
             engine::detail::GuardHook([&] {

@@ -3,6 +3,16 @@
 // the narrow phase of sweeps and contacts), the rigid bodies, trigger pairs and the fixed step.
 // Made on first use in the current world and owned by it as a WorldSystem. Internal to
 // platform/physics: game code goes through Physics, Collider and Rigidbody.
+//
+// Poses: a collider reads its transform's world pose when it registers and again only after that
+// transform or an ancestor changed (the transforms queue themselves, see Transform's pose
+// followers) or its shape did; each query first brings just those up to date.
+// Triggers: the broad phase keeps the pairs of overlapping bounds that involve a trigger; each
+// fixed step tests exactly only the pairs whose layers meet (the layer matrix), that aren't under
+// one rigid body, and where a script on either side (on the collider's object or its rigid body's
+// object) overrides a trigger hook. Who listens and which body carries a collider is cached per
+// collider and looked up again when listening scripts, rigid bodies or the followed hierarchy
+// change.
 #include "platform/engine/Object.h"
 #include "platform/engine/World.h"
 #include "platform/physics/Collider.h"
@@ -11,6 +21,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +71,12 @@ public:
     void TriggerFlagChanged(Collider* collider);
     void RegisterBody(Rigidbody* body);
     void UnregisterBody(Rigidbody* body);
+    // A rigid body was made or removed: what carries which collider is looked up again.
+    void BodiesChanged() { ++m_bodiesVersion; }
+
+    // The layer matrix: whether colliders of these layers make trigger contacts. Layers 0..31.
+    bool LayersMeet(int32_t a, int32_t b) const { return (m_layerMeets[a] >> b) & 1u; }
+    void SetLayersMeet(int32_t a, int32_t b, bool meet);
 
     // World-space bounds of a registered collider, synchronised first.
     Bounds BoundsOf(Collider* collider);
@@ -97,6 +114,8 @@ public:
 
     // Colliders currently registered (tests and benchmarks).
     size_t ColliderCount() const { return m_entries.size(); }
+    // Exact contact tests of trigger pairs in the last fixed step (tests and benchmarks).
+    size_t LastStepContactTests() const { return m_lastStepTests; }
     // Triangle meshes built and in use; colliders of one mesh share one.
     size_t MeshShapeCount() const;
 
@@ -119,20 +138,29 @@ private:
         std::shared_ptr<std::function<void()>> callback;  // shared, so a call survives the list growing
     };
 
-    // Brings every registered collider up to date with its transform.
-    void SyncAll();
+    // Brings the colliders whose transforms changed (and those with changed shapes) up to date.
+    void SyncPending();
+    void MarkPendingUnder(const engine::GameObject& go);
+    void MarkPending(ColliderEntry& entry);
     void SyncEntry(ColliderEntry& entry, bool force);
+    // Looks up again, for every collider, its rigid body and who listens to its triggers, when
+    // any of those may have changed since the last look.
+    void RefreshOwnersIfStale();
+    void CacheOwners(ColliderEntry& entry) const;
+    void AddToBullet(ColliderEntry& entry);
     void ApplyPose(ColliderEntry& entry, const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale);
     void RebuildShape(ColliderEntry& entry);
     std::shared_ptr<BuiltMesh> MeshFor(const std::shared_ptr<const TriangleMesh>& mesh, const std::string& owner);
 
     void StepBodies(float dt);
-    void MarkBodyColliders(Rigidbody& body, const engine::GameObject& go);
     void MoveBody(Rigidbody& body, const glm::vec3& delta);
     void ResolvePenetration(Rigidbody& body);
     void FindTriggerPairs();
     void DeliverTriggerEvents();
     void RunAfterStepCallbacks();
+    bool Touching(ColliderEntry& a, ColliderEntry& b);
+    void AddEvent(TriggerEvent::Kind kind, const TriggerPair& pair);
+    void RemovePairAt(size_t index);
     std::vector<TriggerEvent> TakePairsOf(ColliderEntry* entry);
     void DeliverExits(const std::vector<TriggerEvent>& exits);
     static void Deliver(TriggerEvent::Kind kind, Collider* self, Collider* other);
@@ -147,16 +175,28 @@ private:
 
     std::vector<std::unique_ptr<ColliderEntry>> m_entries;  // index kept in each entry
     std::vector<SyncSlot> m_sync;                           // one per entry, at the same index
+    std::vector<ColliderEntry*> m_pending;                  // to sync before the next query
+    std::vector<engine::Transform*> m_changedPoses;         // scratch of SyncPending
     std::vector<Rigidbody*> m_bodies;
     std::unordered_map<const TriangleMesh*, std::weak_ptr<BuiltMesh>> m_meshes;
     std::vector<TriggerPair> m_pairs;
+    std::unordered_map<uint64_t, size_t> m_pairIndex;  // serials of a and b -> index in m_pairs
+    std::unordered_map<const engine::GameObject*, ColliderEntry*> m_byObject;  // first of each object's colliders
     std::vector<TriggerEvent> m_events;
     std::vector<AfterStepCallback> m_afterStep;
     std::string m_lastError;
     uint32_t m_nextSerial = 1;
     uint32_t m_queryStamp = 0;
     uint32_t m_step = 0;
+    size_t m_lastStepTests = 0;
     glm::vec3 m_gravity{0.0f, -9.81f, 0.0f};
+    engine::World* m_owner = nullptr;
+    std::array<uint32_t, 32> m_layerMeets;
+    // What the cached owners of the colliders were looked up against.
+    uint64_t m_bodiesVersion = 1;
+    uint64_t m_ownersBodiesVersion = 0;
+    uint64_t m_ownersListenerVersion = 0;
+    uint64_t m_ownersHierarchyVersion = 0;
 };
 
 }  // namespace physics

@@ -49,8 +49,16 @@ void Rigidbody::OnDisable() {
 
 void Rigidbody::OnDestroy() { OnDisable(); }
 
+// A new body may carry colliders below it from now on, and a removed one no longer does.
+Rigidbody::Rigidbody() {
+    if (PhysicsWorld* world = PhysicsWorld::Find()) world->BodiesChanged();
+}
+
 Rigidbody::~Rigidbody() {
-    if (PhysicsWorld* world = PhysicsWorld::Find()) world->UnregisterBody(this);
+    if (PhysicsWorld* world = PhysicsWorld::Find()) {
+        world->UnregisterBody(this);
+        world->BodiesChanged();
+    }
 }
 
 }  // namespace physics

@@ -12,6 +12,7 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
 class Rigidbody final : public engine::Component {
 public:
+    Rigidbody();
     ~Rigidbody() override;
 
     float Mass() const { return m_mass; }
@@ -51,6 +52,7 @@ private:
     glm::vec3 m_pendingForce{0.0f};           // as an acceleration
     glm::vec3 m_pendingVelocityChange{0.0f};
     glm::vec3 m_accumulatedImpulse{0.0f};
+    bool m_registered = false;  // in the physics world's list of bodies
 };
 
 }  // namespace physics

@@ -186,4 +186,68 @@ Bounds BoundsOfShape(const WorldShape& s) {
     return {};
 }
 
+namespace {
+
+void SegmentOf(const WorldShape& s, glm::vec3& p, glm::vec3& q) {
+    if (s.kind == ShapeKind::Sphere) {
+        p = q = s.center;
+        return;
+    }
+    const glm::vec3 half = s.axes[s.axis] * s.halfSegment;
+    p = s.center - half;
+    q = s.center + half;
+}
+
+// The squared distance between segments p1q1 and p2q2, from their closest points (Ericson,
+// Real-Time Collision Detection, 5.1.9).
+float SegmentDistanceSquared(const glm::vec3& p1, const glm::vec3& q1, const glm::vec3& p2, const glm::vec3& q2) {
+    constexpr float kTiny = 1e-12f;
+    const glm::vec3 d1 = q1 - p1;
+    const glm::vec3 d2 = q2 - p2;
+    const glm::vec3 r = p1 - p2;
+    const float a = glm::dot(d1, d1);
+    const float e = glm::dot(d2, d2);
+    const float f = glm::dot(d2, r);
+    float s = 0.0f;
+    float t = 0.0f;
+    if (a <= kTiny && e <= kTiny) {
+        // Both points.
+    } else if (a <= kTiny) {
+        t = std::clamp(f / e, 0.0f, 1.0f);
+    } else {
+        const float c = glm::dot(d1, r);
+        if (e <= kTiny) {
+            s = std::clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            const float b = glm::dot(d1, d2);
+            const float denom = a * e - b * b;
+            s = denom > kTiny ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+            t = (b * s + f) / e;
+            if (t < 0.0f) {
+                t = 0.0f;
+                s = std::clamp(-c / a, 0.0f, 1.0f);
+            } else if (t > 1.0f) {
+                t = 1.0f;
+                s = std::clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    const glm::vec3 gap = (p1 + d1 * s) - (p2 + d2 * t);
+    return glm::dot(gap, gap);
+}
+
+}  // namespace
+
+bool IsRound(const WorldShape& shape) { return shape.kind == ShapeKind::Sphere || shape.kind == ShapeKind::Capsule; }
+
+bool RoundShapesOverlap(const WorldShape& a, const WorldShape& b, float minDepth) {
+    if (!IsRound(a) || !IsRound(b)) return false;
+    const float reach = a.radius + b.radius - minDepth;
+    if (!(reach > 0.0f)) return false;
+    glm::vec3 p1, q1, p2, q2;
+    SegmentOf(a, p1, q1);
+    SegmentOf(b, p2, q2);
+    return SegmentDistanceSquared(p1, q1, p2, q2) <= reach * reach;
+}
+
 }  // namespace physics

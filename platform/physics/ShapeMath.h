@@ -35,4 +35,10 @@ bool RayShape(const WorldShape& shape, const glm::vec3& origin, const glm::vec3&
 
 Bounds BoundsOfShape(const WorldShape& shape);
 
+// Spheres and capsules are a point or a segment grown by the radius, so whether two of them
+// overlap is a distance between segments. True when the shapes overlap by at least minDepth;
+// false for every other shape (ask IsRound first).
+bool IsRound(const WorldShape& shape);
+bool RoundShapesOverlap(const WorldShape& a, const WorldShape& b, float minDepth);
+
 }  // namespace physics

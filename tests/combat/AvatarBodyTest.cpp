@@ -21,6 +21,7 @@
 #include "combat/WeaponViewManager.h"
 #include "combat/WeaponsSettings.h"
 #include "core/GameSettings.h"
+#include "core/Ruvelle_Library.h"
 #include "core/Settings.h"
 #include "core/events/EventRaycastHit.h"
 #include "match/CharacterPoolingManager.h"
@@ -37,6 +38,8 @@
 #include "platform/media/Camera.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "tests/support/BusRecorder.h"
 #include "tests/support/AuthoredCatalog.h"
 #include "tests/support/WorldFixture.h"
@@ -141,6 +144,25 @@ WORLD_TEST_F(AvatarBody, AWalkerStopsAtAnotherCharacterWhoseHitBoxesStayInReachO
     local.GetGameObject()->GetComponent<PlayerShooter>()->CheckFiring();
     ASSERT_TRUE(StepUntil([&] { return !hits.Seen().empty(); }, 5));
     EXPECT_TRUE(hits.Seen()[0]);
+}
+
+// Two avatars side by side, their hit boxes overlapping each other's and their own: none of those
+// pairs is ever tested (no script hears them; the scene keeps dead hit boxes apart by layer), and
+// once they stand still their capsules' pairs are not tested again either.
+WORLD_TEST_F(AvatarBody, StandingAvatarsCostNoTriggerContactTests) {
+    using Layers = Ruvelle::Ruvelle_Library::Layers;
+    EXPECT_TRUE(physics::Physics::GetIgnoreLayerCollision(Layers::Ragdoll, Layers::Ragdoll));
+    EXPECT_FALSE(physics::Physics::GetIgnoreLayerCollision(Layers::Default, Layers::Default));
+    EXPECT_FALSE(physics::Physics::GetIgnoreLayerCollision(Layers::IgnoreRaycast, Layers::Default));
+    Place(kRemoteId, kFloorCentre + glm::vec3(0.3f, 0.0f, 0.0f));
+    Place(kLocalId, kFloorCentre);
+    StepSeconds(1.0f);
+    size_t tests = 0;
+    for (int i = 0; i < 5; ++i) {
+        StepFrames(1);
+        tests += physics::PhysicsWorld::Get().LastStepContactTests();
+    }
+    EXPECT_EQ(tests, 0u);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
 #include "tests/support/WorldFixture.h"
 
 #include <glm/gtx/string_cast.hpp>
+
+#include <vector>
 
 using engine::GameObject;
 using engine::Transform;
@@ -113,4 +116,43 @@ WORLD_TEST(Transforms, ReparentingUnderInactiveParentDeactivates) {
     go->GetTransform()->SetParent(off->GetTransform());
     EXPECT_FALSE(go->ActiveInHierarchy());
     EXPECT_TRUE(go->ActiveSelf());
+}
+
+// A transform with followers at or below it is queued once per change of its own pose or parent,
+// follower counts move with a reparented subtree, and a removed transform leaves the queue.
+WORLD_TEST(Transforms, ChangedPosesAreQueuedOnceForTheFollowedOnly) {
+    engine::World& world = World();
+    std::vector<engine::Transform*> changed;
+    engine::Transform* root = world.CreateGameObject("Root")->GetTransform();
+    engine::Transform* arm = world.CreateGameObject("Arm", root)->GetTransform();
+    engine::Transform* hand = world.CreateGameObject("Hand", arm)->GetTransform();
+    engine::Transform* loose = world.CreateGameObject("Loose")->GetTransform();
+    hand->AddPoseFollower();
+    EXPECT_EQ(root->PoseFollowersBelow(), 1);
+    EXPECT_EQ(arm->PoseFollowersHere(), 0);
+
+    root->SetPosition({1, 0, 0});
+    root->Rotate({0, 10, 0});
+    hand->SetLocalScale(glm::vec3(2.0f));
+    loose->SetPosition({5, 0, 0});  // nothing follows it
+    engine::Transform::TakeChangedPoses(world, changed);
+    EXPECT_EQ(changed, (std::vector<engine::Transform*>{root, hand}));
+    engine::Transform::TakeChangedPoses(world, changed);
+    EXPECT_TRUE(changed.empty());
+
+    // The arm (with the hand) moves under the loose one: the counts go with it.
+    const uint64_t version = engine::Transform::FollowedHierarchyVersion(world);
+    arm->SetParent(loose);
+    EXPECT_EQ(root->PoseFollowersBelow(), 0);
+    EXPECT_EQ(loose->PoseFollowersBelow(), 1);
+    EXPECT_GT(engine::Transform::FollowedHierarchyVersion(world), version);
+    root->SetPosition({2, 0, 0});
+    loose->SetPosition({6, 0, 0});
+    engine::Transform::TakeChangedPoses(world, changed);
+    EXPECT_EQ(changed, (std::vector<engine::Transform*>{arm, loose}));
+
+    loose->SetPosition({7, 0, 0});
+    world.DestroyImmediate(loose->GetGameObject());
+    engine::Transform::TakeChangedPoses(world, changed);
+    EXPECT_TRUE(changed.empty());
 }

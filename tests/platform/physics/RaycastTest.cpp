@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -147,6 +148,88 @@ WORLD_TEST_F(PhysicsScene, QueriesSeeTransformsAsTheyAreAtTheCall) {
     ASSERT_TRUE(Physics::Raycast(kDownTheHall, hit, 100.0f));
     EXPECT_EQ(NameOf(hit), "Child");
     EXPECT_NEAR(hit.distance, 1.5f, kExact);
+}
+
+// Colliders read their poses again only after a change: whatever the change, the next query sees it.
+WORLD_TEST_F(PhysicsScene, AQueryRightAfterAnyChangeSeesIt) {
+    using Change = std::function<void(engine::World&, engine::GameObject* holder, engine::GameObject* probe)>;
+    struct Case {
+        const char* name;
+        Change change;
+        std::string seen;
+        float distance;
+    };
+    const std::vector<Case> cases{
+        {"the holder moves", [](engine::World&, engine::GameObject* h, engine::GameObject*) { h->GetTransform()->SetPosition({0, 0, 1}); },
+         "Probe", 3.5f},
+        {"the holder grows", [](engine::World&, engine::GameObject* h, engine::GameObject*) { h->GetTransform()->SetLocalScale(glm::vec3(1.5f)); },
+         "Probe", 3.75f},
+        {"the holder turns away", [](engine::World&, engine::GameObject* h, engine::GameObject*) { h->GetTransform()->SetEulerAngles({0, 90, 0}); },
+         "Behind", 7.5f},
+        {"the probe turns in place", [](engine::World&, engine::GameObject*, engine::GameObject* p) { p->GetTransform()->Rotate({0, 45, 0}); },
+         "Probe", 3.0f - 0.70710678f},
+        {"the probe goes under a moved parent, keeping its local pose",
+         [](engine::World& w, engine::GameObject*, engine::GameObject* p) {
+             engine::GameObject* far = w.CreateGameObject("Far");
+             far->GetTransform()->SetPosition({0, 0, 2});
+             p->GetTransform()->SetParent(far->GetTransform(), false);
+         },
+         "Probe", 4.5f},
+        {"the probe leaves its holder, which then moves off",
+         [](engine::World&, engine::GameObject* h, engine::GameObject* p) {
+             p->GetTransform()->SetParent(nullptr);
+             h->GetTransform()->SetPosition({0, 0, 50});
+         },
+         "Probe", 2.5f},
+        {"the holder moves while the collider is off, then it is on",
+         [](engine::World&, engine::GameObject* h, engine::GameObject* p) {
+             p->GetComponent<Collider>()->SetEnabled(false);
+             h->GetTransform()->SetPosition({0, 0, 2});
+             p->GetComponent<Collider>()->SetEnabled(true);
+         },
+         "Probe", 4.5f},
+        {"the probe moves while inactive, then is active",
+         [](engine::World&, engine::GameObject*, engine::GameObject* p) {
+             p->SetActive(false);
+             p->GetTransform()->SetLocalPosition({0, 1, 2});
+             p->SetActive(true);
+         },
+         "Probe", 1.5f},
+        {"the probe moves and is destroyed at once",
+         [](engine::World& w, engine::GameObject*, engine::GameObject* p) {
+             p->GetTransform()->SetLocalPosition({0, 1, 2});
+             w.DestroyImmediate(p);
+         },
+         "Behind", 7.5f},
+        {"the holder moves and is destroyed with the probe, and a new probe takes its place",
+         [](engine::World& w, engine::GameObject* h, engine::GameObject*) {
+             h->GetTransform()->SetPosition({0, 0, 1});
+             w.DestroyImmediate(h);
+             engine::GameObject* next = w.CreateGameObject("Probe");
+             next->GetTransform()->SetPosition({0, 1, 5});
+             next->AddComponent<physics::BoxCollider>();
+         },
+         "Probe", 4.5f},
+    };
+    wall->GetTransform()->SetPosition({20, 2, 3});  // out of the way
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::GameObject* holder = World().CreateGameObject("Holder");
+        engine::GameObject* probe = World().CreateGameObject("Probe", holder->GetTransform());
+        probe->GetTransform()->SetLocalPosition({0, 1, 3});
+        probe->AddComponent<physics::BoxCollider>();
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(kDownTheHall, hit, 100.0f));
+        EXPECT_NEAR(hit.distance, 2.5f, kExact);
+        StepFrames(1);
+        c.change(World(), holder, probe);
+        ASSERT_TRUE(Physics::Raycast(kDownTheHall, hit, 100.0f));
+        EXPECT_EQ(NameOf(hit), c.seen);
+        EXPECT_NEAR(hit.distance, c.distance, kExact);
+        for (const char* name : {"Holder", "Probe", "Far"}) {
+            while (engine::GameObject* left = World().Find(name)) World().DestroyImmediate(left);
+        }
+    }
 }
 
 WORLD_TEST_F(PhysicsScene, ScaledAndRotatedBoxesAreHitOnTheirTrueFaces) {

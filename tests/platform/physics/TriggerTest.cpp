@@ -4,6 +4,7 @@
 #include "platform/engine/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "tests/support/WorldFixture.h"
 
@@ -234,4 +235,191 @@ WORLD_TEST_F(Triggers, TheFixedStepRunsFixedUpdateThenPhysicsThenTriggersThenAft
     World().DestroyImmediate(owner);
     Step(3);
     EXPECT_EQ(afterSteps, before);
+}
+
+namespace {
+
+// Hears exits only, or stays only: the other hooks stay Script's own.
+class ExitLog : public engine::Script {
+public:
+    explicit ExitLog(Journal* journal) : m_journal(journal) {}
+    void OnTriggerExit(Collider* other) override { m_journal->push_back(GetGameObject()->Name() + ": exit " + other->GetGameObject()->Name()); }
+
+private:
+    Journal* m_journal;
+};
+
+class StayLog : public engine::Script {
+public:
+    explicit StayLog(Journal* journal) : m_journal(journal) {}
+    void OnTriggerStay(Collider* other) override { m_journal->push_back(GetGameObject()->Name() + ": stay " + other->GetGameObject()->Name()); }
+
+private:
+    Journal* m_journal;
+};
+
+class Quiet : public engine::Script {
+public:
+    void Update() override {}
+};
+
+size_t ContactTests() { return physics::PhysicsWorld::Get().LastStepContactTests(); }
+
+}  // namespace
+
+WORLD_TEST_F(Triggers, ScriptsHearTheHooksTheyOverrideAndPairsNobodyHearsAreNotTested) {
+    Box("Zone", {0, 0, 0}, true, false);
+    engine::GameObject* mover = Box("Mover", {0.5f, 0, 0}, false, false);
+    mover->AddComponent<Quiet>();
+    Step(2);
+    EXPECT_EQ(ContactTests(), 0u) << "no script on either side overrides a trigger hook";
+
+    // Once one listens, the pair is tested; it starts with the enter, which this script doesn't hear.
+    mover->AddComponent<ExitLog>(&journal);
+    Step(2);
+    EXPECT_EQ(Take(), Journal{});
+    mover->GetTransform()->SetPosition({5, 0, 0});
+    Step();
+    EXPECT_EQ(Take(), Journal{"Mover: exit Zone"});
+
+    // A script of stays only: they come every step while inside, and only to it.
+    engine::GameObject* other = Box("Other", {0, 0.5f, 0}, false, false);
+    other->AddComponent<StayLog>(&journal);
+    Step(3);
+    EXPECT_EQ(Take(), (Journal{"Other: stay Zone", "Other: stay Zone"}));
+    // Removing the listener stops the tests again.
+    World().DestroyImmediate(other->GetComponent<StayLog>());
+    Step(2);
+    EXPECT_EQ(ContactTests(), 0u);
+    EXPECT_EQ(Take(), Journal{});
+}
+
+WORLD_TEST_F(Triggers, ANeighbourStandingStillIsNotTestedAgainUntilOneSideMoves) {
+    Box("Zone", {0, 0, 0}, true);
+    engine::GameObject* mover = Box("Mover", {0.5f, 0, 0}, false);
+    Step();
+    EXPECT_EQ(ContactTests(), 1u);
+    Take();
+    Step(3);
+    EXPECT_EQ(ContactTests(), 0u);
+    EXPECT_EQ(Take().size(), 6u) << "the stays still come";
+    mover->GetTransform()->SetPosition({0.25f, 0, 0});
+    Step();
+    EXPECT_EQ(ContactTests(), 1u);
+    mover->GetTransform()->SetPosition({5, 0, 0});
+    Step();
+    EXPECT_EQ(Take(), (Journal{"Zone: stay Mover", "Mover: stay Zone", "Zone: exit Mover", "Mover: exit Zone"}));
+}
+
+WORLD_TEST_F(Triggers, LayersTheMatrixKeepsApartMakeNoContacts) {
+    engine::GameObject* zone = Box("Zone", {0, 0, 0}, true);
+    engine::GameObject* mover = Box("Mover", {0.5f, 0, 0}, false);
+    zone->SetLayer(9);
+    mover->SetLayer(10);
+    physics::Physics::IgnoreLayerCollision(9, 10);
+    EXPECT_TRUE(physics::Physics::GetIgnoreLayerCollision(10, 9));
+    EXPECT_FALSE(physics::Physics::GetIgnoreLayerCollision(9, 9));
+    Step(2);
+    EXPECT_EQ(Take(), Journal{});
+    EXPECT_EQ(ContactTests(), 0u);
+
+    mover->SetLayer(11);
+    Step();
+    EXPECT_EQ(Take(), (Journal{"Zone: enter Mover", "Mover: enter Zone"}));
+    mover->SetLayer(10);
+    Step();
+    EXPECT_EQ(Take(), (Journal{"Zone: exit Mover", "Mover: exit Zone"}));
+    physics::Physics::IgnoreLayerCollision(10, 9, false);
+    Step();
+    EXPECT_EQ(Take(), (Journal{"Zone: enter Mover", "Mover: enter Zone"}));
+
+    physics::Physics::IgnoreLayerCollision(40, 1);
+    EXPECT_EQ(Logs().CountContaining("The layer pair 40 and 1 is not two layers of 0..31"), 1);
+    EXPECT_FALSE(physics::Physics::GetIgnoreLayerCollision(1, 1));
+    // A restarted world meets on every layer again.
+    RestartWorld();
+    EXPECT_FALSE(physics::Physics::GetIgnoreLayerCollision(9, 10));
+}
+
+WORLD_TEST_F(Triggers, ABodyGainedByReparentingOrAddingEndsThePairsUnderIt) {
+    using Change = void (*)(engine::GameObject* rig, engine::GameObject* crate);
+    struct Case {
+        const char* name;
+        Change before;
+        Change join;
+        Change part;
+    };
+    const std::vector<Case> cases{
+        {"the crate is parented under the zone's body and back out",
+         [](engine::GameObject* rig, engine::GameObject*) { rig->AddComponent<physics::Rigidbody>()->SetIsKinematic(true); },
+         [](engine::GameObject* rig, engine::GameObject* crate) { crate->GetTransform()->SetParent(rig->GetTransform()); },
+         [](engine::GameObject*, engine::GameObject* crate) { crate->GetTransform()->SetParent(nullptr); }},
+        {"a body is added above both, then turned off",
+         [](engine::GameObject* rig, engine::GameObject* crate) { crate->GetTransform()->SetParent(rig->GetTransform()); },
+         [](engine::GameObject* rig, engine::GameObject*) { rig->AddComponent<physics::Rigidbody>()->SetIsKinematic(true); },
+         [](engine::GameObject* rig, engine::GameObject*) { rig->GetComponent<physics::Rigidbody>()->SetEnabled(false); }},
+    };
+    const Journal enter{"Zone: enter Crate", "Crate: enter Zone"};
+    const Journal exit{"Zone: exit Crate", "Crate: exit Zone"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::GameObject* rig = World().CreateGameObject("Rig");
+        engine::GameObject* zone = World().CreateGameObject("Zone", rig->GetTransform());
+        zone->AddComponent<physics::SphereCollider>()->SetIsTrigger(true);
+        zone->AddComponent<TriggerLog>(&journal);
+        engine::GameObject* crate = Box("Crate", {0, 0.5f, 0}, false);
+        c.before(rig, crate);
+        Step();
+        EXPECT_EQ(Take(), enter);
+        c.join(rig, crate);
+        Step();
+        EXPECT_EQ(Take(), exit);
+        c.part(rig, crate);
+        Step();
+        EXPECT_EQ(Take(), enter);
+        World().DestroyImmediate(rig);
+        if (engine::GameObject* left = World().Find("Crate")) World().DestroyImmediate(left);
+        Take();
+    }
+}
+
+WORLD_TEST_F(Triggers, SpheresAndCapsulesMeetWhenTheyOverlapNotWhenTheyTouch) {
+    struct Case {
+        const char* name;
+        bool capsule;         // the mover is a capsule of radius 0.5 and height 2 (else a sphere of 0.5)
+        glm::vec3 position;   // of the mover; the zone is a sphere of 0.5 at the origin
+        glm::vec3 euler;
+        bool meets;
+    };
+    const std::vector<Case> cases{
+        {"spheres apart", false, {1.2f, 0, 0}, {0, 0, 0}, false},
+        {"spheres just touching", false, {1.0f, 0, 0}, {0, 0, 0}, false},
+        {"spheres overlapping", false, {0.99f, 0, 0}, {0, 0, 0}, true},
+        {"spheres at one point", false, {0, 0, 0}, {0, 0, 0}, true},
+        {"capsule beside it", true, {0.99f, 0, 0}, {0, 0, 0}, true},
+        {"capsule's cap above it, apart", true, {0, 1.55f, 0}, {0, 0, 0}, false},
+        {"capsule's cap above it, into it", true, {0, 1.45f, 0}, {0, 0, 0}, true},
+        {"capsule lying along x, its cap near", true, {1.55f, 0, 0}, {0, 0, 90}, false},
+        {"capsule lying along x, its cap in", true, {1.45f, 0, 0}, {0, 0, 90}, true},
+        {"capsule passing over it, crosswise", true, {0, 0.95f, 0}, {90, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::GameObject* zone = World().CreateGameObject("Zone");
+        zone->AddComponent<physics::SphereCollider>()->SetIsTrigger(true);
+        engine::GameObject* mover = World().CreateGameObject("Mover");
+        mover->GetTransform()->SetPosition(c.position);
+        mover->GetTransform()->SetEulerAngles(c.euler);
+        if (c.capsule) {
+            mover->AddComponent<physics::CapsuleCollider>();
+        } else {
+            mover->AddComponent<physics::SphereCollider>();
+        }
+        mover->AddComponent<TriggerLog>(&journal);
+        Step();
+        EXPECT_EQ(Take(), c.meets ? Journal{"Mover: enter Zone"} : Journal{});
+        World().DestroyImmediate(zone);
+        World().DestroyImmediate(mover);
+        Take();
+    }
 }
