@@ -316,8 +316,13 @@ void BuildTeamPanel(MatchSceneObjects& built) {
     built.TeamPanel->_button_T = ui::Widgets::Create("RedButton", root)->AddComponent<ui::Button>();
     built.TeamPanel->_disabledImage_CT = ui::Widgets::Create("BlueDisabled", root, false);
     built.TeamPanel->_disabledImage_T = ui::Widgets::Create("RedDisabled", root, false);
-    built.TeamPanel->_button_CT.Get()->AddClickListener([] { TeamSelectPanel::JoinBlue(); });
-    built.TeamPanel->_button_T.Get()->AddClickListener([] { TeamSelectPanel::JoinRed(); });
+    engine::Ref<RoomUI> screen(built.Screen);
+    built.TeamPanel->_button_CT.Get()->AddClickListener([screen] {
+        if (RoomUI* s = screen.Get()) s->Click_PauseMenu_CounterButton();
+    });
+    built.TeamPanel->_button_T.Get()->AddClickListener([screen] {
+        if (RoomUI* s = screen.Get()) s->Click_PauseMenu_TeroristButton();
+    });
     root->SetActive(true);
 }
 

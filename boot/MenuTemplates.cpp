@@ -4,6 +4,7 @@
 #include "backend/PlayerProfileWindow.h"
 #include "backend/ProfileWeaponItem.h"
 #include "menu/InputFieldContentSizeFitter.h"
+#include "menu/LevelUpWindow.h"
 #include "menu/LoadingWindow.h"
 #include "menu/RadialSlider.h"
 #include "menu/UIObjectRotater.h"
@@ -17,6 +18,7 @@
 #include "platform/engine/Prefab.h"
 #include "platform/media/Animator.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -130,6 +132,21 @@ void BuildLoadingWindow(engine::GameObject& root) {
     WindowAnimationStateMachineBehavior::AddWindowAnimation(root);
 }
 
+// Shows the new level over every other window; its button closes it. A notice, not a place: out
+// of the histories, so going back never shows it again.
+void BuildLevelUpWindow(engine::GameObject& root) {
+    root.AddComponent<ui::RectTransform>();
+    auto* window = root.AddComponent<UIWindowHandler::Torvex2::MainMenu::LevelUpWindow>();
+    window->HeaderActive = false;
+    window->AddToHistory = false;
+    window->_newLevelText = Child("NewLevel", &root)->AddComponent<ui::Text>();
+    engine::Ref<UIWindowHandler::Torvex2::MainMenu::LevelUpWindow> self(window);
+    Child("CloseButton", &root)->AddComponent<ui::Button>()->AddClickListener([self] {
+        if (auto* w = self.Get()) w->_CloseWindow();
+    });
+    WindowAnimationStateMachineBehavior::AddWindowAnimation(root);
+}
+
 }  // namespace
 
 void Register(engine::Prefabs& prefabs) {
@@ -137,6 +154,7 @@ void Register(engine::Prefabs& prefabs) {
     prefabs.Register(kMainMenuWindow, &BuildMainMenuWindow);
     prefabs.Register(kLoadingWindow, &BuildLoadingWindow);
     prefabs.Register(kPlayerProfileWindow, &BuildPlayerProfileWindow);
+    prefabs.Register(kLevelUpWindow, &BuildLevelUpWindow);
     prefabs.Register(kProfileWeaponItem, &BuildProfileWeaponItem);
 }
 

@@ -11,6 +11,7 @@ inline constexpr const char* kCanvasView = "menu/MainMenuCanvasView";
 inline constexpr const char* kMainMenuWindow = "menu/MainMenuWindow";
 inline constexpr const char* kLoadingWindow = "menu/LoadingWindow";
 inline constexpr const char* kPlayerProfileWindow = "menu/PlayerProfileWindow";
+inline constexpr const char* kLevelUpWindow = "menu/LevelUpWindow";
 inline constexpr const char* kProfileWeaponItem = "menu/ProfileWeaponItem";
 
 void Register(engine::Prefabs& prefabs);

@@ -19,12 +19,6 @@ GameModeTypes SelectedType() {
                                                    : GameModeTypes::TDM;
 }
 
-void Join(int32_t team) {
-    RoomController* room = RoomController::Instance();
-    room->JoinedTeam(team);
-    if (RoomUI* screen = room->ru.Get()) screen->ChangeTeamSelectionPanelActivation(false);
-}
-
 void Hide(engine::Object* object) {
     if (!object) return;
     if (auto* go = dynamic_cast<engine::GameObject*>(object)) {
@@ -35,15 +29,6 @@ void Hide(engine::Object* object) {
 }
 
 }  // namespace
-
-void TeamSelectPanel::JoinBlue() { Join(static_cast<int32_t>(PlayerTeam::BlueTeam)); }
-
-void TeamSelectPanel::JoinRed() { Join(static_cast<int32_t>(PlayerTeam::RedTeam)); }
-
-void TeamSelectPanel::Start() {
-    if (ui::Button* blue = _button_CT.Get()) blue->AddClickListener(&TeamSelectPanel::JoinBlue);
-    if (ui::Button* red = _button_T.Get()) red->AddClickListener(&TeamSelectPanel::JoinRed);
-}
 
 void TeamSelectPanel::Update() {
     const RoomUI* screen = RoomController::Instance()->ru.Get();
@@ -89,11 +74,11 @@ engine::Routine TeamSelectPanel::SelectTeam() {
 engine::Routine TeamSelectPanel::ClickCTButton() {
     co_await engine::WaitForEndOfFrame();
     co_await engine::WaitForSeconds(kPressDelay);
-    JoinBlue();
+    RoomController::Instance()->ru->Click_PauseMenu_CounterButton();
 }
 
 engine::Routine TeamSelectPanel::ClickTButton() {
     co_await engine::WaitForEndOfFrame();
     co_await engine::WaitForSeconds(kPressDelay);
-    JoinRed();
+    RoomController::Instance()->ru->Click_PauseMenu_TeroristButton();
 }

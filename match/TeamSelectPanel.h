@@ -4,8 +4,8 @@
 // buttons hidden; a player who came through the pre-match lobby takes his team of the Elo split;
 // anybody else takes Blue when the mode allows it, otherwise Red. The tutorial joins by itself.
 //
-// The panel counts as shown when the match screen's team-selection flag turns on; the buttons'
-// actions join Blue or Red through the room controller and close the panel.
+// The panel counts as shown when the match screen's team-selection flag turns on; the scene binds
+// its buttons to the match screen's pause-menu team actions (join Blue or Red, close the panel).
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Script.h"
@@ -29,12 +29,7 @@ public:
     engine::Ref<engine::GameObject> _disabledImage_T;
     engine::Ref<ui::Image> _backGroundImage;
 
-    // The buttons' actions as the scene binds them: join the team and close the panel.
-    static void JoinBlue();
-    static void JoinRed();
-
 protected:
-    void Start() override;
     void Update() override;
 
 private:

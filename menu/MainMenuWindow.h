@@ -5,6 +5,10 @@
 
 namespace UIWindowHandler::Torvex2::MainMenu {
 
-class MainMenuWindow : public WindowBase {};
+class MainMenuWindow : public WindowBase {
+protected:
+    // A level gained since the menu was last shown opens the level-up window, once.
+    void OnEnable() override;
+};
 
 }  // namespace UIWindowHandler::Torvex2::MainMenu

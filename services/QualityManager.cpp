@@ -1,5 +1,7 @@
 #include "services/QualityManager.h"
 
+#include <cmath>
+
 #include "core/Constants.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
@@ -40,7 +42,23 @@ constexpr Preset kPresets[] = {
 QualityManager::QualityManager() = default;
 QualityManager::~QualityManager() = default;
 
-void QualityManager::Awake() { InitSingleton(this, true); }
+GameplaySettings GameplaySettings::Load() {
+    GameplaySettings settings;
+    const float look = engine::Prefs::GetFloat("MouseSensitivity", kDefaultLookSensitivity);
+    if (std::isfinite(look)) {
+        settings.LookSensitivity = look;
+    } else {
+        engine::LogError("GameplaySettings: saved MouseSensitivity is not a number; using the default");
+    }
+    settings.UseDynamicPad = engine::Prefs::GetInt("UseDynamicPad", 0) == 1;
+    settings.UseSecondFireButton = engine::Prefs::GetInt("UseSecondFireButton", 0) == 1;
+    return settings;
+}
+
+void QualityManager::Awake() {
+    InitSingleton(this, true);
+    GameplaySettings = ::GameplaySettings::Load();
+}
 
 std::optional<Qualities> QualityManager::CurrentQuality() const {
     if (!TunableQuality) return std::nullopt;

@@ -10,6 +10,18 @@
 #include <memory>
 #include <optional>
 
+// The player's options that the match screen reads, loaded from saved preferences. A non-finite
+// saved sensitivity reads as the default; a saved switch counts only when it is 1.
+struct GameplaySettings {
+    static constexpr float kDefaultLookSensitivity = 0.4f;
+
+    float LookSensitivity = kDefaultLookSensitivity;
+    bool UseDynamicPad = false;
+    bool UseSecondFireButton = false;
+
+    static GameplaySettings Load();
+};
+
 class QualityManager : public SingletonComponent<QualityManager> {
 public:
     QualityManager();
@@ -18,6 +30,8 @@ public:
     // The current record; none before Init. While auto quality is on it is the tuned record itself.
     std::shared_ptr<::TunableQuality> TunableQuality;
     bool IsAutoQualityActive = false;
+    // Loaded when the manager wakes.
+    ::GameplaySettings GameplaySettings;
 
     // The current record's level; none before Init.
     std::optional<Qualities> CurrentQuality() const;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using platform::services::Services;
@@ -154,4 +155,31 @@ WORLD_TEST_F(Quality, TheResolutionScalesTheSavedScreenSizeOnly) {
     quality->SetAppropriateTunableSettings();
     EXPECT_EQ(World().GetDevice().screenWidth, 1200);
     EXPECT_EQ(World().GetDevice().screenHeight, 600);
+}
+
+WORLD_TEST(GameplayOptions, TheMatchScreenOptionsReadTheirSavedValuesAndDefaults) {
+    struct Case {
+        float look;
+        int dynamicPad;
+        int secondFire;
+        bool saved;
+        float expectedLook;
+        bool expectedPad;
+        bool expectedFire;
+    };
+    for (const Case c : {Case{0.0f, 0, 0, false, 0.4f, false, false}, Case{0.9f, 1, 1, true, 0.9f, true, true},
+                         Case{0.2f, 2, -1, true, 0.2f, false, false}, Case{std::nanf(""), 0, 1, true, 0.4f, false, true}}) {
+        engine::Prefs::DeleteAll();
+        if (c.saved) {
+            engine::Prefs::SetFloat("MouseSensitivity", c.look);
+            engine::Prefs::SetInt("UseDynamicPad", c.dynamicPad);
+            engine::Prefs::SetInt("UseSecondFireButton", c.secondFire);
+        }
+        engine::GameObject* object = engine::GameObject::Create("QualityManager");
+        const GameplaySettings settings = object->AddComponent<QualityManager>()->GameplaySettings;
+        World().DestroyImmediate(object);
+        EXPECT_FLOAT_EQ(settings.LookSensitivity, c.expectedLook);
+        EXPECT_EQ(settings.UseDynamicPad, c.expectedPad);
+        EXPECT_EQ(settings.UseSecondFireButton, c.expectedFire);
+    }
 }

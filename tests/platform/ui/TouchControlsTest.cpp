@@ -9,6 +9,7 @@
 #include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/LookArea.h"
 #include "platform/ui/PointerEventData.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/VirtualInput.h"
 #include "tests/support/WorldFixture.h"
 
@@ -76,3 +77,76 @@ WORLD_TEST(TouchControls, TheLookAreaScalesDragsToTheReferenceScreenAndHandsThem
 }
 
 }  // namespace
+
+namespace {
+
+// A 1920 x 1080 screen with the stick's region on its lower-left quarter: canvas pixels from
+// (-960, -540) to (0, 0). The stick is 200 x 200 and authored at (-700, -300).
+struct PlacedStick {
+    ui::FloatingJoystick* stick;
+    ui::RectTransform* rect;
+    ui::RectTransform* region;
+};
+
+PlacedStick MakePlacedStick(bool placed) {
+    engine::GameObject* regionObject = engine::GameObject::Create("StickRegion");
+    auto* region = regionObject->AddComponent<ui::RectTransform>();
+    region->SetAnchoredPosition({-480, -270});
+    region->SetSizeDelta({960, 540});
+    engine::GameObject* stickObject = engine::GameObject::Create("Stick");
+    auto* rect = stickObject->AddComponent<ui::RectTransform>();
+    rect->SetAnchoredPosition({-700, -300});
+    rect->SetSizeDelta({200, 200});
+    auto* stick = stickObject->AddComponent<ui::FloatingJoystick>();
+    stick->SetTargetRegion(placed ? region : nullptr);
+    stick->keepInsideRegion = stick->keepInsideCanvas = stick->fadeOutOnRelease = stick->startFadedOut = placed;
+    stick->Reset();
+    return {stick, rect, region};
+}
+
+}  // namespace
+
+WORLD_TEST(TouchControls, AFloatingStickFollowsTheFingerInsideItsRegionAndFades) {
+    PlacedStick s = MakePlacedStick(true);
+    EXPECT_EQ(s.stick->Alpha(), 0.0f) << "starts faded out";
+    struct Case {
+        glm::vec2 finger;  // screen pixels
+        glm::vec2 placed;  // canvas pixels
+    };
+    // Inside the region the stick centres on the finger, kept 100 px (its half size) from the edges.
+    for (const Case c : {Case{{400, 300}, {-560, -240}}, Case{{10, 10}, {-860, -440}}, Case{{950, 530}, {-100, -100}}}) {
+        s.stick->OnPointerDown(At(c.finger.x, c.finger.y));
+        EXPECT_TRUE(s.stick->Held());
+        EXPECT_EQ(s.rect->AnchoredPosition(), c.placed) << c.finger.x << "," << c.finger.y;
+        EXPECT_EQ(s.stick->Alpha(), 1.0f);
+        s.stick->OnPointerUp(At(c.finger.x, c.finger.y));
+    }
+    // Released, it fades out over a quarter second.
+    StepSeconds(0.1f);
+    EXPECT_GT(s.stick->Alpha(), 0.0f);
+    EXPECT_LT(s.stick->Alpha(), 1.0f);
+    StepSeconds(0.3f);
+    EXPECT_EQ(s.stick->Alpha(), 0.0f);
+    // A touch outside the region is not the stick's.
+    s.stick->OnPointerDown(At(1500, 300));
+    EXPECT_FALSE(s.stick->Held());
+    EXPECT_EQ(s.rect->AnchoredPosition(), glm::vec2(-100, -100));
+}
+
+WORLD_TEST(TouchControls, AFixedStickStaysWhereItWasPlacedAndShown) {
+    PlacedStick s = MakePlacedStick(false);
+    EXPECT_EQ(s.stick->Alpha(), 1.0f);
+    s.stick->OnPointerDown(At(400, 300));
+    s.stick->OnDrag(At(450, 300));
+    EXPECT_NEAR(ui::VirtualInput::GetAxis("Horizontal"), 0.5f, 1e-5f);
+    s.stick->OnPointerUp(At(450, 300));
+    StepSeconds(0.5f);
+    EXPECT_EQ(s.rect->AnchoredPosition(), glm::vec2(-700, -300));
+    EXPECT_EQ(s.stick->Alpha(), 1.0f);
+    // A reset lets go of a held finger.
+    s.stick->OnPointerDown(At(400, 300));
+    s.stick->OnDrag(At(400, 400));
+    s.stick->Reset();
+    EXPECT_FALSE(s.stick->Held());
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Vertical"), 0.0f);
+}
