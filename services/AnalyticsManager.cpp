@@ -363,13 +363,9 @@ void AnalyticsManager::OnPlayerSpawn(EventPlayerSpawn& message) {
         SingleMeasurement measurement = Hosted(ModeName() + "_" + AnalyticsEventName::EventPlayerSpawned);
         measurement.AddParameter(AnalyticsEventName::ParameterMapName, MapIndex());
         measurement.AddParameter(AnalyticsEventName::ParameterLevel, PlayerService::Local::BackendLocalLayer::Instance()->Level);
-        const auto& carried = LocalInventoryManager::Instance()->CarriedWeapons();
-        const auto weaponIn = [&](SlotTypes slot) {
-            const auto it = carried.find(slot);
-            return it != carried.end() && it->second ? static_cast<int32_t>(it->second->WeaponId()) : -1;
-        };
-        measurement.AddParameter(AnalyticsEventName::ParameterPrimaryWeapon, weaponIn(SlotTypes::Primary));
-        measurement.AddParameter(AnalyticsEventName::ParameterSecondaryWeapon, weaponIn(SlotTypes::Secondary));
+        const LocalInventoryManager& loadout = *LocalInventoryManager::Instance();
+        measurement.AddParameter(AnalyticsEventName::ParameterPrimaryWeapon, loadout.GetWeaponID(SlotTypes::Primary));
+        measurement.AddParameter(AnalyticsEventName::ParameterSecondaryWeapon, loadout.GetWeaponID(SlotTypes::Secondary));
         TryToAddMeasurement(measurement);
     });
 }
