@@ -267,3 +267,14 @@ WORLD_TEST_F(AnalyticsPipeline, AtMostAThousandLinesWaitAndQueueingNeverWritesIn
     EXPECT_EQ(manager.BatchedEventsCount(), 1);
     EXPECT_EQ(engine::FileSyncsOnWorldThread(), syncs);
 }
+
+WORLD_TEST_F(AnalyticsPipeline, AFlushReadsAtMostAThousandLinesOfAnOlderFile) {
+    AnalyticsManager& manager = Boot();
+    const std::string line = Utility::Base64Encode(
+        R"({"Name":"old_run","Fields":{},"AnalyticsEventHandlers":[{"$type":"EngineAnalyticsEventHandler"}]})");
+    WriteBatchFile(std::vector<std::string>(AnalyticsManager::kMaxQueuedLines + 5, line));
+    manager.SendCollectedMeasurements();
+    EXPECT_EQ(EngineCount("old_run"), AnalyticsManager::kMaxQueuedLines);
+    EXPECT_EQ(Logs().CountContaining("held more than a flush reads; 5 lines dropped"), 1);
+    EXPECT_TRUE(DiskLines().empty());
+}
