@@ -101,30 +101,95 @@ bool DataFiles::AppendLine(std::string_view name, std::string_view line) {
         if (pending->content) record = *pending->content;
         record.append(line);
         record += '\n';
-        Replace(name, std::make_shared<const std::string>(std::move(record)));
+        auto content = std::make_shared<const std::string>(std::move(record));
+        if (pending->appended) {
+            ReplaceTail(name, pending->base, std::move(content));
+        } else {
+            Replace(name, std::move(content));
+        }
         return true;
     }
     const auto path = m_root / std::string(name);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        LogError("Cannot append to data file " + path.string() + ": a folder is in its place");
+        return false;
+    }
+    // Only the size is looked up here; the writer appends and syncs.
+    const auto size = std::filesystem::file_size(path, ec);
     record.reserve(line.size() + 1);
     record.append(line);
     record += '\n';
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (out) out.write(record.data(), static_cast<std::streamsize>(record.size()));
-    if (out) out.flush();
-    if (!out) {
-        LogError("Cannot append to data file " + path.string());
-        return false;
-    }
-    Writer().Hand(std::string(name), ++m_version, [path](std::string* error) { return SyncFile(path, error); });
+    ReplaceTail(name, ec ? 0 : static_cast<uint64_t>(size), std::make_shared<const std::string>(std::move(record)));
     return true;
+}
+
+namespace {
+
+// Makes the file its first `base` bytes followed by `tail`, appending only what is not there yet:
+// a job that ran before, or failed half way, left a part of the tail behind `base`.
+bool AppendTail(const std::filesystem::path& path, uint64_t base, const std::string& tail, std::string* error) {
+    std::error_code ec;
+    uint64_t size = 0;
+    if (std::filesystem::exists(path, ec)) {
+        size = std::filesystem::file_size(path, ec);
+        if (ec) {
+            *error = "Could not append to file " + path.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    size_t from = 0;
+    if (size >= base && size <= base + tail.size()) {
+        from = static_cast<size_t>(size - base);
+    } else if (size > base) {
+        std::filesystem::resize_file(path, base, ec);
+        if (ec) {
+            *error = "Could not append to file " + path.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    if (from < tail.size()) {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        if (out) out.write(tail.data() + from, static_cast<std::streamsize>(tail.size() - from));
+        if (out) out.flush();
+        if (!out) {
+            *error = "Could not append to file " + path.string();
+            return false;
+        }
+    }
+    return SyncFile(path, error);
+}
+
+}  // namespace
+
+void DataFiles::ReplaceTail(std::string_view name, uint64_t base, std::shared_ptr<const std::string> tail) {
+    ApplyWriteResults();
+    auto it = m_pending.find(name);
+    if (it == m_pending.end()) it = m_pending.emplace(std::string(name), Pending{}).first;
+    it->second = Pending{.content = tail, .version = ++m_version, .failed = false, .failure = {}, .appended = true, .base = base};
+    const std::filesystem::path path = m_root / std::string(name);
+    Writer().Hand(it->first, it->second.version, [path, base, tail = std::move(tail)](std::string* error) {
+        return AppendTail(path, base, *tail, error);
+    });
+}
+
+const std::string* DataFiles::WriteFailure(std::string_view name) const {
+    const Pending* pending = FindPending(name);
+    return pending && pending->failed ? &pending->failure : nullptr;
 }
 
 std::optional<std::string> DataFiles::ReadAll(std::string_view name) const {
     if (!CheckName(name)) return std::nullopt;
-    if (const Pending* pending = FindPending(name)) {
-        return pending->content ? std::optional<std::string>(*pending->content) : std::nullopt;
-    }
     const auto path = m_root / std::string(name);
+    if (const Pending* pending = FindPending(name)) {
+        if (!pending->content) return std::nullopt;
+        if (!pending->appended) return *pending->content;
+        // What was on disk before the lines on their way, then those lines.
+        std::string text = ReadFile(path).value_or(std::string());
+        if (text.size() > pending->base) text.resize(static_cast<size_t>(pending->base));
+        text += *pending->content;
+        return text;
+    }
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return std::nullopt;
     auto text = ReadFile(path);
@@ -182,7 +247,7 @@ void DataFiles::Replace(std::string_view name, std::shared_ptr<const std::string
     ApplyWriteResults();
     auto it = m_pending.find(name);
     if (it == m_pending.end()) it = m_pending.emplace(std::string(name), Pending{}).first;
-    it->second = Pending{.content = content, .version = ++m_version, .failed = false};
+    it->second = Pending{.content = content, .version = ++m_version, .failed = false, .failure = {}, .appended = false, .base = 0};
     const std::filesystem::path path = m_root / std::string(name);
     FileWriterThread::Job job;
     if (content) {
@@ -211,6 +276,7 @@ void DataFiles::ApplyWriteResults() {
                 m_pending.erase(it);
             } else {
                 it->second.failed = true;
+                it->second.failure = result.newestError;
             }
         }
         if (written && result.succeeded > 0 && !m_lastWriteError.empty()) {

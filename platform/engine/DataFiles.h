@@ -11,8 +11,8 @@
 // writer thread, which writes a temporary file, syncs it, renames it over the file and syncs the
 // folder; so a crash loses at most the newest content not yet on disk, never the file. Until that
 // content is on disk, reads and appends work on it (read-your-writes), and a newer content of the
-// same file replaces one still waiting. AppendLine writes its line at once and leaves the sync to
-// the writer. A write that fails on the writer is logged during a later frame (through the
+// same file replaces one still waiting. AppendLine hands its line to the writer too, which appends
+// it and syncs the file; reads see the line at once. A write that fails on the writer is logged during a later frame (through the
 // main-thread queue given at construction, else in the next call that writes), once per reason;
 // the content it carried is still what reads see, and the next change of the file tries again.
 #include <cstdint>
@@ -72,6 +72,9 @@ public:
     bool WaitForWrites();
     // Files whose newest content is not known to be on disk yet.
     size_t PendingWrites() const { return m_pending.size(); }
+    // Why the newest write of the file failed on the writer, as logged; nullptr while it has not
+    // failed. Reads still see its content, and the next change of the file tries again.
+    const std::string* WriteFailure(std::string_view name) const;
 
     const std::filesystem::path& Root() const { return m_root; }
     // Root() / name; an empty path (and the error logged) for an invalid name.
@@ -87,6 +90,10 @@ private:
         std::shared_ptr<const std::string> content;  // null: the file is to be removed
         uint64_t version = 0;
         bool failed = false;  // its write failed; the next change tries again
+        std::string failure;  // why, when failed
+        // Appended lines only: `content` goes after the first `base` bytes of the file on disk.
+        bool appended = false;
+        uint64_t base = 0;
     };
 
     // Logs and returns false for an invalid name.
@@ -94,6 +101,8 @@ private:
     const Pending* FindPending(std::string_view name) const;
     // Makes `content` the file's newest content and hands it to the writer.
     void Replace(std::string_view name, std::shared_ptr<const std::string> content);
+    // Makes `tail` the lines to go after the first `base` bytes on disk and hands them to the writer.
+    void ReplaceTail(std::string_view name, uint64_t base, std::shared_ptr<const std::string> tail);
     FileWriterThread& Writer();
     void ApplyWriteResults();
 

@@ -1,6 +1,7 @@
 #include "platform/services/ServiceHub.h"
 
 #include "platform/services/HttpWebClient.h"
+#include "platform/services/InProcessEngineAnalytics.h"
 #include "platform/services/InProcessHostedAnalytics.h"
 #include "platform/services/InProcessMobileAnalytics.h"
 #include "platform/services/InProcessQualityTuning.h"
@@ -34,6 +35,7 @@ ServiceHub::~ServiceHub() {
     m_qualityTuning.reset();
     m_remoteSettings.reset();
     m_remoteConfig.reset();
+    m_engineAnalytics.reset();
     m_mobileAnalytics.reset();
     m_hostedAnalytics.reset();
     m_reachability.reset();
@@ -47,6 +49,7 @@ ServiceHub& ServiceHub::Current() {
 IReachability& ServiceHub::Reachability() { return Ensure<InProcessReachability>(m_reachability); }
 IHostedAnalytics& ServiceHub::HostedAnalytics() { return Ensure<InProcessHostedAnalytics>(m_hostedAnalytics); }
 IMobileAnalytics& ServiceHub::MobileAnalytics() { return Ensure<InProcessMobileAnalytics>(m_mobileAnalytics); }
+IEngineAnalytics& ServiceHub::EngineAnalytics() { return Ensure<InProcessEngineAnalytics>(m_engineAnalytics); }
 IRemoteConfig& ServiceHub::RemoteConfig() { return Ensure<InProcessRemoteConfig>(m_remoteConfig); }
 IRemoteSettings& ServiceHub::RemoteSettings() { return Ensure<InProcessRemoteSettings>(m_remoteSettings); }
 IQualityTuning& ServiceHub::QualityTuning() { return Ensure<InProcessQualityTuning>(m_qualityTuning); }
@@ -58,6 +61,9 @@ void ServiceHub::SetHostedAnalytics(std::unique_ptr<IHostedAnalytics> service) {
 }
 void ServiceHub::SetMobileAnalytics(std::unique_ptr<IMobileAnalytics> service) {
     Replace(m_mobileAnalytics, std::move(service));
+}
+void ServiceHub::SetEngineAnalytics(std::unique_ptr<IEngineAnalytics> service) {
+    Replace(m_engineAnalytics, std::move(service));
 }
 void ServiceHub::SetRemoteConfig(std::unique_ptr<IRemoteConfig> service) { Replace(m_remoteConfig, std::move(service)); }
 void ServiceHub::SetRemoteSettings(std::unique_ptr<IRemoteSettings> service) {

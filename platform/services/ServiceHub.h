@@ -17,6 +17,7 @@
 
 namespace platform::services {
 
+class IEngineAnalytics;
 class IHostedAnalytics;
 class IMobileAnalytics;
 class IQualityTuning;
@@ -39,6 +40,7 @@ public:
     IReachability& Reachability();
     IHostedAnalytics& HostedAnalytics();
     IMobileAnalytics& MobileAnalytics();
+    IEngineAnalytics& EngineAnalytics();
     IRemoteConfig& RemoteConfig();
     IRemoteSettings& RemoteSettings();
     IQualityTuning& QualityTuning();
@@ -49,6 +51,7 @@ public:
     void SetReachability(std::unique_ptr<IReachability> service);
     void SetHostedAnalytics(std::unique_ptr<IHostedAnalytics> service);
     void SetMobileAnalytics(std::unique_ptr<IMobileAnalytics> service);
+    void SetEngineAnalytics(std::unique_ptr<IEngineAnalytics> service);
     void SetRemoteConfig(std::unique_ptr<IRemoteConfig> service);
     void SetRemoteSettings(std::unique_ptr<IRemoteSettings> service);
     void SetQualityTuning(std::unique_ptr<IQualityTuning> service);
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<IReachability> m_reachability;
     std::unique_ptr<IHostedAnalytics> m_hostedAnalytics;
     std::unique_ptr<IMobileAnalytics> m_mobileAnalytics;
+    std::unique_ptr<IEngineAnalytics> m_engineAnalytics;
     std::unique_ptr<IRemoteConfig> m_remoteConfig;
     std::unique_ptr<IRemoteSettings> m_remoteSettings;
     std::unique_ptr<IQualityTuning> m_qualityTuning;

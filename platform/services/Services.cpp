@@ -1,5 +1,6 @@
 #include "platform/services/Services.h"
 
+#include "platform/services/InProcessEngineAnalytics.h"
 #include "platform/services/InProcessHostedAnalytics.h"
 #include "platform/services/InProcessMobileAnalytics.h"
 #include "platform/services/InProcessQualityTuning.h"
@@ -26,6 +27,7 @@ Implementation& AsLocal(Interface& service, const char* name) {
 IReachability& Services::Reachability() { return ServiceHub::Current().Reachability(); }
 IHostedAnalytics& Services::HostedAnalytics() { return ServiceHub::Current().HostedAnalytics(); }
 IMobileAnalytics& Services::MobileAnalytics() { return ServiceHub::Current().MobileAnalytics(); }
+IEngineAnalytics& Services::EngineAnalytics() { return ServiceHub::Current().EngineAnalytics(); }
 IRemoteConfig& Services::RemoteConfig() { return ServiceHub::Current().RemoteConfig(); }
 IRemoteSettings& Services::RemoteSettings() { return ServiceHub::Current().RemoteSettings(); }
 IQualityTuning& Services::QualityTuning() { return ServiceHub::Current().QualityTuning(); }
@@ -39,6 +41,9 @@ void Services::SetHostedAnalytics(std::unique_ptr<IHostedAnalytics> service) {
 }
 void Services::SetMobileAnalytics(std::unique_ptr<IMobileAnalytics> service) {
     ServiceHub::Current().SetMobileAnalytics(std::move(service));
+}
+void Services::SetEngineAnalytics(std::unique_ptr<IEngineAnalytics> service) {
+    ServiceHub::Current().SetEngineAnalytics(std::move(service));
 }
 void Services::SetRemoteConfig(std::unique_ptr<IRemoteConfig> service) {
     ServiceHub::Current().SetRemoteConfig(std::move(service));
@@ -61,6 +66,9 @@ InProcessHostedAnalytics& Services::LocalHostedAnalytics() {
 }
 InProcessMobileAnalytics& Services::LocalMobileAnalytics() {
     return AsLocal<InProcessMobileAnalytics>(MobileAnalytics(), "mobile analytics");
+}
+InProcessEngineAnalytics& Services::LocalEngineAnalytics() {
+    return AsLocal<InProcessEngineAnalytics>(EngineAnalytics(), "engine analytics");
 }
 InProcessRemoteConfig& Services::LocalRemoteConfig() {
     return AsLocal<InProcessRemoteConfig>(RemoteConfig(), "remote configuration");

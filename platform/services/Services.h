@@ -6,6 +6,7 @@
 //
 // Tests reach the in-process implementations' controls through the Local... accessors, or install
 // their own implementation with Set... (nullptr goes back to the in-process one).
+#include "platform/services/IEngineAnalytics.h"
 #include "platform/services/IHostedAnalytics.h"
 #include "platform/services/IMobileAnalytics.h"
 #include "platform/services/IQualityTuning.h"
@@ -20,6 +21,7 @@
 
 namespace platform::services {
 
+class InProcessEngineAnalytics;
 class InProcessHostedAnalytics;
 class InProcessMobileAnalytics;
 class InProcessQualityTuning;
@@ -34,6 +36,7 @@ public:
     static IReachability& Reachability();
     static IHostedAnalytics& HostedAnalytics();
     static IMobileAnalytics& MobileAnalytics();
+    static IEngineAnalytics& EngineAnalytics();
     static IRemoteConfig& RemoteConfig();
     static IRemoteSettings& RemoteSettings();
     static IQualityTuning& QualityTuning();
@@ -42,6 +45,7 @@ public:
     static void SetReachability(std::unique_ptr<IReachability> service);
     static void SetHostedAnalytics(std::unique_ptr<IHostedAnalytics> service);
     static void SetMobileAnalytics(std::unique_ptr<IMobileAnalytics> service);
+    static void SetEngineAnalytics(std::unique_ptr<IEngineAnalytics> service);
     static void SetRemoteConfig(std::unique_ptr<IRemoteConfig> service);
     static void SetRemoteSettings(std::unique_ptr<IRemoteSettings> service);
     static void SetQualityTuning(std::unique_ptr<IQualityTuning> service);
@@ -52,6 +56,7 @@ public:
     static InProcessReachability& LocalReachability();
     static InProcessHostedAnalytics& LocalHostedAnalytics();
     static InProcessMobileAnalytics& LocalMobileAnalytics();
+    static InProcessEngineAnalytics& LocalEngineAnalytics();
     static InProcessRemoteConfig& LocalRemoteConfig();
     static InProcessRemoteSettings& LocalRemoteSettings();
     static InProcessQualityTuning& LocalQualityTuning();

@@ -172,6 +172,8 @@ WORLD_TEST_F(Timers, StoppedTrackersAreAppendedToTheTimeRecords) {
     EXPECT_TRUE(Logs().Contains("Started tracking Load"));
     EXPECT_EQ(Logs().CountContaining("Stopped tracking Load"), 2);
 
+    // Appended lines reach the disk through the data folder's writer.
+    ASSERT_TRUE(engine::DataFiles::Current()->WaitForWrites());
     const std::vector<std::string> lines = ReadLines(DataDir() / "TimeRecords.dat");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0],

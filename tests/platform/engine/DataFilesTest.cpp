@@ -346,3 +346,21 @@ TEST(FileUtil, WriteThenRead) {
     EXPECT_EQ(engine::ReadFile(dir.Path() / "nothing"), std::nullopt);
     EXPECT_EQ(engine::ReadFile(dir.Path()), std::nullopt);
 }
+
+// Appended lines go to the disk through the writer; until then reads see them after what the file held.
+TEST(DataFiles, AppendedLinesJoinTheFileOnTheWriter) {
+    TempFolder dir;
+    WriteBytes(dir.Path() / "batch", "old\n");
+    DataFiles files(dir.Path());
+    ASSERT_TRUE(files.AppendLine("batch", "a"));
+    ASSERT_TRUE(files.AppendLine("batch", "b"));
+    EXPECT_EQ(files.ReadAll("batch"), std::optional<std::string>("old\na\nb\n"));
+    ASSERT_TRUE(files.WaitForWrites());
+    EXPECT_EQ(ReadBytes(dir.Path() / "batch"), "old\na\nb\n");
+    ASSERT_TRUE(files.AppendLine("batch", "c"));
+    ASSERT_TRUE(files.Truncate("batch"));
+    ASSERT_TRUE(files.AppendLine("batch", "d"));
+    ASSERT_TRUE(files.WaitForWrites());
+    EXPECT_EQ(ReadBytes(dir.Path() / "batch"), "d\n");
+    EXPECT_EQ(files.ReadLines("batch"), (std::optional<std::vector<std::string>>({"d"})));
+}

@@ -1,0 +1,280 @@
+// The measurement pipeline: the batch file's lines, the flush timing, the two sinks and the
+// failure reports, on the loading scene's persistent manager.
+#include "tests/boot/BootWorld.h"
+
+#include "core/Utility.h"
+#include "platform/engine/DataFiles.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/FileUtil.h"
+#include "platform/services/CrashReporter.h"
+#include "platform/services/InProcessEngineAnalytics.h"
+#include "platform/services/InProcessHostedAnalytics.h"
+#include "services/AnalyticsManager.h"
+#include "services/EngineAnalyticsEventHandler.h"
+#include "services/HostedAnalyticsEventHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+using platform::services::Services;
+using Ruvelle::Analytics::AnalyticsManager;
+using Ruvelle::Analytics::HostedAnalyticsEventHandler;
+using Ruvelle::Analytics::SingleMeasurement;
+
+namespace {
+
+class AnalyticsPipeline : public torvex::test::BootWorld {
+protected:
+    AnalyticsManager& Boot() {
+        LoadLoadingScene();
+        Services::LocalEngineAnalytics().SetRecordAllEvents(true);
+        Services::LocalHostedAnalytics().SetRecordAllEvents(true);
+        AnalyticsManager* manager = AnalyticsManager::TryInstance();
+        EXPECT_NE(manager, nullptr);
+        return *manager;
+    }
+    static SingleMeasurement Both(const std::string& name) {
+        const SingleMeasurement::Handler sinks[] = {std::make_shared<EngineAnalyticsEventHandler>(),
+                                                    std::make_shared<HostedAnalyticsEventHandler>()};
+        return SingleMeasurement(name, sinks, 2);
+    }
+    static SingleMeasurement EngineOnly(const std::string& name) {
+        return SingleMeasurement(name, std::make_shared<EngineAnalyticsEventHandler>());
+    }
+    // The batch file's lines as they are on disk, decoded.
+    std::vector<std::string> DiskLines() {
+        engine::DataFiles::Current()->WaitForWrites();
+        std::ifstream in(DataDir() / AnalyticsManager::kBatchFileName, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(Utility::Base64Decode(line));
+        return lines;
+    }
+    static int EngineCount(const std::string& name) {
+        int count = 0;
+        for (const auto& event : Services::LocalEngineAnalytics().Events()) count += event.name == name ? 1 : 0;
+        return count;
+    }
+    static void WriteBatchFile(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        engine::DataFiles::Current()->WriteAll(AnalyticsManager::kBatchFileName, text);
+    }
+};
+
+}  // namespace
+
+WORLD_TEST_F(AnalyticsPipeline, EachLineIsBase64OfTheMeasurementsJsonWithCleanedParameters) {
+    AnalyticsManager& manager = Boot();
+    manager.DeleteAnalytics();
+    SingleMeasurement measurement = Both("chest_opened");
+    measurement.AddParameter(" key,", "Big Chest, Red");
+    measurement.AddParameter("ratio", 1.0f);
+    measurement.AddParameter("half", 0.5f);
+    measurement.AddParameter("count", 7);
+    measurement.AddParameter("kills", int16_t{3});
+    measurement.AddParameter("paused", true);
+    measurement.AddParameter("empty", "");
+    measurement.AddParameter("", 4);
+    measurement.AddParameter(" key", "again");       // cleans to the present "key"
+    measurement.AddParameter("big,, chest", 1);      // a run of separators is one "_"
+    measurement.AddParameter("big_chest", 2);        // present already
+    measurement.AddParameter("wide", int64_t{5});    // not a kind a measurement is built with
+    manager.TryToAddMeasurement(measurement);
+    EXPECT_EQ(manager.BatchedEventsCount(), 1);
+
+    const std::string json =
+        R"({"Name":"chest_opened","Fields":{"key":"\"Big_Chest_Red\"","ratio":1.0,"half":0.5,"count":7,"kills":3,)"
+        R"("paused":true,"big_chest":1},"AnalyticsEventHandlers":[{"$type":"EngineAnalyticsEventHandler"},)"
+        R"({"$type":"Ruvelle.Analytics.HostedAnalyticsEventHandler"}]})";
+    EXPECT_EQ(DiskLines(), std::vector<std::string>{json});
+    const auto raw = engine::DataFiles::Current()->ReadLines(AnalyticsManager::kBatchFileName);
+    ASSERT_TRUE(raw.has_value());
+    EXPECT_EQ(*raw, std::vector<std::string>{Utility::Base64Encode(json)});
+}
+
+WORLD_TEST_F(AnalyticsPipeline, FlushesTenSecondsAfterCreationThenEveryFortyOrAfterTwentyQueued) {
+    AnalyticsManager& manager = Boot();
+    manager.TryToAddMeasurement(EngineOnly("probe_first"));
+    StepSeconds(8.5f);
+    EXPECT_EQ(EngineCount("probe_first"), 0);
+    StepSeconds(2.0f);
+    EXPECT_EQ(EngineCount("probe_first"), 1);
+    EXPECT_EQ(manager.BatchedEventsCount(), 0);
+    EXPECT_TRUE(DiskLines().empty());
+
+    // With no file a flush sends nothing and the timer restarts.
+    ASSERT_TRUE(engine::DataFiles::Current()->Delete(AnalyticsManager::kBatchFileName));
+    const size_t sent = Services::LocalEngineAnalytics().Events().size();
+    StepSeconds(40.0f);
+    EXPECT_EQ(Services::LocalEngineAnalytics().Events().size(), sent);
+    EXPECT_GT(manager.SendAnalyticsTimer(), 38.0f);
+
+    manager.TryToAddMeasurement(EngineOnly("probe_late"));
+    StepSeconds(5.0f);
+    EXPECT_EQ(EngineCount("probe_late"), 0);
+    for (int i = 0; i < 20; ++i) manager.TryToAddMeasurement(EngineOnly("probe_burst"));
+    EXPECT_GE(manager.BatchedEventsCount(), 21);
+    StepFrames(1);
+    EXPECT_EQ(EngineCount("probe_burst"), 20);
+    EXPECT_EQ(EngineCount("probe_late"), 1);
+    EXPECT_EQ(manager.BatchedEventsCount(), 0);
+    EXPECT_GT(manager.SendAnalyticsTimer(), 39.9f);
+}
+
+WORLD_TEST_F(AnalyticsPipeline, SinksTakeWhatTheirServiceTakes) {
+    AnalyticsManager& manager = Boot();
+    manager.SetHostedAnalyticsReady(true);
+    auto& hosted = Services::LocalHostedAnalytics();
+    auto& engineService = Services::LocalEngineAnalytics();
+    using platform::services::AnalyticsParameter;
+    using platform::services::EngineAnalyticsKind;
+
+    // A truth value reaches the engine only; alone, the hosted event has no parameter.
+    SingleMeasurement truth = Both("truth_only");
+    truth.AddParameter("flag", true);
+    manager.SendSingleMeasurement(truth);
+    ASSERT_NE(hosted.FindLastEvent("truth_only"), nullptr);
+    EXPECT_TRUE(hosted.FindLastEvent("truth_only")->parameters.empty());
+    ASSERT_NE(engineService.FindLastEvent("truth_only"), nullptr);
+    EXPECT_EQ(engineService.FindLastEvent("truth_only")->data,
+              (platform::services::EngineAnalyticsData{{"flag", platform::services::EngineAnalyticsValue(true)}}));
+
+    // A 16-bit integer is an integer parameter sent at once and after the file (64-bit there).
+    SingleMeasurement shortNow = Both("short_now");
+    shortNow.AddParameter("kill", int16_t{12});
+    shortNow.AddParameter("ratio", 0.25f);
+    manager.SendSingleMeasurement(shortNow);
+    SingleMeasurement shortLater = shortNow;
+    shortLater.Name = "short_later";
+    manager.TryToAddMeasurement(shortLater);
+    manager.SendCollectedMeasurements();
+    const std::vector<AnalyticsParameter> expected{{"kill", int64_t{12}}, {"ratio", 0.25}};
+    ASSERT_NE(hosted.FindLastEvent("short_now"), nullptr);
+    EXPECT_EQ(hosted.FindLastEvent("short_now")->parameters, expected);
+    ASSERT_NE(hosted.FindLastEvent("short_later"), nullptr);
+    EXPECT_EQ(hosted.FindLastEvent("short_later")->parameters, expected);
+
+    // Flushed before the hosted service is ready: it never gets it.
+    manager.SetHostedAnalyticsReady(false);
+    manager.TryToAddMeasurement(Both("too_early"));
+    manager.SendCollectedMeasurements();
+    manager.SetHostedAnalyticsReady(true);
+    manager.SendCollectedMeasurements();
+    EXPECT_EQ(hosted.FindLastEvent("too_early"), nullptr);
+    EXPECT_EQ(EngineCount("too_early"), 1);
+
+    // The engine call by the name.
+    const std::pair<const char*, EngineAnalyticsKind> routes[] = {
+        {"TDM_level_start", EngineAnalyticsKind::LevelStart},
+        {"Basics_level_end", EngineAnalyticsKind::LevelComplete},
+        {"FFA_level_quit", EngineAnalyticsKind::LevelQuit},
+        {"player_killed", EngineAnalyticsKind::Custom},
+    };
+    for (const auto& [name, kind] : routes) {
+        manager.SendSingleMeasurement(EngineOnly(name));
+        ASSERT_NE(engineService.FindLastEvent(name), nullptr) << name;
+        EXPECT_EQ(engineService.FindLastEvent(name)->kind, kind) << name;
+    }
+
+    // Inside the editor no sink sends.
+    World().GetDevice().isEditor = true;
+    manager.SendSingleMeasurement(Both("in_editor"));
+    World().GetDevice().isEditor = false;
+    EXPECT_EQ(hosted.FindLastEvent("in_editor"), nullptr);
+    EXPECT_EQ(engineService.FindLastEvent("in_editor"), nullptr);
+}
+
+WORLD_TEST_F(AnalyticsPipeline, OneBadLineCostsNothingElse) {
+    AnalyticsManager& manager = Boot();
+    manager.SetHostedAnalyticsReady(true);
+    const auto encode = [](const std::string& json) { return Utility::Base64Encode(json); };
+    const std::string engineTag = R"([{"$type":"EngineAnalyticsEventHandler"}])";
+    WriteBatchFile({
+        encode(R"({"Name":"good_first","Fields":{"n":1},"AnalyticsEventHandlers":)" + engineTag + "}"),
+        "!!not base64!!",
+        encode("{not json"),
+        "",
+        encode(R"({"Name":"typed","Fields":{},"AnalyticsEventHandlers":[{"$type":"System.IO.File"}]})"),
+        encode(R"({"Name":"listy","Fields":{"x":[1]},"AnalyticsEventHandlers":)" + engineTag + "}"),
+        encode("{\"Name\":\"bad\xff\",\"Fields\":{},\"AnalyticsEventHandlers\":" + engineTag + "}"),
+        encode(R"({"Name":"good_last","Fields":{"t":"\"x\""},"AnalyticsEventHandlers":)" + engineTag + "}"),
+    });
+    manager.SendCollectedMeasurements();
+
+    EXPECT_EQ(EngineCount("good_first"), 1);
+    EXPECT_EQ(EngineCount("good_last"), 1);
+    EXPECT_EQ(EngineCount("typed") + EngineCount("listy"), 0);
+    EXPECT_NE(Services::LocalHostedAnalytics().FindLastEvent("failure_analytics_batch_send"), nullptr);
+    ASSERT_FALSE(platform::services::CrashReporter::Reports().empty());
+    EXPECT_EQ(platform::services::CrashReporter::Reports().back().Name, "failure_analytics_batch_send");
+    EXPECT_EQ(Logs().CountContaining("6 unreadable lines of appInfo.dat skipped; the first: not Base64"), 1);
+    EXPECT_TRUE(DiskLines().empty());
+    EXPECT_EQ(manager.BatchedEventsCount(), 0);
+}
+
+WORLD_TEST_F(AnalyticsPipeline, FailuresAreReportedCutToNinetyNineUtf16Units) {
+    AnalyticsManager& manager = Boot();
+    manager.SetHostedAnalyticsReady(true);
+    struct Row {
+        std::string text, reported;
+    };
+    const std::string emoji = "\xF0\x9F\x98\x80";  // two UTF-16 units
+    const Row rows[] = {
+        {std::string(40, 'a'), std::string(40, 'a')},
+        {std::string(300, 'b'), std::string(99, 'b')},
+        {std::string(98, 'c') + emoji, std::string(98, 'c')},
+        {std::string(97, 'd') + emoji + "e", std::string(97, 'd') + emoji},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(AnalyticsManager::CutToUtf16Units(row.text, 99), row.reported);
+    }
+
+    // A handler failure counts twice and queues "failure_" + name with the id and the cut text.
+    manager.DeleteAnalytics();
+    manager.BatchAnalyticsFailure("player_died", std::runtime_error(std::string(300, 'x')));
+    EXPECT_EQ(manager.BatchedEventsCount(), 2);
+    const auto lines = DiskLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(R"("Name":"failure_player_died")"), std::string::npos);
+    EXPECT_NE(lines[0].find(R"("exception":"\")" + std::string(99, 'x') + R"(\"")"), std::string::npos);
+    EXPECT_EQ(platform::services::CrashReporter::Reports().back().Name, "failure_player_died");
+
+    // A measurement that cannot be written is reported at once and not counted.
+    SingleMeasurement broken = Both("broken\xC3");
+    manager.TryToAddMeasurement(broken);
+    EXPECT_EQ(manager.BatchedEventsCount(), 2);
+    EXPECT_NE(Services::LocalHostedAnalytics().FindLastEvent("failure_analytics_add"), nullptr);
+    EXPECT_EQ(platform::services::CrashReporter::Reports().back().Name, "failure_analytics_add");
+}
+
+WORLD_TEST_F(AnalyticsPipeline, AtMostAThousandLinesWaitAndQueueingNeverWritesInTheFrame) {
+    AnalyticsManager& manager = Boot();
+    manager.DeleteAnalytics();
+    const int64_t syncs = engine::FileSyncsOnWorldThread();
+    for (int i = 0; i < AnalyticsManager::kMaxQueuedLines + 5; ++i) manager.TryToAddMeasurement(EngineOnly("bulk"));
+    EXPECT_EQ(engine::FileSyncsOnWorldThread(), syncs);
+    EXPECT_EQ(manager.BatchedEventsCount(), AnalyticsManager::kMaxQueuedLines);
+    EXPECT_EQ(Logs().CountContaining("measurements are dropped until the next flush"), 1);
+    EXPECT_EQ(DiskLines().size(), static_cast<size_t>(AnalyticsManager::kMaxQueuedLines));
+
+    StepFrames(1);
+    EXPECT_EQ(EngineCount("bulk"), AnalyticsManager::kMaxQueuedLines);
+    manager.TryToAddMeasurement(EngineOnly("after"));
+    EXPECT_EQ(manager.BatchedEventsCount(), 1);
+    EXPECT_EQ(engine::FileSyncsOnWorldThread(), syncs);
+}
+
+WORLD_TEST_F(AnalyticsPipeline, AFlushReadsAtMostAThousandLinesOfAnOlderFile) {
+    AnalyticsManager& manager = Boot();
+    const std::string line = Utility::Base64Encode(
+        R"({"Name":"old_run","Fields":{},"AnalyticsEventHandlers":[{"$type":"EngineAnalyticsEventHandler"}]})");
+    WriteBatchFile(std::vector<std::string>(AnalyticsManager::kMaxQueuedLines + 5, line));
+    manager.SendCollectedMeasurements();
+    EXPECT_EQ(EngineCount("old_run"), AnalyticsManager::kMaxQueuedLines);
+    EXPECT_EQ(Logs().CountContaining("held more than a flush reads; 5 lines dropped"), 1);
+    EXPECT_TRUE(DiskLines().empty());
+}
