@@ -29,6 +29,7 @@
 #include "match/GameModeBase.h"
 #include "match/GameModeSettings.h"
 #include "match/InGameController.h"
+#include "match/InGameDollarManager.h"
 #include "match/KillcamManager.h"
 #include "match/PlayerStatManager.h"
 #include "match/RoomController.h"
@@ -271,6 +272,7 @@ void BuildMatch(MatchSceneObjects& built, const Authored& values, const MatchSce
     built.Spawns->_minMemberDistance = spawns._minMemberDistance;
     built.Killcam = match->AddComponent<KillcamManager>();
     built.Stats = match->AddComponent<PlayerStatManager>();
+    built.Money = match->AddComponent<InGameDollarManager>();
     built.Controller = match->AddComponent<InGameController>();
     if (options.Mode) {
         InGameController& controller = *built.Controller;

@@ -27,6 +27,7 @@ class GameEndScoreboard;
 class GameModeBase;
 class GameNetworkManager;
 class InGameController;
+class InGameDollarManager;
 class KillcamManager;
 class LocalInventoryManager;
 class PlayerStatManager;
@@ -55,6 +56,7 @@ struct MatchSceneObjects {
     PlayerStatManager* Stats = nullptr;
     SpawnManager* Spawns = nullptr;
     KillcamManager* Killcam = nullptr;
+    InGameDollarManager* Money = nullptr;
     GameNetworkManager* Session = nullptr;
     RoomUI* Screen = nullptr;
     RoomController* Room = nullptr;

@@ -14,6 +14,7 @@
 #include "match/EventPlayerKilled.h"
 #include "match/BasicSpawnManager.h"
 #include "match/CharacterTemplateLoader.h"
+#include "match/InGameDollarManager.h"
 #include "match/PlayerStatManager.h"
 #include "match/modes/BasicGameMode.h"
 #include "match/modes/TeamDeathmatchGameMode.h"
@@ -71,6 +72,7 @@ void GameModeBase::InitOnAwake() {
         _defaultInventory = std::move(inventory);
     }
     ChangingGameState = GameStates::NewRoom;
+    InGameDollarManager::Instance()->Init(_dollarData);
 }
 
 void GameModeBase::InitOnNewPlayerDataUpdated() {
@@ -176,4 +178,8 @@ void GameModeBase::Validate(const std::string& file) const {
     if (_buyButtonTime < 0) fail("_buyButtonTime", "expected seconds of at least 0");
     if (Maps.empty()) fail("Maps", "expected at least one map");
     if (!_damageManager) fail("_damageManager", "expected the damage rules");
+    const ::DollarData& money = _dollarData;
+    for (int32_t amount : {money.MaxCurrency(), money.KillPlayerReward(), money.WinRoundReward(), money.LoseRoundReward(),
+                           money.PlantBombReward(), money.DefuseBombReward(), money.RoundStartReward()})
+        if (amount < 0) fail("_dollarData", "expected amounts of at least 0");
 }

@@ -14,6 +14,7 @@
 #include "core/GameEnums.h"
 #include "core/JsonHelper.h"
 #include "match/DefaultInventory.h"
+#include "match/DollarData.h"
 #include "match/GameModeSettings.h"
 #include "match/KillCamManagerSettings.h"
 #include "match/MapSettings.h"
@@ -136,6 +137,7 @@ public:
     const std::shared_ptr<::PlayerNetworkSettings>& PlayerNetworkSettings() const { return _playerNetworkSettings; }
     // The killcam settings; none when not authored (the killcam then uses its defaults).
     const std::shared_ptr<KillCamManagerSettings>& KillCamSettings() const { return _killCamSettings; }
+    const ::DollarData& DollarData() const { return _dollarData; }
     float RoomCloseValue() const { return _roundCloseOption; }
     GameStates GameStartState() const { return _gameStartState; }
     float RoundDuration() const { return _roundDuration; }
@@ -172,6 +174,7 @@ public:
     // Shared with the authored asset by every per-match copy; none when the asset names none.
     std::shared_ptr<::PlayerNetworkSettings> _playerNetworkSettings;
     std::shared_ptr<KillCamManagerSettings> _killCamSettings;
+    ::DollarData _dollarData;  // handed to the match's money manager
     float _roundCloseOption = 1.0f;
     GameStates _gameStartState = GameStates::NewRoom;
     float _roundDuration = 0.0f;
@@ -198,6 +201,7 @@ public:
             JsonHelper::Field("LocalizedDescription", &G::LocalizedDescription),
             JsonHelper::Field("UnlockDetail", &G::UnlockDetail), JsonHelper::Field("_damageManager", &G::_damageManager),
             JsonHelper::Field("_killCamSettings", &G::_killCamSettings),
+            JsonHelper::Field("_dollarData", &G::_dollarData),
             JsonHelper::Field("_roundCloseOption", &G::_roundCloseOption),
             JsonHelper::Field("_gameStartState", &G::_gameStartState),
             JsonHelper::Field("_roundDuration", &G::_roundDuration),

@@ -10,11 +10,13 @@
 #include "combat/WeaponsSettings.h"
 #include "core/JsonHelper.h"
 #include "match/GameModeBase.h"
+#include "match/InGameDollarManager.h"
 #include "match/GameModeSettings.h"
 #include "match/MapSettings.h"
 #include "match/maps/MapLoader.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Prefs.h"
+#include "tests/support/MatchWorld.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WorldFixture.h"
 
@@ -39,7 +41,7 @@ std::vector<GameModeTypes> Types(const std::vector<std::shared_ptr<GameModeBase>
 
 }  // namespace
 
-WORLD_TEST_F(GameModeCatalogue, TheAuthoredModesReadWithTheirStartStatesMapsAndLoadouts) {
+WORLD_TEST_F(GameModeCatalogue, TheAuthoredModesReadWithTheirStartStatesAndMaps) {
     GameModeSettings& catalogue = LoadCatalogue();
     EXPECT_FALSE(Logs().Count(engine::LogType::Error)) << "the authored catalogue reads cleanly";
     using T = GameModeTypes;
@@ -94,14 +96,21 @@ WORLD_TEST_F(GameModeCatalogue, TheAuthoredModesReadWithTheirStartStatesMapsAndL
         EXPECT_EQ(map.UpWorldBorder, loaded.data->UpWorldBorder) << scene;
         EXPECT_EQ(map.DownWorldBorder, loaded.data->DownWorldBorder) << scene;
     }
+}
 
-    // Every mode's loadout names weapons of the roster in the right slots.
-    auto weapons = std::make_shared<WeaponsSettings>();
-    JsonHelper::FromJson(engine::Assets::Current()->ReadJson("settings/WeaponsSettings.json"), *weapons);
-    Settings<WeaponsSettings>::Init(weapons, true);
-    for (const auto& asset : catalogue.AllGameModeDetails()) {
+// Inside the match scene the app builds, as the match controller wakes a mode.
+class AuthoredModeInMatch : public torvex::test::MatchWorld {};
+
+WORLD_TEST_F(AuthoredModeInMatch, EachModeResolvesItsLoadoutAndHandsItsMoneyTableToTheScene) {
+    const MatchSceneObjects scene = BuildMatch();
+    torvex::test::HoldBackendBridge(scene);
+    const WeaponsSettings* weapons = &Settings<WeaponsSettings>::Instance();
+    const auto& modes = Settings<GameModeSettings>::Instance().AllGameModeDetails();
+    ASSERT_FALSE(modes.empty());
+    for (const auto& asset : modes) {
         const std::shared_ptr<GameModeBase> copy = asset->Clone();
         copy->InitOnAwake();
+        // Every mode's loadout names weapons of the roster in the right slots.
         const DefaultInventory& loadout = *copy->DefaultInventory();
         ASSERT_NE(loadout.Melee(), nullptr) << ToString(asset->Type());
         EXPECT_EQ(loadout.Melee()->WeaponType(), WeaponTypes::Melee) << ToString(asset->Type());
@@ -109,6 +118,12 @@ WORLD_TEST_F(GameModeCatalogue, TheAuthoredModesReadWithTheirStartStatesMapsAndL
         EXPECT_EQ(loadout.Secondary()->WeaponType(), WeaponTypes::Pistol) << ToString(asset->Type());
         EXPECT_NE(loadout.Primary(), nullptr) << ToString(asset->Type());
         for (int32_t id : asset->AvailableWeapons()) EXPECT_NE(weapons->GetWeapon(id), nullptr) << id;
+        // The authored tables keep the usual amounts.
+        const DollarData& money = scene.Money->Table();
+        EXPECT_EQ(money.MaxCurrency(), 16000) << ToString(asset->Type());
+        EXPECT_EQ(money.KillPlayerReward(), 300) << ToString(asset->Type());
+        EXPECT_EQ(money.WinRoundReward(), 3200) << ToString(asset->Type());
+        EXPECT_EQ(money.RoundStartReward(), 800) << ToString(asset->Type());
         copy->Destroy();
     }
 }

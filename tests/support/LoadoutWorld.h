@@ -10,7 +10,7 @@
 //   hand), its session on a recording handler and its backend bridge asleep;
 //   the first-person views, and the local avatar (network body with a recording handler, shooter,
 //   main camera). Every weapon has first- and third-person view templates (ViewTemplates.h) and
-//   skins 0 and 1.
+//   skins 0 and 1. In-match prices: 150 in each definition, 100 in each catalog entry.
 // Remote avatars join with AddRemoteAvatar, owning the same weapons under their own id.
 #include <cstdint>
 #include <map>
