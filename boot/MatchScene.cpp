@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "boot/BuyMenuTemplates.h"
 #include "backend/BackendGameManager.h"
 #include "combat/AimAssistManager.h"
 #include "combat/DecalProfile.h"
@@ -291,6 +292,7 @@ void BuildMatch(MatchSceneObjects& built, const Authored& values, const MatchSce
 void BuildRoom(MatchSceneObjects& built, const Authored& values) {
     engine::GameObject* room = Sleeping("RoomController");
     built.Screen = room->AddComponent<RoomUI>();
+    built.BuyMenu = BuyMenuTemplates::Compose(*room);
     built.Room = room->AddComponent<RoomController>();
     built.Shots = room->AddComponent<RaycastManager>();
     const ShotMasks& masks = values.Masks;

@@ -28,6 +28,7 @@ class GameModeBase;
 class GameNetworkManager;
 class InGameController;
 class InGameDollarManager;
+class BuyMenu;
 class KillcamManager;
 class LocalInventoryManager;
 class PlayerStatManager;
@@ -60,6 +61,7 @@ struct MatchSceneObjects {
     GameNetworkManager* Session = nullptr;
     RoomUI* Screen = nullptr;
     RoomController* Room = nullptr;
+    ::BuyMenu* BuyMenu = nullptr;
     RaycastManager* Shots = nullptr;
     AimAssistManager* AimAssist = nullptr;
     CrossHair* Crosshair = nullptr;

@@ -11,6 +11,12 @@ std::shared_ptr<WeaponData> DefaultInventory::Secondary() const {
     return _randomSecondary ? Draw(_secondaryFamilies) : _secondary;
 }
 
+std::shared_ptr<WeaponData> DefaultInventory::FirstValidWeapon() const {
+    if (Primary()) return Primary();
+    if (Secondary()) return Secondary();
+    return Melee();
+}
+
 std::shared_ptr<WeaponData> DefaultInventory::Draw(const std::vector<WeaponTypes>& families) {
     const std::vector<std::shared_ptr<WeaponData>> all = WeaponsSettings::Instance().GetAllWeapons(families);
     if (all.empty()) return nullptr;

@@ -14,6 +14,9 @@ public:
     // every read, so two reads may differ; none when the families hold no weapon.
     std::shared_ptr<WeaponData> Primary() const;
     std::shared_ptr<WeaponData> Secondary() const;
+    // The primary when a read of it gives one (then read again: a new draw when randomised), else
+    // the secondary likewise, else the melee weapon.
+    std::shared_ptr<WeaponData> FirstValidWeapon() const;
 
     std::shared_ptr<WeaponData> _melee;
     std::shared_ptr<WeaponData> _primary;

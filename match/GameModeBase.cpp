@@ -5,6 +5,7 @@
 #include "combat/DamageManager.h"
 #include "combat/WeaponsSettings.h"
 #include "core/EventManager.h"
+#include "core/MissingManager.h"
 #include "core/Ruvelle_Library.h"
 #include "core/events/EventGameStateChange.h"
 #include "core/events/EventPlayerDisconnect.h"
@@ -13,9 +14,11 @@
 #include "core/events/EventRequestPlayerStats.h"
 #include "match/EventPlayerKilled.h"
 #include "match/BasicSpawnManager.h"
+#include "match/BuyMenu.h"
 #include "match/CharacterTemplateLoader.h"
 #include "match/InGameDollarManager.h"
 #include "match/PlayerStatManager.h"
+#include "match/RoomController.h"
 #include "match/modes/BasicGameMode.h"
 #include "match/modes/TeamDeathmatchGameMode.h"
 #include "network/GameNetworkManager.h"
@@ -85,6 +88,9 @@ void GameModeBase::InitOnNewPlayerDataUpdated() {
         EventManager::RegisterHandler<EventGameStateChange, &GameModeBase::OnGameStateChanged>(this);
         m_handlersRegistered = true;
     }
+    BuyMenu* menu = RoomController::Instance()->bm.Get();
+    if (!menu) MissingManager::Throw(typeid(BuyMenu));
+    menu->Init(_availableWeapons);
     if (_damageManager) _damageManager->Init();
     GameNetworkManager& network = GameNetworkManager::Instance();
     if (network.IsMaster()) {

@@ -8,6 +8,7 @@
 #include "core/events/EventNetworkStatusChange.h"
 #include "core/events/EventPingDisconnectRequest.h"
 #include "core/events/EventPlayerJoinTeam.h"
+#include "match/BuyMenu.h"
 #include "hud/DefuseUI.h"
 #include "hud/RoomUI.h"
 #include "match/GameModeSettings.h"
@@ -39,6 +40,7 @@ PlayerNetwork* RoomController::LocalPlayerNetwork() const { return Net().LocalPl
 void RoomController::Awake() {
     InitSingleton(this, false);
     ru = GetGameObject()->GetComponent<RoomUI>();
+    bm = GetGameObject()->GetComponent<BuyMenu>();
     DefuseUI = GetGameObject()->GetComponent<::DefuseUI>();
 }
 

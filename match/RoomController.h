@@ -12,6 +12,7 @@
 
 class PlayerNetwork;
 class RoomUI;
+class BuyMenu;
 class DefuseUI;
 class EventPingDisconnectRequest;
 class EventNetworkStatusChange;
@@ -46,8 +47,9 @@ public:
     bool IsShieldRunning() const { return m_shieldRoutine.Running(); }
     bool IsBuyButtonHidePending() const { return _hideButtonRoutine.Running(); }
 
-    // The match screen and the bomb-mode controls, found on the same object.
+    // The match screen, the buy menu and the bomb-mode controls, found on the same object.
     engine::Ref<RoomUI> ru;
+    engine::Ref<BuyMenu> bm;
     engine::Ref<::DefuseUI> DefuseUI;
     engine::Ref<engine::Transform> WelcomeCameraTransform;
     bool IsTutorialRoom = false;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "combat/FPSMouseLook.h"
+#include "combat/WeaponsSettings.h"
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
 #include "core/events/EventBombExploded.h"
@@ -36,6 +37,38 @@ GameModeBase* CurrentGameMode() {
 }
 
 std::string PlayerText(int32_t playerId) { return "player " + std::to_string(playerId); }
+
+// What a player may have been handed by the running mode: a weapon on sale, one of the default
+// loadout (fixed, or of a randomised family), or the bomb when he carries it.
+std::optional<std::string> WhyNotObtainable(const GameModeBase* mode, uint8_t weaponId, int32_t instanceId,
+                                            int32_t obtainerId) {
+    // -1 asks the receiver to make (and announce) an instance of its own.
+    if (instanceId < 0 || instanceId > INT16_MAX) return "instance id " + std::to_string(instanceId) + " out of range";
+    if (weaponId == GameNetworkManager::kBombWeaponId) {
+        if (GameSettings::C4_Owner() == obtainerId) return std::nullopt;
+        return std::string("the bomb, not carried by the sender");
+    }
+    if (!mode) return std::string("no game mode runs");
+    const std::vector<int32_t>& onSale = mode->AvailableWeapons();
+    if (std::ranges::find(onSale, static_cast<int32_t>(weaponId)) != onSale.end()) return std::nullopt;
+    const DefaultInventoryIds& defaults = mode->_defaultInventoryIds;
+    for (int32_t fixed : {defaults.Melee, defaults.Primary, defaults.Secondary})
+        if (fixed == weaponId) return std::nullopt;
+    if (const auto& loadout = mode->DefaultInventory()) {
+        for (const auto& fixed : {loadout->_melee, loadout->_primary, loadout->_secondary})
+            if (fixed && fixed->ID() == weaponId) return std::nullopt;
+    }
+    const auto definition = Settings<WeaponsSettings>::IsLoaded() ? Settings<WeaponsSettings>::Instance().GetWeapon(weaponId) : nullptr;
+    if (definition) {
+        const auto inFamilies = [&](bool randomised, const std::vector<WeaponTypes>& families) {
+            return randomised && std::ranges::find(families, definition->WeaponType()) != families.end();
+        };
+        if (inFamilies(defaults.RandomPrimary, defaults.PrimaryFamilies) ||
+            inFamilies(defaults.RandomSecondary, defaults.SecondaryFamilies))
+            return std::nullopt;
+    }
+    return "weapon " + std::to_string(weaponId) + " is neither on sale nor in the default loadout";
+}
 
 void DropBombCall(const char* method, const std::string& sender, const std::string& why) {
     DroppedCallLog::Log(std::string("Dropped remote call ") + method + " from " + sender + ": " + why);
@@ -91,10 +124,15 @@ const FacadeCallRoute* FindFacadeCallRoute(std::string_view method) {
          [](const PlayerNetworkCall& call) {
              PlayerStatManager* manager = PlayerStatManager::Instance();
              PlayerStats* record = manager->TryFind(call.SenderID);
-             if (record) {
-                 record->Inventory().BoughtWeapon(std::get<uint8_t>(call.Arguments[0]),
-                                                  std::get<int32_t>(call.Arguments[1]));
+             if (!record) return;
+             const uint8_t weapon = std::get<uint8_t>(call.Arguments[0]);
+             const int32_t instance = std::get<int32_t>(call.Arguments[1]);
+             if (const auto why = WhyNotObtainable(CurrentGameMode(), weapon, instance, call.SenderID)) {
+                 DroppedCallLog::Log(call.SenderID, "Dropped remote call RPC_BoughtWeapon from " +
+                                                        PlayerText(call.SenderID) + ": " + *why);
+                 return;
              }
+             record->Inventory().BoughtWeapon(weapon, instance);
          }},
     };
     static_assert(std::ranges::is_sorted(kRoutes, {}, &FacadeCallRoute::method), "kept sorted for the lookup");
@@ -299,7 +337,12 @@ void GameNetworkManager::Receiver_BoughtWeapon(uint8_t weaponId, int32_t weaponI
     if (!_isDataUpdated) return;
     PlayerStatManager* manager = PlayerStatManager::Instance();
     PlayerStats* record = manager->TryFind(obtainerId);
-    if (record && IsNetworkPlayerExist(obtainerId)) record->Inventory().BoughtWeapon(weaponId, weaponInstanceId);
+    if (!record || !IsNetworkPlayerExist(obtainerId)) return;
+    if (const auto why = WhyNotObtainable(CurrentGameMode(), weaponId, weaponInstanceId, obtainerId)) {
+        DroppedCallLog::Log(obtainerId, "Dropped remote call RPC_BoughtWeapon from " + PlayerText(obtainerId) + ": " + *why);
+        return;
+    }
+    record->Inventory().BoughtWeapon(weaponId, weaponInstanceId);
 }
 
 void GameNetworkManager::Receiver_ChangeGameState(GameStates targetGameState) {

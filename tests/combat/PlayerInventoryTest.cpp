@@ -83,6 +83,44 @@ WORLD_TEST_F(Inventory, AnAnnouncedPurchaseMakesTheSameInstanceOnTheBuyersRecord
     EXPECT_EQ(inventory.CarriedSlots, std::vector{SlotTypes::Primary});
 }
 
+WORLD_TEST_F(Inventory, AnAnnouncedWeaponTheModeNeverHandedOutIsDropped) {
+    StartMatch();
+    const Remote remote = AddRemoteAvatar(4);
+    PlayerInventory& inventory = remote.Stats->Inventory();
+    const auto receive = [](uint8_t weapon, int32_t instance) {
+        GameNetworkManager::Instance().ReceiveCall({4, "RPC_BoughtWeapon", RpcTarget::Others, {weapon, instance}});
+    };
+    const size_t announced = RoomCalls().CallsOf("RPC_BoughtWeapon").size();
+    struct Case {
+        uint8_t weapon;
+        int32_t instance;
+        const char* why;
+    };
+    for (const Case& c : {Case{kBomb, 5, "not carried by the sender"}, Case{kShotgun, -1, "out of range"},
+                          Case{kShotgun, 40000, "out of range"}}) {
+        receive(c.weapon, c.instance);
+        EXPECT_TRUE(Logs().Contains(engine::LogType::Error, c.why)) << int(c.weapon) << " " << c.instance;
+    }
+    EXPECT_TRUE(inventory.CarriedSlots.empty());
+    // Asking for an instance of our own would have made this client announce one.
+    EXPECT_EQ(RoomCalls().CallsOf("RPC_BoughtWeapon").size(), announced);
+
+    // The default knife is handed out though not on sale; the bomb to its carrier.
+    receive(kKnife, 2);
+    GameSettings::SetC4_Owner(4);
+    receive(kBomb, 3);
+    EXPECT_EQ(inventory.CarriedSlots, (std::vector{SlotTypes::Special, SlotTypes::Melee}));
+}
+
+WORLD_TEST_F(Inventory, AWeaponNeitherOnSaleNorInTheDefaultsIsDropped) {
+    OnSale = {kRifle};
+    StartMatch();
+    const Remote remote = AddRemoteAvatar(4);
+    GameNetworkManager::Instance().ReceiveCall({4, "RPC_BoughtWeapon", RpcTarget::Others, {kShotgun, int32_t{2}}});
+    EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "weapon 2 is neither on sale nor in the default loadout"));
+    EXPECT_TRUE(remote.Stats->Inventory().CarriedSlots.empty());
+}
+
 WORLD_TEST_F(Inventory, TheBombSortsTheSlotsOnceAndTheLocalPlayerSwitchesToItBeforeItsCountersAreRenewed) {
     StartMatch();
     PlayerInventory& inventory = LocalInventory();

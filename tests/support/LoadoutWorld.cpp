@@ -129,6 +129,7 @@ void LoadoutWorld::StartMatch() {
     auto mode = std::make_shared<BasicGameMode>();
     mode->_type = Mode;
     mode->_defaultInventory = Defaults;
+    mode->_availableWeapons = OnSale;
 
     m_scene = MatchScene::Build("Harbor", {.Mode = mode});
     // These tests lay their own targets and walls, so the map's geometry leaves; no room to shake

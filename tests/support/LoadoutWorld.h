@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "backend/PlayerBackendData.h"
 #include "boot/MatchScene.h"
@@ -66,6 +67,8 @@ protected:
     GameModeTypes Mode = GameModeTypes::TDM;
     // The mode's default loadout; StartMatch fills the default knife, pistol and rifle when unset.
     std::shared_ptr<DefaultInventory> Defaults;
+    // The weapons the mode sells.
+    std::vector<int32_t> OnSale{kRifle, kShotgun, kPistol};
 
     // Builds the catalog, the local record and the match scene; steps one frame so every Start ran.
     void StartMatch();
