@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "boot/BuyMenuTemplates.h"
+#include "boot/PickupTemplates.h"
 #include "backend/BackendGameManager.h"
 #include "combat/AimAssistManager.h"
 #include "combat/DecalProfile.h"
@@ -274,6 +275,7 @@ void BuildMatch(MatchSceneObjects& built, const Authored& values, const MatchSce
     built.Killcam = match->AddComponent<KillcamManager>();
     built.Stats = match->AddComponent<PlayerStatManager>();
     built.Money = match->AddComponent<InGameDollarManager>();
+    built.Drops = PickupTemplates::Compose(*match);
     built.Controller = match->AddComponent<InGameController>();
     if (options.Mode) {
         InGameController& controller = *built.Controller;
@@ -293,6 +295,7 @@ void BuildRoom(MatchSceneObjects& built, const Authored& values) {
     engine::GameObject* room = Sleeping("RoomController");
     built.Screen = room->AddComponent<RoomUI>();
     built.BuyMenu = BuyMenuTemplates::Compose(*room);
+    PickupTemplates::ComposePanel(*room, *built.Screen);
     built.Room = room->AddComponent<RoomController>();
     built.Shots = room->AddComponent<RaycastManager>();
     const ShotMasks& masks = values.Masks;

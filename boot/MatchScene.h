@@ -28,6 +28,7 @@ class GameModeBase;
 class GameNetworkManager;
 class InGameController;
 class InGameDollarManager;
+class PickupDropManager;
 class BuyMenu;
 class KillcamManager;
 class LocalInventoryManager;
@@ -58,6 +59,7 @@ struct MatchSceneObjects {
     SpawnManager* Spawns = nullptr;
     KillcamManager* Killcam = nullptr;
     InGameDollarManager* Money = nullptr;
+    PickupDropManager* Drops = nullptr;
     GameNetworkManager* Session = nullptr;
     RoomUI* Screen = nullptr;
     RoomController* Room = nullptr;

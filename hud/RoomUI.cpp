@@ -4,6 +4,7 @@
 #include "combat/AmmoData.h"
 #include "combat/LocalInventoryManager.h"
 #include "core/EventManager.h"
+#include "hud/PickupPanel.h"
 #include "core/GameSettings.h"
 #include "core/SceneChangeHelper.h"
 #include "core/ScriptLocalization.h"
@@ -235,4 +236,12 @@ void RoomUI::LeaveRoom() {
     }
     engine::Log("disconnected");
     SceneChangeHelper::LoadScene(kMainMenuScene);
+}
+
+void RoomUI::SetPickupPanel(DroppedWeapon* droppedWeapon) {
+    if (PickupPanel* panel = pickupPanel.Get()) panel->Init(droppedWeapon);
+}
+
+void RoomUI::DisablePickupPanel(int64_t weaponUniqueId) {
+    if (PickupPanel* panel = pickupPanel.Get()) panel->Disable(weaponUniqueId);
 }

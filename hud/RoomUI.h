@@ -16,6 +16,9 @@
 class AmmoData;
 class HitDetector;
 
+class DroppedWeapon;
+class PickupPanel;
+
 class RoomUI : public engine::Script {
 public:
     static constexpr int32_t kFireButton = 0;
@@ -82,6 +85,10 @@ public:
     void UpdateImage_WinScreen(int32_t gameStatus, bool isDefuse);
     // The free-for-all winner's banner; an empty name reads as no winner.
     void DeclareFFAWinner(const std::string& winnerName);
+    // The pick-up panel of the screen's view, for the dropped weapon the local player stands at.
+    void SetPickupPanel(DroppedWeapon* droppedWeapon);
+    void DisablePickupPanel(int64_t weaponUniqueId);
+    engine::Ref<PickupPanel> pickupPanel;
     bool WinImageShown() const { return m_winImage; }
     bool BlueBannerShown() const { return m_blueBanner; }
     bool RedBannerShown() const { return m_redBanner; }

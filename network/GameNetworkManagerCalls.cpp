@@ -10,13 +10,18 @@
 #include <string_view>
 #include <utility>
 
+#include <glm/geometric.hpp>
+
+#include "backend/PlayerWeaponData.h"
 #include "combat/FPSMouseLook.h"
 #include "combat/WeaponsSettings.h"
 #include "core/EventManager.h"
 #include "core/GameSettings.h"
 #include "core/events/EventBombExploded.h"
 #include "core/events/EventChatMessageSend.h"
+#include "match/DroppedWeapon.h"
 #include "match/InGameController.h"
+#include "match/PickupDropManager.h"
 #include "match/PlayerStatManager.h"
 #include "match/SpawnManager.h"
 #include "match/SpawnManagerBase.h"
@@ -324,13 +329,27 @@ void GameNetworkManager::Receiver_ResultSpawnPoint(int32_t playerId, uint8_t spa
 
 void GameNetworkManager::Receiver_PickupWeapon(int64_t uniqueWeaponId, int32_t obtainerId) {
     if (!_isDataUpdated) return;
-    // The pick-up manager is not in the match scene yet: what it would apply is only logged.
-    engine::Log("Weapon " + std::to_string(uniqueWeaponId) + " picked up by player " + std::to_string(obtainerId));
+    PickupDropManager* drops = PickupDropManager::Instance();
+    const auto drop = [&](const std::string& why) {
+        DroppedCallLog::Log(obtainerId, "Dropped remote call RPC_PickupWeapon from " + PlayerText(obtainerId) + ": " + why);
+    };
+    const PlayerStats* picker = PlayerStatManager::Instance()->TryFind(obtainerId);
+    if (!picker || picker->IsDead()) return drop("the picker is not a living player");
+    // An unlisted weapon was taken already (or never lay here): the pick-up finds nothing.
+    if (const DroppedWeapon* dropped = drops->GetDroppedWeapon(uniqueWeaponId)) {
+        const auto where = AllTransformList.find(obtainerId);
+        if (where == AllTransformList.end() || !where->second) return drop("the picker has no avatar here");
+        if (glm::distance(where->second->Position(), dropped->GetTransform()->Position()) > drops->PickupReach(*dropped))
+            return drop("the picker is out of reach of the weapon");
+        if (dropped->PlayerWeaponData->WeaponId() == kBombWeaponId && picker->PlayerTeamValue() != PlayerTeam::RedTeam)
+            return drop("only a Red player takes the bomb");
+    }
+    drops->PickupItem(uniqueWeaponId, obtainerId);
 }
 
 void GameNetworkManager::Receiver_RemoveDroppedWeapon(int64_t weaponUniqueId) {
     if (!_isDataUpdated) return;
-    PlayerStatManager::Instance()->RemoveDroppedWeapon(weaponUniqueId);
+    PickupDropManager::Instance()->RemoveItem(weaponUniqueId);
 }
 
 void GameNetworkManager::Receiver_BoughtWeapon(uint8_t weaponId, int32_t weaponInstanceId, int32_t obtainerId) {
