@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "boot/BuyMenuTemplates.h"
+#include "boot/KillcamTemplates.h"
 #include "boot/PickupTemplates.h"
 #include "backend/BackendGameManager.h"
 #include "combat/AimAssistManager.h"
@@ -273,6 +274,7 @@ void BuildMatch(MatchSceneObjects& built, const Authored& values, const MatchSce
     built.Spawns->_minDistanceToClosestEnemy = spawns._minDistanceToClosestEnemy;
     built.Spawns->_minMemberDistance = spawns._minMemberDistance;
     built.Killcam = match->AddComponent<KillcamManager>();
+    KillcamTemplates::Compose(*built.Killcam);
     built.Stats = match->AddComponent<PlayerStatManager>();
     built.Money = match->AddComponent<InGameDollarManager>();
     built.Drops = PickupTemplates::Compose(*match);

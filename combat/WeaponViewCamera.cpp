@@ -37,3 +37,7 @@ std::shared_ptr<media::RenderTexture> WeaponViewCamera::GetRenderTextureOfWeapon
     const auto it = m_images.find(weaponId);
     return it == m_images.end() ? nullptr : it->second;
 }
+
+void WeaponViewCamera::ShowOneFrame(uint8_t weaponId, uint8_t skinId) {
+    StartRoutine(ProcessTargetWeapon(weaponId, WeaponsSettings::TPWeaponViewTypes::Killcam, skinId));
+}

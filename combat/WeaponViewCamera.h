@@ -24,6 +24,8 @@ public:
     // None before the weapon was rendered.
     std::shared_ptr<media::RenderTexture> GetRenderTextureOfWeapon(uint8_t weaponId) const;
     void ShowPermanent(uint8_t weaponId, uint8_t skinId);
+    // The weapon's killcam picture, rendered once at the end of this frame.
+    void ShowOneFrame(uint8_t weaponId, uint8_t skinId);
 
     media::Camera* Camera() const { return m_camera.Get(); }
     TPWeaponViewManager* Models() const { return m_models.Get(); }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 
 namespace media {
 
@@ -51,6 +52,18 @@ std::optional<float> AudioMixer::GetFloat(std::string_view name) const {
     const auto it = m_parameters.find(name);
     if (it == m_parameters.end()) return std::nullopt;
     return it->second;
+}
+
+void AudioMixer::TransitionToSnapshot(const std::string& snapshot, float seconds) {
+    m_targetSnapshot = snapshot;
+    m_transitionSeconds = std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f;
+    m_transitionStart = engine::Time::time();
+}
+
+float AudioMixer::TransitionProgress() const {
+    if (m_transitionSeconds <= 0.0f) return 1.0f;
+    const float progress = (engine::Time::time() - m_transitionStart) / m_transitionSeconds;
+    return progress < 0.0f ? 0.0f : (progress > 1.0f ? 1.0f : progress);
 }
 
 }  // namespace media

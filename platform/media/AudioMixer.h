@@ -28,7 +28,18 @@ public:
     bool SetFloat(const std::string& name, float dB);
     std::optional<float> GetFloat(std::string_view name) const;
 
+    // The mix being blended to (empty before the first), over that many seconds of game time
+    // from the moment it was asked for.
+    void TransitionToSnapshot(const std::string& snapshot, float seconds);
+    const std::string& TargetSnapshot() const { return m_targetSnapshot; }
+    float TransitionSeconds() const { return m_transitionSeconds; }
+    // 0 when the blend starts, 1 once the target mix is reached.
+    float TransitionProgress() const;
+
 private:
+    std::string m_targetSnapshot;
+    float m_transitionSeconds = 0.0f;
+    float m_transitionStart = 0.0f;
     std::map<std::string, std::shared_ptr<AudioMixerGroup>, std::less<>> m_groups;
     std::map<std::string, float, std::less<>> m_parameters;
 };
