@@ -207,6 +207,9 @@ WORLD_TEST_F(LocalLayerWorld, AMatchPaysAndTheRewardedVideoAddsHalf) {
     EXPECT_EQ(Layer().TotalKillCount, 10);
     EXPECT_EQ(Layer().TotalDeathCount, 6);
     EXPECT_FALSE(Layer().IsLevelIncreased);
+    // Outside a match scene there is no match record to rate: the Elo stays.
+    EXPECT_EQ(Layer().Elo(), 1200);
+    EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "no match record of the local player; the Elo stays"));
 
     Layer().RewardedVideoPrice();
     EXPECT_EQ(Layer().Experience, 34);
