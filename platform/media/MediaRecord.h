@@ -20,7 +20,10 @@ public:
     };
 
     void Add(const T& value) {
-        m_entries[static_cast<size_t>(m_total % Capacity)] = Entry{CurrentFrame(), value};
+        // Written over in place, so an entry keeps its room when the record comes round again.
+        Entry& entry = m_entries[static_cast<size_t>(m_total % Capacity)];
+        entry.frame = CurrentFrame();
+        entry.value = value;
         ++m_total;
     }
     // Oldest first.

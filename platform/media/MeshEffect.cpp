@@ -5,11 +5,8 @@ namespace media {
 void MeshEffect::Retarget(Renderer* target) {
     if (!target) return;
     m_target = target;
-    std::vector<std::string> materials = target->SharedMaterials();
-    if (materials.empty() || materials.back() != m_material) {
-        materials.push_back(m_material);
-        target->SetSharedMaterials(std::move(materials));
-    }
+    const std::vector<std::string>& materials = target->SharedMaterials();
+    if (materials.empty() || materials.back() != m_material) target->AddSharedMaterial(m_material);
     m_retargets.Add(target->GetInstanceID());
 }
 

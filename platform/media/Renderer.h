@@ -16,8 +16,12 @@ public:
     static constexpr size_t kMaxMaterials = 16;
 
     const std::vector<std::string>& SharedMaterials() const { return m_materials; }
-    // More than kMaxMaterials entries are logged and cut.
-    void SetSharedMaterials(std::vector<std::string> materials);
+    // More than kMaxMaterials entries are logged and cut. A copy is written into the renderer's
+    // own array, so putting saved materials back again and again allocates nothing.
+    void SetSharedMaterials(const std::vector<std::string>& materials);
+    void SetSharedMaterials(std::vector<std::string>&& materials);
+    // Adds one material at the end, with the same cut.
+    void AddSharedMaterial(const std::string& material);
     // The first material, empty when there is none; setting it replaces the first entry only.
     std::string SharedMaterial() const { return m_materials.empty() ? std::string() : m_materials.front(); }
     void SetSharedMaterial(const std::string& material);
@@ -30,6 +34,8 @@ public:
     const MediaRecord<std::vector<std::string>, 32>& MaterialWrites() const { return m_writes; }
 
 private:
+    bool WithinLimit(size_t count) const;
+
     std::vector<std::string> m_materials;
     bool m_onScreen = true;
     MediaRecord<std::vector<std::string>, 32> m_writes;

@@ -24,8 +24,11 @@ bool Accept(bool ok, const engine::Component& c, const char* what) {
 }  // namespace
 
 Collider::~Collider() {
-    if (m_handle) {
-        if (PhysicsWorld* world = PhysicsWorld::Find()) world->Unregister(this);
+    if (m_handle || m_parked) {
+        if (PhysicsWorld* world = PhysicsWorld::Find()) {
+            world->Unregister(this);
+            world->ForgetParked(this);
+        }
     }
 }
 
@@ -50,10 +53,14 @@ void Collider::OnDisable() {
     if (PhysicsWorld* world = PhysicsWorld::Find()) world->Unregister(this);
 }
 
-void Collider::OnDestroy() { OnDisable(); }
+void Collider::OnDestroy() {
+    OnDisable();
+    if (!m_parked) return;
+    if (PhysicsWorld* world = PhysicsWorld::Find()) world->ForgetParked(this);
+}
 
 void Collider::MarkShapeDirty() {
-    if (m_handle) PhysicsWorld::Get().MarkDirty(this);
+    if (m_handle || m_parked) PhysicsWorld::Get().MarkDirty(this);
 }
 
 void BoxCollider::SetCenter(const glm::vec3& c) {

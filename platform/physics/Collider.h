@@ -55,6 +55,7 @@ private:
     friend class PhysicsWorld;
     bool m_isTrigger = false;
     void* m_handle = nullptr;  // owned by the physics world
+    void* m_parked = nullptr;  // its entry kept by the physics world while it is off
 };
 
 class BoxCollider final : public Collider {

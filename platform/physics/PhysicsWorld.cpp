@@ -32,6 +32,7 @@ struct ColliderEntry {
     uint32_t poseCount = 0;     // grows whenever its pose or shape reaches Bullet
     ColliderEntry* nextOnObject = nullptr;  // the other registered colliders of its object
     uint32_t queryStamp = 0;     // dedupes the contacts of one query
+    bool shapeStale = false;     // parked: its collider's shape changed meanwhile
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;
     std::shared_ptr<BuiltMesh> mesh;
@@ -185,6 +186,8 @@ PhysicsWorld::~PhysicsWorld() {
     }
     m_entries.clear();
     m_sync.clear();
+    for (auto& entry : m_parked) entry->collider->m_parked = nullptr;
+    m_parked.clear();
     m_world.reset();
     if (Slot* slot = engine::WorldLocal<Slot>::Find(); slot && slot->world == this) slot->world = nullptr;
 }
@@ -202,9 +205,16 @@ PhysicsWorld* PhysicsWorld::Find() {
 
 // --- registration -------------------------------------------------------------------------
 
+namespace {
+// Nodes of the object index kept for reuse; beyond this they go back to the heap.
+constexpr size_t kMaxSpareObjectNodes = 256;
+}  // namespace
+
 void PhysicsWorld::Register(Collider* collider) {
     if (collider->m_handle) return;
-    auto owned = std::make_unique<ColliderEntry>();
+    std::unique_ptr<ColliderEntry> owned = TakeParked(collider);
+    const bool reused = owned != nullptr;
+    if (!owned) owned = std::make_unique<ColliderEntry>();
     ColliderEntry* entry = owned.get();
     entry->collider = collider;
     entry->serial = m_nextSerial++;
@@ -216,9 +226,28 @@ void PhysicsWorld::Register(Collider* collider) {
     SyncSlot slot;
     slot.transform = collider->GetTransform();
     slot.entry = entry;
+    if (reused) {
+        // The kept shape serves as long as neither its parameters nor the scale changed.
+        slot.dirty = entry->shapeStale || !entry->shape;
+        slot.scale = entry->scale;
+        entry->shapeStale = false;
+    }
     m_sync.push_back(slot);
     collider->GetTransform()->AddPoseFollower();
-    ColliderEntry*& first = m_byObject[collider->GetGameObject()];
+    const engine::GameObject* object = collider->GetGameObject();
+    auto found = m_byObject.find(object);
+    if (found == m_byObject.end()) {
+        if (m_spareObjectNodes.empty()) {
+            found = m_byObject.emplace(object, nullptr).first;
+        } else {
+            ObjectNode node = std::move(m_spareObjectNodes.back());
+            m_spareObjectNodes.pop_back();
+            node.key() = object;
+            node.mapped() = nullptr;
+            found = m_byObject.insert(std::move(node)).position;
+        }
+    }
+    ColliderEntry*& first = found->second;
     entry->nextOnObject = first;
     first = entry;
     CacheOwners(*entry);
@@ -240,22 +269,69 @@ void PhysicsWorld::Unregister(Collider* collider) {
                 break;
             }
         }
-        if (!found->second) m_byObject.erase(found);
+        if (!found->second) {
+            if (m_spareObjectNodes.size() < kMaxSpareObjectNodes) {
+                m_spareObjectNodes.push_back(m_byObject.extract(found));
+            } else {
+                m_byObject.erase(found);
+            }
+        }
     }
     if (entry->inBullet) m_world->removeCollisionObject(&entry->object);
     const size_t index = entry->index;
     if (m_sync[index].pending) std::erase(m_pending, entry);
+    // A shape change not yet applied is applied when the collider is on again.
+    const bool shapeStale = m_sync[index].dirty;
     if (index + 1 != m_entries.size()) {
         std::swap(m_entries[index], m_entries.back());
         std::swap(m_sync[index], m_sync.back());
         m_entries[index]->index = index;
     }
+    Park(std::move(m_entries.back()), shapeStale);
     m_entries.pop_back();
     m_sync.pop_back();
     DeliverExits(exits);
 }
 
+void PhysicsWorld::Park(std::unique_ptr<ColliderEntry> entry, bool shapeStale) {
+    entry->inBullet = false;
+    entry->body = nullptr;
+    entry->hooks = 0;
+    entry->nextOnObject = nullptr;
+    entry->queryStamp = 0;
+    entry->shapeStale = shapeStale;
+    // A triangle mesh is let go at once, so a mesh nobody uses is freed as before.
+    if (entry->world.kind == ShapeKind::Mesh) {
+        entry->object.setCollisionShape(nullptr);
+        entry->shape.reset();
+        entry->mesh.reset();
+    }
+    entry->index = m_parked.size();
+    entry->collider->m_parked = entry.get();
+    m_parked.push_back(std::move(entry));
+}
+
+std::unique_ptr<ColliderEntry> PhysicsWorld::TakeParked(Collider* collider) {
+    auto* entry = static_cast<ColliderEntry*>(collider->m_parked);
+    if (!entry) return nullptr;
+    collider->m_parked = nullptr;
+    const size_t index = entry->index;
+    if (index + 1 != m_parked.size()) {
+        std::swap(m_parked[index], m_parked.back());
+        m_parked[index]->index = index;
+    }
+    std::unique_ptr<ColliderEntry> owned = std::move(m_parked.back());
+    m_parked.pop_back();
+    return owned;
+}
+
+void PhysicsWorld::ForgetParked(Collider* collider) { TakeParked(collider); }
+
 void PhysicsWorld::MarkDirty(Collider* collider) {
+    if (auto* parked = static_cast<ColliderEntry*>(collider->m_parked)) {
+        parked->shapeStale = true;
+        return;
+    }
     auto* entry = static_cast<ColliderEntry*>(collider->m_handle);
     if (!entry) return;
     m_sync[entry->index].dirty = true;

@@ -66,7 +66,10 @@ public:
 
     // Colliders and bodies, from their OnEnable/OnDisable.
     void Register(Collider* collider);
+    // A collider that goes off keeps its entry (its shape and room) parked here, so turning it on
+    // again allocates nothing; the entry goes when the collider is destroyed.
     void Unregister(Collider* collider);
+    void ForgetParked(Collider* collider);
     void MarkDirty(Collider* collider);
     void TriggerFlagChanged(Collider* collider);
     void RegisterBody(Rigidbody* body);
@@ -114,6 +117,8 @@ public:
 
     // Colliders currently registered (tests and benchmarks).
     size_t ColliderCount() const { return m_entries.size(); }
+    // Entries kept for colliders that are off (tests).
+    size_t ParkedColliderCount() const { return m_parked.size(); }
     // Exact contact tests of trigger pairs in the last fixed step (tests and benchmarks).
     size_t LastStepContactTests() const { return m_lastStepTests; }
     // Triangle meshes built and in use; colliders of one mesh share one.
@@ -148,6 +153,8 @@ private:
     void RefreshOwnersIfStale();
     void CacheOwners(ColliderEntry& entry) const;
     void AddToBullet(ColliderEntry& entry);
+    void Park(std::unique_ptr<ColliderEntry> entry, bool shapeStale);
+    std::unique_ptr<ColliderEntry> TakeParked(Collider* collider);
     void ApplyPose(ColliderEntry& entry, const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale);
     void RebuildShape(ColliderEntry& entry);
     std::shared_ptr<BuiltMesh> MeshFor(const std::shared_ptr<const TriangleMesh>& mesh, const std::string& owner);
@@ -182,6 +189,9 @@ private:
     std::vector<TriggerPair> m_pairs;
     std::unordered_map<uint64_t, size_t> m_pairIndex;  // serials of a and b -> index in m_pairs
     std::unordered_map<const engine::GameObject*, ColliderEntry*> m_byObject;  // first of each object's colliders
+    using ObjectNode = std::unordered_map<const engine::GameObject*, ColliderEntry*>::node_type;
+    std::vector<ObjectNode> m_spareObjectNodes;  // taken out of m_byObject, for the next object
+    std::vector<std::unique_ptr<ColliderEntry>> m_parked;  // index kept in each entry
     std::vector<TriggerEvent> m_events;
     std::vector<AfterStepCallback> m_afterStep;
     std::string m_lastError;

@@ -88,9 +88,27 @@ double SteadySeconds() {
 }
 
 // The properties' wire size once the batch is applied.
-size_t BytesAfterBatch(Properties props, const PropertyBatch& batch) {
-    ApplyBatch(props, batch);
-    return FrameCodec::PropertyBytes(props);
+size_t EntryBytes(const std::string& key, const Value& value) { return 2 + key.size() + FrameCodec::ValueBytes(value); }
+
+size_t BytesAfterBatch(const Properties& props, const PropertyBatch& batch) {
+    // A batch of a few keys, as the game writes them, is weighed against the properties in place:
+    // each key counts once, at its last entry. A longer one is applied to a copy.
+    constexpr size_t kWeighedInPlace = 16;
+    if (batch.size() > kWeighedInPlace) {
+        Properties after = props;
+        ApplyBatch(after, batch);
+        return FrameCodec::PropertyBytes(after);
+    }
+    size_t bytes = FrameCodec::PropertyBytes(props);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        const auto& [key, value] = batch[i];
+        bool last = true;
+        for (size_t j = i + 1; j < batch.size() && last; ++j) last = batch[j].first != key;
+        if (!last) continue;
+        if (const auto old = props.find(key); old != props.end()) bytes -= EntryBytes(key, old->second);
+        if (!std::holds_alternative<std::monostate>(value)) bytes += EntryBytes(key, value);
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -215,8 +233,22 @@ void RoomServer::SetAuthenticator(Authenticator authenticator) {
 }
 
 void RoomServer::Receive(int32_t connection, std::span<const uint8_t> bytes) {
+    // Each sending thread decodes into a frame it keeps, so a steady stream of frames allocates
+    // nothing; a nested receive on the same thread takes a fresh one.
+    thread_local Frame t_frame;
+    thread_local bool t_frameInUse = false;
+    Frame nested;
+    const bool outer = !t_frameInUse;
+    Frame& decoded = outer ? t_frame : nested;
+    t_frameInUse = true;
+    struct Release {
+        bool outer;
+        ~Release() {
+            if (outer) t_frameInUse = false;
+        }
+    } release{outer};
     std::string error;
-    std::optional<Frame> f = FrameCodec::Decode(bytes, &error);
+    Frame* f = FrameCodec::DecodeInto(bytes, decoded, &error) ? &decoded : nullptr;
     // A custom authentication is checked before the lock is taken: the check may ask the backend,
     // which asks this server for its directory under its own lock.
     std::optional<std::string> proven;
@@ -245,7 +277,7 @@ void RoomServer::Receive(int32_t connection, std::span<const uint8_t> bytes) {
         return;
     }
     if (f && static_cast<uint8_t>(f->Kind) >= static_cast<uint8_t>(FrameKind::LobbyJoined)) {
-        f.reset();
+        f = nullptr;
         error = "a server frame came from a client";
     }
     if (!f) {
@@ -594,6 +626,23 @@ void RoomServer::SetMemberProperties(Connection& c, Frame& f) {
     SendToMembers(*room, out);
 }
 
+Frame& RoomServer::RelayFrame(FrameKind kind, int32_t senderId, Frame& received) {
+    // One frame per thread, its text and values swapped with the received frame's rather than
+    // moved, so both keep their room and relaying a steady stream allocates nothing.
+    thread_local Frame t_out;
+    t_out.Kind = kind;
+    t_out.MemberId = senderId;
+    t_out.Other = received.Other;  // view id
+    t_out.Flags = 0;
+    t_out.SenderWasMaster = false;
+    t_out.Time = Now();
+    t_out.Text.swap(received.Text);
+    t_out.Values.swap(received.Values);
+    t_out.Batch.clear();
+    t_out.Members.clear();
+    return t_out;
+}
+
 void RoomServer::SendCall(Connection& c, Frame& f) {
     Room* room = RoomOf(c);
     if (!room) return SendError(c, "Not in a room: call \"" + f.Text + "\" dropped");
@@ -616,14 +665,8 @@ void RoomServer::SendCall(Connection& c, Frame& f) {
                                     std::to_string(m_options.MaxKeptCallBytesPerMember) + " bytes of calls");
         }
     }
-    Frame out;
-    out.Kind = FrameKind::Call;
-    out.MemberId = c.memberId;
+    Frame& out = RelayFrame(FrameKind::Call, c.memberId, f);
     out.SenderWasMaster = room->masterId == c.memberId;
-    out.Time = Now();
-    out.Other = f.Other;  // view id
-    out.Text = std::move(f.Text);
-    out.Values = std::move(f.Values);
 
     auto sendTo = [&](const Room::Member& m) {
         if (Connection* to = Find(m.connection)) Send(*to, out);
@@ -652,18 +695,13 @@ void RoomServer::SendCall(Connection& c, Frame& f) {
         m_ledger.SetNow(Now());
         m_options.Observer->OnCall(m_ledger, {room->sequence, c.memberId, out.SenderWasMaster, out.Other, out.Text, out.Values});
     }
-    if (IsKept(target)) room->kept.push_back({c.memberId, keptBytes, std::move(out)});
+    if (IsKept(target)) room->kept.push_back({c.memberId, keptBytes, out});
 }
 
 void RoomServer::SendStream(Connection& c, Frame& f) {
     Room* room = RoomOf(c);
     if (!room) return;
-    Frame out;
-    out.Kind = FrameKind::Stream;
-    out.MemberId = c.memberId;
-    out.Other = f.Other;
-    out.Time = Now();
-    out.Values = std::move(f.Values);
+    const Frame& out = RelayFrame(FrameKind::Stream, c.memberId, f);
     for (const auto& m : room->members) {
         if (m.id == c.memberId) continue;
         if (Connection* to = Find(m.connection)) Send(*to, out);

@@ -131,6 +131,9 @@ private:
     const Connection* Find(int32_t connection) const;
     // proven: the account a custom authentication of a Connect frame proved; failed: it did not.
     void Handle(Connection& c, Frame& f, const std::optional<std::string>& proven = std::nullopt, bool failed = false);
+    // The frame that relays a received call or stream update to the members: the sender's text
+    // and values, stamped with its id and the server's time.
+    Frame& RelayFrame(FrameKind kind, int32_t senderId, Frame& received);
     void Send(Connection& c, const Frame& f);
     // To every member of the room, the sender included.
     void SendToMembers(Room& room, const Frame& f);

@@ -50,6 +50,22 @@ inline void ApplyBatch(Properties& props, const PropertyBatch& batch) {
 // How many keys the properties would hold after the batch.
 inline size_t CountAfterBatch(const Properties& props, const PropertyBatch& batch) {
     size_t count = props.size();
+    // A batch of a few keys, as the game writes them, is walked in place: each key counts once,
+    // at its last entry. A longer one keeps its own map, so the walk stays linear.
+    constexpr size_t kWalkedInPlace = 16;
+    if (batch.size() <= kWalkedInPlace) {
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const std::string& key = batch[i].first;
+            bool last = true;
+            for (size_t j = i + 1; j < batch.size() && last; ++j) last = batch[j].first != key;
+            if (!last) continue;
+            const bool had = props.count(key) > 0;
+            const bool has = !std::holds_alternative<std::monostate>(batch[i].second);
+            if (had && !has) --count;
+            if (!had && has) ++count;
+        }
+        return count;
+    }
     Properties added;
     for (const auto& [key, value] : batch) {
         const bool had = added.count(key) ? !std::holds_alternative<std::monostate>(added[key]) : props.count(key) > 0;

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,8 @@
 #include "platform/media/SkinnedMeshRenderer.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/services/CameraShake.h"
 #include "tests/match/TeamDeathmatchRoom.h"
 #include "tests/support/BusRecorder.h"
@@ -250,6 +254,63 @@ TEST_F(AvatarCharacters, ARealShotHitsThePooledHitBoxOnEveryClientButPassesThrou
         // The first spawn and the respawn, each on and then off.
         EXPECT_EQ(ofPlayer2, (std::vector<std::pair<int32_t, bool>>{{2, true}, {2, false}, {2, true}, {2, false}}));
     });
+}
+
+// What one client's copy of a player holds that a pooled avatar and model carry from life to
+// life: the record's health and damage taken, the avatar's layer, the body's materials, every hit
+// box's state, and what the client's physics keeps.
+struct LifeState {
+    int16_t health = 0;
+    bool damageTaken = false;  // from the shooter
+    int32_t avatarLayer = -1;
+    std::vector<std::string> materials;
+    std::vector<std::tuple<bool, bool, int32_t, bool>> hitBoxes;  // enabled, trigger, layer, kinematic
+    size_t colliders = 0;
+    size_t parked = 0;
+    bool operator==(const LifeState&) const = default;
+};
+
+LifeState LifeOf(int32_t player) {
+    LifeState state;
+    const PlayerStats* record = PlayerStatManager::Instance()->TryFind(player);
+    PlayerNetwork* avatar = GameNetworkManager::Instance().FindPlayerByActorID(player);
+    if (!record || !avatar || !avatar->Character()) return state;
+    state.health = record->Health;
+    state.damageTaken = record->GetSavedDamage(1) != 0;  // player 1 is the shooter
+    state.avatarLayer = avatar->GetGameObject()->Layer();
+    if (const auto* body = avatar->Character()->GetComponentInChildren<media::SkinnedMeshRenderer>(true)) {
+        state.materials = body->SharedMaterials();
+    }
+    for (const engine::Ref<ObjectProfile>& profile : avatar->Character()->GetComponent<SoldierAnimator>()->ObjectProfileList) {
+        const BodyProfile* part = profile ? profile->GetBodyProfile() : nullptr;
+        if (!part) continue;
+        for (const engine::Ref<physics::Collider>& collider : part->Colliders()) {
+            if (!collider) continue;
+            state.hitBoxes.emplace_back(collider->IsActiveAndEnabled(), collider->IsTrigger(),
+                                        collider->GetGameObject()->Layer(), part->Rigidbody() && part->Rigidbody()->IsKinematic());
+        }
+    }
+    const physics::PhysicsWorld* physicsWorld = physics::PhysicsWorld::Find();
+    state.colliders = physicsWorld ? physicsWorld->ColliderCount() : 0;
+    state.parked = physicsWorld ? physicsWorld->ParkedColliderCount() : 0;
+    return state;
+}
+
+TEST_F(AvatarCharacters, EveryLifeOfAPooledAvatarStartsAsTheFirstDid) {
+    std::vector<LifeState> first(3);
+    for (int c = 0; c < 3; ++c) room.match.Run(c, [&](engine::World&) { first[static_cast<size_t>(c)] = LifeOf(2); });
+    ASSERT_EQ(first[0].health, PlayerStats::kFullHealth);
+    ASSERT_FALSE(first[0].hitBoxes.empty());
+    for (int life = 2; life <= 3; ++life) {
+        SCOPED_TRACE("life " + std::to_string(life));
+        // A real shot at the torso: it only kills if the hit boxes came back from the last life.
+        ShootTorsoOf(2);
+        ASSERT_EQ(KilledEverywhere(2), std::vector<bool>(3, true));
+        ASSERT_TRUE(room.match.StepUntil([&] { return room.AliveEverywhere({2}); }, 600));
+        for (int c = 0; c < 3; ++c) {
+            room.match.Run(c, [&](engine::World&) { EXPECT_EQ(LifeOf(2), first[static_cast<size_t>(c)]) << "client " << c; });
+        }
+    }
 }
 
 TEST_F(AvatarCharacters, TheAimAssistAndTheCrosshairSeeAPooledModelThroughAVolumeOfTheMap) {

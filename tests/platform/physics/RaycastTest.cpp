@@ -3,6 +3,7 @@
 #include "platform/engine/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "tests/platform/physics/PhysicsScene.h"
 #include "tests/support/AllocationCount.h"
 
@@ -316,4 +317,47 @@ WORLD_TEST_F(PhysicsScene, RaycastNonAllocDoesNotAllocateInSteadyState) {
     const long allocations = torvex::test::StopCounting();
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(total, 20 * 16);
+}
+
+// A collider that goes off keeps its entry for when it is on again: what changed meanwhile (its
+// size, scale, position, trigger flag) must count when it comes back, and a destroyed one keeps
+// nothing.
+WORLD_TEST_F(PhysicsScene, AColliderOnAgainSeesWhatChangedWhileItWasOff) {
+    auto* box = wall->GetComponent<physics::BoxCollider>();
+    physics::PhysicsWorld* physicsWorld = physics::PhysicsWorld::Find();
+    ASSERT_NE(physicsWorld, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> change;  // cumulative: each case keeps the ones before
+        const char* first;
+        float distance;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, "Wall", 4.75f},
+        {"its size", [&] { box->SetSize({10, 4, 2}); }, "Wall", 4.0f},
+        {"its scale", [&] { wall->GetTransform()->SetLocalScale({1, 1, 3}); }, "Wall", 2.0f},
+        {"its position", [&] { wall->GetTransform()->SetPosition({0, 2, 6}); }, "Wall", 3.0f},
+        {"its trigger flag", [&] { box->SetIsTrigger(true); }, "Behind", 7.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box->SetEnabled(false);
+        EXPECT_EQ(physicsWorld->ParkedColliderCount(), 1u);
+        c.change();
+        box->SetEnabled(true);
+        EXPECT_EQ(physicsWorld->ParkedColliderCount(), 0u);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(kDownTheHall, hit, 100.0f, physics::kAllLayers, QueryTriggerInteraction::Ignore));
+        EXPECT_EQ(NameOf(hit), c.first);
+        EXPECT_NEAR(hit.distance, c.distance, kExact);
+    }
+
+    // Off with its object, then destroyed while off: its kept entry goes with it.
+    wall->SetActive(false);
+    EXPECT_EQ(physicsWorld->ParkedColliderCount(), 1u);
+    World().DestroyImmediate(wall);
+    EXPECT_EQ(physicsWorld->ParkedColliderCount(), 0u);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(kDownTheHall, hit, 100.0f));
+    EXPECT_EQ(NameOf(hit), "Behind");
 }

@@ -207,6 +207,54 @@ TEST_F(RoomLimits, PropertiesAndKeptCallsAreBoundedInBytes) {
     EXPECT_FALSE(clients[1]->LocalMemberProperties().count("Big"));
 }
 
+// The bounds weigh a batch by what it leaves: a key written twice counts once, at its last value,
+// and a removed key frees its room, in short batches and in long ones alike.
+TEST_F(RoomLimits, PropertyBoundsWeighABatchByWhatItLeaves) {
+    RoomServerOptions options;
+    options.MaxRoomProperties = 3;
+    options.MaxRoomPropertyBytes = 200;
+    Start(options);  // the room holds "State"
+    const auto repeated = [](const std::string& key, int times) {
+        PropertyBatch batch;
+        for (int i = 0; i < times; ++i) batch.emplace_back(key, int32_t{i});
+        return batch;
+    };
+    const auto added = [](int keys, bool thenRemoved) {
+        PropertyBatch batch;
+        for (int i = 0; i < keys; ++i) batch.emplace_back("E" + std::to_string(i), int32_t{i});
+        for (int i = 0; thenRemoved && i < keys; ++i) batch.emplace_back("E" + std::to_string(i), Value{});
+        return batch;
+    };
+    const struct {
+        const char* what;
+        PropertyBatch batch;
+        bool accepted;
+        std::vector<std::string> keys;  // what the room holds afterwards
+    } writes[] = {
+        {"a key added and removed, two added", {{"A", int32_t{1}}, {"A", Value{}}, {"B", int32_t{1}}, {"C", int32_t{1}}}, true, {"B", "C", "State"}},
+        {"one key too many", {{"D", int32_t{1}}}, false, {"B", "C", "State"}},
+        {"one removed for one added", {{"B", Value{}}, {"D", int32_t{1}}}, true, {"C", "D", "State"}},
+        {"a big value replaced by a small one", {{"D", Bytes(300, 1)}, {"D", int32_t{2}}}, true, {"C", "D", "State"}},
+        {"a big value", {{"D", Bytes(300, 1)}}, false, {"C", "D", "State"}},
+        {"a long batch writing one key", repeated("C", 40), true, {"C", "D", "State"}},
+        {"a long batch adding and removing", added(20, true), true, {"C", "D", "State"}},
+        {"a long batch adding", added(20, false), false, {"C", "D", "State"}},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.what);
+        Frame f;
+        f.Kind = FrameKind::SetRoomProperties;
+        f.Batch = write.batch;
+        const size_t before = seen[2].roomWriters.size();
+        SendRaw(ConnectionOf(0), f);
+        PumpAll();
+        EXPECT_EQ(seen[2].roomWriters.size(), before + (write.accepted ? 1 : 0));
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : clients[2]->RoomProperties()) keys.push_back(key);
+        EXPECT_EQ(keys, write.keys);
+    }
+}
+
 // With a member bound large enough for one member to fill a Joined frame: the joiner is refused
 // before anyone sees it enter.
 TEST_F(RoomLimits, AJoinerWhoseJoinedFrameWouldBeOverTheFrameLimitGetsAJoinFailure) {
