@@ -21,7 +21,9 @@
 #include "core/events/EventEarnVirtualCurrency.h"
 #include "core/events/EventLocalLayerDataUpdate.h"
 #include "core/events/EventPlayerLevelUp.h"
+#include "match/EloSettings.h"
 #include "match/MatchEndSettings.h"
+#include "match/PlayerStatManager.h"
 #include "menu/LevelSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -293,6 +295,16 @@ void BackendLocalLayer::AddMatchRewardAndStatisticsToLocalLayer(::MatchResult re
     TotalRoundCount += 1;
     TotalKillCount += kills;
     TotalDeathCount += deaths;
+
+    // The match's own record of the local player; the cache outlives matches, so a call outside
+    // one keeps the Elo.
+    PlayerStatManager* stats = PlayerStatManager::TryInstance();
+    const PlayerStats* local = stats ? stats->LocalPlayerStats() : nullptr;
+    if (local) {
+        SetElo(Settings<EloSettings>::Instance().CalculatePlayerNewElo(local->PlayerId(), false));
+    } else {
+        engine::LogError("AddMatchRewardAndStatisticsToLocalLayer: no match record of the local player; the Elo stays");
+    }
 
     _lastMatchSC = 0.0f;
     _lastMatchExp = 0.0f;

@@ -20,6 +20,7 @@
 #include "core/RemoteSettingsScript.h"
 #include "core/SceneChangeHelper.h"
 #include "core/TimeMeasurer.h"
+#include "match/EloEventListener.h"
 #include "match/GameModeBase.h"
 #include "match/GameModeSettings.h"
 #include "menu/InternetProblemUI.h"
@@ -248,6 +249,7 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
     BuildSoundManager();
     BuildWindowController();
     AddBackendManagers();
+    CreateManager<EloEventListener>("EloEventListener");
 
     RemoteSettingsScript* gate = BuildForceUpdateGate(values);
     engine::GameObject* initializerObject = Sleeping("AppInitializer");

@@ -90,7 +90,9 @@ TEST(EloSettingsTitleData, ConstructorTakesTheValuesInItsOrderAndKeepsTheLevelUp
 WORLD_TEST(EloSettingsTitleData, MissingKeysKeepTheRecordsInitialValuesAndTheLevelUpStepIsNotTunable) {
     EloSettings settings;
     JsonHelper::FromJson(engine::Assets().ReadJson("settings/EloSettings.json"), settings);
-    ASSERT_TRUE(settings.ApplyTitleData(R"({"MAXELO": 3000, "levelUpEloIncreasing": 99})"));
+    ASSERT_TRUE(settings.ApplyTitleData(
+        R"({"MAXELO": 3000, "levelUpEloIncreasing": 99,
+            "roundAndEloMultipliers": [{"roundCount": 0, "multiplier": 24, "multiplierWith2400Elo": 12}]})"));
     const EloSettingsForJson& data = settings.Data;
     EXPECT_EQ(data.MaxELO(), 3000);
     EXPECT_EQ(data.LevelUpEloIncreasing(), 50);
@@ -100,7 +102,7 @@ WORLD_TEST(EloSettingsTitleData, MissingKeysKeepTheRecordsInitialValuesAndTheLev
     EXPECT_EQ(data.EloRangeIncreaseValue(), 30);
     EXPECT_EQ(data.EloRangeIncreaseDelay(), 1.25f);
     EXPECT_EQ(data.EloRangeLastTry(), 200);
-    EXPECT_TRUE(data.RoundAndEloMultipliers().empty());
+    ExpectRows(data, {{0, 24, 12}});
     EXPECT_EQ(Logs().Count(LogType::Error), 0) << Logs().Dump();
 }
 
@@ -109,6 +111,8 @@ WORLD_TEST(EloSettingsTitleData, TextThatGivesNoRecordIsLoggedAndKeepsTheRecord)
         "", "{", "null", "\"EloSettings\"", R"({"maxElo": 2800.5})", R"({"minElo": "low"})",
         R"({"roundAndEloMultipliers": [{"roundCount": -1.5}]})", R"({"roundAndEloMultipliers": 3})",
         R"({"starterElo": 99999999999})",
+        // Every rating change looks its step factor up in the table.
+        R"({"maxElo": 3000})", R"({"maxElo": 3000, "roundAndEloMultipliers": []})",
     };
     for (const char* text : texts) {
         Logs().Clear();
