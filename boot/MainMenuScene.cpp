@@ -7,6 +7,8 @@
 #include "menu/InfoBoxPopup.h"
 #include "network/MatchMakingManager.h"
 #include "network/NetworkConnectionHandler.h"
+#include "network/NetworkLobbyHandler.h"
+#include "network/NetworkSceneHandler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
 #include "platform/media/Animator.h"
@@ -59,5 +61,8 @@ MainMenuSceneObjects MainMenuScene::Build() {
     // The gateway to the room service; persistent, so a later main menu keeps the first one.
     engine::GameObject::Create("NetworkConnectionHandler")->AddComponent<NetworkConnectionHandler>();
     engine::GameObject::Create("MatchMakingManager", built.Root->GetTransform())->AddComponent<MatchMakingManager>();
+    // From the joined room to the map: persistent until the match scene has loaded.
+    engine::GameObject::Create("NetworkSceneHandler")->AddComponent<TXNetworking::MainMenu::NetworkSceneHandler>();
+    engine::GameObject::Create("NetworkLobbyHandler", built.Root->GetTransform())->AddComponent<NetworkLobbyHandler>();
     return built;
 }

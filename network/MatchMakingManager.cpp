@@ -61,7 +61,7 @@ void MatchMakingManager::OnNetworkStatusChange(EventNetworkStatusChange& message
 }
 
 int32_t MatchMakingManager::EloRangeIncreaseValue() {
-    return Settings<EloSettings>::Instance().Data.EloRangeIncreaseValue();
+    return Settings<EloSettings>::Instance().EloRangeIncreaseValue();
 }
 
 int32_t MatchMakingManager::PlayerElo() { return PlayerService::Local::BackendLocalLayer::Instance()->Elo(); }
