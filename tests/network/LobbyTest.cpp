@@ -109,6 +109,26 @@ TEST_F(Lobby, AFullRoomOpensTheMapOnEveryMemberThroughTheMastersCall) {
     ASSERT_TRUE(run->StepUntilAll([](int, engine::World& w) { return w.Scenes().ActiveSceneName() == "Harbor"; }, 30));
 }
 
+TEST_F(Lobby, ALonePlayerLeavesAfterTheEmptyLobbyWaitAndOnTheLastTryOpensAlone) {
+    Start(1);
+    CreateLobbyRoom(4);
+    // The empty-lobby wait stays within its clamp (3 to 8 s by default).
+    run->StepFrames(170);
+    run->Run(0, [&](engine::World&) { EXPECT_TRUE(Room(0).InRoom()); });
+    ASSERT_TRUE(run->StepUntil([&] { return !Room(0).InRoom(); }, 360));
+    run->Run(0, [&](engine::World&) {
+        EXPECT_EQ(Settings<NetworkLobbySettings>::Instance().CurrentEmptyLobbyTriedTime, 1);
+        // The last try: the map opens for the lone player.
+        Settings<NetworkLobbySettings>::Instance().CurrentEmptyLobbyTriedTime = 2;
+    });
+    CreateLobbyRoom(4);
+    ASSERT_TRUE(run->StepUntil([&] { return !Room(0).IsMessageQueueRunning(); }, 60 * 60));
+    run->Run(0, [&](engine::World&) {
+        EXPECT_EQ(heard[0]->complete.Seen(), std::vector<int32_t>{1});
+        EXPECT_EQ(Settings<NetworkLobbySettings>::Instance().CurrentEmptyLobbyTriedTime, 0);
+    });
+}
+
 TEST_F(Lobby, AForgedOpenMapCallOfAMemberWhoIsNotTheMasterChangesNothing) {
     Start(3);
     CreateLobbyRoom(3);
