@@ -2,6 +2,7 @@
 
 #include "app/StopSignals.h"
 #include "boot/LocalBackendSetup.h"
+#include "boot/MatchLedgerObserver.h"
 #include "boot/SceneList.h"
 #include "platform/backend/IBackendClient.h"
 #include "platform/backend/LocalBackendClient.h"
@@ -9,6 +10,8 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
+#include "platform/realtime/InProcessRoomClient.h"
+#include "platform/realtime/RoomServer.h"
 #include "platform/services/Localization.h"
 
 #include <fcntl.h>
@@ -131,11 +134,14 @@ int GameApp::Run() {
     // Made before the world, so the client outlives every object that may call it.
     const auto backendServer = OpenBackend(dataDir, engine::Assets(assetsDir));
     platform::backend::LocalBackendClient backendClient(backendServer);
+    // The room service, hosted in the process as the backend is.
+    realtime::InProcessRoomClient roomClient(std::make_shared<realtime::RoomServer>(MatchLedgerObserver::Install({})));
     int signal = 0;
     bool backendFailed = false;
     {
         engine::World world(config);
         platform::backend::IBackendClient::SetCurrent(&backendClient);  // the world's slot ends with it
+        realtime::IRoomClient::SetCurrent(&roomClient);
         if (!m_options.fast) world.SetStopwatch(std::make_unique<engine::SteadyStopwatch>());
         platform::services::Localization::SetTableFolder((assetsDir / "localization").string());
 

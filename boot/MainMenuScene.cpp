@@ -5,6 +5,10 @@
 #include "combat/WeaponViewTemplates.h"
 #include "combat/WeaponsSettings.h"
 #include "menu/InfoBoxPopup.h"
+#include "network/MatchMakingManager.h"
+#include "network/NetworkConnectionHandler.h"
+#include "network/NetworkLobbyHandler.h"
+#include "network/NetworkSceneHandler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
 #include "platform/media/Animator.h"
@@ -54,5 +58,11 @@ MainMenuSceneObjects MainMenuScene::Build() {
     if (Settings<WeaponsSettings>::IsLoaded()) WeaponViewTemplates::Register(Settings<WeaponsSettings>::Instance(), engine::World::Get());
     BuildMenuSoldier(built.Root);
     BuildInfoBox(built.Root);
+    // The gateway to the room service; persistent, so a later main menu keeps the first one.
+    engine::GameObject::Create("NetworkConnectionHandler")->AddComponent<NetworkConnectionHandler>();
+    engine::GameObject::Create("MatchMakingManager", built.Root->GetTransform())->AddComponent<MatchMakingManager>();
+    // From the joined room to the map: persistent until the match scene has loaded.
+    engine::GameObject::Create("NetworkSceneHandler")->AddComponent<TXNetworking::MainMenu::NetworkSceneHandler>();
+    engine::GameObject::Create("NetworkLobbyHandler", built.Root->GetTransform())->AddComponent<NetworkLobbyHandler>();
     return built;
 }

@@ -13,6 +13,8 @@
 #include "platform/ui/InputField.h"
 #include "menu/MainMenuCanvasView.h"
 #include "menu/MainMenuWindow.h"
+#include "menu/NetworkLobbyPlayerItem.h"
+#include "menu/NetworkLobbyWindow.h"
 #include "menu/WindowAnimationStateMachineBehavior.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Prefab.h"
@@ -147,6 +149,64 @@ void BuildLevelUpWindow(engine::GameObject& root) {
     WindowAnimationStateMachineBehavior::AddWindowAnimation(root);
 }
 
+// One seat: its look is the animator's "State".
+void BuildNetworkLobbyPlayerItem(engine::GameObject& root) {
+    root.AddComponent<ui::RectTransform>();
+    root.AddComponent<ui::Image>();
+    auto* item = root.AddComponent<UIWindowHandler::Torvex2::MainMenu::NetworkLobbyPlayerItem>();
+    item->_animator = root.AddComponent<media::Animator>();
+}
+
+// The searching-for-battle window: out of the histories (the back key does not cancel a search),
+// destroyed once closed.
+void BuildNetworkLobbyWindow(engine::GameObject& root) {
+    using UIWindowHandler::Torvex2::MainMenu::NetworkLobbyWindow;
+    root.AddComponent<ui::RectTransform>();
+    auto* window = root.AddComponent<NetworkLobbyWindow>();
+    window->AddToHistory = false;
+    window->BackFunction = false;
+    window->HeaderActive = false;
+    window->CloseActionType = CloseActionTypes::Destroy;
+    window->_seatTemplate = kNetworkLobbyPlayerItem;
+    window->_headerText = Child("Header", &root)->AddComponent<ui::Text>();
+    window->_seatParent = Child("Seats", &root)->GetTransform();
+    window->_matchMakingTimeText = Child("MatchMakingTime", &root)->AddComponent<ui::Text>();
+    auto* cancel = Child("CancelButton", &root)->AddComponent<ui::Button>();
+    window->_cancelButton = cancel;
+    engine::Ref<NetworkLobbyWindow> self(window);
+    cancel->AddClickListener([self] {
+        if (auto* w = self.Get()) w->_StopMatchMaking();
+    });
+    engine::GameObject* starting = Child("MatchStarting", &root, false);
+    window->_matchStartingPanel = starting;
+    window->_countdownText = Child("Countdown", starting)->AddComponent<ui::Text>();
+    window->_countdownImage = Child("CountdownImage", starting)->AddComponent<ui::Image>();
+    engine::GameObject* mapName = Child("MapName", starting);
+    window->_mapNameGroup = mapName;
+    window->_mapNameText = Child("Text", mapName)->AddComponent<ui::Text>();
+    window->_gameModeText = Child("GameMode", starting)->AddComponent<ui::Text>();
+    engine::GameObject* slider = Child("PreviewSlider", starting);
+    window->_previewSliderAnimator = slider->AddComponent<media::Animator>();
+    engine::GameObject* strip = Child("Strip", slider);
+    strip->AddComponent<ui::Image>();
+    for (int32_t x = window->SliderFirstImagePosition; x >= window->SliderLastPosition; x -= window->SliderDistance) {
+        engine::GameObject* image = Child("Preview", strip);
+        image->AddComponent<ui::Image>();
+        image->GetComponent<ui::RectTransform>()->SetAnchoredPosition(glm::vec2(static_cast<float>(x), 0.0f));
+    }
+    window->_mapPreviewParent = strip->GetTransform();
+    engine::GameObject* debug = Child("Debug", &root);
+    window->_debugPanel = debug;
+    window->SqlQuery = Child("SqlQuery", debug)->AddComponent<ui::Text>();
+    window->State = Child("State", debug)->AddComponent<ui::Text>();
+    window->RoomProps = Child("RoomProps", debug)->AddComponent<ui::Text>();
+    window->TimePassed = Child("TimePassed", debug)->AddComponent<ui::Text>();
+    window->MyElo = Child("MyElo", debug)->AddComponent<ui::Text>();
+    window->EloRange = Child("EloRange", debug)->AddComponent<ui::Text>();
+    Child("FindingPlayers", &root);
+    WindowAnimationStateMachineBehavior::AddWindowAnimation(root);
+}
+
 }  // namespace
 
 void Register(engine::Prefabs& prefabs) {
@@ -156,6 +216,8 @@ void Register(engine::Prefabs& prefabs) {
     prefabs.Register(kPlayerProfileWindow, &BuildPlayerProfileWindow);
     prefabs.Register(kLevelUpWindow, &BuildLevelUpWindow);
     prefabs.Register(kProfileWeaponItem, &BuildProfileWeaponItem);
+    prefabs.Register(kNetworkLobbyWindow, &BuildNetworkLobbyWindow);
+    prefabs.Register(kNetworkLobbyPlayerItem, &BuildNetworkLobbyPlayerItem);
 }
 
 }  // namespace MenuTemplates

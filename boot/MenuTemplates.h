@@ -13,6 +13,8 @@ inline constexpr const char* kLoadingWindow = "menu/LoadingWindow";
 inline constexpr const char* kPlayerProfileWindow = "menu/PlayerProfileWindow";
 inline constexpr const char* kLevelUpWindow = "menu/LevelUpWindow";
 inline constexpr const char* kProfileWeaponItem = "menu/ProfileWeaponItem";
+inline constexpr const char* kNetworkLobbyWindow = "menu/NetworkLobbyWindow";
+inline constexpr const char* kNetworkLobbyPlayerItem = "menu/NetworkLobbyPlayerItem";
 
 void Register(engine::Prefabs& prefabs);
 

@@ -462,6 +462,7 @@ void World::LoadPendingScene() {
 // --- application --------------------------------------------------------------------------
 
 void World::SetApplicationPaused(bool paused) {
+    for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->ApplicationPaused(paused);
     for (size_t i = 0; i < m_scripts.size(); ++i) {
         Script* s = m_scripts[i];
         if (s && s->m_awake && !s->m_destroying) detail::GuardHook([&] { s->OnApplicationPause(paused); });

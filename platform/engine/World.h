@@ -60,6 +60,7 @@ public:
     virtual void FixedStep() {}     // after the scripts' FixedUpdate, once per fixed step
     virtual void BeforeUpdate() {}  // after pending Starts, before Update
     virtual void EndOfFrame() {}    // after LateUpdate and end-of-frame routines
+    virtual void ApplicationPaused(bool /*paused*/) {}  // before the scripts hear it
 };
 
 class World {

@@ -44,6 +44,10 @@ enum class FrameKind : uint8_t {
     TimeSync = 78,
     Error = 79,
     Disconnected = 80,
+    // The lobby's rooms and counts: Values holds five per room (name, players as int32, maximum
+    // as a byte, open, visible), Members one record per room with its lobby-visible properties,
+    // MemberId the players in rooms and Other the players outside rooms.
+    RoomList = 81,
 };
 
 // A member in a Joined frame.
@@ -57,10 +61,11 @@ struct Frame {
     FrameKind Kind = FrameKind::Connect;
     int32_t MemberId = 0;  // sender, subject or target member; new master of MemberLeft
     int32_t Other = 0;     // own id (Joined), new master (MemberLeft), error code, probe sequence, ms, view id
-    uint8_t Flags = 0;     // target (calls), created (Joined), open|visible (flags), operation (failures)
+    uint8_t Flags = 0;     // target (calls), created (Joined), open|visible (flags), operation (failures),
+                           // join if it exists (CreateRoom)
     bool SenderWasMaster = false;
     double Time = 0.0;
-    std::string Text;      // room name, filter, call name, message
+    std::string Text;      // room name, filter, call name, message, region (LobbyJoined)
     RoomOptions Options;
     PropertyBatch Batch;
     std::vector<Value> Values;

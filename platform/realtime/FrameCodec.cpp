@@ -25,7 +25,7 @@ enum Field : uint16_t {
 uint16_t FieldsOf(uint8_t kind) {
     switch (static_cast<FrameKind>(kind)) {
         case FrameKind::Connect: return kFlags | kText | kValues;
-        case FrameKind::CreateRoom: return kText | kOptions | kBatch | kMembers;
+        case FrameKind::CreateRoom: return kFlags | kText | kOptions | kBatch | kMembers;
         case FrameKind::JoinRoom: return kText | kMembers;
         case FrameKind::JoinRandomRoom: return kText | kMembers;
         case FrameKind::LeaveRoom: return 0;
@@ -38,7 +38,7 @@ uint16_t FieldsOf(uint8_t kind) {
         case FrameKind::SetMaster: return kMemberId;
         case FrameKind::ProbeReply: return kOther;
         case FrameKind::Disconnect: return 0;
-        case FrameKind::LobbyJoined: return 0;
+        case FrameKind::LobbyJoined: return kText;
         case FrameKind::Joined: return kMemberId | kOther | kFlags | kText | kOptions | kBatch | kMembers;
         case FrameKind::OperationFailed: return kOther | kFlags | kText;
         case FrameKind::Left: return 0;
@@ -55,6 +55,7 @@ uint16_t FieldsOf(uint8_t kind) {
         case FrameKind::TimeSync: return kTime;
         case FrameKind::Error: return kText;
         case FrameKind::Disconnected: return kText;
+        case FrameKind::RoomList: return kMemberId | kOther | kValues | kMembers;
     }
     return kUnknown;
 }

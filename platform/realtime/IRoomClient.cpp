@@ -15,6 +15,9 @@ public:
     void BeforeUpdate() override {
         if (IRoomClient* client = engine::WorldLocal<ClientSlot>::Get().client) client->Dispatch();
     }
+    void ApplicationPaused(bool paused) override {
+        if (IRoomClient* client = engine::WorldLocal<ClientSlot>::Get().client) client->SetApplicationPaused(paused);
+    }
 };
 
 ClientSlot& CurrentSlot() {

@@ -47,6 +47,12 @@
 //   oneself run locally, Others reach nobody.
 // - Disconnect while in a room dispatches OnLeftRoom before OnDisconnected.
 // - Frames from the service are outside input: a bad one is logged and dropped.
+// - CloudRegion names the region the server said it serves, from the lobby join on; the client
+//   saves it under kBestRegionPref (the cached best region), which an app may delete at start to
+//   measure afresh. In the lobby the client keeps the server's latest room list and player counts
+//   (refreshed about once a second); they are empty and 0 before the first list.
+// - The background time-out: when the application stays paused longer than it, the client
+//   disconnects (cause "ClientTimeout") at the next dispatch.
 #include "platform/realtime/RoomTypes.h"
 #include "platform/realtime/Value.h"
 
@@ -104,6 +110,8 @@ public:
 
     // An empty name lets the server choose one. The initial properties are the room's.
     virtual void CreateRoom(const std::string& name, const RoomOptions& options, const PropertyBatch& properties) = 0;
+    // Joins the named room when it exists (answered as JoinRoom), else creates it (as CreateRoom).
+    virtual void JoinOrCreateRoom(const std::string& name, const RoomOptions& options, const PropertyBatch& properties) = 0;
     virtual void JoinRoom(const std::string& name) = 0;
     virtual void JoinRandomRoom(const std::string& filter) = 0;
     virtual void LeaveRoom() = 0;
@@ -149,6 +157,24 @@ public:
 
     virtual void AddCallbacks(IRoomCallbacks* callbacks) = 0;
     virtual void RemoveCallbacks(IRoomCallbacks* callbacks) = 0;
+
+    // The preference in which the client caches the best region it found.
+    static constexpr const char* kBestRegionPref = "RealtimeBestRegion";
+    // The application identifiers the client connects with.
+    virtual ClientSettings& Settings() = 0;
+    // The connected region as the server names it (lower case); empty while not in the lobby or a room.
+    virtual const std::string& CloudRegion() const = 0;
+    virtual const std::vector<RoomInfo>& RoomList() const = 0;
+    // Players online: in rooms plus outside them, as the last room list counted.
+    virtual int32_t CountOfPlayers() const = 0;
+    virtual int32_t CountOfPlayersInRooms() const = 0;
+    virtual int32_t CountOfPlayersOnMaster() const = 0;
+    // Sends what waits for the next dispatch (stream updates) now.
+    virtual void SendOutgoingCommands() = 0;
+    // Seconds; 0 or below never times out.
+    virtual void SetBackgroundTimeout(float seconds) = 0;
+    virtual float BackgroundTimeout() const = 0;
+    virtual void SetApplicationPaused(bool paused) = 0;
 
     // The per-frame work: take what arrived, dispatch it, send the stream. Run by the world.
     virtual void Dispatch() = 0;

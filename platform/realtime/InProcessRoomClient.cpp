@@ -1,6 +1,7 @@
 #include "platform/realtime/InProcessRoomClient.h"
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/World.h"
 #include "platform/realtime/FrameCodec.h"
 
@@ -125,7 +126,9 @@ void InProcessRoomClient::Connect(const std::string& appVersion) {
     Send(f);
 }
 
-void InProcessRoomClient::Disconnect() {
+void InProcessRoomClient::Disconnect() { DisconnectWith("Disconnected by the client"); }
+
+void InProcessRoomClient::DisconnectWith(const std::string& cause) {
     if (!m_connected) return;
     const bool wasInRoom = m_inRoom;
     if (m_link) m_server->Close(m_link->Id());
@@ -133,6 +136,8 @@ void InProcessRoomClient::Disconnect() {
     m_connected = false;
     m_inLobby = false;
     m_timeSynced = false;
+    m_region.clear();
+    m_roomList.clear();
     ClearRoom();
     m_held.clear();  // what arrived from the session that ended is not dispatched
     if (wasInRoom) {
@@ -142,7 +147,7 @@ void InProcessRoomClient::Disconnect() {
     }
     Frame gone = Make(FrameKind::Disconnected);
     gone.Flags = kAppliedLocally;
-    gone.Text = "Disconnected by the client";
+    gone.Text = cause;
     m_held.push_back(gone);
 }
 
@@ -182,6 +187,16 @@ void InProcessRoomClient::EnterLocalRoom(const std::string& name, const RoomOpti
 }
 
 void InProcessRoomClient::CreateRoom(const std::string& name, const RoomOptions& options, const PropertyBatch& properties) {
+    Create(name, options, properties, false);
+}
+
+void InProcessRoomClient::JoinOrCreateRoom(const std::string& name, const RoomOptions& options,
+                                           const PropertyBatch& properties) {
+    Create(name, options, properties, true);
+}
+
+void InProcessRoomClient::Create(const std::string& name, const RoomOptions& options, const PropertyBatch& properties,
+                                 bool orJoin) {
     if (!m_connected || m_inRoom) {
         LogOnce("CreateRoom needs a connection outside a room");
         Frame failed = Make(FrameKind::OperationFailed);
@@ -193,6 +208,7 @@ void InProcessRoomClient::CreateRoom(const std::string& name, const RoomOptions&
     }
     if (m_offline) return EnterLocalRoom(name, options, properties);
     Frame f = Make(FrameKind::CreateRoom);
+    f.Flags = orJoin ? 1 : 0;
     f.Text = name;
     f.Options = options;
     f.Batch = properties;
@@ -414,6 +430,12 @@ void InProcessRoomClient::Apply(const Frame& f) {
     switch (f.Kind) {
         case FrameKind::LobbyJoined:
             m_inLobby = true;
+            if (!f.Text.empty()) {
+                m_region = f.Text;
+                if (engine::World::Current()) engine::Prefs::SetString(kBestRegionPref, m_region);
+            } else if (m_offline) {
+                m_region.clear();
+            }
             ForEachCallback([](IRoomCallbacks& cb) { cb.OnJoinedLobby(); });
             return;
         case FrameKind::Joined: {
@@ -519,6 +541,8 @@ void InProcessRoomClient::Apply(const Frame& f) {
                 m_connected = false;
                 m_inLobby = false;
                 m_timeSynced = false;
+                m_region.clear();
+                m_roomList.clear();
             }
             ForEachCallback([&](IRoomCallbacks& cb) { cb.OnDisconnected(f.Text); });
             return;
@@ -528,7 +552,53 @@ void InProcessRoomClient::Apply(const Frame& f) {
     }
 }
 
+void InProcessRoomClient::ReadRoomList(const Frame& f) {
+    if (f.Values.size() != f.Members.size() * 5 || f.MemberId < 0 || f.Other < 0) {
+        LogOnce("dropped a room list whose rooms do not add up");
+        return;
+    }
+    m_roomList.clear();
+    for (size_t i = 0; i < f.Members.size(); ++i) {
+        const Value* v = &f.Values[i * 5];
+        const auto* name = std::get_if<std::string>(&v[0]);
+        const auto* players = std::get_if<int32_t>(&v[1]);
+        const auto* max = std::get_if<uint8_t>(&v[2]);
+        const auto* open = std::get_if<bool>(&v[3]);
+        const auto* visible = std::get_if<bool>(&v[4]);
+        if (!name || !players || !max || !open || !visible || *players < 0) {
+            LogOnce("dropped a room list entry of the wrong types");
+            continue;
+        }
+        m_roomList.push_back(RoomInfo{*name, *players, *max, *open, *visible, f.Members[i].Props});
+    }
+    m_playersInRooms = f.MemberId;
+    m_playersOnMaster = f.Other;
+}
+
+void InProcessRoomClient::SetApplicationPaused(bool paused) {
+    if (paused) {
+        if (!m_pausedAt) m_pausedAt = m_clock();
+        return;
+    }
+    if (m_pausedAt && !m_offline && m_backgroundTimeout > 0.0f && m_clock() - *m_pausedAt > m_backgroundTimeout) {
+        m_pausedAt.reset();
+        DisconnectWith("ClientTimeout");
+        return;
+    }
+    m_pausedAt.reset();
+}
+
+void InProcessRoomClient::SendOutgoingCommands() {
+    m_lastStreamAt = -1e300;
+    SendStreams();
+}
+
 void InProcessRoomClient::Dispatch() {
+    // A pause past the background time-out ends the connection, as the service drops a silent client.
+    if (m_pausedAt && m_connected && !m_offline && m_backgroundTimeout > 0.0f &&
+        m_clock() - *m_pausedAt > m_backgroundTimeout) {
+        DisconnectWith("ClientTimeout");
+    }
     // Frames for the game are applied after the whole batch is taken, in order; while paused
     // (or behind frames still held) they wait in m_held.
     size_t decoded = 0;
@@ -551,6 +621,7 @@ void InProcessRoomClient::Dispatch() {
                     break;
                 }
                 case FrameKind::RoundTrip: m_roundTrip = f.Other; break;
+                case FrameKind::RoomList: ReadRoomList(f); break;
                 case FrameKind::TimeSync:
                     if (f.Time <= 0.0) {  // the service has no time for this client yet
                         m_timeSynced = false;

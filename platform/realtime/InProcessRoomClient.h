@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -49,6 +50,7 @@ public:
     bool OfflineMode() const override { return m_offline; }
 
     void CreateRoom(const std::string& name, const RoomOptions& options, const PropertyBatch& properties) override;
+    void JoinOrCreateRoom(const std::string& name, const RoomOptions& options, const PropertyBatch& properties) override;
     void JoinRoom(const std::string& name) override;
     void JoinRandomRoom(const std::string& filter) override;
     void LeaveRoom() override;
@@ -87,6 +89,17 @@ public:
     void AddCallbacks(IRoomCallbacks* callbacks) override;
     void RemoveCallbacks(IRoomCallbacks* callbacks) override;
 
+    ClientSettings& Settings() override { return m_settings; }
+    const std::string& CloudRegion() const override { return m_region; }
+    const std::vector<RoomInfo>& RoomList() const override { return m_roomList; }
+    int32_t CountOfPlayers() const override { return m_playersInRooms + m_playersOnMaster; }
+    int32_t CountOfPlayersInRooms() const override { return m_playersInRooms; }
+    int32_t CountOfPlayersOnMaster() const override { return m_playersOnMaster; }
+    void SendOutgoingCommands() override;
+    void SetBackgroundTimeout(float seconds) override { m_backgroundTimeout = seconds; }
+    float BackgroundTimeout() const override { return m_backgroundTimeout; }
+    void SetApplicationPaused(bool paused) override;
+
     void Dispatch() override;
 
 private:
@@ -95,10 +108,13 @@ private:
     static constexpr uint8_t kAppliedLocally = 0x80;
 
     void Send(const Frame& frame);
+    void Create(const std::string& name, const RoomOptions& options, const PropertyBatch& properties, bool orJoin);
     void Hold(Frame frame);
     void Apply(const Frame& frame);
     void EnterLocalRoom(const std::string& name, const RoomOptions& options, const PropertyBatch& properties);
     void ClearRoom();
+    void DisconnectWith(const std::string& cause);
+    void ReadRoomList(const Frame& frame);
     void Deliver(const Frame& frame);
     void DeliverCall(int32_t viewId, const std::string& name, const std::vector<Value>& args, int32_t senderId,
                      bool senderWasMaster, double sentTime);
@@ -166,6 +182,14 @@ private:
     double m_localBase = 0.0;
     double m_offlineStart = 0.0;
     RepeatedErrorFilter m_logged;
+
+    ClientSettings m_settings;
+    std::string m_region;
+    std::vector<RoomInfo> m_roomList;
+    int32_t m_playersInRooms = 0;
+    int32_t m_playersOnMaster = 0;
+    float m_backgroundTimeout = 60.0f;
+    std::optional<double> m_pausedAt;  // client clock
 };
 
 }  // namespace realtime

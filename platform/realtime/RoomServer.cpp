@@ -31,6 +31,8 @@ struct RoomServer::Connection {
     double lastProbeAt = -1e300;
     std::optional<int32_t> roundTrip;
     double lastTimeSyncAt = -1e300;
+    double lastRoomListAt = -1e300;
+    uint64_t listedVersion = 0;
     // The backend account the connection's authentication proved; empty without one.
     std::string account;
     bool overflowed = false;  // dropped once the frame being handled is done
@@ -350,7 +352,9 @@ void RoomServer::Handle(Connection& c, Frame& f, const std::optional<std::string
             c.timeSyncNotBefore += Now();
             Frame reply;
             reply.Kind = FrameKind::LobbyJoined;
+            reply.Text = m_options.Region;
             Send(c, reply);
+            SendRoomList(c);
             return;
         }
         case FrameKind::CreateRoom: return CreateRoom(c, f);
@@ -368,6 +372,7 @@ void RoomServer::Handle(Connection& c, Frame& f, const std::optional<std::string
             if (room->masterId != c.memberId) return Refuse(c, "room flags", "Only the master opens, closes, shows or hides the room");
             room->options.IsOpen = f.Flags & 1;
             room->options.IsVisible = f.Flags & 2;
+            ++m_lobbyVersion;
             Frame out;
             out.Kind = FrameKind::RoomFlagsChanged;
             out.Flags = f.Flags & 3;
@@ -424,7 +429,11 @@ void RoomServer::CreateRoom(Connection& c, Frame& f) {
         do name = "room-" + std::to_string(m_nextRoomSequence++);
         while (m_rooms.count(name));
     }
-    if (m_rooms.count(name)) return Fail(c, FailedOperation::Create, RoomErrorCode::NameTaken, "A room named \"" + name + "\" exists");
+    if (m_rooms.count(name)) {
+        // Join-or-create: the named room exists, so this is a join, answered as one.
+        if (f.Flags & 1) return JoinRoom(c, f);
+        return Fail(c, FailedOperation::Create, RoomErrorCode::NameTaken, "A room named \"" + name + "\" exists");
+    }
     if (CountAfterBatch({}, f.Batch) > m_options.MaxRoomProperties) {
         return Fail(c, FailedOperation::Create, RoomErrorCode::InvalidOperation, "Too many room properties");
     }
@@ -483,6 +492,7 @@ void RoomServer::JoinRandom(Connection& c, Frame& f) {
 }
 
 bool RoomServer::Enter(Connection& c, Room& room, FailedOperation op, Frame& request) {
+    ++m_lobbyVersion;
     // Ids are never reused and go out as 16-bit player ids: past the last one, nobody joins.
     if (room.nextMemberId > kMaxMemberId) {
         if (!room.idsSpentLogged) {
@@ -547,6 +557,7 @@ bool RoomServer::Enter(Connection& c, Room& room, FailedOperation op, Frame& req
 }
 
 void RoomServer::Leave(Connection& c, bool tellLeaver) {
+    ++m_lobbyVersion;
     Room* room = RoomOf(c);
     const int32_t id = c.memberId;
     c.room.clear();
@@ -580,6 +591,7 @@ void RoomServer::Leave(Connection& c, bool tellLeaver) {
 }
 
 void RoomServer::SetRoomProperties(Connection& c, Frame& f) {
+    ++m_lobbyVersion;
     Room* room = RoomOf(c);
     if (!room) return SendError(c, "Not in a room");
     if (room->masterId != c.memberId) return Refuse(c, "room properties", "Only the master writes room properties");
@@ -750,7 +762,54 @@ void RoomServer::Tick(int32_t connection) {
         sync.Time = now;
         Send(*c, sync);
     }
+    if (c->room.empty() && (c->listedVersion != m_lobbyVersion || now - c->lastRoomListAt >= m_options.RoomListIntervalSeconds)) {
+        SendRoomList(*c);
+    }
     DropOverflowed();
+}
+
+void RoomServer::SendRoomList(Connection& c) {
+    c.lastRoomListAt = Now();
+    c.listedVersion = m_lobbyVersion;
+    Frame list;
+    list.Kind = FrameKind::RoomList;
+    int32_t inRooms = 0;
+    std::vector<const Room*> visible;
+    for (const auto& [name, room] : m_rooms) {
+        inRooms += static_cast<int32_t>(room->members.size());
+        if (room->options.IsVisible) visible.push_back(room.get());
+    }
+    int32_t outside = 0;
+    for (const auto& [id, other] : m_connections) {
+        if (other->connected && other->room.empty() && !other->link->Closed) ++outside;
+    }
+    list.MemberId = inRooms;
+    list.Other = outside;
+    std::stable_sort(visible.begin(), visible.end(),
+                     [](const Room* a, const Room* b) { return a->members.size() > b->members.size(); });
+    // Five values per room must stay within one field's entries.
+    const size_t limit = std::min(m_options.MaxListedRooms, FrameCodec::kMaxEntries / 5);
+    if (visible.size() > limit) visible.resize(limit);
+    for (const Room* room : visible) {
+        list.Values.emplace_back(room->name);
+        list.Values.emplace_back(static_cast<int32_t>(room->members.size()));
+        list.Values.emplace_back(room->options.MaxPlayers);
+        list.Values.emplace_back(room->options.IsOpen);
+        list.Values.emplace_back(room->options.IsVisible);
+        MemberRecord record;
+        for (const std::string& key : room->options.LobbyKeys) {
+            const auto it = room->props.find(key);
+            if (it != room->props.end()) record.Props[key] = it->second;
+        }
+        list.Members.push_back(std::move(record));
+    }
+    // Rooms' lobby values can be large: a list over the frame limit is cut by halves until it fits.
+    while (!list.Members.empty() && !FrameCodec::Encode(list, m_scratch)) {
+        const size_t keep = list.Members.size() / 2;
+        list.Members.resize(keep);
+        list.Values.resize(keep * 5);
+    }
+    Send(c, list);
 }
 
 void RoomServer::Close(int32_t connection) {

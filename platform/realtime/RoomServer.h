@@ -67,6 +67,13 @@ struct RoomServerOptions {
     // The member property (a string) in which a member names its backend account, for the
     // directory the backend reads; only read while no authenticator is set.
     std::string IdentityProperty = "PlayfabId";
+    // The region this server names to its clients, as the service writes it ("eu", "asia", ...).
+    std::string Region = "eu";
+    // A client in the lobby gets the room list and counts when it arrives, at its next frame after
+    // the rooms changed, and at least this often,
+    // with at most MaxListedRooms visible rooms (the fullest first).
+    double RoomListIntervalSeconds = 1.0;
+    size_t MaxListedRooms = 200;
     // Seconds, monotonic; the steady clock when empty.
     std::function<double()> Clock;
     // Reads relayed calls and room values for the match ledger; none records no match.
@@ -158,6 +165,7 @@ private:
     // A write the member may not make: logged once per member and kind, answered with an error.
     void Refuse(Connection& c, const std::string& what, const std::string& reason);
     void DropOverflowed();
+    void SendRoomList(Connection& c);
     Room* RoomOf(const Connection& c);
     Connection* MemberConnection(Room& room, int32_t memberId);
     // The backend account the directory names for the member; empty for none.
@@ -176,6 +184,7 @@ private:
     int32_t m_nextConnection = 1;
     int64_t m_nextRoomSequence = 1;
     std::mt19937 m_random;
+    uint64_t m_lobbyVersion = 0;  // counts changes of rooms, members and room values
     Bytes m_scratch;
     mutable MatchLedger m_ledger;  // guarded by m_mutex
     std::vector<std::string>* m_logSink = nullptr;  // guarded by m_mutex: the lines of the call holding it

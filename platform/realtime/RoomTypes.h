@@ -146,6 +146,24 @@ struct RoomMember {
     bool IsMaster = false;
 };
 
+// A room as the lobby lists it: its flags, how full it is and only its lobby-visible properties.
+struct RoomInfo {
+    std::string Name;
+    int32_t PlayerCount = 0;
+    uint8_t MaxPlayers = 0;
+    bool IsOpen = true;
+    bool IsVisible = true;
+    Properties CustomProperties;
+    bool operator==(const RoomInfo&) const = default;
+};
+
+// What a client is configured with: the application it connects as (its normal identifier and an
+// alternative one, a 36-character GUID, for players moved to another application).
+struct ClientSettings {
+    std::string AppIdRealtime;
+    std::string AppIdAlternative;
+};
+
 // How a connection proves whose it is. Custom: the parameters "username" (the backend account)
 // and "token" (issued by the backend for the room service), checked by the server. None connects
 // without an account.

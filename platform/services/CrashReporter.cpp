@@ -8,6 +8,7 @@ namespace {
 
 struct Sent {
     std::deque<CrashReport> reports;
+    std::map<std::string, std::string> keys;
 };
 
 Sent& Current() {
@@ -21,8 +22,16 @@ void CrashReporter::LogCustomException(const std::string& name, const std::strin
                                        const std::string& stackTrace) {
     Sent& sent = Current();
     if (sent.reports.size() >= kMaxReports) sent.reports.pop_front();
-    sent.reports.push_back({name, message, stackTrace});
+    sent.reports.push_back({name, message, stackTrace, sent.keys});
 }
+
+void CrashReporter::SetCustomKey(const std::string& key, const std::string& value) {
+    Sent& sent = Current();
+    if (!sent.keys.count(key) && sent.keys.size() >= kMaxKeys) return;
+    sent.keys[key] = value.substr(0, kMaxValueLength);
+}
+
+const std::map<std::string, std::string>& CrashReporter::CustomKeys() { return Current().keys; }
 
 const std::deque<CrashReport>& CrashReporter::Reports() { return Current().reports; }
 

@@ -3,6 +3,7 @@
 // world (the newest kMaxReports) so tests can read what was sent.
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <string>
 
 namespace platform::services {
@@ -11,6 +12,7 @@ struct CrashReport {
     std::string Name;
     std::string Message;
     std::string StackTrace;
+    std::map<std::string, std::string> Keys;
 };
 
 class CrashReporter {
@@ -20,6 +22,12 @@ public:
     // Main thread; needs a current world.
     static void LogCustomException(const std::string& name, const std::string& message, const std::string& stackTrace);
     static const std::deque<CrashReport>& Reports();
+    // A key sent with every later report ("Map Name", "Game Mode"); at most kMaxKeys keys, each
+    // value cut to kMaxValueLength bytes.
+    static constexpr size_t kMaxKeys = 64;
+    static constexpr size_t kMaxValueLength = 256;
+    static void SetCustomKey(const std::string& key, const std::string& value);
+    static const std::map<std::string, std::string>& CustomKeys();
 };
 
 }  // namespace platform::services

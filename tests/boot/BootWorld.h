@@ -5,6 +5,8 @@
 #include "boot/SceneList.h"
 #include "platform/backend/LocalBackendClient.h"
 #include "platform/engine/World.h"
+#include "platform/realtime/InProcessRoomClient.h"
+#include "platform/realtime/RoomServer.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widgets.h"
@@ -28,7 +30,16 @@ protected:
     void SetUpWorld() override {
         SceneList::RegisterScenes(World());
         LocalBackendWorld::SetUpWorld();
+        // As in the app, a room service of its own, the client installed in the world.
+        roomClient = std::make_unique<realtime::InProcessRoomClient>(std::make_shared<realtime::RoomServer>());
+        realtime::IRoomClient::SetCurrent(roomClient.get());
     }
+    void WorldEnded() override {
+        roomClient.reset();
+        LocalBackendWorld::WorldEnded();
+    }
+
+    std::unique_ptr<realtime::InProcessRoomClient> roomClient;
 
     // Loads the loading scene directly, skipping the first scene's wait.
     void LoadLoadingScene() {

@@ -113,6 +113,20 @@ public:
     void RegisterCustomType(uint8_t code) override { m_inner.RegisterCustomType(code); }
     void AddCallbacks(realtime::IRoomCallbacks* callbacks) override { m_inner.AddCallbacks(callbacks); }
     void RemoveCallbacks(realtime::IRoomCallbacks* callbacks) override { m_inner.RemoveCallbacks(callbacks); }
+    void JoinOrCreateRoom(const std::string& name, const realtime::RoomOptions& options,
+                          const realtime::PropertyBatch& properties) override {
+        m_inner.JoinOrCreateRoom(name, options, properties);
+    }
+    realtime::ClientSettings& Settings() override { return m_inner.Settings(); }
+    const std::string& CloudRegion() const override { return m_inner.CloudRegion(); }
+    const std::vector<realtime::RoomInfo>& RoomList() const override { return m_inner.RoomList(); }
+    int32_t CountOfPlayers() const override { return m_inner.CountOfPlayers(); }
+    int32_t CountOfPlayersInRooms() const override { return m_inner.CountOfPlayersInRooms(); }
+    int32_t CountOfPlayersOnMaster() const override { return m_inner.CountOfPlayersOnMaster(); }
+    void SendOutgoingCommands() override { m_inner.SendOutgoingCommands(); }
+    void SetBackgroundTimeout(float seconds) override { m_inner.SetBackgroundTimeout(seconds); }
+    float BackgroundTimeout() const override { return m_inner.BackgroundTimeout(); }
+    void SetApplicationPaused(bool paused) override { m_inner.SetApplicationPaused(paused); }
     void Dispatch() override { m_inner.Dispatch(); }
 
 private:

@@ -1,0 +1,172 @@
+// The pre-match lobby in client worlds that share one room server: a room that fills opens the
+// map on every member through the master's call, and what other clients send (a forged open-map
+// call, a room naming a scene that is no map) changes nothing.
+#include "boot/MainMenuScene.h"
+#include "boot/SceneList.h"
+#include "boot/SettingsList.h"
+#include "core/GameSettings.h"
+#include "core/SettingsInitter.h"
+#include "core/events/EventMatchMakingComplete.h"
+#include "network/NetworkConnectionHandler.h"
+#include "network/NetworkLobbyHandler.h"
+#include "network/NetworkLobbySettings.h"
+#include "platform/engine/World.h"
+#include "platform/services/CrashReporter.h"
+#include "tests/support/BusRecorder.h"
+#include "tests/support/MultiClientFixture.h"
+#include "tests/support/SharedRooms.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using torvex::test::BusRecorder;
+using torvex::test::MultiClientFixture;
+
+struct Heard {
+    BusRecorder<EventMatchMakingComplete, int32_t> complete{
+        [](const EventMatchMakingComplete& m) { return m.PlayerCount(); }};
+};
+
+class Lobby : public testing::Test {
+protected:
+    void Start(int clients) {
+        run = std::make_unique<MultiClientFixture>(clients);
+        heard.resize(static_cast<size_t>(clients));
+        run->RunAll([&](int i, engine::World& world) {
+            SceneList::RegisterScenes(world);
+            if (!SettingsInitter::TryInstance()) SettingsList::AddSettingsInitter();
+            MainMenuScene::Build();
+            heard[static_cast<size_t>(i)] = std::make_unique<Heard>();
+        });
+        run->StepFrames(1);
+        for (int i = 0; i < clients; ++i) {
+            bool online = false;
+            run->Run(i, [&](engine::World&) { Handler().Connect([&] { online = true; }); });
+            ASSERT_TRUE(run->StepUntil([&] { return online; }));
+        }
+    }
+    void TearDown() override {
+        if (run) run->RunAll([&](int i, engine::World&) { heard[static_cast<size_t>(i)].reset(); });
+    }
+    NetworkConnectionHandler& Handler() { return *NetworkConnectionHandler::Instance(); }
+    realtime::InProcessRoomClient& Room(int client) { return run->Rooms().Client(client); }
+    void CreateLobbyRoom(int maxPlayers) {
+        bool created = false;
+        run->Run(0, [&](engine::World&) {
+            Handler().JoinOrCreateRoom("Room22222", "Harbor", maxPlayers, GameModeTypes::TDM, false, [&] { created = true; });
+        });
+        ASSERT_TRUE(run->StepUntil([&] { return created; }));
+    }
+    void Join(int client) {
+        bool joined = false;
+        run->Run(client, [&](engine::World&) { Handler().JoinRoom("Room22222", [&] { joined = true; }); });
+        ASSERT_TRUE(run->StepUntil([&] { return joined; }));
+    }
+
+    std::unique_ptr<MultiClientFixture> run;
+    std::vector<std::unique_ptr<Heard>> heard;
+};
+
+TEST(LobbyElo, TheRoomEloIsTheMembersAverageSummedIn64Bits) {
+    auto member = [](int32_t id, realtime::Value elo) {
+        realtime::RoomMember m;
+        m.Id = id;
+        m.Props["C5"] = elo;
+        return m;
+    };
+    EXPECT_EQ(NetworkLobbyHandler::AverageElo({member(1, int32_t{100}), member(2, int32_t{201})}), 150);
+    EXPECT_EQ(NetworkLobbyHandler::AverageElo({member(1, int32_t{2147483647}), member(2, int32_t{2147483647})}), 2147483647);
+    // A value of another type counts as 0.
+    EXPECT_EQ(NetworkLobbyHandler::AverageElo({member(1, std::string("9999")), member(2, int32_t{300})}), 150);
+    EXPECT_EQ(NetworkLobbyHandler::AverageElo({}), 0);
+}
+
+TEST_F(Lobby, AFullRoomOpensTheMapOnEveryMemberThroughTheMastersCall) {
+    Start(2);
+    CreateLobbyRoom(2);
+    Join(1);
+    // The countdown of the open-map delay, then the master's call; every member pauses its
+    // incoming messages for the map.
+    ASSERT_TRUE(run->StepUntilAll([](int, engine::World&) { return !realtime::IRoomClient::Current()->IsMessageQueueRunning(); },
+                                  600));
+    for (int i = 0; i < 2; ++i) {
+        run->Run(i, [&](engine::World&) {
+            EXPECT_EQ(heard[static_cast<size_t>(i)]->complete.Seen(), std::vector<int32_t>{2}) << i;
+            EXPECT_EQ(GameSettings::PlayingMapName(), std::optional<std::string>("Harbor"));
+            EXPECT_FALSE(Room(i).Options().IsOpen);
+            EXPECT_FALSE(Room(i).Options().IsVisible);
+            const auto& keys = platform::services::CrashReporter::CustomKeys();
+            EXPECT_EQ(keys.at("Map Name"), "Harbor");
+            EXPECT_EQ(keys.at("Game Mode"), "TDM");
+        });
+    }
+    // The map loads at the third end of frame after the call.
+    ASSERT_TRUE(run->StepUntilAll([](int, engine::World& w) { return w.Scenes().ActiveSceneName() == "Harbor"; }, 30));
+}
+
+TEST_F(Lobby, ALonePlayerLeavesAfterTheEmptyLobbyWaitAndOnTheLastTryOpensAlone) {
+    Start(1);
+    CreateLobbyRoom(4);
+    // The empty-lobby wait stays within its clamp (3 to 8 s by default).
+    run->StepFrames(170);
+    run->Run(0, [&](engine::World&) { EXPECT_TRUE(Room(0).InRoom()); });
+    ASSERT_TRUE(run->StepUntil([&] { return !Room(0).InRoom(); }, 360));
+    run->Run(0, [&](engine::World&) {
+        EXPECT_EQ(Settings<NetworkLobbySettings>::Instance().CurrentEmptyLobbyTriedTime, 1);
+        // The last try: the map opens for the lone player.
+        Settings<NetworkLobbySettings>::Instance().CurrentEmptyLobbyTriedTime = 2;
+    });
+    CreateLobbyRoom(4);
+    ASSERT_TRUE(run->StepUntil([&] { return !Room(0).IsMessageQueueRunning(); }, 60 * 60));
+    run->Run(0, [&](engine::World&) {
+        EXPECT_EQ(heard[0]->complete.Seen(), std::vector<int32_t>{1});
+        EXPECT_EQ(Settings<NetworkLobbySettings>::Instance().CurrentEmptyLobbyTriedTime, 0);
+    });
+}
+
+TEST_F(Lobby, AForgedOpenMapCallOfAMemberWhoIsNotTheMasterChangesNothing) {
+    Start(3);
+    CreateLobbyRoom(3);
+    Join(1);
+    run->Run(1, [&](engine::World&) {
+        Room(1).SendCall(NetworkLobbyHandler::kViewId, NetworkLobbyHandler::kOpenMapCall, realtime::RpcTarget::AllViaServer, {});
+        // Nor may it close the master's room.
+        Room(1).SetRoomProperties({{"C1", std::string("MainMenu")}});
+    });
+    run->StepFrames(20);
+    for (int i = 0; i < 2; ++i) {
+        run->Run(i, [&](engine::World&) {
+            EXPECT_TRUE(Room(i).IsMessageQueueRunning()) << i;
+            EXPECT_TRUE(heard[static_cast<size_t>(i)]->complete.Seen().empty()) << i;
+            EXPECT_EQ(Room(i).RoomProperties().at("C1"), realtime::Value(std::string("Harbor")));
+            EXPECT_EQ(run->Logs(i).CountContaining("\"RPC_OpenMap\" from a member who is not the master"), 1) << i;
+        });
+    }
+}
+
+TEST_F(Lobby, ARoomWhoseSceneIsNoMapOfItsModeIsLeftAndNeverLoaded) {
+    Start(2);
+    run->Run(0, [&](engine::World&) {
+        realtime::RoomOptions options;
+        options.MaxPlayers = 4;
+        options.LobbyKeys = NetworkConnectionHandler::LobbyKeys();
+        Room(0).CreateRoom("EVIL", options,
+                           {{"C0", uint8_t{0}}, {"C1", std::string("MainMenu")}, {"C2", int32_t{0}}, {"C4", true}, {"C5", int32_t{0}}});
+    });
+    run->StepFrames(10);
+    // Not on the room's creator either: the check is every joiner's.
+    run->Run(0, [&](engine::World& world) {
+        EXPECT_FALSE(Room(0).InRoom());
+        EXPECT_EQ(run->Logs(0).CountContaining("are not a map of the catalogue"), 1);
+        EXPECT_TRUE(Room(0).IsMessageQueueRunning());
+        EXPECT_NE(GameSettings::PlayingMapName(), std::optional<std::string>("MainMenu"));
+        EXPECT_EQ(world.Scenes().ActiveSceneName() == "MainMenu", false);
+    });
+}
+
+}  // namespace
