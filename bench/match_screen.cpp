@@ -8,7 +8,8 @@
 //                            into the shared input and the fire path), all clients, per
 //                            frame; each client's step is measured alone on its thread
 //   allocs_per_frame         heap allocations of all clients' whole frames in steady state, the
-//                            screen's timers included (and the lockstep harness's hand-over)
+//                            screen's timers included (and the lockstep harness's hand-over);
+//                            with the sticks moving, the walking avatars' own work too
 // "Time" is the wall time of one lockstep frame of all clients, threads in parallel.
 #include <benchmark/benchmark.h>
 
@@ -45,17 +46,19 @@ void StartTimers() {
     EventManager::Send(EventCurrencyChange::Create(900, 100, false));
 }
 
-// What the fingers do this frame: the stick circles, the look pad drags, fire is held at 0.99.
-void Touch(int frame, int client) {
+// What the fingers do this frame: the stick circles and the look pad drags (or both rest, so the
+// avatars stand as in the match-frame benchmark), fire is held at 0.99.
+void Touch(int frame, int client, bool moving) {
     const float phase = static_cast<float>(frame + client) * 0.05f;
-    ui::VirtualInput::SetAxis("Horizontal", std::sin(phase));
-    ui::VirtualInput::SetAxis("Vertical", std::cos(phase));
-    ui::VirtualInput::SetRawAxis("Mouse X", 4.0f * std::sin(phase * 0.5f));
-    ui::VirtualInput::SetRawAxis("Mouse Y", 2.0f * std::cos(phase * 0.5f));
+    const float amount = moving ? 1.0f : 0.0f;
+    ui::VirtualInput::SetAxis("Horizontal", amount * std::sin(phase));
+    ui::VirtualInput::SetAxis("Vertical", amount * std::cos(phase));
+    ui::VirtualInput::SetRawAxis("Mouse X", amount * 4.0f * std::sin(phase * 0.5f));
+    ui::VirtualInput::SetRawAxis("Mouse Y", amount * 2.0f * std::cos(phase * 0.5f));
     ui::VirtualInput::SetAxis("Fire1", 0.99f);
 }
 
-void BM_MatchScreen(benchmark::State& state) {
+void RunMatchScreen(benchmark::State& state, bool moving) {
     const int clients = static_cast<int>(state.range(0));
     TdmRoom room(clients, {.roundDuration = 3600.0f, .maxPlayers = static_cast<uint8_t>(clients)});
     std::vector<int32_t> players;
@@ -76,7 +79,7 @@ void BM_MatchScreen(benchmark::State& state) {
     int frame = 0;
     // Made once: a frame hands the clients these functions, not new ones.
     const std::function<void(int, engine::World&)> step = [&](int client, engine::World& world) {
-        Touch(frame, client);
+        Touch(frame, client, moving);
         world.Step(torvex::test::kFrame);
     };
     int64_t screenAllocations = 0;
@@ -105,6 +108,11 @@ void BM_MatchScreen(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(frameAllocations) / frames;
     state.counters["clients"] = clients;
 }
+void BM_MatchScreen(benchmark::State& state) { RunMatchScreen(state, true); }
 BENCHMARK(BM_MatchScreen)->Arg(10)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+// The fingers rest: the whole frame is the match-frame benchmark's with the screen's timers on.
+void BM_MatchScreenAtRest(benchmark::State& state) { RunMatchScreen(state, false); }
+BENCHMARK(BM_MatchScreenAtRest)->Arg(10)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 }  // namespace
