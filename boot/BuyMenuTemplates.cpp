@@ -1,5 +1,6 @@
 #include "boot/BuyMenuTemplates.h"
 
+#include "hud/RoomUI.h"
 #include "match/BuyMenu.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Prefab.h"
@@ -52,7 +53,7 @@ void Register(engine::Prefabs& prefabs) {
     prefabs.Register(kWeaponButton, &BuildWeaponButton);
 }
 
-BuyMenu* Compose(engine::GameObject& room) {
+BuyMenu* Compose(engine::GameObject& room, RoomUI& screen) {
     Register(room.GetWorld().GetPrefabs());
     auto* menu = room.AddComponent<BuyMenu>();
     menu->WeaponTypeButtonTemplate = kTypeButton;
@@ -64,7 +65,7 @@ BuyMenu* Compose(engine::GameObject& room) {
                             {WeaponTypes::Machinegun, "BuyMenu/Machinegun"},
                             {WeaponTypes::SniperRifle, "BuyMenu/SniperRifle"},
                             {WeaponTypes::Pistol, "BuyMenu/Pistol"}};
-    engine::GameObject* panel = ui::Widgets::Create("BuyMenuPanel", &room, false);
+    engine::GameObject* panel = screen.buyPanel.Get();
     menu->buyMenuPanel = panel;
     menu->TypesPanel = ui::Widgets::Create("Types", panel);
     menu->WeaponsPanel = ui::Widgets::Create("Weapons", panel);
@@ -73,6 +74,9 @@ BuyMenu* Compose(engine::GameObject& room) {
     const engine::Ref<BuyMenu> self(menu);
     exit->AddComponent<ui::Button>()->AddClickListener([self] {
         if (self) self->Close_BuyMenuButton();
+    });
+    screen.buyMenuButton->GetComponent<ui::Button>()->AddClickListener([self] {
+        if (self) self->Click_OpenBuyMenu();
     });
     return menu;
 }

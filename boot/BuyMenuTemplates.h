@@ -5,6 +5,7 @@ class GameObject;
 class Prefabs;
 }  // namespace engine
 class BuyMenu;
+class RoomUI;
 
 namespace BuyMenuTemplates {
 
@@ -13,7 +14,8 @@ inline constexpr const char* kWeaponPanel = "match/BuyMenuWeaponPanel";
 inline constexpr const char* kWeaponButton = "match/BuyMenuWeaponButton";
 
 void Register(engine::Prefabs& prefabs);
-// The menu on the room object, its panel hidden; built when the mode knows what it sells.
-BuyMenu* Compose(engine::GameObject& room);
+// The menu on the room object, in the screen's (hidden) buy panel and opened by its buy button;
+// built when the mode knows what it sells.
+BuyMenu* Compose(engine::GameObject& room, RoomUI& screen);
 
 }  // namespace BuyMenuTemplates

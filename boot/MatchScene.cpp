@@ -18,6 +18,7 @@
 #include "combat/EffectManager.h"
 #include "combat/EffectManagerSettings.h"
 #include "combat/LocalInventoryManager.h"
+#include "combat/WeaponSwitch.h"
 #include "combat/MaterialTypes.h"
 #include "combat/RaycastManager.h"
 #include "combat/WeaponViewTemplates.h"
@@ -27,7 +28,14 @@
 #include "core/Ruvelle_Library.h"
 #include "hud/CrossHair.h"
 #include "hud/GameEndScoreboard.h"
+#include "hud/DefuseUI.h"
+#include "hud/HitDetector.h"
+#include "hud/MinimapManager.h"
+#include "hud/PickupPanel.h"
 #include "hud/RoomUI.h"
+#include "hud/RoundScorePanel.h"
+#include "hud/Scoreboard.h"
+#include "hud/TeamPlayerIndicator.h"
 #include "match/CharacterTemplateLoader.h"
 #include "match/GameModeBase.h"
 #include "match/GameModeSettings.h"
@@ -46,8 +54,15 @@
 #include "platform/engine/World.h"
 #include "platform/media/LineRenderer.h"
 #include "platform/physics/Physics.h"
+#include "platform/media/Animator.h"
+#include "platform/ui/AxisButton.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LookArea.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
 
 namespace {
@@ -95,6 +110,27 @@ struct CrossHairValues {
     static auto JsonFields() {
         return JsonHelper::Fields(JsonHelper::Field("_maxMovementSpread", &CrossHairValues::_maxMovementSpread),
                                   JsonHelper::Field("_extraSizeShrinkSpeed", &CrossHairValues::_extraSizeShrinkSpeed));
+    }
+};
+
+// The match screen's authored look: team tints, the kill announcement's colour, and where the
+// move stick stands and the region it floats in (canvas pixels from the screen's centre).
+struct ScreenValues {
+    glm::vec4 counterColor{0.2f, 0.5f, 1.0f, 1.0f};
+    glm::vec4 teroristColor{1.0f, 0.3f, 0.2f, 1.0f};
+    glm::vec4 killSayTextColor{1.0f, 0.85f, 0.2f, 1.0f};
+    glm::vec2 moveJoystickPosition{-700.0f, -300.0f};
+    glm::vec2 moveJoystickSize{200.0f, 200.0f};
+    glm::vec2 moveJoystickRegionPosition{-480.0f, -270.0f};
+    glm::vec2 moveJoystickRegionSize{960.0f, 540.0f};
+    static auto JsonFields() {
+        return JsonHelper::Fields(JsonHelper::Field("counterColor", &ScreenValues::counterColor),
+                                  JsonHelper::Field("teroristColor", &ScreenValues::teroristColor),
+                                  JsonHelper::Field("killSayTextColor", &ScreenValues::killSayTextColor),
+                                  JsonHelper::Field("moveJoystickPosition", &ScreenValues::moveJoystickPosition),
+                                  JsonHelper::Field("moveJoystickSize", &ScreenValues::moveJoystickSize),
+                                  JsonHelper::Field("moveJoystickRegionPosition", &ScreenValues::moveJoystickRegionPosition),
+                                  JsonHelper::Field("moveJoystickRegionSize", &ScreenValues::moveJoystickRegionSize));
     }
 };
 
@@ -177,6 +213,7 @@ struct Authored {
     ShotMasks Masks;
     CrossHairValues CrossHair;
     LoadoutValues Loadout;
+    ScreenValues Screen;
     std::shared_ptr<WeaponData> Bomb;
     EffectValues Effects;
     std::shared_ptr<EffectManagerSettings> EffectSettings;
@@ -194,6 +231,7 @@ Authored ReadAuthored() {
     a.Masks = values.Read<ShotMasks>("RaycastManager");
     a.CrossHair = values.Read<CrossHairValues>("CrossHair");
     a.Loadout = values.Read<LoadoutValues>("LocalInventoryManager");
+    a.Screen = values.Read<ScreenValues>("RoomUI");
     if (a.Loadout._bombData != 0) {
         if (Settings<WeaponsSettings>::IsLoaded()) a.Bomb = Settings<WeaponsSettings>::Instance().GetWeapon(a.Loadout._bombData);
         if (!a.Bomb)
@@ -293,11 +331,163 @@ void BuildMatch(MatchSceneObjects& built, const Authored& values, const MatchSce
     match->SetActive(true);
 }
 
+engine::GameObject* Node(const char* name, engine::GameObject* parent, bool active = true) {
+    return ui::Widgets::Create(name, parent, active);
+}
+
+ui::Text* Label(const char* name, engine::GameObject* parent, bool active = true) {
+    ui::Text* text = Node(name, parent, active)->AddComponent<ui::Text>();
+    text->SetColor(RoomUI::kWhite);
+    return text;
+}
+
+// A button whose click runs the screen's action for as long as the screen is there.
+engine::GameObject* ActionButton(const char* name, engine::GameObject* parent, bool active, RoomUI* screen,
+                                 void (RoomUI::*action)()) {
+    engine::GameObject* object = Node(name, parent, active);
+    engine::Ref<RoomUI> target(screen);
+    object->AddComponent<ui::Button>()->AddClickListener([target, action] {
+        if (RoomUI* s = target.Get()) (s->*action)();
+    });
+    return object;
+}
+
+engine::GameObject* SwitchArrow(const char* name, engine::GameObject* parent, WeaponSwitch direction) {
+    engine::GameObject* object = Node(name, parent);
+    object->AddComponent<ui::Button>()->AddClickListener(
+        [direction] { LocalInventoryManager::Instance()->SwitchWeaponTo(direction); });
+    return object;
+}
+
+// The controls start hidden: the room controller's phase set-up picks the first visible set.
+void BuildControls(RoomUI& screen, engine::GameObject* hud, const ScreenValues& values) {
+    engine::GameObject* controls = Node("Controls", hud);
+    screen.fireButton = Node("FireButton", controls, false);
+    screen.fireButton->AddComponent<ui::AxisButton>();
+    screen.fireButton2 = Node("FireButton2", controls, false);
+    screen.fireButton2->AddComponent<ui::AxisButton>();
+    screen.jumpButton = ActionButton("JumpButton", controls, false, &screen, &RoomUI::Press_JumpButton);
+    screen.crouchButton = ActionButton("CrouchButton", controls, false, &screen, &RoomUI::Press_CrounchButton);
+    screen.aimButton = ActionButton("AimButton", controls, false, &screen, &RoomUI::Press_AimButton);
+    engine::GameObject* switchButton = Node("SwitchWeaponButton", controls, false);
+    Node("Icon", switchButton);
+    SwitchArrow("Previous", switchButton, WeaponSwitch::Previous);
+    SwitchArrow("Next", switchButton, WeaponSwitch::Next);
+    screen.switchWeaponButton = switchButton;
+    screen.cameraButton = Node("CameraButton", controls, false);
+    screen.cameraButton->AddComponent<ui::Button>();
+    screen.buyMenuButton = Node("BuyMenuButton", controls, false);
+    screen.buyMenuButton->AddComponent<ui::Button>();
+    engine::GameObject* region = Node("MoveStickRegion", controls, false);
+    auto* regionRect = region->GetComponent<ui::RectTransform>();
+    regionRect->SetAnchoredPosition(values.moveJoystickRegionPosition);
+    regionRect->SetSizeDelta(values.moveJoystickRegionSize);
+    screen.moveJoystickRegion = regionRect;
+    engine::GameObject* stick = Node("MoveStick", controls, false);
+    auto* stickRect = stick->GetComponent<ui::RectTransform>();
+    stickRect->SetAnchoredPosition(values.moveJoystickPosition);
+    stickRect->SetSizeDelta(values.moveJoystickSize);
+    screen.moveJoystick = stick->AddComponent<ui::FloatingJoystick>();
+    screen.lookPad = Node("LookPad", controls, false)->AddComponent<ui::LookArea>();
+    screen.pauseButton = ActionButton("PauseButton", controls, true, &screen, &RoomUI::Click_PauseButton);
+    screen.chatButton = Node("ChatButton", controls);
+    screen.chatButton->AddComponent<ui::Button>();
+    screen.weaponSwipe = ActionButton("WeaponSwipe", controls, true, &screen, &RoomUI::Press_ReloadButton);
+}
+
+void BuildTexts(RoomUI& screen, engine::GameObject* hud, const ScreenValues& values) {
+    engine::GameObject* scope = Node("SniperScope", hud, false);
+    screen.sniperScope = scope;
+    screen._scopeAnimator = scope->AddComponent<media::Animator>();
+    screen.weaponImage = Node("WeaponImage", hud)->AddComponent<ui::Image>();
+    screen.weaponImage->SetEnabled(false);
+    screen.ammoText = Label("AmmoText", hud);
+
+    engine::GameObject* group = Node("HealthAndCash", hud);
+    screen.HealthAndCashParent = group;
+    engine::GameObject* health = Node("HealthPanel", group, false);
+    screen.healthPanel = health;
+    screen._healthIcon = Node("HealthIcon", health)->AddComponent<ui::Image>();
+    screen.HPText = Label("HPText", health);
+    engine::GameObject* cash = Node("CashPanel", group, false);
+    screen.cashPanel = cash;
+    screen.cashText = Label("CashText", cash);
+    screen.addMoreCashText = Label("AddMoreCashText", cash);
+    screen.counterColor = values.counterColor;
+    screen.teroristColor = values.teroristColor;
+
+    screen.roundTimeText = Label("RoundTimeText", hud);
+    screen.respawnTimeText = Label("RespawnTimeText", hud, false);
+    engine::GameObject* shield = Node("ShieldArea", hud, false);
+    screen.shieldArea = shield;
+    screen.shieldText = Label("Text", shield);
+    engine::GameObject* freeze = Node("FreezeTimePanel", hud, false);
+    screen._freezeTimePanel = freeze;
+    screen._freezeTimeText = Label("Text", freeze);
+    screen._warmUpPanel = Node("WarmUpPanel", hud, false);
+    engine::GameObject* warmup = Node("WarmupToRoundStart", hud, false);
+    screen._warmupToRoundEnd = warmup;
+    screen._warmupToRoundEndTime = Label("Text", warmup);
+    screen._roundStartWarning = Node("RoundStartWarning", hud, false);
+    screen.buyPanel = Node("BuyPanel", hud, false);
+
+    engine::GameObject* strip = Node("RoundScores", hud);
+    screen.roundScoresPanel = strip;
+    screen.roundBlueTeamHighligt = Node("BlueHighlight", strip, false);
+    screen.roundRedTeamHighlight = Node("RedHighlight", strip, false);
+    screen.roundCounterScoreText = Label("Text", Node("BlueScore", strip));
+    screen.roundTerorScoreText = Label("Text", Node("RedScore", strip));
+    auto* scores = strip->AddComponent<RoundScorePanel>();
+    scores->_scoreBlueTeam = screen.roundCounterScoreText.Get();
+    scores->_scoreRedTeam = screen.roundTerorScoreText.Get();
+    screen._roundScorePanel = scores;
+    screen.TeamPlayerIndicator = Node("TeamPlayerIndicator", hud)->AddComponent<TeamPlayerIndicator>();
+
+    // The banners stand beside their background, so each shows on its own.
+    screen.winImage = Node("WinImage", hud, false);
+    screen._counterWinGO = Node("CounterWin", hud, false);
+    screen._terroristWinGO = Node("TerroristWin", hud, false);
+    engine::GameObject* free = Node("FFAWin", hud, false);
+    screen._ffaWinGO = free;
+    Label("Text", free);
+    screen.killedShowText = Label("KilledShowText", hud);
+    screen.killedShowText->SetEnabled(false);
+    screen.killSayTextColor = values.killSayTextColor;
+    PickupTemplates::ComposePanel(*hud, screen);
+    screen.HitDetector = Node("HitDetector", hud)->AddComponent<HitDetector>();
+}
+
+void BuildPauseMenu(RoomUI& screen, engine::GameObject* hud) {
+    engine::GameObject* menu = Node("PausePanel", hud, false);
+    screen.pausePanel = menu;
+    screen.PauseMenuExitButton = ActionButton("ExitButton", menu, false, &screen, &RoomUI::Click_PauseMenu_ExitButton);
+    ActionButton("CounterButton", menu, true, &screen, &RoomUI::Click_PauseMenu_CounterButton);
+    ActionButton("TeroristButton", menu, true, &screen, &RoomUI::Click_PauseMenu_TeroristButton);
+    ActionButton("FFAJoinGameButton", menu, true, &screen, &RoomUI::Click_PauseMenu_FFAJoinGameButton);
+    ActionButton("SpectatorButton", menu, true, &screen, &RoomUI::Click_PauseMenu_SpectatorButton);
+    ActionButton("LeaveRoomButton", menu, true, &screen, &RoomUI::Click_PauseMenu_LeaveRoomButton);
+    engine::GameObject* confirm = Node("LeaveRoomAttention", menu, false);
+    screen.leaveRoomAttentionPanel = confirm;
+    ActionButton("YesButton", confirm, true, &screen, &RoomUI::LeaveRoomButtonClick);
+}
+
+// The match screen's widgets, under one canvas on the room controller's object.
+void BuildScreen(RoomUI& screen, engine::GameObject* room, const ScreenValues& values) {
+    engine::GameObject* hud = Node("HUD", room);
+    hud->AddComponent<ui::Canvas>();
+    BuildControls(screen, hud, values);
+    BuildTexts(screen, hud, values);
+    BuildPauseMenu(screen, hud);
+    Node("Scoreboard", hud)->AddComponent<Scoreboard>();
+    Node("Minimap", hud)->AddComponent<MinimapManager>();
+}
+
 void BuildRoom(MatchSceneObjects& built, const Authored& values) {
     engine::GameObject* room = Sleeping("RoomController");
     built.Screen = room->AddComponent<RoomUI>();
-    built.BuyMenu = BuyMenuTemplates::Compose(*room);
-    PickupTemplates::ComposePanel(*room, *built.Screen);
+    BuildScreen(*built.Screen, room, values.Screen);
+    room->AddComponent<DefuseUI>();
+    built.BuyMenu = BuyMenuTemplates::Compose(*room, *built.Screen);
     built.Room = room->AddComponent<RoomController>();
     built.Shots = room->AddComponent<RaycastManager>();
     const ShotMasks& masks = values.Masks;
@@ -425,5 +615,8 @@ MatchSceneObjects MatchScene::Build(const std::string& scene, const MatchSceneOp
     Required(AimAssistManager::TryInstance() == built.AimAssist ? built.AimAssist : nullptr);
     Required(CrossHair::TryInstance() == built.Crosshair ? built.Crosshair : nullptr);
     Required(LocalInventoryManager::TryInstance() == built.Loadout ? built.Loadout : nullptr);
+    Required(DefuseUI::TryInstance());
+    Required(Scoreboard::TryInstance());
+    Required(MinimapManager::TryInstance());
     return built;
 }

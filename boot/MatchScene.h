@@ -10,7 +10,9 @@
 //                         parents and the pooled avatars and team characters), SpawnManager,
 //                         KillcamManager
 //   "GameNetworkManager"  the session (its room adapter is made when the client is in a room)
-//   "RoomController"      RoomUI, RoomController, RaycastManager (its four masks), AimAssistManager,
+//   "RoomController"      RoomUI with its widgets under "HUD" (controls, texts, banners, pause menu,
+//                         the scoreboard and minimap; looks from the scene value "RoomUI"), DefuseUI,
+//                         RoomController, RaycastManager (its four masks), AimAssistManager,
 //                         CrossHair, LocalInventoryManager, GameEndScoreboard
 //   "TeamSelectPanel"     the team panel with its two buttons
 //   "EffectManager"       the bullet traces and decals

@@ -55,15 +55,15 @@ PickupDropManager* Compose(engine::GameObject& match) {
     return manager;
 }
 
-void ComposePanel(engine::GameObject& room, RoomUI& screen) {
-    engine::GameObject* parent = ui::Widgets::Create("PickupPanel", &room, false);
-    auto* panel = room.AddComponent<PickupPanel>();
+void ComposePanel(engine::GameObject& hud, RoomUI& screen) {
+    engine::GameObject* parent = ui::Widgets::Create("PickupPanel", &hud, false);
+    auto* panel = hud.AddComponent<PickupPanel>();
     panel->_parent = parent;
     panel->_weaponNameText = ui::Widgets::Create("WeaponName", parent)->AddComponent<ui::Text>();
     panel->_ownerName = ui::Widgets::Create("OwnerName", parent)->AddComponent<ui::Text>();
     panel->_levelText = ui::Widgets::Create("Level", parent)->AddComponent<ui::Text>();
     panel->_weaponPickupButton = ui::Widgets::Create("PickupButton", parent)->AddComponent<ui::Button>();
-    screen.pickupPanel = panel;
+    screen._pickupPanel = panel;
 }
 
 }  // namespace PickupTemplates

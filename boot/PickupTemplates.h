@@ -11,7 +11,7 @@ namespace PickupTemplates {
 
 // The manager on the match object, with a template for every weapon of the roster that can drop.
 PickupDropManager* Compose(engine::GameObject& match);
-// The hidden pick-up panel under the screen's object, held by the screen.
-void ComposePanel(engine::GameObject& room, RoomUI& screen);
+// The hidden pick-up panel on the screen's view, held by the screen.
+void ComposePanel(engine::GameObject& hud, RoomUI& screen);
 
 }  // namespace PickupTemplates

@@ -231,8 +231,7 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
             if (mode) mode->UnlockDetail.LevelLimit = levelLimit;
         }
     });
-    CreateManager<Ruvelle::Analytics::AnalyticsManager>("AnalyticsManager");
-    CreateManager<QualityManager>("QualityManager");
+    AddMatchServices();
     CreateManager<QualityTuningManager>("QualityTuningManager");
 
     engine::GameObject* loggerObject = Sleeping("RemoteLogger");
@@ -255,6 +254,11 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
     engine::GameObject* initializerObject = Sleeping("AppInitializer");
     initializerObject->AddComponent<AppInitializer>()->_remoteSettingsScript = gate;
     initializerObject->SetActive(true);
+}
+
+void SceneList::AddMatchServices() {
+    CreateManager<Ruvelle::Analytics::AnalyticsManager>("AnalyticsManager");
+    CreateManager<QualityManager>("QualityManager");
 }
 
 void SceneList::BuildMainMenu(engine::World& /*world*/) { MainMenuScene::Build(); }

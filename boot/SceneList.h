@@ -15,5 +15,9 @@ public:
 
     static void BuildInit(engine::World& world);
     static void BuildLoading(engine::World& world);
+    // The loading scene's persistent managers that a match scene reads: the analytics pipeline and
+    // the quality manager with the player's gameplay options. Tests that start at a match scene
+    // add them here, as the loading scene does.
+    static void AddMatchServices();
     static void BuildMainMenu(engine::World& world);
 };

@@ -15,6 +15,9 @@ public:
     MinimapPlayer* CreateMinimapPlayer(const std::string& playerName, MinimapObjectType type, engine::Transform* target,
                                        int32_t playerId);
 
+    // Shows or hides the minimap on the match screen.
+    void ChangeActivation(bool activation) { m_shown = activation; }
+    bool IsShown() const { return m_shown; }
     void SetMapCentre(const glm::vec3& centre, float yaw);
     glm::vec3 MapCentre() const { return m_mapCentre; }
     float MapYaw() const { return m_mapYaw; }
@@ -25,4 +28,5 @@ protected:
 private:
     glm::vec3 m_mapCentre{0.0f};
     float m_mapYaw = 0.0f;
+    bool m_shown = false;
 };

@@ -23,6 +23,10 @@
 #include "network/GameNetworkManager.h"
 #include "network/NetworkLobbySettings.h"
 #include "platform/engine/Log.h"
+#include "services/AnalyticsManager.h"
+#include "services/EngineAnalyticsEventHandler.h"
+#include "services/HostedAnalyticsEventHandler.h"
+#include "services/SingleMeasurement.h"
 #include "services/SoundManager.h"
 
 namespace {
@@ -400,4 +404,37 @@ std::string InGameController::GetWeaponNameByID(int32_t id) const {
         if (const auto weapon = Settings<WeaponsSettings>::Instance().GetWeapon(weaponId)) return weapon->Name();
     }
     return "unknown";
+}
+
+// ---- quit analytics
+
+void InGameController::OnApplicationPause(bool paused) {
+    if (!paused) return;
+    if (Settings<GameModeSettings>::Instance().SelectedGameModeType() == GameModeTypes::AI) {
+        SendAIGameQuitEvent(true);
+    } else {
+        SendGameQuitEvent(true);
+    }
+}
+
+void InGameController::SendGameQuitEvent(bool appPause) {
+    using Ruvelle::Analytics::SingleMeasurement;
+    const SingleMeasurement::Handler sinks[] = {std::make_shared<EngineAnalyticsEventHandler>(),
+                                                std::make_shared<Ruvelle::Analytics::HostedAnalyticsEventHandler>()};
+    SingleMeasurement measurement(ToString(Settings<GameModeSettings>::Instance().SelectedGameModeType()) + "_level_quit",
+                                  sinks, 2);
+    const PlayerStats* local = PlayerStatManager::Instance()->LocalPlayerStats();
+    const int16_t kills = local ? local->KillCount : 0;
+    const int16_t deaths = local ? local->DeathCount : 0;
+    measurement.AddParameter("kill", kills);
+    measurement.AddParameter("kd_ratio", static_cast<float>(std::max<int16_t>(kills, 1)) /
+                                             static_cast<float>(std::max<int16_t>(deaths, 1)));
+    measurement.AddParameter("time_remaining", _currentRoundTime);
+    measurement.AddParameter("app_pause", static_cast<int32_t>(appPause ? 1 : 0));
+    measurement.AddParameter("ping", static_cast<int32_t>(local ? local->Ping : 0));
+    Ruvelle::Analytics::AnalyticsManager::Instance()->SendSingleMeasurement(measurement);
+}
+
+void InGameController::SendAIGameQuitEvent(bool appPause) {
+    if (PlayerService::Local::BackendLocalLayer::Instance()->IsTutorialFinished) SendGameQuitEvent(appPause);
 }

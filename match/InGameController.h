@@ -103,10 +103,19 @@ public:
     // nearest whole number with halves to even (2.5 s counts as 2, 3.5 s as 4).
     static int32_t ElapsedWholeSeconds(double now, double reference);
 
+    // The quit measurement ("<mode type>_level_quit": kills, kill/death ratio, round time left,
+    // whether a pause sent it, ping), sent at once to the engine and hosted analytics.
+    void SendGameQuitEvent(bool appPause);
+    // A bot match's quit: the one above once the tutorials are finished; before that the
+    // tutorial's own, which waits for the tutorial's state machine, so nothing is sent.
+    void SendAIGameQuitEvent(bool appPause);
+
 protected:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
+    // A pause (not a resume) may be the end of the app: the quit is measured.
+    void OnApplicationPause(bool paused) override;
 
 private:
     void OnPlayerJoinedRoom(EventPlayerJoinRoom& message);

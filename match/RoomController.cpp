@@ -97,12 +97,12 @@ void RoomController::RoomSpawnOperations() {
     m_shieldRoutine = StartRoutine(SpawnShield());
     RoomUI* screen = ru.Get();
     if (!screen) return;
-    if (!IsTutorialRoom) screen->HealthPanelShown = true;
+    if (!IsTutorialRoom) screen->ChangeHealthPanelActivation(true);
     const GameModeBase* mode = CurrentMode();
-    screen->CashPanelShown = mode && mode->BuyWeaponsWithCurrency();
+    screen->ChangeCashPanelActivation(mode && mode->BuyWeaponsWithCurrency());
     screen->UpdateText_RespawnTime(0);
     screen->UpdateText_HP(kFullHealth, RoomUI::kWhite);
-    screen->ControlsDisabled = false;
+    screen->isControllersDisabled = false;
 }
 
 engine::Routine RoomController::SpawnShield() {

@@ -10,10 +10,14 @@ public:
     RoomLoadingCanvas() = delete;
 
     static void UpdateText(const std::string& text);
+    // The cover shown while the match is left for the main menu.
+    static void OpenExitPanel() { engine::WorldLocal<State>::Get().exitPanel = true; }
+    static bool ExitPanelShown() { return engine::WorldLocal<State>::Get().exitPanel; }
     static const std::string& Text() { return engine::WorldLocal<State>::Get().text; }
 
 private:
     struct State {
         std::string text;
+        bool exitPanel = false;
     };
 };

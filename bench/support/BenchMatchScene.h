@@ -6,6 +6,7 @@
 
 #include "backend/BackendGameManager.h"
 #include "boot/MatchScene.h"
+#include "boot/SceneList.h"
 #include "boot/SettingsList.h"
 #include "platform/engine/GameObject.h"
 
@@ -13,6 +14,7 @@ namespace bench {
 
 inline MatchSceneObjects BuildMatchScene(const std::string& map = "Harbor") {
     SettingsList::AddSettingsInitter();
+    SceneList::AddMatchServices();
     MatchSceneObjects scene = MatchScene::Build(map);
     scene.Bridge->GetGameObject()->SetActive(false);
     return scene;

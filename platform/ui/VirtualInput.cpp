@@ -42,6 +42,14 @@ void VirtualInput::SetAxis(const std::string& name, float value) {
     Write(engine::WorldLocal<State>::Get().axes, name, std::clamp(value, -1.0f, 1.0f));
 }
 
+void VirtualInput::SetRawAxis(const std::string& name, float value) {
+    if (!std::isfinite(value)) {
+        engine::LogError("Virtual input: axis '" + name + "' refused a value that is not finite");
+        return;
+    }
+    Write(engine::WorldLocal<State>::Get().axes, name, value);
+}
+
 float VirtualInput::GetAxis(const std::string& name) {
     const State& state = engine::WorldLocal<State>::Get();
     auto found = state.axes.find(name);

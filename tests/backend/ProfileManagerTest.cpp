@@ -178,7 +178,8 @@ protected:
         const auto team = [](int32_t player) {
             return player == kLocal || player == kMate ? PlayerTeam::BlueTeam : PlayerTeam::RedTeam;
         };
-        PlayerKilldData data(killer, team(killer), victim, team(victim), 0, 0, headshot ? 3 : 2);
+        // The victim held the same weapon, so the analytics of the death find it in the catalog.
+        PlayerKilldData data(killer, team(killer), victim, team(victim), 0, weaponId, headshot ? 3 : 2);
         data.SetWeaponId(weaponId);
         EventManager::Send(EventPlayerKilled::Create(data));
     }

@@ -43,6 +43,7 @@
 #include "tests/support/BusRecorder.h"
 #include "tests/support/AuthoredCatalog.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/TouchInput.h"
 
 namespace torvex::test {
 namespace {
@@ -120,9 +121,9 @@ WORLD_TEST_F(AvatarBody, AWalkerStopsAtAnotherCharacterWhoseHitBoxesStayInReachO
     DrawFirstWeapon();
     const physics::CharacterController& capsule = *local.GetGameObject()->GetComponent<physics::CharacterController>();
 
-    GameSettings::moveDirection() = {0.0f, 1.0f};
+    torvex::test::HoldStick({0.0f, 1.0f});
     StepSeconds(2.0f);
-    GameSettings::moveDirection() = glm::vec2(0.0f);
+    torvex::test::HoldStick(glm::vec2(0.0f));
     const glm::vec3 gap = remote.GetTransform()->Position() - local.GetTransform()->Position();
     EXPECT_GT(local.GetTransform()->Position().z, kFloorCentre.z + 1.0f) << "the walker moved";
     EXPECT_NEAR(glm::length(glm::vec2(gap.x, gap.z)), 2.0f * capsule.Radius(), 0.05f) << "and stopped at the other's capsule";

@@ -19,6 +19,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/physics/Collider.h"
 #include "tests/support/MovementWorld.h"
+#include "tests/support/TouchInput.h"
 
 using torvex::test::MovementWorld;
 
@@ -32,11 +33,11 @@ protected:
     // Horizontal speed over the next second of the joystick held forward.
     float WalkSpeed() {
         Hold({0, 1}, 0.5f);  // the smoothed input settles
-        GameSettings::moveDirection() = {0, 1};
+        torvex::test::HoldStick({0, 1});
         const glm::vec3 from = Feet();
         StepSeconds(1.0f);
         const glm::vec3 to = Feet();
-        GameSettings::moveDirection() = {0, 0};
+        torvex::test::HoldStick({0, 0});
         return glm::length(glm::vec2(to.x - from.x, to.z - from.z));
     }
     void Drop(float height) {
@@ -144,7 +145,7 @@ WORLD_TEST_F(Movement, DeadItSlowsToAStopAndKeepsItsCrouchForTheNextLife) {
     StartMoving({0, 0, 0});
     GameSettings::mobileCrouch() = true;
     StepFrames(1);
-    GameSettings::moveDirection() = {0, 1};
+    torvex::test::HoldStick({0, 1});
     StepSeconds(0.5f);
     Crosshair().ChangeCrossHairState(CrossHairStates::InAir);  // a mark the dead frames must leave alone
     LocalAvatar().SetPlayerKilled(true);
@@ -157,7 +158,7 @@ WORLD_TEST_F(Movement, DeadItSlowsToAStopAndKeepsItsCrouchForTheNextLife) {
     EXPECT_EQ(Mover().movementState, static_cast<uint8_t>(PlayerMovementState::Crouch));
     EXPECT_EQ(Crosshair().State(), CrossHairStates::InAir);
     // Respawned, the first grounded frame toggles the still-crouched character back up.
-    GameSettings::moveDirection() = {0, 0};
+    torvex::test::HoldStick({0, 0});
     LocalAvatar().SetPlayerKilled(false);
     StepFrames(1);
     EXPECT_FALSE(Mover().isCrouching);
@@ -191,13 +192,13 @@ WORLD_TEST_F(Movement, FallDamageFollowsTheFallHeight) {
 WORLD_TEST_F(Movement, ClimbsTheLadderOntoTheWall) {
     StartMoving({-20, 0, -2});
     bool climbed = false;
-    GameSettings::moveDirection() = {0, 1};
+    torvex::test::HoldStick({0, 1});
     for (int i = 0; i < 300 && Feet().y < 3.9f; ++i) {
         StepFrames(1);
         if (Mover().movementState == static_cast<uint8_t>(PlayerMovementState::OnLadder)) climbed = true;
     }
     StepSeconds(0.5f);
-    GameSettings::moveDirection() = {0, 0};
+    torvex::test::HoldStick({0, 0});
     StepSeconds(0.5f);
     EXPECT_TRUE(climbed);
     // On top of the 4-high wall, off the ladder and standing.
@@ -225,7 +226,7 @@ WORLD_TEST_F(Movement, AFallOffALadderIsMeasuredFromItsLastLadderFrame) {
 
 WORLD_TEST_F(Movement, ClimbsDownWhenLookingDown) {
     StartMoving({-20, 0, -1.2f});
-    GameSettings::moveDirection() = {0, 1};
+    torvex::test::HoldStick({0, 1});
     StepSeconds(0.3f);
     const float high = Feet().y;
     ASSERT_GT(high, 0.5f);
@@ -279,7 +280,7 @@ class BombButtons : public Movement {
 protected:
     void Enter(PlayerTeam team, bool planted, int32_t bombOwner) {
         StartMoving({0, 0, -24.5f}, team);
-        m_buttons = Scene().Room->GetGameObject()->AddComponent<DefuseUI>();
+        m_buttons = DefuseUI::Instance();
         engine::GameObject* bomb = engine::GameObject::Create("PlantedBomb");
         bomb->SetTag("C4");
         bomb->GetTransform()->SetPosition({0, 0.5f, -20});
@@ -319,7 +320,7 @@ WORLD_TEST_F(BombButtons, OnlyTheRightTeamAndStateShowAButton) {
         RestartWorld();
         Enter(c.team, c.planted, c.owner);
         Hold({0, 1}, 0.6f);
-        EXPECT_EQ(Shown(RoomUI::kPlantButton), std::nullopt);
+        EXPECT_EQ(Shown(RoomUI::kPlantButton), false) << "never shown";
         // A planted bomb shows defuse to Blue only.
         const bool defuse = c.team == PlayerTeam::BlueTeam && c.planted;
         EXPECT_EQ(Mover().DefuseButtonVisible(), defuse);

@@ -5,6 +5,7 @@
 
 #include "backend/BackendGameManager.h"
 #include "boot/MatchScene.h"
+#include "boot/SceneList.h"
 #include "boot/SettingsList.h"
 #include "combat/FPSMouseLook.h"
 #include "core/GameSettings.h"
@@ -12,6 +13,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/TouchInput.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ class Look : public torvex::test::WorldFixture {
 protected:
     void SetUpWorld() override {
         SettingsList::AddSettingsInitter();
+        SceneList::AddMatchServices();
         scene = MatchScene::Build("Harbor");
         scene.Bridge->GetGameObject()->SetActive(false);  // no room to shake hands with
         engine::GameObject* root = engine::GameObject::Create("Avatar");
@@ -35,9 +38,9 @@ protected:
     }
     // One frame with the look pad moved by (x, y).
     void LookBy(float x, float y) {
-        GameSettings::lookDirection() = {x, y};
+        torvex::test::MoveLookPad({x, y});
         StepFrames(1);
-        GameSettings::lookDirection() = {0, 0};
+        torvex::test::MoveLookPad({0, 0});
     }
     MatchSceneObjects scene;
     FPSMouseLook* yaw = nullptr;

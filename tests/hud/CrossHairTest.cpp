@@ -72,8 +72,9 @@ WORLD_TEST_F(MatchScreen, TheTrainingLevelKeepsItsControlsUnlessTheTutorialOverr
     Mode = GameModeTypes::TUTORIAL;
     StartMatch();
     RoomUI* screen = Scene().Screen;
+    screen->ActivateButtons(RoomUI::kMinimap, true, true);
     screen->ActivateButtons(RoomUI::kMinimap, false, false);
-    EXPECT_EQ(screen->IsButtonActive(RoomUI::kMinimap), std::nullopt);
+    EXPECT_EQ(screen->IsButtonActive(RoomUI::kMinimap), true);
     screen->ActivateButtons(RoomUI::kMinimap, false, true);
     EXPECT_EQ(screen->IsButtonActive(RoomUI::kMinimap), false);
 }

@@ -13,9 +13,17 @@
 #include "hud/RoomUI.h"
 #include "match/RoomController.h"
 #include "match/TeamSelectPanel.h"
+#include "match/PlayerStatManager.h"
+#include "match/PlayerStats.h"
+#include "platform/services/InProcessEngineAnalytics.h"
+#include "platform/services/InProcessHostedAnalytics.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Button.h"
+#include "services/AnalyticsManager.h"
 #include "tests/support/BusRecorder.h"
 #include "tests/support/LoadoutWorld.h"
+
+using platform::services::Services;
 
 namespace {
 
@@ -131,6 +139,12 @@ WORLD_TEST_F(MatchControls, ThePauseMenuJoinsTeamsAndClosesWithItsConfirmation) 
 
 class ConfirmedLeave : public MatchControls {
 protected:
+    using EngineValue = platform::services::EngineAnalyticsValue;
+    static std::vector<std::string> Keys(const platform::services::EngineAnalyticsData& data) {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : data) keys.push_back(key);
+        return keys;
+    }
     // Leaves a match of the mode through the pause menu; whether the player was settled as a quitter.
     void LeaveThroughThePauseMenu(GameModeTypes type) {
         Mode = type;
@@ -139,11 +153,29 @@ protected:
         local->SetElo(1);
         const int32_t before = local->Elo();
         GameSettings::CurrentDisconnectReason() = DisconnectReason::Normal;
+        PlayerStats& record = *PlayerStatManager::Instance()->LocalPlayerStats();
+        record.KillCount = 2;
+        record.DeathCount = 3;
+        record.Ping = 48;
         RoomUI* screen = Scene().Screen;
         screen->Click_PauseButton();
         screen->Click_PauseMenu_LeaveRoomButton();
         screen->LeaveRoomButtonClick();
         const bool bots = type == GameModeTypes::AI;
+        // The quit is measured first (a bot match's only after the tutorials, so not here).
+        const auto* quit = Services::LocalEngineAnalytics().FindLastEvent(ToString(type) + "_level_quit");
+        if (bots) {
+            EXPECT_EQ(quit, nullptr);
+        } else if (quit) {
+            EXPECT_EQ(quit->kind, platform::services::EngineAnalyticsKind::LevelQuit);
+            EXPECT_EQ(Keys(quit->data), (std::vector<std::string>{"kill", "kd_ratio", "time_remaining", "app_pause", "ping"}));
+            EXPECT_EQ(quit->data[0].second, EngineValue(int64_t{2}));
+            EXPECT_EQ(quit->data[1].second, EngineValue(static_cast<double>(2.0f / 3.0f)));
+            EXPECT_EQ(quit->data[3].second, EngineValue(int64_t{0}));
+            EXPECT_EQ(quit->data[4].second, EngineValue(int64_t{48}));
+        } else {
+            ADD_FAILURE() << "no quit measurement";
+        }
         EXPECT_EQ(GameSettings::CurrentDisconnectReason(), bots ? DisconnectReason::Normal : DisconnectReason::EarlyExit);
         EXPECT_EQ(local->Elo(), bots ? before : Settings<EloSettings>::Instance().CalculatePlayerNewElo(kLocalId, true));
         EXPECT_FALSE(screen->pauseMenuIsOpen);
@@ -155,3 +187,23 @@ protected:
 WORLD_TEST_F(ConfirmedLeave, ATeamMatchSettlesTheQuitter) { LeaveThroughThePauseMenu(GameModeTypes::TDM); }
 WORLD_TEST_F(ConfirmedLeave, AFreeForAllSettlesTheQuitter) { LeaveThroughThePauseMenu(GameModeTypes::FFA); }
 WORLD_TEST_F(ConfirmedLeave, ABotMatchLeavesEloAndReasonAlone) { LeaveThroughThePauseMenu(GameModeTypes::AI); }
+
+WORLD_TEST_F(ConfirmedLeave, PausingTheAppMeasuresTheQuitOnceAndResumingNothing) {
+    StartMatch();
+    Ruvelle::Analytics::AnalyticsManager::Instance()->SetHostedAnalyticsReady(true);
+    const auto count = [] {
+        int n = 0;
+        for (const auto& event : Services::LocalEngineAnalytics().Events()) n += event.name == "TDM_level_quit" ? 1 : 0;
+        return n;
+    };
+    World().SetApplicationPaused(true);
+    StepFrames(1);
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(Services::LocalEngineAnalytics().FindLastEvent("TDM_level_quit")->data[3].second, EngineValue(int64_t{1}));
+    const auto* hosted = Services::LocalHostedAnalytics().FindLastEvent("TDM_level_quit");
+    ASSERT_NE(hosted, nullptr) << "both sinks";
+    EXPECT_EQ(hosted->parameters.size(), 5u);
+    World().SetApplicationPaused(false);
+    StepFrames(1);
+    EXPECT_EQ(count(), 1);
+}

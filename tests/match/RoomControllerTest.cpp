@@ -21,6 +21,7 @@
 #include "network/GameNetworkManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Prefs.h"
+#include "platform/ui/Text.h"
 #include "platform/realtime/InProcessRoomClient.h"
 #include "platform/realtime/RoomServer.h"
 #include "tests/support/BusRecorder.h"
@@ -89,7 +90,7 @@ WORLD_TEST_F(RoomScene, JoiningATeamTellsEveryListenerAndKeepsTheTeam) {
     OpenMatch(GameModeTypes::TDM);
     EXPECT_EQ(Room->ourTeam, 1) << "Blue before any join";
     EXPECT_EQ(Room->currentRespawnTime, -1);
-    EXPECT_EQ(Screen->HPText(), "100");
+    EXPECT_EQ(Screen->HPText->GetText(), "100");
     torvex::test::BusRecorder<EventPlayerJoinTeam, std::pair<int32_t, PlayerTeam>> teams(
         [](const EventPlayerJoinTeam& m) { return std::pair{m.PlayerJoinTeamData().PlayerID(), m.PlayerJoinTeamData().TargetTeam()}; });
     Room->JoinedTeam(2);
@@ -121,15 +122,17 @@ WORLD_TEST_F(RoomScene, EachPhaseShowsItsControls) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::GameObject* fresh = engine::GameObject::Create("Screen");
-        RoomUI* screen = fresh->AddComponent<RoomUI>();
-        Room->ru = screen;
+        RoomUI* screen = Screen;
+        // Every listed control starts the other way; the others keep what they show.
+        for (const auto& [button, shown] : c.expected) screen->ActivateButtons(button, !shown, false);
+        std::map<int32_t, std::optional<bool>> before;
+        for (int32_t button = 0; button <= 13; ++button) before[button] = screen->IsButtonActive(button);
         Room->IsTutorialRoom = c.tutorialRoom;
         GameSettings::CurrentGameState() = c.state;
         Room->ActivateHUD();
         for (int32_t button = 0; button <= 13; ++button) {
             const auto it = c.expected.find(button);
-            EXPECT_EQ(screen->IsButtonActive(button), it == c.expected.end() ? std::nullopt : std::optional(it->second))
+            EXPECT_EQ(screen->IsButtonActive(button), it == c.expected.end() ? before[button] : std::optional(it->second))
                 << "button " << button;
         }
     }
@@ -143,14 +146,14 @@ WORLD_TEST_F(RoomScene, ASpawnSetsTheHUDUpAndCountsTheShieldDown) {
         Screen->UpdateText_RespawnTime(4);
         Screen->UpdateText_HP("12", RoomUI::kRed);
         Room->RoomSpawnOperations();
-        EXPECT_EQ(Screen->HPText(), "100");
+        EXPECT_EQ(Screen->HPText->GetText(), "100");
         EXPECT_EQ(Screen->HPColor(), RoomUI::kWhite);
         EXPECT_FALSE(Screen->RespawnTimeShown());
         EXPECT_TRUE(Screen->RoundTimeShown());
-        EXPECT_FALSE(Screen->ControlsDisabled);
-        EXPECT_EQ(Screen->HealthPanelShown, !tutorialRoom);
-        EXPECT_FALSE(Screen->CashPanelShown) << "team deathmatch buys nothing with money";
-        EXPECT_EQ(Screen->IsButtonActive(RoomUI::kBuyMenuButton), tutorialRoom ? std::nullopt : std::optional(true));
+        EXPECT_FALSE(Screen->isControllersDisabled);
+        EXPECT_EQ(Screen->HealthPanelShown(), !tutorialRoom);
+        EXPECT_FALSE(Screen->CashPanelShown()) << "team deathmatch buys nothing with money";
+        EXPECT_EQ(Screen->IsButtonActive(RoomUI::kBuyMenuButton), !tutorialRoom) << "authored hidden";
 
         std::vector<std::string> shown{Screen->ShieldTimerText()};
         for (int i = 0; i < 4 * 60; ++i) {

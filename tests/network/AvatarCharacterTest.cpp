@@ -50,6 +50,7 @@
 #include "tests/match/TeamDeathmatchRoom.h"
 #include "tests/support/BusRecorder.h"
 #include "tests/support/LoadoutWorld.h"
+#include "tests/support/TouchInput.h"
 
 namespace torvex::test {
 namespace {
@@ -169,12 +170,12 @@ TEST_F(AvatarCharacters, EveryAvatarWearsAPooledModelOfItsTeamAndATeamChangeTrad
     }
 
     // The local avatar hands the fire button to its adapter each frame.
-    room.match.Run(0, [](engine::World&) { GameSettings::FireButton() = true; });
+    room.match.Run(0, [](engine::World&) { torvex::test::HoldFireButton(true); });
     room.match.StepFrames(2);
     room.WithAvatar(0, 1, [](PlayerNetwork* a) {
         EXPECT_EQ(a->GetGameObject()->GetComponent<PlayerNetworkHandlerRealtime>()->InputState(),
                   static_cast<uint8_t>(PlayerInputState::Fire));
-        GameSettings::FireButton() = false;
+        torvex::test::HoldFireButton(false);
     });
 
     // Player 2 leaves Red for Blue: on every client his Red model goes back to the pool and he

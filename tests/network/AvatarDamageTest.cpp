@@ -21,6 +21,7 @@
 #include "network/NetworkPlayer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/Text.h"
 #include "platform/services/CameraShake.h"
 #include "tests/support/BusRecorder.h"
 #include "tests/support/CombatTargets.h"
@@ -140,7 +141,7 @@ WORLD_TEST_F(AvatarDamage, TheLocalPlayerSeesHisHealthWhoHurtHimAndHisDeath) {
     for (const Case& c : {Case{100, "80", RoomUI::kWhite}, Case{45, "25", RoomUI::kRed}}) {
         LocalAvatar().Stats()->Health = c.health;
         hit(2);
-        EXPECT_EQ(screen->HPText(), c.text);
+        EXPECT_EQ(screen->HPText->GetText(), c.text);
         EXPECT_EQ(screen->HPColor(), c.color);
         ASSERT_TRUE(screen->HitDetector->Current().has_value());
         EXPECT_EQ(screen->HitDetector->Current()->ShooterId, 2);
@@ -168,7 +169,7 @@ WORLD_TEST_F(AvatarDamage, TheLocalPlayerSeesHisHealthWhoHurtHimAndHisDeath) {
     EXPECT_FALSE(Loadout().IsAiming);
     EXPECT_FALSE(look->Enabled());
     EXPECT_FALSE(Crosshair().IsActive());
-    EXPECT_EQ(screen->HPText(), "0");
+    EXPECT_EQ(screen->HPText->GetText(), "0");
     EXPECT_EQ(screen->HPColor(), RoomUI::kRed);
 }
 

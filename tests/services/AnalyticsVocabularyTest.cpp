@@ -47,7 +47,8 @@ protected:
     void SetUpWorld() override {
         LoadoutWorld::SetUpWorld();
         local = engine::GameObject::Create("BackendLocalLayer")->AddComponent<BackendLocalLayer>();
-        analytics = engine::GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
+        // The loading scene's manager, which the match world holds as the app does.
+        analytics = AnalyticsManager::Instance();
         for (uint8_t id : {kRifle, kPistol, kKnife}) Levels[id];
         Defaults = std::make_shared<DefaultInventory>();
         Defaults->_melee = Definition(kKnife);

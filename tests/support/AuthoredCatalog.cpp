@@ -10,6 +10,7 @@
 #include "backend/OwnerProfile.h"
 #include "backend/PlayerBackendData.h"
 #include "backend/PlayerWeaponData.h"
+#include "boot/SceneList.h"
 #include "boot/SettingsList.h"
 #include "combat/WeaponData.h"
 #include "combat/WeaponsSettings.h"
@@ -56,6 +57,7 @@ std::shared_ptr<PlayerBackendData> OwningCatalogRecord(int32_t playerId, const s
 
 MatchSceneObjects BuildCatalogMatch(int32_t localId, int32_t remoteId) {
     SettingsList::AddSettingsInitter();
+    SceneList::AddMatchServices();
     auto* data = engine::GameObject::Create("BackendDataManager")->AddComponent<BackendDataManager>();
     data->SetSettings(std::make_shared<BackendDataSettings>());
     InstallAuthoredCatalog(*data);

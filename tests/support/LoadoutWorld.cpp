@@ -11,6 +11,7 @@
 #include "backend/CatalogWeaponData.h"
 #include "backend/OwnerProfile.h"
 #include "backend/PlayerWeaponData.h"
+#include "boot/SceneList.h"
 #include "boot/SettingsList.h"
 #include "combat/WeaponRosterLoader.h"
 #include "combat/WeaponsSettings.h"
@@ -34,6 +35,7 @@ using PlayerService::Data::PlayerWeaponData;
 void LoadoutWorld::SetUpWorld() {
     // The authored settings, as the loading scene leaves them, with this roster for the authored one.
     SettingsList::AddSettingsInitter();
+    SceneList::AddMatchServices();
     Settings<WeaponsSettings>::DestroyInstance();
     Settings<WeaponsSettings>::Init(std::make_shared<WeaponsSettings>(), true);
     // Each weapon reads its own tuning file, so a test may rewrite one weapon's curves.

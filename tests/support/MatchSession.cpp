@@ -19,12 +19,14 @@
 #include "backend/BackendGameManager.h"
 #include "combat/DamageManager.h"
 #include "boot/MatchScene.h"
+#include "boot/SceneList.h"
 #include "boot/SettingsList.h"
 #include "core/SettingsInitter.h"
 #include "match/GameModeBase.h"
 #include "match/GameModeSettings.h"
 #include "network/GameNetworkManager.h"
 #include "network/NetworkLobbySettings.h"
+#include "services/QualityManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
@@ -170,6 +172,7 @@ void MatchSession::BuildScene(int client) {
         room.SetMessageQueueRunning(false);
         // The authored settings, as the loading scene leaves them, with the test's lobby and mode.
         if (!SettingsInitter::TryInstance()) SettingsList::AddSettingsInitter();
+        if (!QualityManager::TryInstance()) SceneList::AddMatchServices();
         auto lobby = std::make_shared<NetworkLobbySettings>();
         lobby->Data.SetDelayAfterMapOpened(m_options.delayAfterMapOpened);
         lobby->IsLobbyPlayer = IsLobbyPlayer(client);

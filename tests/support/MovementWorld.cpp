@@ -1,4 +1,5 @@
 #include "tests/support/MovementWorld.h"
+#include "tests/support/TouchInput.h"
 
 #include <nlohmann/json.hpp>
 
@@ -96,9 +97,9 @@ void MovementWorld::StartMoving(glm::vec3 feet, PlayerTeam team, bool withWeapon
 }
 
 void MovementWorld::Hold(glm::vec2 direction, float seconds) {
-    GameSettings::moveDirection() = direction;
+    HoldStick(direction);
     StepSeconds(seconds);
-    GameSettings::moveDirection() = glm::vec2(0.0f);
+    HoldStick(glm::vec2(0.0f));
 }
 
 }  // namespace torvex::test

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
+#include "platform/ui/AxisButton.h"
 #include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/LookArea.h"
 #include "platform/ui/PointerEventData.h"
@@ -62,18 +64,39 @@ WORLD_TEST(TouchControls, VirtualInputIsPerWorldBoundedAndRefusesBadValues) {
     EXPECT_FALSE(ui::VirtualInput::GetButton("Jump"));
 }
 
-WORLD_TEST(TouchControls, TheLookAreaScalesDragsToTheReferenceScreenAndHandsThemOutOnce) {
+WORLD_TEST(TouchControls, TheLookAreaPutsTheFramesDragOnTheLookAxesUnscaledForOneFrame) {
     World().GetDevice().screenWidth = 960;
     World().GetDevice().screenHeight = 540;
     auto* area = engine::GameObject::Create("Look")->AddComponent<ui::LookArea>();
+    StepFrames(1);
     area->OnBeginDrag(At(100, 100));
     area->OnDrag(At(110, 100, 0, {10, -4}));
     area->OnDrag(At(115, 100, 0, {5, 0}));
     area->OnDrag(At(0, 0, 1, {500, 500}));  // another finger
-    EXPECT_EQ(area->TakeDelta(), glm::vec2(30, -8));
-    EXPECT_EQ(area->TakeDelta(), glm::vec2(0, 0));
+    // Screen pixels, and not bounded like a stick's axis: scaling is the reader's.
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Mouse X"), 15.0f);
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Mouse Y"), -4.0f);
+    StepFrames(1);
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Mouse X"), 0.0f) << "a frame without a drag turns nothing";
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Mouse Y"), 0.0f);
+    area->OnDrag(At(120, 100, 0, {std::numeric_limits<float>::infinity(), 1}));
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Mouse Y"), 0.0f) << "a movement that is not finite is dropped";
     area->OnEndDrag(At(115, 100));
     EXPECT_FALSE(area->Dragging());
+}
+
+WORLD_TEST(TouchControls, AnAxisButtonHoldsItsAxisWhileTouchedAndLetsGoWhenHidden) {
+    engine::GameObject* object = engine::GameObject::Create("Fire");
+    auto* button = object->AddComponent<ui::AxisButton>();
+    button->OnPointerDown(At(10, 10, 3));
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Fire1"), 1.0f);
+    button->OnPointerUp(At(10, 10, 4));  // another finger
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Fire1"), 1.0f);
+    button->OnPointerUp(At(10, 10, 3));
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Fire1"), 0.0f);
+    button->OnPointerDown(At(10, 10, 3));
+    object->SetActive(false);
+    EXPECT_EQ(ui::VirtualInput::GetAxis("Fire1"), 0.0f) << "a hidden button holds nothing";
 }
 
 }  // namespace
