@@ -72,6 +72,8 @@ public:
     bool WaitForWrites();
     // Files whose newest content is not known to be on disk yet.
     size_t PendingWrites() const { return m_pending.size(); }
+    // Whether the file's newest content is not known to be on disk yet (on its way, or failed).
+    bool IsWritePending(std::string_view name) const { return FindPending(name) != nullptr; }
     // Why the newest write of the file failed on the writer, as logged; nullptr while it has not
     // failed. Reads still see its content, and the next change of the file tries again.
     const std::string* WriteFailure(std::string_view name) const;
