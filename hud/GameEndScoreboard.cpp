@@ -4,3 +4,8 @@ void GameEndScoreboard::ShowGameEndScoreboard(int32_t ownScore, int32_t otherSco
     m_shown = Shown{ownScore, otherScore, isPlayerWon};
     ++m_showCount;
 }
+
+void GameEndScoreboard::ShowGameEndScoreboardFFA(bool isPlayerWon) {
+    m_shownFFA = isPlayerWon;
+    ++m_showFFACount;
+}

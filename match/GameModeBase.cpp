@@ -20,6 +20,7 @@
 #include "match/PlayerStatManager.h"
 #include "match/RoomController.h"
 #include "match/modes/BasicGameMode.h"
+#include "match/modes/FFAGameMode.h"
 #include "match/modes/TeamDeathmatchGameMode.h"
 #include "network/GameNetworkManager.h"
 #include "platform/engine/Assets.h"
@@ -41,6 +42,7 @@ GameModeBase::~GameModeBase() {
 std::shared_ptr<GameModeBase> GameModeBase::Create(GameModeTypes type) {
     std::shared_ptr<GameModeBase> mode = std::make_shared<BasicGameMode>();
     if (type == GameModeTypes::TDM || type == GameModeTypes::NULL_ || type == GameModeTypes::Tournament || type == GameModeTypes::LAN) mode = std::make_shared<TeamDeathmatchGameMode>();
+    if (type == GameModeTypes::FFA) mode = std::make_shared<FFAGameMode>();
     mode->_type = type;
     return mode;
 }

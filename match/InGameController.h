@@ -34,7 +34,7 @@ public:
 
     // The authored mode assets, set with the scene before the component wakes; a missing one is
     // taken from the mode catalogue. TDM and the types without an asset of their own (NULL,
-    // Tournament, LAN) play BasicGameMode.
+    // Tournament, LAN) play BasicGameMode; FFA plays FFAGameMode (an FFAGameMode asset).
     std::shared_ptr<GameModeBase> BasicGameMode;
     std::shared_ptr<GameModeBase> FFAGameMode;
     std::shared_ptr<GameModeBase> DefuseGameMode;

@@ -251,9 +251,11 @@ void AnalyticsManager::ReportBatchSendFailure(const std::string& message) {
 }
 
 void AnalyticsManager::CheckWriteFailure() {
-    const std::string* failure = engine::DataFiles::Current()->WriteFailure(kBatchFileName);
+    const engine::DataFiles& files = *engine::DataFiles::Current();
+    const std::string* failure = files.WriteFailure(kBatchFileName);
     if (failure == nullptr) {
-        m_lastWriteFailure.clear();
+        // A retry still on its way is no success: the same failure again is not news.
+        if (!files.IsWritePending(kBatchFileName)) m_lastWriteFailure.clear();
         return;
     }
     if (*failure == m_lastWriteFailure) return;

@@ -92,20 +92,43 @@ bool DataFiles::Exists(std::string_view name) const {
     return std::filesystem::is_regular_file(m_root / std::string(name), ec);
 }
 
+DataFiles::Lines::Lines(std::string line, std::shared_ptr<const Lines> before)
+    : text(std::move(line)), older(std::move(before)), bytes(text.size() + (older ? older->bytes : 0)) {}
+
+DataFiles::Lines::~Lines() {
+    std::shared_ptr<const Lines> next = std::move(older);
+    // Only a node nobody else holds goes here; a shared one is left to its other holder.
+    while (next && next.use_count() == 1) next = std::move(next->older);
+}
+
+std::string DataFiles::Joined(const std::string& content, const Lines* lines) {
+    std::vector<const Lines*> order;
+    for (const Lines* node = lines; node; node = node->older.get()) order.push_back(node);
+    std::string text;
+    text.reserve(content.size() + (lines ? lines->bytes : 0));
+    text += content;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) text += (*it)->text;
+    return text;
+}
+
 bool DataFiles::AppendLine(std::string_view name, std::string_view line) {
     if (!CheckName(name)) return false;
     ApplyWriteResults();
     std::string record;
     if (const Pending* pending = FindPending(name)) {
-        // The file's newest content is still on its way: the line joins it.
-        if (pending->content) record = *pending->content;
+        // The file's newest content is still on its way: the line joins it, sharing what waits
+        // before it rather than copying it.
+        record.reserve(line.size() + 1);
         record.append(line);
         record += '\n';
-        auto content = std::make_shared<const std::string>(std::move(record));
+        const bool removed = !pending->content && !pending->lines;
+        std::shared_ptr<const std::string> content =
+            pending->content ? pending->content : std::make_shared<const std::string>();
+        auto lines = std::make_shared<const Lines>(std::move(record), removed ? nullptr : pending->lines);
         if (pending->appended) {
-            ReplaceTail(name, pending->base, std::move(content));
+            ReplaceTail(name, pending->base, std::move(content), std::move(lines));
         } else {
-            Replace(name, std::move(content));
+            Replace(name, std::move(content), std::move(lines));
         }
         return true;
     }
@@ -162,15 +185,20 @@ bool AppendTail(const std::filesystem::path& path, uint64_t base, const std::str
 
 }  // namespace
 
-void DataFiles::ReplaceTail(std::string_view name, uint64_t base, std::shared_ptr<const std::string> tail) {
+void DataFiles::ReplaceTail(std::string_view name, uint64_t base, std::shared_ptr<const std::string> tail,
+                            std::shared_ptr<const Lines> lines) {
     ApplyWriteResults();
     auto it = m_pending.find(name);
     if (it == m_pending.end()) it = m_pending.emplace(std::string(name), Pending{}).first;
-    it->second = Pending{.content = tail, .version = ++m_version, .failed = false, .failure = {}, .appended = true, .base = base};
+    it->second = Pending{.content = tail, .lines = lines, .version = ++m_version, .failed = false, .failure = {},
+                         .appended = true, .base = base};
     const std::filesystem::path path = m_root / std::string(name);
-    Writer().Hand(it->first, it->second.version, [path, base, tail = std::move(tail)](std::string* error) {
-        return AppendTail(path, base, *tail, error);
-    });
+    Writer().Hand(it->first, it->second.version,
+                  [path, base, tail = std::move(tail), lines = std::move(lines)](std::string* error) {
+                      // The text is put together here, on the writer.
+                      if (!lines) return AppendTail(path, base, *tail, error);
+                      return AppendTail(path, base, Joined(*tail, lines.get()), error);
+                  });
 }
 
 const std::string* DataFiles::WriteFailure(std::string_view name) const {
@@ -183,11 +211,11 @@ std::optional<std::string> DataFiles::ReadAll(std::string_view name) const {
     const auto path = m_root / std::string(name);
     if (const Pending* pending = FindPending(name)) {
         if (!pending->content) return std::nullopt;
-        if (!pending->appended) return *pending->content;
+        if (!pending->appended) return Joined(*pending->content, pending->lines.get());
         // What was on disk before the lines on their way, then those lines.
         std::string text = ReadFile(path).value_or(std::string());
         if (text.size() > pending->base) text.resize(static_cast<size_t>(pending->base));
-        text += *pending->content;
+        text += Joined(*pending->content, pending->lines.get());
         return text;
     }
     std::error_code ec;
@@ -243,14 +271,20 @@ bool DataFiles::Delete(std::string_view name) {
     return true;
 }
 
-void DataFiles::Replace(std::string_view name, std::shared_ptr<const std::string> content) {
+void DataFiles::Replace(std::string_view name, std::shared_ptr<const std::string> content,
+                        std::shared_ptr<const Lines> lines) {
     ApplyWriteResults();
     auto it = m_pending.find(name);
     if (it == m_pending.end()) it = m_pending.emplace(std::string(name), Pending{}).first;
-    it->second = Pending{.content = content, .version = ++m_version, .failed = false, .failure = {}, .appended = false, .base = 0};
+    it->second = Pending{.content = content, .lines = lines, .version = ++m_version, .failed = false, .failure = {},
+                         .appended = false, .base = 0};
     const std::filesystem::path path = m_root / std::string(name);
     FileWriterThread::Job job;
-    if (content) {
+    if (content && lines) {
+        job = [writeFile = m_writeFile, path, content = std::move(content), lines = std::move(lines)](std::string* error) {
+            return writeFile(path, Joined(*content, lines.get()), error);
+        };
+    } else if (content) {
         job = [writeFile = m_writeFile, path, content = std::move(content)](std::string* error) {
             return writeFile(path, *content, error);
         };

@@ -72,6 +72,8 @@ public:
     bool WaitForWrites();
     // Files whose newest content is not known to be on disk yet.
     size_t PendingWrites() const { return m_pending.size(); }
+    // Whether the file's newest content is not known to be on disk yet (on its way, or failed).
+    bool IsWritePending(std::string_view name) const { return FindPending(name) != nullptr; }
     // Why the newest write of the file failed on the writer, as logged; nullptr while it has not
     // failed. Reads still see its content, and the next change of the file tries again.
     const std::string* WriteFailure(std::string_view name) const;
@@ -85,9 +87,23 @@ public:
     static DataFiles* Current();
 
 private:
+    // Lines appended while a content is on its way, newest first; each node shares the older
+    // ones, so an append costs its own line only, whatever waits before it.
+    struct Lines {
+        std::string text;  // the line and its "\n"
+        mutable std::shared_ptr<const Lines> older;
+        size_t bytes = 0;  // of this line and every older one
+        Lines(std::string line, std::shared_ptr<const Lines> before);
+        // Unlinks the older nodes one by one: a long chain must not recurse.
+        ~Lines();
+    };
+    // `content` followed by the lines, as one text.
+    static std::string Joined(const std::string& content, const Lines* lines);
+
     // The newest content of a file handed to the writer and not known to be on disk.
     struct Pending {
-        std::shared_ptr<const std::string> content;  // null: the file is to be removed
+        std::shared_ptr<const std::string> content;  // null (and no lines): the file is to be removed
+        std::shared_ptr<const Lines> lines;           // go after `content`
         uint64_t version = 0;
         bool failed = false;  // its write failed; the next change tries again
         std::string failure;  // why, when failed
@@ -99,10 +115,12 @@ private:
     // Logs and returns false for an invalid name.
     static bool CheckName(std::string_view name);
     const Pending* FindPending(std::string_view name) const;
-    // Makes `content` the file's newest content and hands it to the writer.
-    void Replace(std::string_view name, std::shared_ptr<const std::string> content);
-    // Makes `tail` the lines to go after the first `base` bytes on disk and hands them to the writer.
-    void ReplaceTail(std::string_view name, uint64_t base, std::shared_ptr<const std::string> tail);
+    // Makes `content` (then `lines`) the file's newest content and hands it to the writer.
+    void Replace(std::string_view name, std::shared_ptr<const std::string> content,
+                 std::shared_ptr<const Lines> lines = nullptr);
+    // Makes `tail` (then `lines`) what goes after the first `base` bytes on disk and hands it to the writer.
+    void ReplaceTail(std::string_view name, uint64_t base, std::shared_ptr<const std::string> tail,
+                     std::shared_ptr<const Lines> lines = nullptr);
     FileWriterThread& Writer();
     void ApplyWriteResults();
 

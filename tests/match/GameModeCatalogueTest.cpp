@@ -14,6 +14,7 @@
 #include "match/GameModeSettings.h"
 #include "match/MapSettings.h"
 #include "match/maps/MapLoader.h"
+#include "match/modes/FFAGameMode.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Prefs.h"
 #include "tests/support/MatchWorld.h"
@@ -47,6 +48,12 @@ WORLD_TEST_F(GameModeCatalogue, TheAuthoredModesReadWithTheirStartStatesAndMaps)
     using T = GameModeTypes;
     EXPECT_EQ(Types(catalogue.AllGameModeDetails()), (std::vector{T::TDM, T::FFA, T::DEFUSE, T::AI, T::TUTORIAL}));
     EXPECT_EQ(Types(catalogue.AvaibleGameModeDetails()), (std::vector{T::TDM, T::FFA, T::DEFUSE}));
+    // Free-for-all plays its own class, which counts its plays apart from team deathmatch.
+    const std::shared_ptr<GameModeBase> ffa = catalogue.GetGameMode(T::FFA);
+    ASSERT_NE(dynamic_cast<FFAGameMode*>(ffa.get()), nullptr);
+    ffa->SetGameModeCount(4);
+    EXPECT_EQ(engine::Prefs::GetInt("FFA_GameModeCount", 0), 4);
+    EXPECT_EQ(catalogue.GetGameMode(T::TDM)->GameModeCount(), 0);
 
     struct Expected {
         GameModeTypes type;

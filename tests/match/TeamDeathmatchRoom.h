@@ -1,7 +1,7 @@
 #pragma once
 // Clients of one team deathmatch room on the Harbor map, each with the match scene the app builds
-// (MatchScene) running team deathmatch with the test's round time, and a rifle for every player
-// that kills with one torso hit.
+// (MatchScene) running team deathmatch (or the options' mode) with the test's round time, and a
+// rifle for every player that kills with one torso hit.
 //
 //   TdmRoom room(3, {.roundDuration = 6.0f});
 //   room.OpenInTurn();                        // each client enters, its panel joins a team
@@ -82,6 +82,9 @@ struct TdmOptions {
     bool teamPanel = true;  // without it the test joins the teams
     uint8_t maxPlayers = 4;
     bool logIn = false;     // see MatchSessionOptions::logIn
+    GameModeTypes mode = GameModeTypes::TDM;  // the mode type the room plays, with its class
+    // The display names the members publish, by client; none: "Player<n>".
+    std::vector<std::string> names = {};
 };
 
 // The rifle (id 1) in the world's roster and in the catalog of its data manager: one torso hit kills.
@@ -257,7 +260,7 @@ private:
     // Team deathmatch from RoundStart with the test's round time.
     static MatchSessionOptions SessionOptions(const TdmOptions& options,
                                               std::function<void(int, engine::World&)> beforeScene) {
-        std::shared_ptr<GameModeBase> asset = GameModeBase::Create(GameModeTypes::TDM);
+        std::shared_ptr<GameModeBase> asset = GameModeBase::Create(options.mode);
         asset->_damageManager = std::make_shared<DamageManager>();
         asset->_damageManager->IlvulTime = 1;
         asset->_gameStartState = GameStates::RoundStart;
@@ -266,7 +269,7 @@ private:
         asset->_buyButtonTime = 1;
         MatchSessionOptions session;
         session.delayAfterMapOpened = 0.5f;
-        session.mode = GameModeTypes::TDM;
+        session.mode = options.mode;
         session.maxPlayers = options.maxPlayers;
         session.networkTimeFollowsFrames = true;
         session.modeAsset = asset;
@@ -283,7 +286,9 @@ private:
         for (int k = 0; k < match.ClientCount(); ++k) {
             const std::string backendId = match.PlayerId(k);
             auto record = std::make_shared<PlayerService::Data::PlayerBackendData>(backendId);
-            record->InitializePlayerInfo(backendId, "", "", "Player" + std::to_string(k + 1), "", 3, 0, 0, 0, 0, 1200, false);
+            const std::string name = k < static_cast<int>(m_options.names.size()) ? m_options.names[static_cast<size_t>(k)]
+                                                                                   : "Player" + std::to_string(k + 1);
+            record->InitializePlayerInfo(backendId, "", "", name, "", 3, 0, 0, 0, 0, 1200, false);
             data->BackendDataList()[backendId] = std::move(record);
         }
         for (int32_t id = 1; id <= match.ClientCount(); ++id) {

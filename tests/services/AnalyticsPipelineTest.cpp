@@ -278,3 +278,66 @@ WORLD_TEST_F(AnalyticsPipeline, AFlushReadsAtMostAThousandLinesOfAnOlderFile) {
     EXPECT_EQ(Logs().CountContaining("held more than a flush reads; 5 lines dropped"), 1);
     EXPECT_TRUE(DiskLines().empty());
 }
+
+// A write of the batch file that fails on the writer keeps its lines readable, is reported once per
+// reason in a later frame (retries of the same failure included), and the next write that works
+// takes every waiting line to disk.
+WORLD_TEST_F(AnalyticsPipeline, AFailedWriteKeepsItsLinesReportsOnceAndLosesNothing) {
+    AnalyticsManager& manager = Boot();
+    manager.SetHostedAnalyticsReady(true);
+    manager.DeleteAnalytics();
+    engine::DataFiles& files = *engine::DataFiles::Current();
+    files.WaitForWrites();
+    const std::filesystem::path path = DataDir() / AnalyticsManager::kBatchFileName;
+    std::filesystem::remove(path);
+    // In the file's place a link into a folder that does not exist: no writer can open it.
+    std::filesystem::create_symlink(DataDir() / "missing-folder" / AnalyticsManager::kBatchFileName, path);
+    const auto reports = [] {
+        int count = 0;
+        for (const auto& event : Services::LocalHostedAnalytics().Events()) count += event.name == "failure_analytics_add" ? 1 : 0;
+        return count;
+    };
+    const auto queuedNames = [&] {
+        std::vector<std::string> names;
+        for (const std::string& line : files.ReadLines(AnalyticsManager::kBatchFileName).value_or(std::vector<std::string>{})) {
+            const std::string json = Utility::Base64Decode(line);
+            const size_t start = json.find(R"("Name":")") + 8;
+            names.push_back(json.substr(start, json.find('"', start) - start));
+        }
+        return names;
+    };
+
+    manager.TryToAddMeasurement(EngineOnly("first"));
+    manager.TryToAddMeasurement(EngineOnly("second"));
+    EXPECT_FALSE(files.WaitForWrites());
+    EXPECT_EQ(reports(), 0) << "the failure is reported in a frame, never inside the call";
+    StepFrames(2);
+    EXPECT_EQ(reports(), 1);
+    ASSERT_NE(Services::LocalHostedAnalytics().FindLastEvent("failure_analytics_add"), nullptr);
+    EXPECT_EQ(queuedNames(), (std::vector<std::string>{"first", "second"})) << "the lines stay readable";
+
+    // Each new line retries the write; frames that pass while the retry is on its way report nothing new.
+    for (const char* name : {"third", "fourth", "fifth"}) {
+        manager.TryToAddMeasurement(EngineOnly(name));
+        StepFrames(1);
+        files.WaitForWrites();
+        StepFrames(1);
+    }
+    EXPECT_EQ(reports(), 1) << "once per reason";
+    EXPECT_EQ(manager.BatchedEventsCount(), 5);
+    EXPECT_EQ(Logs().CountContaining("Data file not written"), 1);
+
+    // The link goes: the next line takes every waiting line to disk, in order.
+    std::filesystem::remove(path);
+    manager.TryToAddMeasurement(EngineOnly("sixth"));
+    const std::vector<std::string> disk = DiskLines();
+    ASSERT_EQ(disk.size(), 6u);
+    const char* names[] = {"first", "second", "third", "fourth", "fifth", "sixth"};
+    for (size_t i = 0; i < disk.size(); ++i) {
+        EXPECT_NE(disk[i].find(std::string(R"("Name":")") + names[i] + "\""), std::string::npos) << disk[i];
+    }
+    StepFrames(2);
+    EXPECT_EQ(reports(), 1);
+    manager.SendCollectedMeasurements();
+    for (const char* name : names) EXPECT_EQ(EngineCount(name), 1) << name;
+}

@@ -206,3 +206,20 @@ WORLD_TEST_F(AnalyticsVocabulary, ALevelUpThroughAMatchQueuesItsRewardsFirst) {
         EXPECT_EQ(NewLines(), row.queued) << row.experienceForALoss;
     }
 }
+
+// A local death leaves the loadout as it is, so the spawn after it reports what the player carries;
+// the empty primary slot the vocabulary table once showed came from its local-join row, which
+// makes the local record anew (this world's bridge is asleep, so without a backend record).
+WORLD_TEST_F(AnalyticsVocabulary, ASpawnAfterLocalDeathsReportsTheCarriedLoadout) {
+    Loadout().ResetInventory(Defaults.get());
+    const int64_t rifle = Carried(SlotTypes::Primary);
+    const std::string spawned = "TDM_player_spawned level_name=" + map + " level=7 primary_weapon=1 secondary_weapon=-1";
+    for (int death = 0; death < 2; ++death) {
+        EventManager::Send(EventPlayerKilled::Create(Kill(7, kLocalId, rifle, kPistol, 3)));
+        NewLines();
+        StepFrames(2);
+        EventManager::Send(EventPlayerSpawn::Create(PlayerSpawnData(kLocalId)));
+        EXPECT_EQ(NewLines(), std::vector<std::string>{spawned}) << death;
+        StepFrames(2);
+    }
+}

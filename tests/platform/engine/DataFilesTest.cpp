@@ -347,6 +347,29 @@ TEST(FileUtil, WriteThenRead) {
     EXPECT_EQ(engine::ReadFile(dir.Path()), std::nullopt);
 }
 
+// Lines appended while the writer is stuck share what waits before them: a long run of them reads
+// whole, reaches the disk in order and goes away without trouble.
+TEST(DataFiles, ManyLinesAppendedWhileTheWriterIsStuckAllReachTheDiskInOrder) {
+    TempFolder dir;
+    HeldDisk disk;
+    DataFiles files(dir.Path(), {}, disk.Write());
+    ASSERT_TRUE(files.WriteAll("batch", "head\n"));
+    ASSERT_TRUE(disk.AwaitWrites(1));
+    constexpr int kLines = 50000;
+    std::string expected = "head\n";
+    for (int i = 0; i < kLines; ++i) {
+        ASSERT_TRUE(files.AppendLine("batch", std::to_string(i)));
+        expected += std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(files.ReadAll("batch"), std::optional<std::string>(expected));
+    disk.Open();
+    ASSERT_TRUE(files.WaitForWrites());
+    EXPECT_EQ(ReadBytes(dir.Path() / "batch"), expected);
+    ASSERT_TRUE(files.AppendLine("batch", "tail"));
+    ASSERT_TRUE(files.WaitForWrites());
+    EXPECT_EQ(ReadBytes(dir.Path() / "batch"), expected + "tail\n");
+}
+
 // Appended lines go to the disk through the writer; until then reads see them after what the file held.
 TEST(DataFiles, AppendedLinesJoinTheFileOnTheWriter) {
     TempFolder dir;
