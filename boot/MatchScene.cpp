@@ -32,6 +32,7 @@
 #include "hud/HitDetector.h"
 #include "hud/MinimapManager.h"
 #include "hud/PickupPanel.h"
+#include "hud/WeaponSwipe.h"
 #include "hud/RoomUI.h"
 #include "hud/RoundScorePanel.h"
 #include "hud/Scoreboard.h"
@@ -455,6 +456,7 @@ void BuildTexts(RoomUI& screen, engine::GameObject* hud, const ScreenValues& val
     screen.killSayTextColor = values.killSayTextColor;
     PickupTemplates::ComposePanel(*hud, screen);
     screen.HitDetector = Node("HitDetector", hud)->AddComponent<HitDetector>();
+    Node("WeaponSwipe", hud)->AddComponent<WeaponSwipe>();
 }
 
 void BuildPauseMenu(RoomUI& screen, engine::GameObject* hud) {
