@@ -9,6 +9,7 @@
 #include "core/EventManager.h"
 #include "core/events/EventNewPlayerDataUpdate.h"
 #include "match/DroppedWeapon.h"
+#include "hud/PickupPanel.h"
 #include "match/PickupDropManager.h"
 #include "tests/match/TeamDeathmatchRoom.h"
 
@@ -129,4 +130,51 @@ TEST(DroppedWeapons, TheMasterRemovesALyingWeaponAfterItsTimeAndAWeaponWithoutAm
         EventManager::Send(EventNewPlayerDataUpdate::Create());
     });
     EXPECT_EQ(Lying(room, 1).size(), 1u);
+}
+
+TEST(DroppedWeapons, TheBombGoesToARedPlayerOnContactAndABluePlayerGetsNothing) {
+    TdmRoom room(3, {.roundDuration = 60.0f});
+    room.OpenInTurn();
+    ASSERT_TRUE(room.match.StepUntil([&] { return room.AliveEverywhere({1, 2, 3}); }, 600));
+    const PlayerTeam team1 = room.TeamOf(0, 1);
+    const PlayerTeam team2 = room.TeamOf(0, 2);
+    ASSERT_NE(team1, team2);
+    const int32_t red = team1 == PlayerTeam::RedTeam ? 1 : 2;
+    const int32_t blue = red == 1 ? 2 : 1;
+    // Player 3's bomb falls at the feet of each in turn, on every client; the bomb never decays.
+    int64_t bomb = 0;
+    const auto dropAt = [&](int32_t player) {
+        for (int c = 0; c < 3; ++c) {
+            room.match.Run(c, [&](engine::World&) {
+                // The bomb in the catalog, as the authored one has it.
+                auto& catalog = PlayerService::Data::BackendDataManager::Instance()->WeaponCatalogItems();
+                if (!catalog.contains(GameNetworkManager::kBombWeaponId)) {
+                    PlayerService::Data::CustomDataTable table{{"Total_Level_Count", "1"}, {"Price", "0"}};
+                    for (const char* field : {"SC", "HC", "R_PlayerLevel"}) table[std::string("L1_") + field] = "0";
+                    catalog[GameNetworkManager::kBombWeaponId] = std::make_shared<PlayerService::Data::CatalogWeaponData>(
+                        "Bomb", WeaponsSettings::Instance().GetWeapon(GameNetworkManager::kBombWeaponId),
+                        std::vector<std::string>{}, table);
+                }
+                auto owner = std::make_shared<PlayerService::Data::OwnerProfile>("Player3", room.match.PlayerId(2), 3);
+                auto weapon = PlayerService::Data::PlayerWeaponData::Create(GameNetworkManager::kBombWeaponId, 40, 3, 1, 0, owner);
+                bomb = weapon->UniqueId();
+                PickupDropManager::Instance()->DropWeapon(
+                    weapon, GameNetworkManager::Instance().AllTransformList.at(player)->Position());
+            });
+        }
+    };
+    dropAt(blue);
+    room.match.StepSeconds(7.0f);
+    EXPECT_TRUE(LyingEverywhere(room, 1));
+    room.match.Run(blue - 1, [](engine::World&) {
+        EXPECT_FALSE(RoomController::Instance()->ru->_pickupPanel->Shown());
+    });
+    // At the Red player's feet: his client takes it at once.
+    room.match.Run(0, [&](engine::World&) { PickupDropManager::Instance()->RemoveAllItems(); });
+    room.match.Run(1, [&](engine::World&) { PickupDropManager::Instance()->RemoveAllItems(); });
+    room.match.Run(2, [&](engine::World&) { PickupDropManager::Instance()->RemoveAllItems(); });
+    dropAt(red);
+    ASSERT_TRUE(room.match.StepUntil([&] { return LyingEverywhere(room, 0); }, 60));
+    room.match.StepFrames(5);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(Carried(room, c, red, SlotTypes::Special), bomb) << c;
 }
