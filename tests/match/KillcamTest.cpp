@@ -5,7 +5,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "match/KillcamFollowCamera.h"
+#include "core/EventManager.h"
+#include "match/EventPlayerKilled.h"
+#include "match/GameModeSettings.h"
 #include "match/KillcamManager.h"
+#include "match/RoomController.h"
 #include "match/modes/BasicGameMode.h"
 #include "match/PlayerStatManager.h"
 #include "match/PlayerStats.h"
@@ -92,10 +96,12 @@ namespace {
 // The match scene with records of players 1 (local, Blue), 2 (Red), 3 (Blue) and 4 (Red).
 class Spectating : public torvex::test::MatchWorld {
 protected:
-    void Build(bool everybody) {
+    void Build(bool everybody, bool watchAfter = false) {
         auto mode = std::make_shared<BasicGameMode>();
         mode->_killCamSettings = std::make_shared<KillCamManagerSettings>();
         mode->_killCamSettings->CanWatchEverybody = everybody;
+        mode->_killCamSettings->WatchAfterSnapShoot = watchAfter;
+        mode->_waitBeforeRespawn = 2;
         scene = BuildMatch({.Mode = mode});
         torvex::test::HoldBackendBridge(scene);
         torvex::test::RemoveTeamPanel(scene);
@@ -110,6 +116,13 @@ protected:
     }
 
     KillcamManager& Killcam() { return *scene.Killcam; }
+
+    static void Kill(int32_t killer, int32_t victim) {
+        EventManager::Send(EventPlayerKilled::Create(
+            PlayerKilldData(killer, PlayerTeam::RedTeam, victim, PlayerTeam::BlueTeam, 0, 1, 2)));
+    }
+    bool CardShown() { return Killcam()._parent->ActiveSelf(); }
+    bool ControlsShown() { return Killcam()._controlPanel->ActiveSelf(); }
 
     std::vector<int32_t> Walk(int32_t step, int times) {
         std::vector<int32_t> seen;
@@ -173,4 +186,46 @@ TEST(KillcamCard, AKilledPlayerSeesHisKillerAndHowTheirDuelStands) {
     });
     // The others' cards stay closed.
     room.match.Run(2, [](engine::World&) { EXPECT_FALSE(KillcamManager::Instance()->_parent->ActiveSelf()); });
+}
+
+WORLD_TEST_F(Spectating, ASuicideGoesStraightToSpectatingAndAnUnknownKillerToTheWelcomeView) {
+    Build(true);
+    Kill(1, 1);
+    EXPECT_FALSE(CardShown());
+    EXPECT_TRUE(ControlsShown());
+    EXPECT_NE(Killcam().CurrentPlayerId(), -1);
+
+    // Player 2 has no avatar here: no card, the camera at the welcome view.
+    engine::Transform* welcome = engine::GameObject::Create("Welcome")->GetTransform();
+    welcome->SetPosition(glm::vec3(7.0f, 8.0f, 9.0f));
+    scene.Room->WelcomeCameraTransform = welcome;
+    Kill(2, 1);
+    EXPECT_FALSE(CardShown());
+    EXPECT_FALSE(ControlsShown());
+    const KillcamFollowCamera& camera = *Killcam()._killCamFollowCamera;
+    EXPECT_EQ(camera.Target(), nullptr);
+    EXPECT_EQ(camera.GetTransform()->Position(), welcome->Position());
+}
+
+WORLD_TEST_F(Spectating, WithWatchAfterTheCardClosesAfterTheRespawnWaitAndSpectatingStarts) {
+    Build(true, true);
+    GameNetworkManager::Instance().AllTransformList[2] = engine::GameObject::Create("Killer")->GetTransform();
+    Kill(2, 1);
+    EXPECT_TRUE(CardShown());
+    EXPECT_EQ(Killcam().CurrentPlayerId(), 2);
+    StepSeconds(1.9f);
+    EXPECT_TRUE(CardShown());
+    StepSeconds(0.2f);
+    EXPECT_FALSE(CardShown());
+    EXPECT_TRUE(ControlsShown());
+    EXPECT_EQ(Killcam().CurrentPlayerId(), 3);  // the next after the killer
+}
+
+WORLD_TEST_F(Spectating, InFreeForAllTheKillersBackgroundsAreRed) {
+    Build(true);
+    Settings<GameModeSettings>::Instance()._selectedGameMode = GameModeTypes::FFA;
+    GameNetworkManager::Instance().AllTransformList[3] = engine::GameObject::Create("Killer")->GetTransform();
+    Kill(3, 1);  // player 3 is on Blue
+    ASSERT_TRUE(CardShown());
+    for (const auto& image : Killcam()._enemyTeamBackgrounds) EXPECT_EQ(image->Color(), Killcam()._redTeamColor);
 }
