@@ -132,7 +132,7 @@ TEST(DroppedWeapons, TheMasterRemovesALyingWeaponAfterItsTimeAndAWeaponWithoutAm
     EXPECT_EQ(Lying(room, 1).size(), 1u);
 }
 
-TEST(DroppedWeapons, TheBombGoesToARedPlayerOnContactAndABluePlayerGetsNothing) {
+TEST(DroppedWeapons, TheBombGoesToARedPlayerOnContactNotToABlueOneAndLeavesAtTheRoundsEnd) {
     TdmRoom room(3, {.roundDuration = 60.0f});
     room.OpenInTurn();
     ASSERT_TRUE(room.match.StepUntil([&] { return room.AliveEverywhere({1, 2, 3}); }, 600));
@@ -141,9 +141,10 @@ TEST(DroppedWeapons, TheBombGoesToARedPlayerOnContactAndABluePlayerGetsNothing) 
     ASSERT_NE(team1, team2);
     const int32_t red = team1 == PlayerTeam::RedTeam ? 1 : 2;
     const int32_t blue = red == 1 ? 2 : 1;
-    // Player 3's bomb falls at the feet of each in turn, on every client; the bomb never decays.
+    // A bomb falls at the feet of each in turn, on every client; the bomb never decays.
     int64_t bomb = 0;
-    const auto dropAt = [&](int32_t player) {
+    // A bomb's unique id depends on its owner alone, so each comes from another owner.
+    const auto dropAt = [&](int32_t player, int16_t owner) {
         for (int c = 0; c < 3; ++c) {
             room.match.Run(c, [&](engine::World&) {
                 // The bomb in the catalog, as the authored one has it.
@@ -155,26 +156,32 @@ TEST(DroppedWeapons, TheBombGoesToARedPlayerOnContactAndABluePlayerGetsNothing) 
                         "Bomb", WeaponsSettings::Instance().GetWeapon(GameNetworkManager::kBombWeaponId),
                         std::vector<std::string>{}, table);
                 }
-                auto owner = std::make_shared<PlayerService::Data::OwnerProfile>("Player3", room.match.PlayerId(2), 3);
-                auto weapon = PlayerService::Data::PlayerWeaponData::Create(GameNetworkManager::kBombWeaponId, 40, 3, 1, 0, owner);
+                auto profile = std::make_shared<PlayerService::Data::OwnerProfile>("Owner", "owner", owner);
+                auto weapon = PlayerService::Data::PlayerWeaponData::Create(GameNetworkManager::kBombWeaponId, 40, owner, 1, 0, profile);
                 bomb = weapon->UniqueId();
                 PickupDropManager::Instance()->DropWeapon(
                     weapon, GameNetworkManager::Instance().AllTransformList.at(player)->Position());
             });
         }
     };
-    dropAt(blue);
+    dropAt(blue, 3);
+    const int64_t atBlue = bomb;
     room.match.StepSeconds(7.0f);
     EXPECT_TRUE(LyingEverywhere(room, 1));
     room.match.Run(blue - 1, [](engine::World&) {
         EXPECT_FALSE(RoomController::Instance()->ru->_pickupPanel->Shown());
     });
     // At the Red player's feet: his client takes it at once.
-    room.match.Run(0, [&](engine::World&) { PickupDropManager::Instance()->RemoveAllItems(); });
-    room.match.Run(1, [&](engine::World&) { PickupDropManager::Instance()->RemoveAllItems(); });
-    room.match.Run(2, [&](engine::World&) { PickupDropManager::Instance()->RemoveAllItems(); });
-    dropAt(red);
-    ASSERT_TRUE(room.match.StepUntil([&] { return LyingEverywhere(room, 0); }, 60));
+    dropAt(red, 7);
+    ASSERT_TRUE(room.match.StepUntil([&] { return LyingEverywhere(room, 1); }, 60));
     room.match.StepFrames(5);
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(Carried(room, c, red, SlotTypes::Special), bomb) << c;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(Carried(room, c, red, SlotTypes::Special), bomb) << c;
+        EXPECT_EQ(Lying(room, c), std::vector<int64_t>{atBlue}) << c;
+    }
+    // The round's end takes the one left lying away on every client.
+    room.match.Run(0, [](engine::World&) {
+        InGameController::Instance()->CurrentGameMode()->MoveToGameState(GameStates::RoundEnd, 0.0f, false);
+    });
+    EXPECT_TRUE(room.match.StepUntil([&] { return LyingEverywhere(room, 0); }, 60));
 }

@@ -10,6 +10,8 @@
 #include "match/GameModeSettings.h"
 #include "match/KillcamManager.h"
 #include "match/RoomController.h"
+#include "menu/FlagSettings.h"
+#include "backend/PlayerBackendData.h"
 #include "match/modes/BasicGameMode.h"
 #include "match/PlayerStatManager.h"
 #include "match/PlayerStats.h"
@@ -165,6 +167,7 @@ TEST(KillcamCard, AKilledPlayerSeesHisKillerAndHowTheirDuelStands) {
     torvex::test::TdmRoom room(3, {.roundDuration = 60.0f, .waitBeforeRespawn = 20});
     room.OpenInTurn();
     ASSERT_TRUE(room.match.StepUntil([&] { return room.AliveEverywhere({1, 2, 3}); }, 600));
+    room.match.Run(1, [](engine::World&) { PlayerStatManager::Instance()->TryFind(1)->BackendData()->SetTotalKillCount(41); });
     room.Shoot(1, 2);
     room.match.StepFrames(10);
     room.match.Run(1, [](engine::World&) {
@@ -177,6 +180,11 @@ TEST(KillcamCard, AKilledPlayerSeesHisKillerAndHowTheirDuelStands) {
         EXPECT_EQ(killcam._yourKillCountToKiller->GetText(), "0");
         EXPECT_NE(killcam._damageTaken->GetText(), "0");
         EXPECT_EQ(killcam._damageGiven->GetText(), "0");
+        ASSERT_NE(killer->BackendData(), nullptr);
+        EXPECT_EQ(killcam._killerLevel->GetText(), std::to_string(killer->BackendData()->Level()));
+        EXPECT_EQ(killcam._killerTotalKill->GetText(), "41");
+        EXPECT_EQ(killcam._killerFlag->SpriteName(),
+                  Settings<FlagSettings>::Instance().GetCountryFlag(killer->BackendData()->CountryCode()));
         EXPECT_EQ(killcam.CurrentPlayerId(), 1);
         // A Red victim: the killer's backgrounds are Blue.
         EXPECT_EQ(killcam._enemyTeamBackgrounds.front()->Color(), killcam._blueTeamColor);
