@@ -77,6 +77,8 @@ public:
     uint8_t Level() const { return m_level; }
     uint8_t SkinId() const { return m_skinId; }
     const std::shared_ptr<CatalogWeaponData>& CatalogWeapon() const { return m_catalogWeapon; }
+    // The catalog entry's weapon definition; none without an entry or a definition.
+    const ::WeaponData* Definition() const { return m_catalogWeapon ? m_catalogWeapon->WeaponData.get() : nullptr; }
     const std::shared_ptr<CatalogWeaponData::LevelData>& LevelData() const { return m_levelData; }
     // None when the catalog has no skins for the weapon.
     const std::shared_ptr<CatalogSkinData>& CatalogSkin() const { return m_catalogSkin; }

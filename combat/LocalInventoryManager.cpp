@@ -33,11 +33,6 @@ struct InstanceState {
     engine::TypeLookup<LocalInventoryManager> _instance;
 };
 
-const WeaponData* DefinitionOf(const PlayerWeaponData& weapon) {
-    const auto& catalog = weapon.CatalogWeapon();
-    return catalog ? catalog->WeaponData.get() : nullptr;
-}
-
 const PlayerInventory::WeaponMap kNoWeapons;
 const std::vector<SlotTypes> kNoSlots;
 
@@ -121,7 +116,7 @@ LocalInventoryManager::WeaponPtr LocalInventoryManager::BombData() const {
 std::string LocalInventoryManager::GetWeaponName(SlotTypes slot) const {
     const auto& weapons = CarriedWeapons();
     const auto it = weapons.find(slot);
-    const WeaponData* definition = it != weapons.end() && it->second ? DefinitionOf(*it->second) : nullptr;
+    const WeaponData* definition = it != weapons.end() && it->second ? it->second->Definition() : nullptr;
     return definition ? definition->Name() : "none";
 }
 
@@ -145,7 +140,7 @@ bool LocalInventoryManager::CanFire() const {
     if (_switching) return false;
     if (Reloading) {
         const WeaponPtr weapon = EquippedWeapon();
-        const WeaponData* definition = weapon ? DefinitionOf(*weapon) : nullptr;
+        const WeaponData* definition = weapon ? weapon->Definition() : nullptr;
         // A shotgun fires through its shell-by-shell reload.
         if (!definition || definition->WeaponType() != WeaponTypes::Shotgun) return false;
     }
@@ -215,7 +210,7 @@ void LocalInventoryManager::StartWeaponSwitch() {
     _switching = true;
     const WeaponPtr weapon = EquippedWeapon();
     EventManager::Send(EventStartWeaponSwitch::Create(weapon));
-    const WeaponData* definition = weapon ? DefinitionOf(*weapon) : nullptr;
+    const WeaponData* definition = weapon ? weapon->Definition() : nullptr;
     CrossHair::Instance()->ChangeCrossHairActivation(definition && definition->HasCrosshair());
     IsAiming = false;
     EventManager::Send(EventAimChange::Create(false));
@@ -255,7 +250,7 @@ engine::Routine LocalInventoryManager::AutoReload(float waitTime) {
 
 void LocalInventoryManager::Pickup(const WeaponPtr& weapon) {
     PlayerInventory* inventory = LocalInventory();
-    const WeaponData* definition = weapon ? DefinitionOf(*weapon) : nullptr;
+    const WeaponData* definition = weapon ? weapon->Definition() : nullptr;
     if (!inventory || !definition) return;
     inventory->CarriedWeapons[definition->SlotType()] = weapon;
     SwitchWeaponTo(definition->SlotType());

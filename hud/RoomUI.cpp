@@ -65,11 +65,6 @@ const std::string& AxisName(int index) {
     return names[index];
 }
 
-const WeaponData* DefinitionOf(const PlayerService::Data::PlayerWeaponData* weapon) {
-    if (!weapon || !weapon->CatalogWeapon()) return nullptr;
-    return weapon->CatalogWeapon()->WeaponData.get();
-}
-
 bool IsMoving(const PlayerNetwork& player) {
     const FPSController* movement = player.GetFPSController();
     return movement && movement->isMoving;
@@ -292,7 +287,7 @@ void RoomUI::Set_WeaponNextPreviousButtons(bool active) {
 
 void RoomUI::OnStartWeaponSwitch(EventStartWeaponSwitch& message) {
     const auto& weapon = message.PlayerWeaponData();
-    const WeaponData* definition = DefinitionOf(weapon.get());
+    const WeaponData* definition = (weapon ? weapon->Definition() : nullptr);
     if (weapon && weapon->AmmoData()) UpdateAmmoText(*weapon->AmmoData());
     weaponImage->SetEnabled(true);
     if (definition) weaponImage->SetSpriteName(definition->LoggerSprite());
@@ -312,7 +307,7 @@ void RoomUI::OnStartWeaponSwitch(EventStartWeaponSwitch& message) {
 
 void RoomUI::OnAimChange(EventAimChange& message) {
     const auto weapon = LocalInventoryManager::Instance()->EquippedWeapon();
-    const WeaponData* definition = DefinitionOf(weapon.get());
+    const WeaponData* definition = (weapon ? weapon->Definition() : nullptr);
     if (!definition) return;
     const bool scope = definition->AimType() == AimTypes::Scope;
     Show(sniperScope, scope && message.AimOn());
@@ -333,7 +328,7 @@ void RoomUI::OnPlayerShoot(EventPlayerShoot& message) {
     if (!shot.IsLocal() || shot.ShooterID() != GameNetworkManager::Instance().LocalPlayerID()) return;
     LocalInventoryManager* loadout = LocalInventoryManager::Instance();
     const auto weapon = loadout->EquippedWeapon();
-    const WeaponData* definition = DefinitionOf(weapon.get());
+    const WeaponData* definition = (weapon ? weapon->Definition() : nullptr);
     if (!definition || definition->AimType() != AimTypes::Scope || !loadout->IsAiming || !definition->AutoScope()) return;
     StopRoutine(_scopeLatency);
     _scopeLatency = StartRoutine(ScopeLatency(kScopeLatency));

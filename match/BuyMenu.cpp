@@ -9,8 +9,6 @@
 #include "backend/PlayerWeaponData.h"
 #include "combat/WeaponData.h"
 #include "combat/WeaponsSettings.h"
-#include "match/GameModeBase.h"
-#include "match/GameModeSettings.h"
 #include "match/InGameDollarManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -37,12 +35,6 @@ std::shared_ptr<PlayerWeaponData> LocalInstance(uint8_t weaponId) {
     const auto& weapons = record->Weapons();
     const auto found = weapons.find(weaponId);
     return found == weapons.end() ? nullptr : found->second;
-}
-
-bool SelectedModeCharges() {
-    if (!Settings<GameModeSettings>::IsLoaded()) return false;
-    const auto& mode = Settings<GameModeSettings>::Instance().SelectedGameMode;
-    return mode && mode->BuyWeaponsWithCurrency();
 }
 
 void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
@@ -123,7 +115,7 @@ void BuyMenu::Init(const std::vector<int32_t>& weapons) {
     _weaponTypeButtons.clear();
     _currentlySelectedTypeButton = nullptr;
     engine::World& world = GetGameObject()->GetWorld();
-    const bool charges = SelectedModeCharges();
+    const bool charges = InGameDollarManager::ModeCharges();
     const engine::Ref<BuyMenu> self(this);
     for (const WeaponTypeCategory& category : WeaponTypeList) {
         if (_weaponTypeButtons.contains(category.WeaponType)) continue;

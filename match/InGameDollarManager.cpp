@@ -26,23 +26,18 @@ struct InstanceState {
     engine::TypeLookup<InGameDollarManager> _instance;
 };
 
-bool ModeCharges() {
-    if (!Settings<GameModeSettings>::IsLoaded()) return false;
-    const auto& mode = Settings<GameModeSettings>::Instance().SelectedGameMode;
-    return mode && mode->BuyWeaponsWithCurrency();
-}
-
-const WeaponData* DefinitionOf(const PlayerWeaponData& weapon) {
-    const auto& catalog = weapon.CatalogWeapon();
-    return catalog ? catalog->WeaponData.get() : nullptr;
-}
-
 int32_t CatalogPrice(const PlayerWeaponData& weapon) {
     const auto& catalog = weapon.CatalogWeapon();
     return catalog ? catalog->Price : 0;
 }
 
 }  // namespace
+
+bool InGameDollarManager::ModeCharges() {
+    if (!Settings<GameModeSettings>::IsLoaded()) return false;
+    const auto& mode = Settings<GameModeSettings>::Instance().SelectedGameMode;
+    return mode && mode->BuyWeaponsWithCurrency();
+}
 
 InGameDollarManager* InGameDollarManager::Instance() {
     InGameDollarManager* live = engine::WorldLocal<InstanceState>::Get()._instance.Find(engine::World::Get());
@@ -117,7 +112,7 @@ bool InGameDollarManager::AttemptToBuy(const WeaponData& weapon) {
 
 bool InGameDollarManager::AttemptToBuy(const PlayerWeaponData& weapon) {
     if (!CanBuy(weapon)) return false;
-    const WeaponData* definition = DefinitionOf(weapon);
+    const WeaponData* definition = weapon.Definition();
     if (!definition) {
         engine::LogError("InGameDollarManager: the weapon to buy has no catalog definition; nothing bought");
         return false;

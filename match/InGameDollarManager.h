@@ -31,6 +31,8 @@ public:
     // A raw amount, not clamped.
     void AddDollar(int32_t amount);
 
+    // Whether the catalogue's selected mode charges for weapons.
+    static bool ModeCharges();
     // Every weapon is affordable in a mode that does not charge.
     bool CanBuy(const WeaponData& weapon) const;
     bool CanBuy(const PlayerWeaponData& weapon) const;

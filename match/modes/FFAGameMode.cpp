@@ -10,7 +10,6 @@
 #include "match/InGameController.h"
 #include "match/PlayerStatManager.h"
 #include "match/RoomController.h"
-#include "match/SpawnManager.h"
 #include "network/GameNetworkManager.h"
 #include "platform/engine/Log.h"
 
@@ -42,15 +41,7 @@ std::optional<int32_t> FFAGameMode::WinnerPlayerId() {
 void FFAGameMode::OnPlayerKilled(EventPlayerKilled& message) {
     const PlayerKilldData kill = message.PlayerKillData();
     PlayerStatManager* stats = PlayerStatManager::Instance();
-    if (PlayerStats* victim = stats->TryFind(kill.VictimID())) {
-        victim->Inventory().ResetInventory(DefaultInventory().get());
-    } else {
-        engine::LogError("Killed player " + std::to_string(kill.VictimID()) + " has no match record; no loadout reset");
-    }
-    if (kill.VictimID() == Net().LocalPlayerID()) {
-        if (RoomUI* screen = MatchScreen()) screen->ActivateButtons(RoomUI::kBuyMenuButton, true, false);
-        ::SpawnManager::Instance()->PrepareRespawn();
-    }
+    ResetVictim(kill);
     if (InGameController::Instance()->ReferenceTime() > Net().Time()) MoveToGameState(GameStates::RoundEnd, 0.1f, false);
     stats->IncreaseRoundScore(kill.KillerTeam());
     UpdateTeamKillScore(kill.KillerTeam());

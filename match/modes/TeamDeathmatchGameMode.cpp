@@ -58,11 +58,9 @@ void TeamDeathmatchGameMode::OnPlayerSpawn(EventPlayerSpawn& message) {
     room->ActivateHUD();
 }
 
-void TeamDeathmatchGameMode::OnPlayerKilled(EventPlayerKilled& message) {
-    const PlayerKilldData kill = message.PlayerKillData();
-    PlayerStatManager* stats = PlayerStatManager::Instance();
+void TeamDeathmatchGameMode::ResetVictim(const PlayerKilldData& kill) {
     // The registry made the victim's record in its own handler; an unknown victim gets none here.
-    if (PlayerStats* victim = stats->TryFind(kill.VictimID())) {
+    if (PlayerStats* victim = PlayerStatManager::Instance()->TryFind(kill.VictimID())) {
         victim->Inventory().ResetInventory(DefaultInventory().get());
     } else {
         engine::LogError("Killed player " + std::to_string(kill.VictimID()) + " has no match record; no loadout reset");
@@ -71,6 +69,12 @@ void TeamDeathmatchGameMode::OnPlayerKilled(EventPlayerKilled& message) {
         if (RoomUI* screen = MatchScreen()) screen->ActivateButtons(RoomUI::kBuyMenuButton, true, false);
         ::SpawnManager::Instance()->PrepareRespawn();
     }
+}
+
+void TeamDeathmatchGameMode::OnPlayerKilled(EventPlayerKilled& message) {
+    const PlayerKilldData kill = message.PlayerKillData();
+    PlayerStatManager* stats = PlayerStatManager::Instance();
+    ResetVictim(kill);
     ShowTeamKillTotals();
     if (InGameController::Instance()->ReferenceTime() > Net().Time()) MoveToGameState(GameStates::RoundEnd, 0.1f, false);
     stats->IncreaseRoundScore(kill.KillerTeam());

@@ -4,6 +4,8 @@
 // play. The state publication is the basic mode's.
 #include "match/modes/BasicGameMode.h"
 
+class PlayerKilldData;
+
 class TeamDeathmatchGameMode : public BasicGameMode {
 public:
     static constexpr const char* kTypeName = "TeamDeathmatchGameMode";
@@ -35,6 +37,9 @@ protected:
     // On every client: the victim's loadout resets, the killer's team scores; the master publishes
     // the team's kill total and round score.
     void OnPlayerKilled(EventPlayerKilled& message) override;
+    // The victim's loadout back to the defaults; for the local victim the buy button and the
+    // respawn.
+    void ResetVictim(const PlayerKilldData& kill);
 
 private:
     // The match-end grant of this copy has been handed out (or a former master already did).

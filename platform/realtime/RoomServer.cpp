@@ -639,20 +639,20 @@ void RoomServer::SetMemberProperties(Connection& c, Frame& f) {
 }
 
 Frame& RoomServer::RelayFrame(FrameKind kind, int32_t senderId, Frame& received) {
-    // One frame per thread, its text and values swapped with the received frame's rather than
-    // moved, so both keep their room and relaying a steady stream allocates nothing.
-    thread_local Frame t_out;
-    t_out.Kind = kind;
-    t_out.MemberId = senderId;
-    t_out.Other = received.Other;  // view id
-    t_out.Flags = 0;
-    t_out.SenderWasMaster = false;
-    t_out.Time = Now();
-    t_out.Text.swap(received.Text);
-    t_out.Values.swap(received.Values);
-    t_out.Batch.clear();
-    t_out.Members.clear();
-    return t_out;
+    // One frame, under the lock, its text and values swapped with the received frame's rather
+    // than moved, so both keep their room and relaying a steady stream allocates nothing.
+    Frame& out = m_relay;
+    out.Kind = kind;
+    out.MemberId = senderId;
+    out.Other = received.Other;  // view id
+    out.Flags = 0;
+    out.SenderWasMaster = false;
+    out.Time = Now();
+    out.Text.swap(received.Text);
+    out.Values.swap(received.Values);
+    out.Batch.clear();
+    out.Members.clear();
+    return out;
 }
 
 void RoomServer::SendCall(Connection& c, Frame& f) {

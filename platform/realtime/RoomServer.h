@@ -187,6 +187,7 @@ private:
     uint64_t m_lobbyVersion = 0;  // counts changes of rooms, members and room values
     Bytes m_scratch;
     mutable MatchLedger m_ledger;  // guarded by m_mutex
+    Frame m_relay;                 // guarded by m_mutex: the frame relayed calls and streams go out in
     std::vector<std::string>* m_logSink = nullptr;  // guarded by m_mutex: the lines of the call holding it
 };
 
