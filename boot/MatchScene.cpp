@@ -1,6 +1,10 @@
 #include "boot/MatchScene.h"
 
+#include <cmath>
 #include <exception>
+#include <initializer_list>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -26,6 +30,8 @@
 #include "core/JsonHelper.h"
 #include "core/MissingManager.h"
 #include "core/Ruvelle_Library.h"
+#include "hud/Badge.h"
+#include "hud/BadgeManager.h"
 #include "hud/CrossHair.h"
 #include "hud/GameEndScoreboard.h"
 #include "hud/DefuseUI.h"
@@ -55,7 +61,11 @@
 #include "platform/engine/World.h"
 #include "platform/media/LineRenderer.h"
 #include "platform/physics/Physics.h"
+#include "platform/media/Animation.h"
+#include "platform/media/AnimationClip.h"
 #include "platform/media/Animator.h"
+#include "platform/media/AudioClip.h"
+#include "platform/media/AudioSource.h"
 #include "platform/ui/AxisButton.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -105,12 +115,17 @@ struct LoadoutValues {
     }
 };
 
-struct CrossHairValues {
-    float _maxMovementSpread = 40.0f;
-    float _extraSizeShrinkSpeed = 60.0f;
+// The damage-direction marker's looks: shown and faded-out colours, fade speed and hold.
+struct HitDetectorValues {
+    glm::vec4 _mainColor{1.0f, 0.0f, 0.0f, 1.0f};
+    glm::vec4 _transparentColor{1.0f, 0.0f, 0.0f, 0.0f};
+    float _lerpSpeed = 6.0f;
+    float _fadeDelay = 2.0f;
     static auto JsonFields() {
-        return JsonHelper::Fields(JsonHelper::Field("_maxMovementSpread", &CrossHairValues::_maxMovementSpread),
-                                  JsonHelper::Field("_extraSizeShrinkSpeed", &CrossHairValues::_extraSizeShrinkSpeed));
+        return JsonHelper::Fields(JsonHelper::Field("_mainColor", &HitDetectorValues::_mainColor),
+                                  JsonHelper::Field("_transparentColor", &HitDetectorValues::_transparentColor),
+                                  JsonHelper::Field("_lerpSpeed", &HitDetectorValues::_lerpSpeed),
+                                  JsonHelper::Field("_fadeDelay", &HitDetectorValues::_fadeDelay));
     }
 };
 
@@ -213,6 +228,8 @@ struct Authored {
     SpawnValues Spawns;
     ShotMasks Masks;
     CrossHairValues CrossHair;
+    HitDetectorValues Marker;
+    BadgeManagerAsset Badges;
     LoadoutValues Loadout;
     ScreenValues Screen;
     std::shared_ptr<WeaponData> Bomb;
@@ -231,6 +248,16 @@ Authored ReadAuthored() {
     a.Spawns = values.Read<SpawnValues>("SpawnManager");
     a.Masks = values.Read<ShotMasks>("RaycastManager");
     a.CrossHair = values.Read<CrossHairValues>("CrossHair");
+    if (const std::optional<std::string> problem = a.CrossHair.CheckValues()) throw SceneError(ValueError("CrossHair", *problem));
+    try {
+        a.Badges = BadgeManagerAsset::FromJson(engine::Assets::Current()->ReadJson(BadgeManagerAsset::kFile), BadgeManagerAsset::kFile);
+    } catch (const std::exception& e) {
+        throw SceneError(e.what());
+    }
+    a.Marker = values.Read<HitDetectorValues>("HitDetector");
+    const HitDetectorValues& marker = a.Marker;
+    if (!std::isfinite(marker._lerpSpeed) || marker._lerpSpeed < 0.0f || !std::isfinite(marker._fadeDelay) || marker._fadeDelay < 0.0f)
+        throw SceneError(ValueError("HitDetector", "_lerpSpeed and _fadeDelay: expected numbers of 0 or more"));
     a.Loadout = values.Read<LoadoutValues>("LocalInventoryManager");
     a.Screen = values.Read<ScreenValues>("RoomUI");
     if (a.Loadout._bombData != 0) {
@@ -455,7 +482,9 @@ void BuildTexts(RoomUI& screen, engine::GameObject* hud, const ScreenValues& val
     screen.killedShowText->SetEnabled(false);
     screen.killSayTextColor = values.killSayTextColor;
     PickupTemplates::ComposePanel(*hud, screen);
-    screen.HitDetector = Node("HitDetector", hud)->AddComponent<HitDetector>();
+    engine::GameObject* detector = Node("HitDetector", hud);
+    screen.HitDetector = detector->AddComponent<HitDetector>();
+    screen.HitDetector->_marker = Node("Marker", detector)->AddComponent<ui::Image>();
     Node("WeaponSwipe", hud)->AddComponent<WeaponSwipe>();
 }
 
@@ -484,6 +513,68 @@ void BuildScreen(RoomUI& screen, engine::GameObject* room, const ScreenValues& v
     Node("Minimap", hud)->AddComponent<MinimapManager>();
 }
 
+// The crosshair's four arms (each turned so that its up points outwards), the hit indicator's
+// four corners and the kill indicator, centred on the screen.
+void BuildCrossHair(CrossHair& crossHair, engine::GameObject* hud, const CrossHairValues& values) {
+    static_cast<CrossHairValues&>(crossHair) = values;
+    engine::GameObject* root = Node("CrossHair", hud);
+    const auto group = [root](const char* name, std::initializer_list<std::pair<const char*, float>> images) {
+        engine::GameObject* parent = Node(name, root);
+        for (const auto& [image, degrees] : images) {
+            engine::GameObject* made = Node(image, parent);
+            made->GetTransform()->SetLocalEulerAngles({0.0f, 0.0f, degrees});
+            made->AddComponent<ui::Image>()->SetEnabled(false);
+        }
+        return parent->GetTransform();
+    };
+    crossHair.crossHairParent = group("Arms", {{"Up", 0.0f}, {"Right", -90.0f}, {"Down", 180.0f}, {"Left", 90.0f}});
+    crossHair.hitIndicatorParent =
+        group("HitIndicator", {{"UpRight", -45.0f}, {"DownRight", -135.0f}, {"DownLeft", 135.0f}, {"UpLeft", 45.0f}});
+    crossHair.killIndicatorParent = group("KillIndicator", {{"Mark", 0.0f}});
+}
+
+// Each badge waits hidden under "Badges", its clip and sounds from the authored badges.
+void BuildBadges(engine::GameObject* hud, const BadgeManagerAsset& asset) {
+    engine::GameObject* root = Node("Badges", hud, false);
+    auto* manager = root->AddComponent<BadgeManager>();
+    std::map<std::string, engine::Ref<Badge>> made;
+    for (const char* kind : BadgeManagerAsset::kKinds) {
+        const BadgeAsset& authored = asset.Badges.at(kind);
+        engine::GameObject* object = Node(kind, root, false);
+        object->AddComponent<ui::Image>();
+        auto clip = std::make_shared<media::AnimationClip>(std::string("badges/") + kind, authored.Length);
+        for (const BadgeEventAsset& event : authored.Events) clip->AddEvent({event.time, event.functionName, event.intParameter});
+        auto* animation = object->AddComponent<media::Animation>();
+        animation->AddClip(clip);
+        auto* source = object->AddComponent<media::AudioSource>();
+        source->SetPitch(authored.Pitch);
+        auto* badge = object->AddComponent<Badge>();
+        badge->Source = source;
+        badge->_animation = animation;
+        badge->_clipName = clip->Name();
+        for (const std::string& sound : authored.Sounds) badge->_sounds.push_back(std::make_shared<media::AudioClip>(sound));
+        made[kind] = badge;
+    }
+    manager->_firstBlood = made.at("_firstBlood");
+    manager->_headShot = made.at("_headShot");
+    manager->_secondKill = made.at("_secondKill");
+    manager->_thirdKill = made.at("_thirdKill");
+    manager->_fourthKill = made.at("_fourthKill");
+    manager->_fifthKill = made.at("_fifthKill");
+    for (const std::string& kind : asset._badgeList) manager->_badgeList.push_back(made.at(kind));
+    root->SetActive(true);
+}
+
+void LookOfHitDetector(HitDetector& detector, const HitDetectorValues& values) {
+    detector._mainColor = values._mainColor;
+    detector._transparentColor = values._transparentColor;
+    detector._lerpSpeed = values._lerpSpeed;
+    detector._fadeDelay = values._fadeDelay;
+    ui::Image* marker = detector._marker.Get();
+    marker->SetColor(values._transparentColor);
+    marker->SetEnabled(false);
+}
+
 void BuildRoom(MatchSceneObjects& built, const Authored& values) {
     engine::GameObject* room = Sleeping("RoomController");
     built.Screen = room->AddComponent<RoomUI>();
@@ -499,9 +590,10 @@ void BuildRoom(MatchSceneObjects& built, const Authored& values) {
     built.Shots->SetShootMaskLocal(masks._shootMaskLocal);
     built.AimAssist = room->AddComponent<AimAssistManager>();
     built.Crosshair = room->AddComponent<CrossHair>();
-    const CrossHairValues& crossHair = values.CrossHair;
-    built.Crosshair->_maxMovementSpread = crossHair._maxMovementSpread;
-    built.Crosshair->_extraSizeShrinkSpeed = crossHair._extraSizeShrinkSpeed;
+    engine::GameObject* hud = ui::Widgets::Find(room, "HUD");
+    BuildCrossHair(*built.Crosshair, hud, values.CrossHair);
+    LookOfHitDetector(*built.Screen->HitDetector.Get(), values.Marker);
+    BuildBadges(hud, values.Badges);
     built.Loadout = room->AddComponent<LocalInventoryManager>();
     built.Loadout->_autoReloadWaitTime = values.Loadout._autoReloadWaitTime;
     built.Loadout->_bombData = values.Bomb;
