@@ -184,6 +184,14 @@ TEST(GameEndScoreboardScreen, FreeForAllRanksEveryPlayerRebuildsOnASecondCallAnd
         tap(2);
         EXPECT_EQ(profile.BackendId(), room.match.PlayerId(1));
         EXPECT_FALSE(profile.IsFakeProfile);
+
+        // A row emptied by a rebuild no longer opens its former player's profile.
+        PlayerStatManager::Instance()->TryFind(2)->Enabled = false;
+        board.ShowGameEndScoreboardFFA(true);
+        EXPECT_EQ(Lines(board.FFARows())[2], "");
+        profile.RemoveLastId();
+        tap(2);
+        EXPECT_FALSE(profile.BackendId().has_value());
     });
 }
 

@@ -1,5 +1,7 @@
 // The in-match scoreboard, driven through frames and the bus: the pool split, the fill of a row,
 // the row-by-row changes while open, the room line and the game-end countdown.
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,6 +28,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
+#include "tests/match/TeamDeathmatchRoom.h"
 #include "tests/support/LoadoutWorld.h"
 
 namespace {
@@ -295,3 +298,65 @@ WORLD_TEST_F(ScoreboardScreen, TheGameEndPanelShowsTheTeamResultInPlaceOfTheRoom
     EXPECT_TRUE(Board()._textRoomInfo->GetGameObject()->ActiveSelf());
     EXPECT_FALSE(Board()._gameEndPanelParent->ActiveSelf());
 }
+
+namespace {
+
+// An assets folder holding only the scoreboard's settings, as the test writes them.
+class ScoreboardAsset : public torvex::test::WorldFixture {
+protected:
+    engine::WorldConfig MakeConfig() override {
+        engine::WorldConfig config = WorldFixture::MakeConfig();
+        config.assetsDir = m_assets.Path();
+        return config;
+    }
+    void Write(const std::string& text) {
+        std::filesystem::create_directories(m_assets.Path() / "hud");
+        std::ofstream(m_assets.Path() / ScoreBoardSettings::kAsset, std::ios::trunc) << text;
+    }
+
+private:
+    torvex::test::TempFolder m_assets{"torvex-scoreboard-assets"};
+};
+
+}  // namespace
+
+WORLD_TEST_F(ScoreboardAsset, AnAssetThatDoesNotReadNamesTheFileAndTheField) {
+    struct Case {
+        const char* text;
+        const char* field;
+    };
+    for (const Case c : {Case{R"({"Template": "", "MaxPlayerCount": 10})", "Template"},
+                         Case{R"({"Template": "row", "MaxPlayerCount": 0})", "MaxPlayerCount"},
+                         Case{R"({"Template": "row", "MaxPlayerCount": 65})", "MaxPlayerCount"},
+                         Case{R"({"Template": "row", "MaxPlayerCount": "ten"})", "MaxPlayerCount"},
+                         Case{R"({"Template": "row", )", "hud/ScoreBoardSettings.json"}}) {
+        SCOPED_TRACE(c.text);
+        Write(c.text);
+        try {
+            ScoreBoardSettings::Load();
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("Asset hud/ScoreBoardSettings.json: ", 0), 0u) << what;
+            EXPECT_NE(what.find(c.field), std::string::npos) << what;
+        }
+    }
+    Write(R"({"Template": "row", "MaxPlayerCount": 64})");
+    EXPECT_EQ(ScoreBoardSettings::Load().MaxPlayerCount, 64);
+}
+
+namespace torvex::test {
+
+TEST(ScoreboardRoom, TheRoomLineReadsTheRoomNameTheRankedCountAndTheRoomMaximum) {
+    TdmRoom room(3, {});
+    room.OpenInTurn();
+    room.match.StepFrames(10);
+    room.match.Run(1, [&](engine::World&) {
+        const std::string name = GameNetworkManager::Instance().GetRoomName();
+        EXPECT_FALSE(name.empty());
+        Scoreboard::Instance()->ChangeActivation(true, false, 0.0f);
+        EXPECT_EQ(Scoreboard::Instance()->_textRoomInfo->GetText(), name + " - 3/4");
+    });
+}
+
+}  // namespace torvex::test
