@@ -16,6 +16,7 @@
 #include "boot/BuyMenuTemplates.h"
 #include "boot/KillcamTemplates.h"
 #include "boot/PickupTemplates.h"
+#include "boot/ScoreboardTemplates.h"
 #include "backend/BackendGameManager.h"
 #include "combat/AimAssistManager.h"
 #include "combat/DecalProfile.h"
@@ -509,7 +510,7 @@ void BuildScreen(RoomUI& screen, engine::GameObject* room, const ScreenValues& v
     BuildControls(screen, hud, values);
     BuildTexts(screen, hud, values);
     BuildPauseMenu(screen, hud);
-    Node("Scoreboard", hud)->AddComponent<Scoreboard>();
+    ScoreboardTemplates::ComposeScoreboard(*hud);
     Node("Minimap", hud)->AddComponent<MinimapManager>();
 }
 
@@ -598,6 +599,7 @@ void BuildRoom(MatchSceneObjects& built, const Authored& values) {
     built.Loadout->_autoReloadWaitTime = values.Loadout._autoReloadWaitTime;
     built.Loadout->_bombData = values.Bomb;
     built.Results = room->AddComponent<GameEndScoreboard>();
+    ScoreboardTemplates::ComposeResults(*built.Results, *ui::Widgets::Find(room, "HUD"), *room);
     room->SetActive(true);
 }
 
