@@ -139,15 +139,12 @@ void GameLogManager::OnPlayerKilled(EventPlayerKilled& message) {
     if (PlayerService::Data::PlayerWeaponData::IsExist(kill.WeaponUniqueId())) {
         const auto weapon = PlayerService::Data::PlayerWeaponData::Find(kill.WeaponUniqueId());
         const WeaponData* definition = weapon ? weapon->Definition() : nullptr;
-        glm::vec4 killerColor;
-        glm::vec4 victimColor;
-        if (SelectedType() == GameModeTypes::FFA) {
-            killerColor = localOrOther(kill.KillerID());
-            victimColor = localOrOther(kill.VictimID());
-        } else {
-            killerColor = GetColorForTeam(stats->TryFind(kill.KillerID())->PlayerTeamValue());
-            victimColor = GetColorForTeam(stats->TryFind(kill.VictimID())->PlayerTeamValue());
-        }
+        const bool freeForAll = SelectedType() == GameModeTypes::FFA;
+        const auto colorOf = [&](int32_t player) -> const glm::vec4& {
+            return freeForAll ? localOrOther(player) : GetColorForTeam(stats->TryFind(player)->PlayerTeamValue());
+        };
+        const glm::vec4 killerColor = colorOf(kill.KillerID());
+        const glm::vec4 victimColor = colorOf(kill.VictimID());
         AddLog(LogItem::LogItemData(kill.KillerID(), killerColor, definition ? definition->LoggerSprite() : std::string(),
                                     kill.VictimID(), victimColor, kill.IsHeadShot()));
         return;
