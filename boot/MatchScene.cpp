@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "boot/BuyMenuTemplates.h"
+#include "boot/GameLogTemplates.h"
+#include "boot/MenuTemplates.h"
 #include "boot/KillcamTemplates.h"
 #include "boot/PickupTemplates.h"
 #include "boot/ScoreboardTemplates.h"
@@ -35,6 +37,7 @@
 #include "hud/BadgeManager.h"
 #include "hud/CrossHair.h"
 #include "hud/GameEndScoreboard.h"
+#include "hud/GameLogManagerSettings.h"
 #include "hud/DefuseUI.h"
 #include "hud/HitDetector.h"
 #include "hud/MinimapManager.h"
@@ -55,6 +58,7 @@
 #include "match/SpawnManager.h"
 #include "match/TeamSelectPanel.h"
 #include "match/maps/MapLoader.h"
+#include "menu/InGameChatWindow.h"
 #include "network/GameNetworkManager.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
@@ -237,6 +241,7 @@ struct Authored {
     EffectValues Effects;
     std::shared_ptr<EffectManagerSettings> EffectSettings;
     int32_t DecalCount = 0;
+    std::shared_ptr<GameLogManagerSettings> GameLog;
 };
 
 std::string ValueError(const char* component, const std::string& problem) {
@@ -287,6 +292,11 @@ Authored ReadAuthored() {
         a.DecalCount += set.PoolCount;
     }
     if (a.DecalCount > kMaxPlaced) SceneValues::CheckCount("EffectManager", "DecalArray/PoolCount", a.DecalCount);
+    try {
+        a.GameLog = GameLogManagerSettings::Load();
+    } catch (const std::exception& error) {
+        throw SceneError(error.what());
+    }
     return a;
 }
 
@@ -576,10 +586,28 @@ void LookOfHitDetector(HitDetector& detector, const HitDetectorValues& values) {
     marker->SetEnabled(false);
 }
 
+// The event and chat feeds and the chat window under the HUD; the chat button opens the window.
+void BuildFeeds(RoomUI& screen, engine::GameObject* room, const Authored& values) {
+    engine::World& world = engine::World::Get();
+    GameLogTemplates::Register(world.GetPrefabs());
+    MenuTemplates::RegisterInGame(world.GetPrefabs());
+    engine::GameObject* hud = ui::Widgets::Find(room, "HUD");
+    GameLogTemplates::Compose(*hud, values.GameLog);
+    engine::GameObject* made = world.Instantiate(MenuTemplates::kInGameChatWindow, glm::vec3(0.0f),
+                                                 glm::quat(1, 0, 0, 0), hud->GetTransform());
+    auto* chat = Required(made ? made->GetComponent<InGameChatWindow>() : nullptr);
+    chat->_gameLogManagerSettings = values.GameLog;
+    const engine::Ref<InGameChatWindow> window(chat);
+    screen.chatButton->GetComponent<ui::Button>()->AddClickListener([window] {
+        if (InGameChatWindow* w = window.Get()) w->Show();
+    });
+}
+
 void BuildRoom(MatchSceneObjects& built, const Authored& values) {
     engine::GameObject* room = Sleeping("RoomController");
     built.Screen = room->AddComponent<RoomUI>();
     BuildScreen(*built.Screen, room, values.Screen);
+    BuildFeeds(*built.Screen, room, values);
     room->AddComponent<DefuseUI>();
     built.BuyMenu = BuyMenuTemplates::Compose(*room, *built.Screen);
     built.Room = room->AddComponent<RoomController>();

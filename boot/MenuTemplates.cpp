@@ -3,7 +3,9 @@
 #include "backend/LocalProfileClickListenerMainMenu.h"
 #include "backend/PlayerProfileWindow.h"
 #include "backend/ProfileWeaponItem.h"
+#include "menu/InGameChatWindow.h"
 #include "menu/InputFieldContentSizeFitter.h"
+#include "menu/TabViewController.h"
 #include "menu/LevelUpWindow.h"
 #include "menu/LoadingWindow.h"
 #include "menu/RadialSlider.h"
@@ -207,7 +209,46 @@ void BuildNetworkLobbyWindow(engine::GameObject& root) {
     WindowAnimationStateMachineBehavior::AddWindowAnimation(root);
 }
 
+// The chat of the match screen: its panel starts closed; a tap on the panel's background closes it.
+void BuildInGameChatWindow(engine::GameObject& root) {
+    root.AddComponent<ui::RectTransform>();
+    auto* window = root.AddComponent<InGameChatWindow>();
+    window->AddToHistory = false;
+    window->HeaderActive = false;
+    engine::GameObject* panel = Child("ChatPanel", &root, false);
+    panel->AddComponent<ui::Image>();
+    window->_chatPanel = panel;
+    window->_closeButton = Child("CloseButton", panel)->AddComponent<ui::Button>();
+    engine::GameObject* input = Child("InputField", panel);
+    auto* field = input->AddComponent<ui::InputField>();
+    field->textComponent = Child("Text", input)->AddComponent<ui::Text>();
+    window->_inputField = field;
+    window->_listPanel = Child("List", panel)->GetComponent<ui::RectTransform>();
+    auto* tabs = Child("Tabs", panel)->AddComponent<TabViewController>();
+    tabs->_buttonTemplate = kChatTabButton;
+    window->_tabViewController = tabs;
+    window->_chatItemTemplate = kChatItem;
+}
+
+void BuildChatTabButton(engine::GameObject& root) {
+    root.AddComponent<ui::RectTransform>();
+    root.AddComponent<ui::Image>();
+    root.AddComponent<ui::Button>();
+    Child("Text", &root)->AddComponent<ui::Text>();
+}
+
+void BuildChatItem(engine::GameObject& root) {
+    root.AddComponent<ui::RectTransform>();
+    root.AddComponent<ui::Text>();
+}
+
 }  // namespace
+
+void RegisterInGame(engine::Prefabs& prefabs) {
+    prefabs.Register(kInGameChatWindow, &BuildInGameChatWindow);
+    prefabs.Register(kChatTabButton, &BuildChatTabButton);
+    prefabs.Register(kChatItem, &BuildChatItem);
+}
 
 void Register(engine::Prefabs& prefabs) {
     prefabs.Register(kCanvasView, &BuildCanvasView);
@@ -218,6 +259,7 @@ void Register(engine::Prefabs& prefabs) {
     prefabs.Register(kProfileWeaponItem, &BuildProfileWeaponItem);
     prefabs.Register(kNetworkLobbyWindow, &BuildNetworkLobbyWindow);
     prefabs.Register(kNetworkLobbyPlayerItem, &BuildNetworkLobbyPlayerItem);
+    RegisterInGame(prefabs);
 }
 
 }  // namespace MenuTemplates

@@ -15,7 +15,12 @@ inline constexpr const char* kLevelUpWindow = "menu/LevelUpWindow";
 inline constexpr const char* kProfileWeaponItem = "menu/ProfileWeaponItem";
 inline constexpr const char* kNetworkLobbyWindow = "menu/NetworkLobbyWindow";
 inline constexpr const char* kNetworkLobbyPlayerItem = "menu/NetworkLobbyPlayerItem";
+inline constexpr const char* kInGameChatWindow = "menu/InGameChatWindow";
+inline constexpr const char* kChatTabButton = "menu/ChatTabButton";
+inline constexpr const char* kChatItem = "menu/ChatItem";
 
 void Register(engine::Prefabs& prefabs);
+// The match screen's windows: the chat window with its tab button and line.
+void RegisterInGame(engine::Prefabs& prefabs);
 
 }  // namespace MenuTemplates

@@ -19,6 +19,7 @@
 #include "core/GameSettings.h"
 #include "core/events/EventBombExploded.h"
 #include "core/events/EventChatMessageSend.h"
+#include "hud/GameLogManagerSettings.h"
 #include "match/DroppedWeapon.h"
 #include "match/InGameController.h"
 #include "match/PickupDropManager.h"
@@ -369,11 +370,24 @@ void GameNetworkManager::Receiver_ChangeGameState(GameStates targetGameState) {
     if (GameModeBase* mode = CurrentGameMode()) mode->ApplyGameStateChanges(targetGameState);
 }
 
+// A chat line is another client's text: only the two audiences, no markup (in the text or in the
+// sender's published name), no longer than the input line allows.
 void GameNetworkManager::Receiver_SendChatMessage(const std::string& text, int32_t id, MessageTypes messageType) {
+    constexpr int32_t kChatCharacterLimit = 300;
+    if (messageType != MessageTypes::All && messageType != MessageTypes::Team) {
+        DroppedCallLog::Log(id, "Dropped remote call RPC_SendChatMessage from " + PlayerText(id) + ": message type " +
+                                    std::to_string(static_cast<int32_t>(messageType)) + " is neither All nor Team");
+        return;
+    }
     PlayerStatManager* manager = PlayerStatManager::Instance();
     const PlayerStats* record = manager->TryFind(id);
     const PlayerTeam team = record ? record->PlayerTeamValue() : PlayerTeam::None;
-    EventManager::Send(EventChatMessageSend::Create(MessageInfo(team, record ? record->Name : "", text), messageType));
+    auto [message, cut] = GameLogManagerSettings::FirstCharacters(GameLogManagerSettings::WithoutAngleBrackets(text),
+                                                                  kChatCharacterLimit);
+    if (cut) DroppedCallLog::Log(id, "Cut remote call RPC_SendChatMessage from " + PlayerText(id) + ": text longer than " +
+                                         std::to_string(kChatCharacterLimit) + " characters");
+    const std::string name = record ? GameLogManagerSettings::WithoutAngleBrackets(record->Name) : std::string();
+    EventManager::Send(EventChatMessageSend::Create(MessageInfo(team, name, std::move(message)), messageType));
 }
 
 void GameNetworkManager::Receiver_ChangeSight(int32_t playerId, bool activation, int32_t senderId) {

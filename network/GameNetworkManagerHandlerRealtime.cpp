@@ -11,6 +11,8 @@
 #include "core/GameSettings.h"
 #include "core/events/EventMasterChange.h"
 #include "core/events/EventPlayerJoinTeam.h"
+#include "core/events/MessageTypes.h"
+#include "match/PlayerStatManager.h"
 #include "network/DroppedCallLog.h"
 #include "network/GameNetworkManager.h"
 #include "network/NetworkLobbySettings.h"
@@ -296,8 +298,26 @@ void GameNetworkManagerHandlerRealtime::ChangeGameState(GameStates targetGameSta
     Send("RPC_ChangeGameState", Target::AllViaServer, {static_cast<int32_t>(targetGameState)});
 }
 
+// A Team line goes to the members of the sender's team only (the sender included), so the other
+// team's clients never receive it.
 void GameNetworkManagerHandlerRealtime::SendChatMessage(const std::string& text, uint8_t messageType) {
-    Send("RPC_SendChatMessage", Target::All, {text, messageType});
+    if (messageType != static_cast<uint8_t>(MessageTypes::Team)) {
+        Send("RPC_SendChatMessage", Target::All, {text, messageType});
+        return;
+    }
+    const realtime::IRoomClient* client = Client();
+    if (!client || !client->InRoom()) {
+        DroppedCallLog::Log("Not sent RPC_SendChatMessage: not in a room");
+        return;
+    }
+    const PlayerStatManager* stats = PlayerStatManager::Instance();
+    const PlayerStats* local = stats->TryFind(LocalPlayerID());
+    const PlayerTeam team = local ? local->PlayerTeamValue() : PlayerTeam::None;
+    for (const realtime::RoomMember& member : client->Members()) {
+        const PlayerStats* record = member.Id == LocalPlayerID() ? local : stats->TryFind(member.Id);
+        if (member.Id != LocalPlayerID() && (!record || record->PlayerTeamValue() != team)) continue;
+        Send("RPC_SendChatMessage", Target::Member, {text, messageType}, member.Id);
+    }
 }
 
 void GameNetworkManagerHandlerRealtime::DistributePing() {

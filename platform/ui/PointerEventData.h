@@ -5,6 +5,10 @@
 
 #include <glm/vec2.hpp>
 
+namespace engine {
+class GameObject;
+}
+
 namespace ui {
 
 struct PointerEventData {
@@ -14,6 +18,8 @@ struct PointerEventData {
     glm::vec2 pressPosition{0.0f};
     // Whether the pointer is being dragged (set from the first drag event until it goes up).
     bool dragging = false;
+    // The object the press landed on (the innermost one under it); none when unknown.
+    const engine::GameObject* pointerPress = nullptr;
 };
 
 }  // namespace ui
