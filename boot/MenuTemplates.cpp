@@ -1,5 +1,7 @@
 #include "boot/MenuTemplates.h"
 
+#include "boot/RoomLoadingCanvasTemplate.h"
+
 #include "backend/LocalProfileClickListenerMainMenu.h"
 #include "backend/PlayerProfileWindow.h"
 #include "backend/ProfileWeaponItem.h"
@@ -218,6 +220,7 @@ void Register(engine::Prefabs& prefabs) {
     prefabs.Register(kProfileWeaponItem, &BuildProfileWeaponItem);
     prefabs.Register(kNetworkLobbyWindow, &BuildNetworkLobbyWindow);
     prefabs.Register(kNetworkLobbyPlayerItem, &BuildNetworkLobbyPlayerItem);
+    RoomLoadingCanvasTemplate::Register(prefabs);
 }
 
 }  // namespace MenuTemplates
