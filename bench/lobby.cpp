@@ -15,19 +15,24 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
 void BM_LobbyFrame(benchmark::State& state) {
-    // The service clients outlive the world whose objects use them.
     auto server = std::make_shared<realtime::RoomServer>();
-    realtime::InProcessRoomClient client(server);
-    realtime::InProcessRoomClient other(server);
     bench::BenchWorld bench("torvex-bench-lobby");
     engine::World& world = *bench.world;
+    // Made in the world, and outliving it: its objects use them until they are gone.
+    realtime::InProcessRoomClient client(server);
+    realtime::InProcessRoomClient other(server);
     realtime::IRoomClient::SetCurrent(&client);
+    struct EndWorldFirst {
+        bench::BenchWorld& bench;
+        ~EndWorldFirst() { bench.world.reset(); }
+    } endWorldFirst{bench};
     SceneList::RegisterScenes(world);
     SettingsList::AddSettingsInitter();
     MainMenuScene::Build();
@@ -45,14 +50,17 @@ void BM_LobbyFrame(benchmark::State& state) {
         other.Dispatch();
         world.Step(kFrame);
     }
-    other.JoinRoom("Room22222");
+    other.JoinRoom("ROOM22222");  // the handler names its rooms in capitals
     for (int i = 0; i < 30; ++i) {
         other.Dispatch();
         world.Step(kFrame);
     }
     const engine::Ref<NetworkLobbyHandler> lobby(world.FindObjectOfType<NetworkLobbyHandler>());
     if (!created || !lobby || !lobby->InLobby() || client.Members().size() != 2) {
-        state.SkipWithError("the lobby did not settle with two members");
+        const std::string why = std::string("the lobby did not settle with two members: created ") + (created ? "yes" : "no") +
+                                ", in lobby " + (lobby && lobby->InLobby() ? "yes" : "no") + ", members " +
+                                std::to_string(client.Members().size());
+        state.SkipWithError(why.c_str());
         return;
     }
     const int64_t before = bench::Allocations();
