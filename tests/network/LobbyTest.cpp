@@ -16,7 +16,9 @@
 #include "core/events/EventMainMenuOnRealtimeCreateRoomFailed.h"
 #include "core/EventManager.h"
 #include "match/RoomController.h"
+#include "hud/MinimapManager.h"
 #include "menu/InfoBoxPopup.h"
+#include "menu/TimerHandlerSettings.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
@@ -288,10 +290,13 @@ TEST_F(Lobby, TheMatchSceneIsPreparedForItsModeAndTheHandlerGoes) {
     struct Case {
         GameModeTypes mode;
         bool sitesActive;
+        bool tutorial;
     };
-    for (const Case& c : {Case{GameModeTypes::TDM, false}, Case{GameModeTypes::DEFUSE, true}}) {
+    for (const Case& c : {Case{GameModeTypes::TDM, false, false}, Case{GameModeTypes::DEFUSE, true, false},
+                          Case{GameModeTypes::TUTORIAL, true, true}}) {
         Stop();
         Start(2);
+        run->RunAll([](int, engine::World&) { Settings<TimerHandlerSettings>::Instance().IsShown = true; });
         CreateLobbyRoom(2, c.mode);
         Join(1);
         ASSERT_TRUE(run->StepUntilAll([](int, engine::World& w) { return w.Scenes().ActiveSceneName() == "Harbor"; }, 900));
@@ -301,7 +306,9 @@ TEST_F(Lobby, TheMatchSceneIsPreparedForItsModeAndTheHandlerGoes) {
                 const engine::Transform* welcome = RoomController::Instance()->WelcomeCameraTransform.Get();
                 ASSERT_NE(welcome, nullptr) << i;
                 EXPECT_EQ(welcome->GetGameObject()->Name(), "WelcomeCamera");
-                EXPECT_FALSE(RoomController::Instance()->IsTutorialRoom);
+                EXPECT_FALSE(Settings<TimerHandlerSettings>::Instance().IsShown) << "a new match may offer again";
+                EXPECT_EQ(RoomController::Instance()->IsTutorialRoom, c.tutorial);
+                EXPECT_EQ(MinimapManager::Instance()->Enabled(), !c.tutorial) << "the tutorial has no minimap";
                 for (const char* tag : {"A", "B"}) {
                     const auto sites = world.FindGameObjectsWithTag(tag);
                     EXPECT_EQ(!sites.empty(), c.sitesActive) << ToString(c.mode) << " " << tag;
