@@ -1,5 +1,7 @@
 #include "boot/MainMenuScene.h"
 
+#include "boot/RoomLoadingCanvasTemplate.h"
+
 #include "combat/SoldierAnimator.h"
 #include "combat/TPWeaponViewManager.h"
 #include "combat/WeaponViewTemplates.h"
@@ -62,7 +64,9 @@ MainMenuSceneObjects MainMenuScene::Build() {
     engine::GameObject::Create("NetworkConnectionHandler")->AddComponent<NetworkConnectionHandler>();
     engine::GameObject::Create("MatchMakingManager", built.Root->GetTransform())->AddComponent<MatchMakingManager>();
     // From the joined room to the map: persistent until the match scene has loaded.
-    engine::GameObject::Create("NetworkSceneHandler")->AddComponent<TXNetworking::MainMenu::NetworkSceneHandler>();
+    engine::GameObject* sceneHandler = engine::GameObject::Create("NetworkSceneHandler", nullptr, false);
+    sceneHandler->AddComponent<TXNetworking::MainMenu::NetworkSceneHandler>()->_roomLoadingCanvas = RoomLoadingCanvasTemplate::kName;
+    sceneHandler->SetActive(true);
     engine::GameObject::Create("NetworkLobbyHandler", built.Root->GetTransform())->AddComponent<NetworkLobbyHandler>();
     return built;
 }

@@ -1,5 +1,7 @@
 #include "boot/MenuTemplates.h"
 
+#include "boot/RoomLoadingCanvasTemplate.h"
+
 #include "backend/LocalProfileClickListenerMainMenu.h"
 #include "backend/PlayerProfileWindow.h"
 #include "backend/ProfileWeaponItem.h"
@@ -260,6 +262,7 @@ void Register(engine::Prefabs& prefabs) {
     prefabs.Register(kNetworkLobbyWindow, &BuildNetworkLobbyWindow);
     prefabs.Register(kNetworkLobbyPlayerItem, &BuildNetworkLobbyPlayerItem);
     RegisterInGame(prefabs);
+    RoomLoadingCanvasTemplate::Register(prefabs);
 }
 
 }  // namespace MenuTemplates

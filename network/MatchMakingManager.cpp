@@ -199,6 +199,7 @@ void MatchMakingManager::FindAvaibleRoom() {
     const GameModeTypes mode = Settings<GameModeSettings>::Instance().SelectedGameModeType();
     const int32_t elo = PlayerElo();
     const std::string filter = RoomFilter(mode, elo, m_selectedEloRange);
+    engine::Log("Matchmaking: looking for a room where " + filter);
     if (NetworkLobbyWindow* window = LobbyWindow(false)) {
         window->SetDebugQuery(filter);
         window->SetDebugState("Trying to find room-", true);

@@ -13,6 +13,7 @@
 #include "network/NetworkLobbySettings.h"
 #include "network/NetworkPlayer.h"
 #include "network/NetworkSceneHandler.h"
+#include "network/RoomLoadingCanvas.h"
 #include "platform/engine/Log.h"
 
 #include <memory>
@@ -317,5 +318,7 @@ void NetworkLobbyHandler::RPC_OpenMap() {
                                                         static_cast<int32_t>(client.Members().size()), lobby.IsLobbyPlayer));
     client.SetBackgroundTimeout(lobby.Data.LobbyLoadingBackgroundTimeOut());
     lobby.CurrentEmptyLobbyTriedTime = 0;
+    // A member whose own countdown had not ended when the call came has no loading screen yet.
+    if (!RoomLoadingCanvas::TryInstance()) NetworkSceneHandler::Instance()->InitLoadingScreen();
     NetworkSceneHandler::Instance()->LoadSelectedScene();
 }

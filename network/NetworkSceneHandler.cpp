@@ -1,6 +1,19 @@
 #include "network/NetworkSceneHandler.h"
 
+#include "core/EventManager.h"
 #include "core/GameSettings.h"
+#include "core/InternetConnectivityChecker.h"
+#include "core/events/EventConnectionAttemptReach.h"
+#include "core/events/EventMainMenuOnDisconnectedFromRealtime.h"
+#include "core/events/EventMainMenuOnFailedToConnectRealtime.h"
+#include "core/events/EventMainMenuOnJoinedLobby.h"
+#include "core/events/EventMainMenuOnRealtimeCreateRoomFailed.h"
+#include "core/events/EventMainMenuOnRealtimeJoinRoomFailed.h"
+#include "hud/MinimapManager.h"
+#include "match/RoomController.h"
+#include "menu/InfoBoxPopup.h"
+#include "menu/InternetProblemUI.h"
+#include "menu/TimerHandlerSettings.h"
 #include "core/Ruvelle_Library.h"
 #include "core/SceneChangeHelper.h"
 #include "match/GameModeBase.h"
@@ -12,6 +25,7 @@
 #include "network/RoomLoadingCanvas.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 #include "platform/realtime/IRoomClient.h"
 #include "platform/services/CrashReporter.h"
@@ -22,6 +36,21 @@ namespace TXNetworking::MainMenu {
 namespace {
 
 constexpr const char* kLoadingScene = "MainMenu/Information/RoomConnection/LoadingScene";
+constexpr const char* kRoomTitle = "MainMenu/Information/RoomConnection/Room";
+constexpr const char* kConnectionProblem = "MainMenu/Information/RoomConnection/ConnectionProblem";
+
+// The loading window and the internet overlay come with the loading scene's persistent objects;
+// the menu answers failures with them once they are up.
+void CloseLoadingWindow() {
+    using UIWindowHandler::WindowController;
+    if (WindowController* controller = WindowController::TryInstance(); controller && controller->IsReady()) {
+        controller->CloseWindow<UIWindowHandler::Torvex2::MainMenu::LoadingWindow>(0.0f);
+    }
+}
+
+void ShowInternetProblem() {
+    if (InternetProblemUI* overlay = InternetProblemUI::TryInstance()) overlay->ActivateCanvas();
+}
 
 const realtime::Value* RoomValue(const char* key) {
     const realtime::IRoomClient* client = realtime::IRoomClient::Current();
@@ -62,6 +91,54 @@ void NetworkSceneHandler::Awake() {
     m_listening = true;
 }
 
+void NetworkSceneHandler::OnEnable() {
+    EventManager::RegisterHandler<EventMainMenuOnDisconnectedFromRealtime, &NetworkSceneHandler::OnDisconnectedFromRealtime>(this);
+    EventManager::RegisterHandler<EventMainMenuOnFailedToConnectRealtime, &NetworkSceneHandler::OnFailedToConnectRealtime>(this);
+    EventManager::RegisterHandler<EventMainMenuOnJoinedLobby, &NetworkSceneHandler::OnOnJoinedLobby>(this);
+    EventManager::RegisterHandler<EventMainMenuOnRealtimeCreateRoomFailed, &NetworkSceneHandler::OnRealtimeCreateRoomFailed>(this);
+    EventManager::RegisterHandler<EventMainMenuOnRealtimeJoinRoomFailed, &NetworkSceneHandler::OnRealtimeJoinRoomFailed>(this);
+    EventManager::RegisterHandler<EventConnectionAttemptReach, &NetworkSceneHandler::OnConnectionAttemptReach>(this);
+}
+
+void NetworkSceneHandler::OnDisable() {
+    EventManager::UnregisterHandler<EventMainMenuOnDisconnectedFromRealtime>(this, &NetworkSceneHandler::OnDisconnectedFromRealtime);
+    EventManager::UnregisterHandler<EventMainMenuOnFailedToConnectRealtime>(this, &NetworkSceneHandler::OnFailedToConnectRealtime);
+    EventManager::UnregisterHandler<EventMainMenuOnJoinedLobby>(this, &NetworkSceneHandler::OnOnJoinedLobby);
+    EventManager::UnregisterHandler<EventMainMenuOnRealtimeCreateRoomFailed>(this, &NetworkSceneHandler::OnRealtimeCreateRoomFailed);
+    EventManager::UnregisterHandler<EventMainMenuOnRealtimeJoinRoomFailed>(this, &NetworkSceneHandler::OnRealtimeJoinRoomFailed);
+    EventManager::UnregisterHandler<EventConnectionAttemptReach>(this, &NetworkSceneHandler::OnConnectionAttemptReach);
+}
+
+void NetworkSceneHandler::OnDisconnectedFromRealtime(EventMainMenuOnDisconnectedFromRealtime& message) {
+    if (message.OfflineMode()) return;
+    const InternetConnectivityChecker* checker = InternetConnectivityChecker::TryInstance();
+    if (checker && checker->IsInternetConnectionAvailable()) return;
+    CloseLoadingWindow();
+    ShowInternetProblem();
+}
+
+void NetworkSceneHandler::OnFailedToConnectRealtime(EventMainMenuOnFailedToConnectRealtime& /*message*/) {
+    CloseLoadingWindow();
+    ShowInternetProblem();
+}
+
+void NetworkSceneHandler::OnOnJoinedLobby(EventMainMenuOnJoinedLobby& /*message*/) {
+    if (InternetProblemUI* overlay = InternetProblemUI::TryInstance()) overlay->DisableCanvas();
+}
+
+void NetworkSceneHandler::OnRealtimeCreateRoomFailed(EventMainMenuOnRealtimeCreateRoomFailed& message) {
+    using platform::services::Localization;
+    CloseLoadingWindow();
+    if (InfoBoxPopup* box = InfoBoxPopup::Instance()) {
+        box->Show(Localization::Translate(kRoomTitle),
+                  Localization::Translate(kConnectionProblem) + " Code : " + std::to_string(message.ErrorCode()));
+    }
+}
+
+void NetworkSceneHandler::OnRealtimeJoinRoomFailed(EventMainMenuOnRealtimeJoinRoomFailed& /*message*/) {}
+
+void NetworkSceneHandler::OnConnectionAttemptReach(EventConnectionAttemptReach& /*message*/) { CloseLoadingWindow(); }
+
 void NetworkSceneHandler::OnDestroy() {
     if (m_listening) engine::World::Get().Scenes().RemoveSceneLoadedListener(m_sceneListener);
     m_listening = false;
@@ -80,7 +157,12 @@ void NetworkSceneHandler::InitRoomProperties() {
 }
 
 void NetworkSceneHandler::InitLoadingScreen() {
+    engine::GameObject* object = engine::World::Get().Instantiate(_roomLoadingCanvas);
+    // A screen already up keeps its state; the new copy removes itself.
+    auto* canvas = object->GetComponent<RoomLoadingCanvas>();
+    if (RoomLoadingCanvas::TryInstance() != canvas) return;
     RoomLoadingCanvas::UpdateText(platform::services::Localization::Translate(kLoadingScene));
+    canvas->UpdatePanel();
 }
 
 void NetworkSceneHandler::LoadSelectedScene() {
@@ -105,20 +187,46 @@ engine::Routine NetworkSceneHandler::LoadSceneAfterOneFrame(std::string scene) {
 
 void NetworkSceneHandler::OnSceneLoaded(int32_t buildIndex) {
     if (buildIndex > Ruvelle::Ruvelle_Library::SceneIndex::MAIN_MENU) {
-        const GameModeSettings& modes = Settings<GameModeSettings>::Instance();
-        const GameModeTypes type = modes.SelectedGameMode ? modes.SelectedGameMode->Type() : modes.SelectedGameModeType();
-        if (type != GameModeTypes::TUTORIAL && type != GameModeTypes::DEFUSE) {
-            // The bomb sites belong to the bomb mode only.
-            for (const char* tag : {"A", "B"}) {
-                for (engine::GameObject* site : engine::World::Get().FindGameObjectsWithTag(tag)) site->SetActive(false);
-            }
-        }
+        PrepareMatchScene();
         engine::Destroy(GetGameObject());
         return;
     }
     if (Settings<NetworkLobbySettings>::IsLoaded()) {
         if (realtime::IRoomClient* client = realtime::IRoomClient::Current()) {
             client->SetBackgroundTimeout(static_cast<float>(Settings<NetworkLobbySettings>::Instance().Data.MainMenuBackgroundTimeOut()));
+        }
+    }
+}
+
+void NetworkSceneHandler::PrepareMatchScene() {
+    // A fresh match may offer again.
+    Settings<TimerHandlerSettings>::Instance().IsShown = false;
+
+    // The build list's placeholder scenes (and the training level until it has its room) hold no
+    // room to prepare.
+    RoomController* room = RoomController::TryInstance();
+    if (!room) return;
+    engine::GameObject* points = engine::World::Get().Find("_ReferencePoints");
+    engine::Transform* welcome = points ? points->GetTransform()->Find("WelcomeCamera") : nullptr;
+    if (welcome) {
+        room->WelcomeCameraTransform = welcome;
+    } else {
+        engine::LogError("Match scene: no \"_ReferencePoints/WelcomeCamera\"; the welcome camera stays as it is");
+    }
+
+    const GameModeSettings& modes = Settings<GameModeSettings>::Instance();
+    const GameModeTypes type = modes.SelectedGameMode ? modes.SelectedGameMode->Type() : modes.SelectedGameModeType();
+    MinimapManager* minimap = MinimapManager::Instance();
+    if (type == GameModeTypes::TUTORIAL) {
+        minimap->ChangeActivation(false);
+        minimap->SetEnabled(false);
+        room->IsTutorialRoom = true;
+        return;
+    }
+    if (type != GameModeTypes::DEFUSE) {
+        // The bomb sites belong to the bomb mode only.
+        for (const char* tag : {"A", "B"}) {
+            for (engine::GameObject* site : engine::World::Get().FindGameObjectsWithTag(tag)) site->SetActive(false);
         }
     }
 }

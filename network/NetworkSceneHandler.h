@@ -9,6 +9,13 @@
 #include <cstdint>
 #include <string>
 
+class EventConnectionAttemptReach;
+class EventMainMenuOnDisconnectedFromRealtime;
+class EventMainMenuOnFailedToConnectRealtime;
+class EventMainMenuOnJoinedLobby;
+class EventMainMenuOnRealtimeCreateRoomFailed;
+class EventMainMenuOnRealtimeJoinRoomFailed;
+
 namespace TXNetworking::MainMenu {
 
 class NetworkSceneHandler : public SingletonComponent<NetworkSceneHandler> {
@@ -18,17 +25,31 @@ public:
     // them before loading anything they name.
     static bool CheckRoomProperties();
 
+    // The loading screen's prefab.
+    std::string _roomLoadingCanvas;
+
     void InitRoomProperties();
     void InitLoadingScreen();
     void LoadSelectedScene();
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
     engine::Routine LoadSceneAfterOneFrame(std::string scene);
     void OnSceneLoaded(int32_t buildIndex);
+    // Gets the match scene ready for its map: welcome camera, minimap, tutorial flag, bomb sites.
+    void PrepareMatchScene();
+
+    void OnDisconnectedFromRealtime(EventMainMenuOnDisconnectedFromRealtime& message);
+    void OnFailedToConnectRealtime(EventMainMenuOnFailedToConnectRealtime& message);
+    void OnOnJoinedLobby(EventMainMenuOnJoinedLobby& message);
+    void OnRealtimeCreateRoomFailed(EventMainMenuOnRealtimeCreateRoomFailed& message);
+    void OnRealtimeJoinRoomFailed(EventMainMenuOnRealtimeJoinRoomFailed& message);
+    void OnConnectionAttemptReach(EventConnectionAttemptReach& message);
 
     int m_sceneListener = 0;
     bool m_listening = false;

@@ -10,6 +10,17 @@
 #include "network/NetworkConnectionHandler.h"
 #include "network/NetworkLobbyHandler.h"
 #include "network/NetworkLobbySettings.h"
+#include "network/NetworkSceneHandler.h"
+#include "network/RoomLoadingCanvas.h"
+#include "core/events/EventMainMenuOnJoinedRoom.h"
+#include "core/events/EventMainMenuOnRealtimeCreateRoomFailed.h"
+#include "core/EventManager.h"
+#include "match/RoomController.h"
+#include "hud/MinimapManager.h"
+#include "menu/InfoBoxPopup.h"
+#include "menu/TimerHandlerSettings.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "platform/services/CrashReporter.h"
 #include "tests/support/BusRecorder.h"
@@ -50,8 +61,12 @@ protected:
             ASSERT_TRUE(run->StepUntil([&] { return online; }));
         }
     }
-    void TearDown() override {
+    void TearDown() override { Stop(); }
+    // Ends the run: what each world heard goes with its world.
+    void Stop() {
         if (run) run->RunAll([&](int i, engine::World&) { heard[static_cast<size_t>(i)].reset(); });
+        run.reset();
+        heard.clear();
     }
     NetworkConnectionHandler& Handler() { return *NetworkConnectionHandler::Instance(); }
     realtime::InProcessRoomClient& Room(int client) { return run->Rooms().Client(client); }
@@ -61,6 +76,24 @@ protected:
             Handler().JoinOrCreateRoom("Room22222", "Harbor", maxPlayers, GameModeTypes::TDM, false, [&] { created = true; });
         });
         ASSERT_TRUE(run->StepUntil([&] { return created; }));
+    }
+    void CreateLobbyRoom(int maxPlayers, GameModeTypes mode) {
+        bool created = false;
+        run->Run(0, [&](engine::World&) {
+            Handler().JoinOrCreateRoom("Room22222", "Harbor", maxPlayers, mode, false, [&] { created = true; });
+        });
+        ASSERT_TRUE(run->StepUntil([&] { return created; }));
+    }
+    float Now(int client) {
+        float t = 0.0f;
+        run->Run(client, [&](engine::World&) { t = engine::Time::time(); });
+        return t;
+    }
+    // The master closes the room when the map starts to open.
+    bool Opening() {
+        bool opening = false;
+        run->Run(0, [&](engine::World&) { opening = !Room(0).Options().IsOpen; });
+        return opening;
     }
     void Join(int client) {
         bool joined = false;
@@ -166,6 +199,137 @@ TEST_F(Lobby, ARoomWhoseSceneIsNoMapOfItsModeIsLeftAndNeverLoaded) {
         EXPECT_TRUE(Room(0).IsMessageQueueRunning());
         EXPECT_NE(GameSettings::PlayingMapName(), std::optional<std::string>("MainMenu"));
         EXPECT_EQ(world.Scenes().ActiveSceneName() == "MainMenu", false);
+    });
+}
+
+TEST_F(Lobby, TwoPlayersOpenAfterTheTwoPlayerWaitUnlessAThirdRestartsItWithTheThreePlayerTime) {
+    Start(3);
+    CreateLobbyRoom(4);
+    Join(1);
+    const float two = Now(0);
+    float twoWait = 0.0f, threeWait = 0.0f;
+    run->Run(0, [&](engine::World&) {
+        twoWait = Settings<NetworkLobbySettings>::Instance().Data.GetPlayerCountWaitTime(2);
+        threeWait = Settings<NetworkLobbySettings>::Instance().Data.GetPlayerCountWaitTime(3);
+    });
+    ASSERT_GT(twoWait, threeWait);
+    run->StepFrames(static_cast<int>((twoWait - threeWait + 1.0f) * 60.0f));
+    EXPECT_FALSE(Opening());
+    Join(2);
+    const float three = Now(0);
+    ASSERT_TRUE(run->StepUntil([&] { return Opening(); }, static_cast<int>((threeWait + 1.0f) * 60.0f)));
+    EXPECT_GT(Now(0) - two, twoWait) << "the two-player wait did not open it";
+    EXPECT_NEAR(Now(0) - three, threeWait, 0.1f);
+}
+
+TEST_F(Lobby, TwoPlayersOpenOnceTheTwoPlayerWaitIsOver) {
+    float twoWait = 0.0f;
+    Start(2);
+    run->Run(0, [&](engine::World&) { twoWait = Settings<NetworkLobbySettings>::Instance().Data.GetPlayerCountWaitTime(2); });
+    CreateLobbyRoom(4);
+    Join(1);
+    const float pair = Now(0);
+    ASSERT_TRUE(run->StepUntil([&] { return Opening(); }, static_cast<int>((twoWait + 1.0f) * 60.0f)));
+    EXPECT_NEAR(Now(0) - pair, twoWait, 0.1f);
+}
+
+TEST_F(Lobby, ASecondJoinedRoomMessageIsLoggedAndIgnored) {
+    Start(1);
+    CreateLobbyRoom(4);
+    run->Run(0, [&](engine::World&) {
+        EventManager::Send(EventMainMenuOnJoinedRoom::Create());
+        EXPECT_EQ(run->Logs(0).CountContaining("somehow safe check joining room coming twice fix that."), 1);
+        EXPECT_TRUE(Room(0).InRoom());
+    });
+}
+
+TEST_F(Lobby, TheMapLoadsAtTheThirdEndOfFrameAndWhatTheRoomSentMeanwhileArrivesInOrder) {
+    // What the match scene would hear on a view of the master's range.
+    struct Probe : realtime::IRemoteCallReceiver {
+        std::vector<std::string> heard;
+        void OnRemoteCall(const realtime::RemoteCall& call) override { heard.push_back(call.Name); }
+        void OnStreamUpdate(const realtime::StreamUpdate&) override { heard.push_back("stream"); }
+    } probe;
+    Start(2);
+    CreateLobbyRoom(4);
+    Join(1);
+    int32_t view = 0;
+    run->Run(0, [&](engine::World&) {
+        view = Room(0).AllocateViewId();
+        Room(0).SetStreamRate(60);
+    });
+    run->Run(1, [&](engine::World& world) {
+        Room(1).RegisterView(view, &probe);
+        TXNetworking::MainMenu::NetworkSceneHandler::Instance()->LoadSelectedScene();
+        EXPECT_FALSE(Room(1).IsMessageQueueRunning()) << "held from the call itself";
+        EXPECT_NE(world.Scenes().ActiveSceneName(), "Harbor");
+    });
+    run->Run(0, [&](engine::World&) {
+        Room(0).SendCall(view, "First", realtime::RpcTarget::Others, {});
+        Room(0).WriteStream(view, {int32_t{7}});
+    });
+    run->StepFrames(1);
+    run->Run(0, [&](engine::World&) { Room(0).SendCall(view, "Last", realtime::RpcTarget::Others, {}); });
+    run->StepFrames(1);
+    run->Run(1, [&](engine::World& world) {
+        EXPECT_NE(world.Scenes().ActiveSceneName(), "Harbor") << "not before the third end of frame";
+        EXPECT_TRUE(probe.heard.empty());
+    });
+    run->StepFrames(1);
+    run->Run(1, [&](engine::World& world) { EXPECT_EQ(world.Scenes().ActiveSceneName(), "Harbor"); });
+    // The match scene's bridge resumes the messages, which come in the order they were sent.
+    ASSERT_TRUE(run->StepUntil([&] { return probe.heard.size() >= 3; }, 60));
+    run->Run(1, [&](engine::World&) {
+        EXPECT_TRUE(Room(1).IsMessageQueueRunning());
+        EXPECT_EQ(probe.heard, (std::vector<std::string>{"First", "stream", "Last"}));
+        Room(1).UnregisterView(view);
+    });
+}
+
+TEST_F(Lobby, TheMatchSceneIsPreparedForItsModeAndTheHandlerGoes) {
+    struct Case {
+        GameModeTypes mode;
+        bool sitesActive;
+        bool tutorial;
+    };
+    for (const Case& c : {Case{GameModeTypes::TDM, false, false}, Case{GameModeTypes::DEFUSE, true, false},
+                          Case{GameModeTypes::TUTORIAL, true, true}}) {
+        Stop();
+        Start(2);
+        run->RunAll([](int, engine::World&) { Settings<TimerHandlerSettings>::Instance().IsShown = true; });
+        CreateLobbyRoom(2, c.mode);
+        Join(1);
+        ASSERT_TRUE(run->StepUntilAll([](int, engine::World& w) { return w.Scenes().ActiveSceneName() == "Harbor"; }, 900));
+        run->StepFrames(1);
+        for (int i = 0; i < 2; ++i) {
+            run->Run(i, [&](engine::World& world) {
+                const engine::Transform* welcome = RoomController::Instance()->WelcomeCameraTransform.Get();
+                ASSERT_NE(welcome, nullptr) << i;
+                EXPECT_EQ(welcome->GetGameObject()->Name(), "WelcomeCamera");
+                EXPECT_FALSE(Settings<TimerHandlerSettings>::Instance().IsShown) << "a new match may offer again";
+                EXPECT_EQ(RoomController::Instance()->IsTutorialRoom, c.tutorial);
+                EXPECT_EQ(MinimapManager::Instance()->Enabled(), !c.tutorial) << "the tutorial has no minimap";
+                for (const char* tag : {"A", "B"}) {
+                    const auto sites = world.FindGameObjectsWithTag(tag);
+                    EXPECT_EQ(!sites.empty(), c.sitesActive) << ToString(c.mode) << " " << tag;
+                }
+                EXPECT_EQ(TXNetworking::MainMenu::NetworkSceneHandler::TryInstance(), nullptr) << "it removed itself";
+                // The loading screen came with the map and shows its name.
+                ASSERT_NE(RoomLoadingCanvas::TryInstance(), nullptr);
+                EXPECT_FALSE(RoomLoadingCanvas::TryInstance()->_mapNameText->GetText().empty());
+            });
+        }
+    }
+}
+
+TEST_F(Lobby, AFailedRoomCreationShowsTheConnectionProblemWithItsCode) {
+    Start(1);
+    run->Run(0, [&](engine::World&) {
+        EventManager::Send(EventMainMenuOnRealtimeCreateRoomFailed::Create(32766));
+        InfoBoxPopup* box = InfoBoxPopup::Instance();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->IsActive());
+        EXPECT_NE(box->_descriptionText->GetText().find(" Code : 32766"), std::string::npos);
     });
 }
 
