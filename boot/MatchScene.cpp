@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "boot/BuyMenuTemplates.h"
+#include "boot/BombTemplates.h"
 #include "boot/KillcamTemplates.h"
 #include "boot/PickupTemplates.h"
 #include "backend/BackendGameManager.h"
@@ -317,6 +318,7 @@ void BuildMatch(MatchSceneObjects& built, const Authored& values, const MatchSce
     built.Stats = match->AddComponent<PlayerStatManager>();
     built.Money = match->AddComponent<InGameDollarManager>();
     built.Drops = PickupTemplates::Compose(*match);
+    BombTemplates::Compose(*match);
     built.Controller = match->AddComponent<InGameController>();
     if (options.Mode) {
         InGameController& controller = *built.Controller;
@@ -488,7 +490,7 @@ void BuildRoom(MatchSceneObjects& built, const Authored& values) {
     engine::GameObject* room = Sleeping("RoomController");
     built.Screen = room->AddComponent<RoomUI>();
     BuildScreen(*built.Screen, room, values.Screen);
-    room->AddComponent<DefuseUI>();
+    BombTemplates::ComposeScreen(*room->AddComponent<DefuseUI>(), *ui::Widgets::Find(room, "HUD"));
     built.BuyMenu = BuyMenuTemplates::Compose(*room, *built.Screen);
     built.Room = room->AddComponent<RoomController>();
     built.Shots = room->AddComponent<RaycastManager>();

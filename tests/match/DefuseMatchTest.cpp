@@ -1,0 +1,334 @@
+// The bomb mode between four clients on Harbor, the room clock on the clients' frames: rounds and
+// their winners and money, the carrier and his bomb, a plant, a defuse, the explosion and what a
+// forged call changes (nothing).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <variant>
+#include <vector>
+
+#include "backend/BackendDataManager.h"
+#include "backend/CatalogWeaponData.h"
+#include "backend/OwnerProfile.h"
+#include "backend/PlayerBackendData.h"
+#include "backend/PlayerInventoryHelper.h"
+#include "backend/PlayerWeaponData.h"
+#include "combat/LocalInventoryManager.h"
+#include "combat/PlayerInventory.h"
+#include "core/GameSettings.h"
+#include "core/Ruvelle_Library.h"
+#include "hud/DefuseUI.h"
+#include "match/C4.h"
+#include "match/InGameDollarManager.h"
+#include "match/modes/DefuseGameMode.h"
+#include "platform/realtime/InProcessRoomClient.h"
+#include "tests/match/TeamDeathmatchRoom.h"
+
+namespace torvex::test {
+namespace {
+
+using Keys = Ruvelle::Ruvelle_Library::Sync::GameStateKeys;
+const glm::vec3 kSiteA{26.0f, 0.0f, -16.0f};
+
+class DefuseRoom {
+public:
+    using Tune = std::function<void(DefuseGameMode&)>;
+
+    explicit DefuseRoom(Tune tune = {}, int clients = 4)
+        : room(clients, {.roundDuration = 60.0f, .mode = GameModeTypes::DEFUSE}), m_tune(std::move(tune)) {}
+
+    // Every client in, its copy of the mode tuned before it plays, each on a team.
+    void Open() {
+        for (int i = 0; i < room.match.ClientCount(); ++i) {
+            room.Open(i);
+            room.match.Run(i, [&](engine::World&) {
+                DefuseGameMode& mode = Mode();
+                // The first round starts once everybody is on a team.
+                mode._gameStartState = GameStates::WarpUp;
+                mode._roundStartPlayers = room.match.ClientCount();
+                mode._warmupToRoundStartDelay = 1;
+                mode._delayBetweenRounds = 0.5f;
+                if (m_tune) m_tune(mode);
+            });
+            room.match.Run(i, [&](engine::World&) { GiveEverybodyTheBomb(); });
+            ASSERT_TRUE(room.match.StepUntil([&] { return room.TeamOf(i, TdmRoom::PlayerOf(i)) != PlayerTeam::None; }, 900)) << i;
+        }
+    }
+
+    // Every player's backend record owns the bomb, as the backend hands it to everybody.
+    void GiveEverybodyTheBomb() {
+        using namespace PlayerService::Data;
+        BackendDataManager* data = BackendDataManager::Instance();
+        CustomDataTable table{{"Total_Level_Count", "1"}, {"Price", "0"}};
+        for (const auto& [field, value] : {std::pair{"Damage", "0"}, std::pair{"AmmoPerClip", "1"}, std::pair{"MaxAmmo", "1"},
+                                           std::pair{"FireRate", "1"}, std::pair{"Range", "1"}, std::pair{"SC", "0"},
+                                           std::pair{"HC", "-1"}, std::pair{"R_PlayerLevel", "1"}}) {
+            table[std::string("L1_") + field] = value;
+        }
+        data->WeaponCatalogItems()[kBomb] = std::make_shared<CatalogWeaponData>(
+            "Bomb", Settings<WeaponsSettings>::Instance().GetWeapon(kBomb), std::vector<std::string>{}, table);
+        for (int k = 0; k < room.match.ClientCount(); ++k) {
+            const auto id = static_cast<int16_t>(TdmRoom::PlayerOf(k));
+            auto owner = std::make_shared<OwnerProfile>("Player" + std::to_string(id), room.match.PlayerId(k), id);
+            data->BackendDataList().at(room.match.PlayerId(k))
+                ->AddWeaponToInventory(std::to_string(kBomb), PlayerWeaponData::Create(kBomb, 1, id, 1, 0, owner));
+        }
+    }
+
+    static constexpr uint8_t kBomb = 21;
+
+    static DefuseGameMode& Mode() { return *dynamic_cast<DefuseGameMode*>(InGameController::Instance()->CurrentGameMode()); }
+
+    std::vector<int32_t> Team(PlayerTeam team) {
+        std::vector<int32_t> players;
+        for (int32_t p = 1; p <= room.match.ClientCount(); ++p) {
+            if (room.TeamOf(0, p) == team) players.push_back(p);
+        }
+        return players;
+    }
+
+    bool AllIn(GameStates state) {
+        bool all = true;
+        for (int c = 0; c < room.match.ClientCount(); ++c) {
+            room.match.Run(c, [&](engine::World&) { all = all && GameSettings::CurrentGameState() == state; });
+        }
+        return all;
+    }
+    bool StepUntilAllIn(GameStates state, int frames = 900) {
+        return room.match.StepUntil([&] { return AllIn(state); }, frames);
+    }
+
+    template <class T>
+    T On(int client, const std::function<T()>& fn) {
+        T value{};
+        room.match.Run(client, [&](engine::World&) { value = fn(); });
+        return value;
+    }
+    int32_t Money(int client) { return On<int32_t>(client, [] { return InGameDollarManager::Instance()->Dollar(); }); }
+    int32_t Carrier(int client) { return On<int32_t>(client, [] { return GameSettings::C4_Owner(); }); }
+    int32_t RoundScore(int client, PlayerTeam team) {
+        return On<int32_t>(client, [&] { return PlayerStatManager::Instance()->GetTeamRoundScore(team); });
+    }
+
+    // The player's own client puts his avatar at the point.
+    void Teleport(int32_t player, const glm::vec3& point) {
+        room.WithAvatar(player - 1, player, [&](PlayerNetwork* avatar) {
+            ASSERT_NE(avatar, nullptr);
+            avatar->GetTransform()->SetPosition(point);
+        });
+    }
+
+    // The carrier walks onto site A and holds plant until every client has the bomb planted.
+    void Plant(int32_t carrier) {
+        Teleport(carrier, kSiteA);
+        room.match.StepFrames(5);
+        room.match.Run(carrier - 1, [](engine::World&) { DefuseUI::Instance()->Click_PlantButton(true); });
+        ASSERT_TRUE(StepUntilAllIn(GameStates::BombPlanted, 600));
+    }
+
+    void Forge(int client, const std::string& name, std::vector<realtime::Value> args) {
+        room.match.Run(client, [&](engine::World&) {
+            room.match.RoomClient(client).SendCall(GameNetworkManager::kNetworkViewId, name, realtime::RpcTarget::All,
+                                                   std::move(args));
+        });
+    }
+
+    TdmRoom room;
+
+private:
+    Tune m_tune;
+};
+
+// ---- rounds, winners and money
+
+TEST(DefuseMatch, WarmUpPaysRawMoneyThenTheFirstRoundResetsItAndPaysEverybody) {
+    DefuseRoom bomb([](DefuseGameMode& m) {
+        m._gameStartState = GameStates::WarpUp;
+        m._roundStartPlayers = 4;
+        m._warmupToRoundStartDelay = 2;
+    });
+    bomb.Open();
+    // Everybody on a team: the countdown runs, still in warm-up with its 10000.
+    ASSERT_TRUE(bomb.AllIn(GameStates::WarpUp));
+    EXPECT_EQ(bomb.Money(0), 10000);
+    bomb.room.match.StepFrames(30);
+    bomb.room.match.Run(0, [](engine::World&) { EXPECT_TRUE(RoomController::Instance()->ru->WarmupToRoundStartShown()); });
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::Playing, 900));
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        // The warm-up's 10000 went with the warm-up; the first round pays 800.
+        EXPECT_EQ(bomb.Money(c), 800);
+        bomb.room.match.Run(c, [](engine::World&) { EXPECT_FALSE(RoomController::Instance()->ru->WarmupToRoundStartShown()); });
+    }
+    EXPECT_EQ(bomb.Team(PlayerTeam::BlueTeam).size(), 2u);
+    EXPECT_EQ(bomb.Team(PlayerTeam::RedTeam).size(), 2u);
+}
+
+TEST(DefuseMatch, BlueWipedOutGivesRedTheRoundAndTheMoneyOnEveryClient) {
+    DefuseRoom bomb([](DefuseGameMode& m) { m._delayBetweenRounds = 5.0f; });
+    bomb.Open();
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::Playing));
+    const std::vector<int32_t> blue = bomb.Team(PlayerTeam::BlueTeam);
+    const std::vector<int32_t> red = bomb.Team(PlayerTeam::RedTeam);
+    ASSERT_EQ(blue.size(), 2u);
+    ASSERT_EQ(red.size(), 2u);
+    ASSERT_TRUE(bomb.room.match.StepUntil([&] { return bomb.room.AliveEverywhere({1, 2, 3, 4}); }, 600));
+    const int32_t killer = red[0];
+    for (const int32_t victim : blue) {
+        bomb.room.Shoot(killer, victim);
+        bomb.room.match.StepFrames(10);
+    }
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::RoundEnd, 300));
+    bomb.room.match.StepSeconds(3.2f);  // the round result shows after 3 s
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(bomb.RoundScore(c, PlayerTeam::RedTeam), 1);
+        EXPECT_EQ(bomb.RoundScore(c, PlayerTeam::BlueTeam), 0);
+        const int32_t player = TdmRoom::PlayerOf(c);
+        const bool onRed = bomb.room.TeamOf(c, player) == PlayerTeam::RedTeam;
+        // 800 at the start, 3200 won or 1700 lost, and 300 a kill for the killer.
+        EXPECT_EQ(bomb.Money(c), 800 + (onRed ? 3200 : 1700) + (player == killer ? 600 : 0));
+        bomb.room.match.Run(c, [](engine::World&) { EXPECT_TRUE(RoomController::Instance()->ru->WinImageShown()); });
+    }
+    // The next round starts without round-start money.
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::Playing, 600));
+    EXPECT_EQ(bomb.Money(0), 800 + (bomb.room.TeamOf(0, 1) == PlayerTeam::RedTeam ? 3200 : 1700) + (killer == 1 ? 600 : 0));
+}
+
+// ---- the carrier and his bomb
+
+TEST(DefuseMatch, TheCarrierIsARedPlayerWhoAloneHoldsTheBomb) {
+    DefuseRoom bomb;
+    bomb.Open();
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::Playing));
+    ASSERT_TRUE(bomb.room.match.StepUntil([&] { return bomb.room.AliveEverywhere({1, 2, 3, 4}); }, 600));
+    const int32_t carrier = bomb.Carrier(0);
+    ASSERT_EQ(bomb.room.TeamOf(0, carrier), PlayerTeam::RedTeam);
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(bomb.Carrier(c), carrier);
+        bomb.room.match.Run(c, [&](engine::World&) {
+            for (PlayerStats* record : PlayerStatManager::Instance()->GetTeamPlayers(PlayerTeam::RedTeam)) {
+                EXPECT_EQ(record->Inventory().HasCarriedWeaponSlot(SlotTypes::Special), record->PlayerId() == carrier)
+                    << record->PlayerId();
+            }
+        });
+    }
+    bomb.room.match.Run(carrier - 1, [&](engine::World&) {
+        const int64_t id = PlayerService::Helper::PlayerInventoryHelper::CalculateUniqueId(static_cast<int16_t>(carrier), 1, 21);
+        EXPECT_EQ(id, carrier + 100000 + 21'000'000'000LL);
+        EXPECT_TRUE(PlayerService::Data::PlayerWeaponData::IsExist(id));
+        EXPECT_TRUE(DefuseUI::Instance()->HaveBombTextShown());
+    });
+    bomb.room.match.StepSeconds(5.5f);
+    bomb.room.match.Run(carrier - 1, [](engine::World&) { EXPECT_FALSE(DefuseUI::Instance()->HaveBombTextShown()); });
+}
+
+// ---- plant, defuse and explosion
+
+TEST(DefuseMatch, ForgedPlantsAndDefusesChangeNothingOnAnyClient) {
+    DefuseRoom bomb;
+    bomb.Open();
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::Playing));
+    ASSERT_TRUE(bomb.room.match.StepUntil([&] { return bomb.room.AliveEverywhere({1, 2, 3, 4}); }, 600));
+    const int32_t carrier = bomb.Carrier(0);
+    const std::vector<int32_t> red = bomb.Team(PlayerTeam::RedTeam);
+    const int32_t otherRed = red[0] == carrier ? red[1] : red[0];
+    const int32_t blue = bomb.Team(PlayerTeam::BlueTeam)[0];
+    bomb.Forge(otherRed - 1, "RPC_OnBombPlanted", {kSiteA + glm::vec3(0, 1, 0)});
+    bomb.Forge(blue - 1, "RPC_OnBombPlanted", {kSiteA + glm::vec3(0, 1, 0)});
+    bomb.Forge(carrier - 1, "RPC_OnBombPlanted", {glm::vec3(0.0f, 1.0f, 0.0f)});
+    bomb.room.match.StepFrames(30);
+    EXPECT_TRUE(bomb.AllIn(GameStates::Playing));
+    EXPECT_TRUE(bomb.room.match.Logs(0).Contains("the plant point is not in a bomb site"));
+    EXPECT_TRUE(bomb.room.match.Logs(0).Contains("the sender is not the bomb carrier on Red"));
+
+    bomb.Plant(carrier);
+    // A Red defuse, and a Blue one from across the map.
+    bomb.Forge(otherRed - 1, "RPC_OnBombDefused", {otherRed});
+    bomb.Forge(blue - 1, "RPC_OnBombDefused", {blue});
+    bomb.room.match.StepFrames(30);
+    EXPECT_TRUE(bomb.AllIn(GameStates::BombPlanted));
+    EXPECT_TRUE(bomb.room.match.Logs(0).Contains("the defuser is not at the planted bomb"));
+    EXPECT_TRUE(bomb.room.match.Logs(0).Contains("the defuser is not on Blue"));
+}
+
+TEST(DefuseMatch, ACarrierPlantsWithTheRifleInHandAndBlueDefusesForTheRound) {
+    DefuseRoom bomb([](DefuseGameMode& m) {
+        m._bombPlantTime = 1;
+        m._bombDefuseTime = 1;
+    });
+    bomb.Open();
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::Playing));
+    ASSERT_TRUE(bomb.room.match.StepUntil([&] { return bomb.room.AliveEverywhere({1, 2, 3, 4}); }, 600));
+    const int32_t carrier = bomb.Carrier(0);
+    const int32_t defuser = bomb.Team(PlayerTeam::BlueTeam)[0];
+    std::vector<int32_t> before;
+    for (int c = 0; c < 4; ++c) before.push_back(bomb.Money(c));
+    bomb.Plant(carrier);
+    glm::vec3 planted{0.0f};
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        bomb.room.match.Run(c, [&](engine::World&) {
+            EXPECT_TRUE(GameSettings::C4_Planted());
+            EXPECT_NE(DefuseRoom::Mode().PlantedBomb(), nullptr);
+            EXPECT_FALSE(InGameController::Instance()->IsRoundTimerRunning());
+            EXPECT_TRUE(DefuseUI::Instance()->BombIconShown());
+            planted = DefuseGameMode::C4_PlantPoint();
+        });
+        const bool onRed = bomb.room.TeamOf(c, TdmRoom::PlayerOf(c)) == PlayerTeam::RedTeam;
+        EXPECT_EQ(bomb.Money(c), before[static_cast<size_t>(c)] + (onRed ? 1100 : 0));
+    }
+    EXPECT_NEAR(planted.x, kSiteA.x, 0.5f);
+    // The planter no longer carries the bomb.
+    bomb.room.match.Run(carrier - 1, [&](engine::World&) {
+        EXPECT_FALSE(PlayerStatManager::Instance()->Find(carrier)->Inventory().HasCarriedWeaponSlot(SlotTypes::Special));
+    });
+
+    bomb.Teleport(defuser, planted - glm::vec3(0, 1, 0));
+    bomb.room.match.StepFrames(20);
+    bomb.room.match.Run(defuser - 1, [](engine::World&) { DefuseUI::Instance()->Click_DefuseButton(true); });
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::RoundEnd, 600));
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(bomb.RoundScore(c, PlayerTeam::BlueTeam), 1);
+        EXPECT_EQ(bomb.On<int32_t>(c, [] { return DefuseGameMode::C4_DefuserPlayerId(); }), defuser);
+        const bool onRed = bomb.room.TeamOf(c, TdmRoom::PlayerOf(c)) == PlayerTeam::RedTeam;
+        EXPECT_EQ(bomb.Money(c), before[static_cast<size_t>(c)] + (onRed ? 1100 + 1700 : 1100 + 3200));
+        EXPECT_EQ(bomb.room.match.Probe(c).bombExplosions, 0);
+    }
+}
+
+TEST(DefuseMatch, TheBombExplodesOnTheMastersClockAndHurtsWithinThirtyUnits) {
+    DefuseRoom bomb([](DefuseGameMode& m) {
+        m._bombPlantTime = 1;
+        m._bombExplosionTime = 3;
+    });
+    bomb.Open();
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::Playing));
+    ASSERT_TRUE(bomb.room.match.StepUntil([&] { return bomb.room.AliveEverywhere({1, 2, 3, 4}); }, 600));
+    const int32_t carrier = bomb.Carrier(0);
+    bomb.Plant(carrier);
+    glm::vec3 planted{0.0f};
+    bomb.room.match.Run(0, [&](engine::World&) { planted = DefuseGameMode::C4_PlantPoint(); });
+    // One Blue player 30.9 units away, the other 31.0.
+    const std::vector<int32_t> blue = bomb.Team(PlayerTeam::BlueTeam);
+    bomb.Teleport(blue[0], planted + glm::vec3(30.9f, 0, 0));
+    bomb.Teleport(blue[1], planted + glm::vec3(-31.0f, 0, 0));
+    bomb.room.match.StepFrames(20);
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::RoundEnd, 400));
+    bomb.room.match.StepFrames(10);
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(bomb.room.match.Probe(c).bombExplosions, 1);
+        EXPECT_EQ(bomb.RoundScore(c, PlayerTeam::RedTeam), 1);
+    }
+    bomb.room.match.Run(blue[0] - 1, [&](engine::World&) {
+        EXPECT_EQ(PlayerStatManager::Instance()->Find(blue[0])->Health, 80);
+        EXPECT_EQ(PlayerStatManager::Instance()->Find(blue[1])->Health, 100);
+    });
+}
+
+}  // namespace
+}  // namespace torvex::test
