@@ -314,8 +314,8 @@ TEST(DefuseMatch, TheBombExplodesOnTheMastersClockAndHurtsWithinThirtyUnits) {
     bomb.room.match.Run(0, [&](engine::World&) { planted = DefuseGameMode::C4_PlantPoint(); });
     // One Blue player 30.9 units away, the other 31.0.
     const std::vector<int32_t> blue = bomb.Team(PlayerTeam::BlueTeam);
-    bomb.Teleport(blue[0], planted + glm::vec3(30.9f, 0, 0));
-    bomb.Teleport(blue[1], planted + glm::vec3(-31.0f, 0, 0));
+    bomb.Teleport(blue[0], planted + glm::vec3(-30.9f, 0, 0));
+    bomb.Teleport(blue[1], planted + glm::vec3(0, 0, 31.0f));
     bomb.room.match.StepFrames(20);
     ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::RoundEnd, 400));
     bomb.room.match.StepFrames(10);
