@@ -22,6 +22,8 @@
 #include "match/C4.h"
 #include "match/InGameDollarManager.h"
 #include "match/modes/DefuseGameMode.h"
+#include "platform/engine/Time.h"
+#include "platform/realtime/IRoomClient.h"
 #include "platform/realtime/InProcessRoomClient.h"
 #include "tests/match/TeamDeathmatchRoom.h"
 
@@ -196,6 +198,61 @@ TEST(DefuseMatch, BlueWipedOutGivesRedTheRoundAndTheMoneyOnEveryClient) {
     EXPECT_EQ(bomb.Money(0), 800 + (bomb.room.TeamOf(0, 1) == PlayerTeam::RedTeam ? 3200 : 1700) + (killer == 1 ? 600 : 0));
 }
 
+// Round 1 to Red (Blue wiped out), round 2 to Blue (Red wiped out before a plant): the round limit
+// of 2 ends the match 3 s later with equal scores, which go to Red.
+TEST(DefuseMatch, TheRoundLimitEndsTheMatchAndEqualScoresGoToRed) {
+    DefuseRoom bomb([](DefuseGameMode& m) {
+        m._numberOfRounds = 2;
+        m._endGameInCaseOfObviousWin = false;
+    });
+    bomb.Open();
+    const auto wipe = [&](PlayerTeam victims) {
+        ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::Playing, 900));
+        ASSERT_TRUE(bomb.room.match.StepUntil([&] { return bomb.room.AliveEverywhere({1, 2, 3, 4}); }, 900));
+        const int32_t killer = bomb.Team(victims == PlayerTeam::BlueTeam ? PlayerTeam::RedTeam : PlayerTeam::BlueTeam)[0];
+        for (const int32_t victim : bomb.Team(victims)) {
+            bomb.room.Shoot(killer, victim);
+            bomb.room.match.StepFrames(10);
+        }
+        ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::RoundEnd, 300));
+    };
+    wipe(PlayerTeam::BlueTeam);
+    wipe(PlayerTeam::RedTeam);
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(bomb.RoundScore(c, PlayerTeam::BlueTeam), 1);
+        EXPECT_EQ(bomb.RoundScore(c, PlayerTeam::RedTeam), 1);
+    }
+    bomb.room.match.StepSeconds(2.5f);
+    EXPECT_FALSE(bomb.AllIn(GameStates::GameEnd));
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::GameEnd, 120));
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        const bool onRed = bomb.room.TeamOf(c, TdmRoom::PlayerOf(c)) == PlayerTeam::RedTeam;
+        bomb.room.match.Run(c, [&](engine::World&) {
+            EXPECT_EQ(DefuseRoom::Mode().GetLocalMatchResult(), onRed ? MatchResult::Won : MatchResult::Lost);
+            // The last round showed no round result.
+            EXPECT_FALSE(RoomController::Instance()->ru->BlueBannerShown());
+        });
+    }
+}
+
+// Two players, one leaves during play (the member list still holds him): the match ends 3 s later.
+TEST(DefuseMatch, ALeaveThatLeavesOneMemberEndsTheMatchThreeSecondsLater) {
+    DefuseRoom bomb({}, 2);
+    bomb.Open();
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::Playing));
+    bomb.room.match.Run(1, [](engine::World&) { realtime::IRoomClient::Current()->LeaveRoom(); });
+    bomb.room.match.StepSeconds(2.5f);
+    const auto state = [&] {
+        GameStates now = GameStates::NewRoom;
+        bomb.room.match.Run(0, [&](engine::World&) { now = GameSettings::CurrentGameState(); });
+        return now;
+    };
+    EXPECT_NE(state(), GameStates::GameEnd);
+    EXPECT_TRUE(bomb.room.match.StepUntil([&] { return state() == GameStates::GameEnd; }, 120));
+}
+
 // ---- the carrier and his bomb
 
 TEST(DefuseMatch, TheCarrierIsARedPlayerWhoAloneHoldsTheBomb) {
@@ -328,6 +385,48 @@ TEST(DefuseMatch, TheBombExplodesOnTheMastersClockAndHurtsWithinThirtyUnits) {
         EXPECT_EQ(PlayerStatManager::Instance()->Find(blue[0])->Health, 80);
         EXPECT_EQ(PlayerStatManager::Instance()->Find(blue[1])->Health, 100);
     });
+}
+
+
+// With 40 s to the explosion the blinks quicken at 18, 27.6, 33.2 and 36 s and stop at 39.6 s;
+// the master sends the explosion once, after 40 s.
+TEST(DefuseMatch, TheBlinkBandsFollowTheCountdownAndOnlyTheMasterExplodesIt) {
+    DefuseRoom bomb([](DefuseGameMode& m) { m._bombPlantTime = 1; });
+    bomb.Open();
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::Playing));
+    ASSERT_TRUE(bomb.room.match.StepUntil([&] { return bomb.room.AliveEverywhere({1, 2, 3, 4}); }, 600));
+    bomb.Plant(bomb.Carrier(0));
+    // The game time of each band's first and last blink start on a client that is not the master.
+    std::vector<std::pair<float, float>> starts(6, {-1.0f, -1.0f});
+    int lastBand = -1;
+    float planted = -1.0f;
+    for (int frame = 0; frame < 42 * 60 && !bomb.AllIn(GameStates::RoundEnd); ++frame) {
+        bomb.room.match.Run(1, [&](engine::World&) {
+            const engine::GameObject* object = DefuseRoom::Mode().PlantedBomb();
+            const C4* c4 = object ? object->GetComponent<C4>() : nullptr;
+            if (!c4) return;
+            const float now = engine::Time::time();
+            if (planted < 0.0f) planted = now;
+            const int band = c4->CurrentBand();
+            if (band != 0 && band != lastBand) {
+                auto& [first, last] = starts[static_cast<size_t>(band)];
+                if (first < 0.0f) first = now - planted;
+                last = now - planted;
+            }
+            lastBand = band;
+        });
+        bomb.room.match.StepFrames(1);
+    }
+    const float ends[] = {0.0f, 18.0f, 27.6f, 33.2f, 36.0f, 39.6f};
+    const float periods[] = {0.0f, 2.15f, 1.15f, 0.45f, 0.325f, 0.14f};
+    for (int band = 1; band <= 5; ++band) {
+        SCOPED_TRACE(band);
+        EXPECT_GE(starts[static_cast<size_t>(band)].first, 0.0f) << "the band never blinked";
+        EXPECT_LT(starts[static_cast<size_t>(band)].second, ends[band] + 0.05f);
+        EXPECT_GT(starts[static_cast<size_t>(band)].second, ends[band] - periods[band] - 0.1f);
+    }
+    ASSERT_TRUE(bomb.AllIn(GameStates::RoundEnd));
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(bomb.room.match.Probe(c).bombExplosions, 1) << c;
 }
 
 }  // namespace
