@@ -15,10 +15,7 @@
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
-#include "core/GameSettings.h"
-#include "hud/DefuseUI.h"
-#include "match/modes/DefuseGameMode.h"
-#include "tests/match/TeamDeathmatchRoom.h"
+#include "tests/match/DefuseRoom.h"
 
 namespace {
 
@@ -32,50 +29,23 @@ int64_t ThreadCpuNanoseconds() {
     return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-bool AllIn(TdmRoom& room, GameStates state) {
-    bool all = true;
-    for (int c = 0; c < room.match.ClientCount(); ++c) {
-        room.match.Run(c, [&](engine::World&) { all = all && GameSettings::CurrentGameState() == state; });
-    }
-    return all;
-}
-
 void BM_DefuseFramePlanted(benchmark::State& state) {
     const int clients = static_cast<int>(state.range(0));
-    TdmRoom room(clients, {.roundDuration = 3600.0f, .maxPlayers = static_cast<uint8_t>(clients), .mode = GameModeTypes::DEFUSE});
+    torvex::test::DefuseRoom bomb([](DefuseGameMode& mode) {
+        mode._roundDuration = 3600.0f;
+        mode._bombPlantTime = 1;
+        mode._bombExplosionTime = 3600;
+    }, clients);
+    TdmRoom& room = bomb.room;
+    bomb.Open();
     std::vector<int32_t> players;
-    for (int i = 0; i < clients; ++i) {
-        room.Open(i);
-        room.match.Run(i, [](engine::World&) {
-            auto& mode = *dynamic_cast<DefuseGameMode*>(InGameController::Instance()->CurrentGameMode());
-            mode._gameStartState = GameStates::WarpUp;
-            mode._roundStartPlayers = room.match.ClientCount();
-            mode._warmupToRoundStartDelay = 1;
-            mode._bombPlantTime = 1;
-            mode._bombExplosionTime = 3600;
-        });
-        if (!room.match.StepUntil([&] { return room.TeamOf(i, TdmRoom::PlayerOf(i)) != PlayerTeam::None; }, 900)) {
-            state.SkipWithError("a client never joined a team");
-            return;
-        }
-        players.push_back(TdmRoom::PlayerOf(i));
-    }
-    if (!room.match.StepUntil([&] { return AllIn(room, GameStates::Playing) && room.AliveEverywhere(players); }, 1800)) {
-        state.SkipWithError("the avatars were never all placed");
+    for (int i = 0; i < clients; ++i) players.push_back(TdmRoom::PlayerOf(i));
+    if (!bomb.StepUntilAllIn(GameStates::Playing, 1800) || !room.match.StepUntil([&] { return room.AliveEverywhere(players); }, 900)) {
+        state.SkipWithError("the round never started with every avatar placed");
         return;
     }
-    int32_t carrier = -1;
-    room.match.Run(0, [&](engine::World&) { carrier = GameSettings::C4_Owner(); });
-    if (carrier < 1) {
-        state.SkipWithError("no carrier");
-        return;
-    }
-    room.WithAvatar(carrier - 1, carrier, [](PlayerNetwork* avatar) {
-        if (avatar) avatar->GetTransform()->SetPosition({26.0f, 0.0f, -16.0f});
-    });
-    room.match.StepFrames(5);
-    room.match.Run(carrier - 1, [](engine::World&) { DefuseUI::Instance()->Click_PlantButton(true); });
-    if (!room.match.StepUntil([&] { return AllIn(room, GameStates::BombPlanted); }, 600)) {
+    bomb.Plant(bomb.Carrier(0));
+    if (!bomb.AllIn(GameStates::BombPlanted)) {
         state.SkipWithError("the bomb was never planted");
         return;
     }
@@ -96,7 +66,7 @@ void BM_DefuseFramePlanted(benchmark::State& state) {
         ++frames;
     }
     const int64_t allocations = bench::Allocations() - allocationsBefore;
-    if (!AllIn(room, GameStates::BombPlanted)) state.SkipWithError("the round left the planted state");
+    if (!bomb.AllIn(GameStates::BombPlanted)) state.SkipWithError("the round left the planted state");
 
     int64_t cpuTotal = 0;
     for (int64_t c : cpu) cpuTotal += c;
