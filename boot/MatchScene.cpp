@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "boot/BuyMenuTemplates.h"
+#include "boot/BombTemplates.h"
 #include "boot/GameLogTemplates.h"
 #include "boot/MenuTemplates.h"
 #include "boot/KillcamTemplates.h"
@@ -355,6 +356,7 @@ void BuildMatch(MatchSceneObjects& built, const Authored& values, const MatchSce
     built.Stats = match->AddComponent<PlayerStatManager>();
     built.Money = match->AddComponent<InGameDollarManager>();
     built.Drops = PickupTemplates::Compose(*match);
+    BombTemplates::Compose(*match);
     built.Controller = match->AddComponent<InGameController>();
     if (options.Mode) {
         InGameController& controller = *built.Controller;
@@ -608,7 +610,7 @@ void BuildRoom(MatchSceneObjects& built, const Authored& values) {
     built.Screen = room->AddComponent<RoomUI>();
     BuildScreen(*built.Screen, room, values.Screen);
     BuildFeeds(*built.Screen, room, values);
-    room->AddComponent<DefuseUI>();
+    BombTemplates::ComposeScreen(*room->AddComponent<DefuseUI>(), *ui::Widgets::Find(room, "HUD"));
     built.BuyMenu = BuyMenuTemplates::Compose(*room, *built.Screen);
     built.Room = room->AddComponent<RoomController>();
     built.Shots = room->AddComponent<RaycastManager>();

@@ -20,6 +20,7 @@
 #include "match/PlayerStatManager.h"
 #include "match/RoomController.h"
 #include "match/modes/BasicGameMode.h"
+#include "match/modes/DefuseGameMode.h"
 #include "match/modes/FFAGameMode.h"
 #include "match/modes/TeamDeathmatchGameMode.h"
 #include "network/GameNetworkManager.h"
@@ -43,6 +44,7 @@ std::shared_ptr<GameModeBase> GameModeBase::Create(GameModeTypes type) {
     std::shared_ptr<GameModeBase> mode = std::make_shared<BasicGameMode>();
     if (type == GameModeTypes::TDM || type == GameModeTypes::NULL_ || type == GameModeTypes::Tournament || type == GameModeTypes::LAN) mode = std::make_shared<TeamDeathmatchGameMode>();
     if (type == GameModeTypes::FFA) mode = std::make_shared<FFAGameMode>();
+    if (type == GameModeTypes::DEFUSE) mode = std::make_shared<DefuseGameMode>();
     mode->_type = type;
     return mode;
 }

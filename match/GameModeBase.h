@@ -64,6 +64,8 @@ public:
     static std::shared_ptr<GameModeBase> Create(GameModeTypes type);
     // The per-match copy: shares every sub-asset; InitOnAwake gives it damage rules of its own.
     virtual std::shared_ptr<GameModeBase> Clone() const = 0;
+    // The settings of the mode's own beyond the base's, read from the same asset.
+    virtual void ReadOwnSettings(const nlohmann::json& /*json*/) {}
 
     // 1. Once, right after the copy is made: own damage rules, the loadout resolved, no state
     //    being entered. Overrides call the base first.

@@ -129,6 +129,7 @@ std::shared_ptr<GameModeBase> GameModeSettings::LoadGameMode(
     std::shared_ptr<GameModeBase> mode = GameModeBase::Create(static_cast<GameModeTypes>(type->get<int32_t>()));
     try {
         JsonHelper::FromJson(json, *mode);
+        mode->ReadOwnSettings(json);
     } catch (const std::exception& e) {
         throw engine::AssetError(file, engine::Assets::DescribeException(e));
     }

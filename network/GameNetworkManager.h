@@ -199,10 +199,6 @@ public:
     void Receiver_SetBombOwner(int32_t playerId);
     void Receiver_DistributeDefuseInfo(bool /*bombPlanted*/, const std::vector<float>& /*defuseInfo*/) {}
 
-    // Where the bomb was planted and who defused it, as the last calls said; the bomb mode reads them.
-    glm::vec3 C4_PlantPoint{0.0f};
-    int32_t C4_DefuserPlayerId = 0;
-
     // The copies the receivers keep.
     const PlayerDisconnectedData& LastPlayerDisconnectedData() const { return _playerDisconnectedData; }
     const PlayerJoinTeamData& LastPlayerJoinTeamData() const { return _playerJoinTeamData; }

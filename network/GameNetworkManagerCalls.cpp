@@ -27,6 +27,7 @@
 #include "match/SpawnManager.h"
 #include "match/SpawnManagerBase.h"
 #include "match/SpawnPoint.h"
+#include "match/modes/DefuseGameMode.h"
 #include "network/DroppedCallLog.h"
 #include "network/GameNetworkManagerHandlerRealtime.h"
 #include "network/PlayerNetwork.h"
@@ -34,6 +35,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
+#include "platform/physics/Collider.h"
 
 namespace {
 
@@ -103,6 +106,25 @@ bool IsOnTeam(int32_t playerId, PlayerTeam team) {
 
 bool IsFinitePoint(const glm::vec3& point) {
     return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
+
+// Inside one of the scene's bomb sites ("A" or "B").
+bool IsInBombSite(const glm::vec3& point) {
+    for (const char* tag : {"A", "B"}) {
+        for (engine::GameObject* site : engine::World::Get().FindGameObjectsWithTag(tag)) {
+            const auto* box = site->GetComponent<physics::BoxCollider>();
+            if (!box || !site->ActiveInHierarchy()) continue;
+            const glm::vec3 local = site->GetTransform()->InverseTransformPoint(point) - box->Center();
+            const glm::vec3 half = box->Size() * 0.5f;
+            if (std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z) return true;
+        }
+    }
+    return false;
+}
+
+bool IsAlive(int32_t playerId) {
+    const PlayerStats* record = PlayerStatManager::Instance()->TryFind(playerId);
+    return record && !record->IsDead();
 }
 
 // A facade call the session answers: its argument check, and its answer, which runs only on
@@ -410,10 +432,14 @@ void GameNetworkManager::Receiver_OnBombPlanted(int32_t playerID, const glm::vec
     if (playerID != GameSettings::C4_Owner() || !IsOnTeam(playerID, PlayerTeam::RedTeam)) {
         return DropBombCall("RPC_OnBombPlanted", PlayerText(playerID), "the sender is not the bomb carrier on Red");
     }
+    if (!IsAlive(playerID)) return DropBombCall("RPC_OnBombPlanted", PlayerText(playerID), "the carrier is not alive");
     if (!IsFinitePoint(position)) {
         return DropBombCall("RPC_OnBombPlanted", PlayerText(playerID), "the plant point is not finite");
     }
-    C4_PlantPoint = position;
+    if (!IsInBombSite(position)) {
+        return DropBombCall("RPC_OnBombPlanted", PlayerText(playerID), "the plant point is not in a bomb site");
+    }
+    DefuseGameMode::C4_PlantPoint() = position;
     mode->MoveToGameState(GameStates::BombPlanted, 0.1f, false);
 }
 
@@ -423,7 +449,18 @@ void GameNetworkManager::Receiver_OnBombDefused(int32_t playerID) {
     if (!IsOnTeam(playerID, PlayerTeam::BlueTeam)) {
         return DropBombCall("RPC_OnBombDefused", PlayerText(playerID), "the defuser is not on Blue");
     }
-    C4_DefuserPlayerId = playerID;
+    if (!IsAlive(playerID)) return DropBombCall("RPC_OnBombDefused", PlayerText(playerID), "the defuser is not alive");
+    // Only from beside the planted bomb, as this client sees the defuser.
+    const auto* defuse = dynamic_cast<const DefuseGameMode*>(mode);
+    engine::GameObject* bomb = defuse ? defuse->PlantedBomb() : nullptr;
+    const auto* trigger = bomb ? bomb->GetComponent<physics::SphereCollider>() : nullptr;
+    const auto where = AllTransformList.find(playerID);
+    if (!trigger || where == AllTransformList.end() || !where->second ||
+        glm::distance(where->second->Position(), bomb->GetTransform()->Position()) >
+            trigger->Radius() + DefuseGameMode::kDefuseReachTolerance) {
+        return DropBombCall("RPC_OnBombDefused", PlayerText(playerID), "the defuser is not at the planted bomb");
+    }
+    DefuseGameMode::C4_DefuserPlayerId() = playerID;
     mode->MoveToGameState(GameStates::BombDefused, 0.0f, false);
 }
 

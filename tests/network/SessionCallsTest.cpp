@@ -7,6 +7,7 @@
 #include "network/GameNetworkManager.h"
 #include "network/GameNetworkManagerHandlerRealtime.h"
 #include "match/PlayerStatManager.h"
+#include "match/modes/DefuseGameMode.h"
 #include "platform/engine/GameObject.h"
 #include "platform/realtime/InProcessRoomClient.h"
 #include "tests/support/MatchSession.h"
@@ -40,6 +41,19 @@ MatchSessionOptions BombMode() {
     MatchSessionOptions options;
     options.mode = GameModeTypes::DEFUSE;
     return options;
+}
+
+// The bomb mode's plant point and defuser on the client.
+glm::vec3 PlantPoint(MatchSession& match, int client) {
+    glm::vec3 point{0.0f};
+    match.Run(client, [&](engine::World&) { point = DefuseGameMode::C4_PlantPoint(); });
+    return point;
+}
+
+int32_t Defuser(MatchSession& match, int client) {
+    int32_t id = 0;
+    match.Run(client, [&](engine::World&) { id = DefuseGameMode::C4_DefuserPlayerId(); });
+    return id;
 }
 
 // Every client in the given state, as the master's state change would leave it.
@@ -194,7 +208,7 @@ TEST(SessionCalls, ADefuseIsAppliedOnlyFromTheDefuserAndBadArgumentsAreDropped) 
     match.StepFrames(10);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(match.Session(i).C4_DefuserPlayerId, 0);
+        EXPECT_EQ(Defuser(match, i), -1);
         EXPECT_TRUE(match.Logs(i).Contains("Dropped remote call RPC_OnBombDefused from player 2: the defuser is not the sender"));
     }
     EXPECT_TRUE(match.Logs(0).Contains("Dropped unknown remote call RPC_NoSuchCall from player 2"));
@@ -208,7 +222,7 @@ TEST(SessionCalls, ADefuseIsAppliedOnlyFromTheDefuserAndBadArgumentsAreDropped) 
     Forge(match, 1, "RPC_OnBombPlanted", {glm::vec3(1, 2, 3)}, RpcTarget::All);
     match.StepFrames(10);
     EXPECT_TRUE(match.Logs(0).Contains("Error in RPC_OnBombPlanted. OnBombPlanted is null."));
-    EXPECT_EQ(match.Session(0).C4_PlantPoint, glm::vec3(0.0f));
+    EXPECT_EQ(PlantPoint(match, 0), glm::vec3(0.0f));
 }
 
 // A team change names Blue or Red; whether the sender may switch now is his client's rule.
@@ -278,8 +292,8 @@ TEST(SessionCalls, BombCallsChangeNothingOutsideTheBombMode) {
                 EXPECT_EQ(GameSettings::CurrentGameState(), state);
                 EXPECT_EQ(GameSettings::C4_Owner(), 2);
             });
-            EXPECT_EQ(match.Session(i).C4_PlantPoint, glm::vec3(0.0f));
-            EXPECT_EQ(match.Session(i).C4_DefuserPlayerId, 0);
+            EXPECT_EQ(PlantPoint(match, i), glm::vec3(0.0f));
+            EXPECT_EQ(Defuser(match, i), -1);
             EXPECT_EQ(match.Probe(i).bombExplosions, 0);
             EXPECT_TRUE(match.Logs(i).Contains(
                 "Dropped remote call RPC_OnBombPlanted from player 2: the match is not in the bomb mode"));
@@ -294,6 +308,11 @@ TEST(SessionCalls, BombCallsApplyOnlyInTheirStateAndFromTheirSender) {
     ASSERT_TRUE(match.StartAll());
     SetTeam(match, 1, PlayerTeam::BlueTeam);
     SetTeam(match, 2, PlayerTeam::RedTeam);
+    for (int i = 0; i < 2; ++i) {
+        match.Run(i, [](engine::World&) {
+            for (int32_t player : {1, 2}) PlayerStatManager::Instance()->Find(player)->Health = PlayerStats::kFullHealth;
+        });
+    }
     match.Run(0, [](engine::World&) { GameSettings::SetC4_Owner(2); });
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
@@ -325,8 +344,8 @@ TEST(SessionCalls, BombCallsApplyOnlyInTheirStateAndFromTheirSender) {
         match.StepFrames(10);
         for (int i = 0; i < 2; ++i) {
             match.Run(i, [&](engine::World&) { EXPECT_EQ(GameSettings::CurrentGameState(), c.state) << i; });
-            EXPECT_EQ(match.Session(i).C4_PlantPoint, glm::vec3(0.0f)) << i;
-            EXPECT_EQ(match.Session(i).C4_DefuserPlayerId, 0) << i;
+            EXPECT_EQ(PlantPoint(match, i), glm::vec3(0.0f)) << i;
+            EXPECT_EQ(Defuser(match, i), -1) << i;
             EXPECT_EQ(match.Probe(i).bombExplosions, 0) << i;
             EXPECT_TRUE(match.Logs(i).Contains(std::string("Dropped remote call ") + c.method + " from " + c.dropped)) << i;
         }
@@ -341,15 +360,17 @@ TEST(SessionCalls, BombCallsApplyOnlyInTheirStateAndFromTheirSender) {
         }, 120);
     };
     SetState(match, GameStates::Playing);
-    Forge(match, 1, "RPC_OnBombPlanted", {glm::vec3(1, 2, 3)}, RpcTarget::All);
+    const glm::vec3 siteA(26, 1, -16);
+    Forge(match, 1, "RPC_OnBombPlanted", {siteA}, RpcTarget::All);
     ASSERT_TRUE(stateEverywhere(GameStates::BombPlanted));
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(match.Session(i).C4_PlantPoint, glm::vec3(1, 2, 3)) << i;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(PlantPoint(match, i), siteA) << i;
     Forge(match, 0, "RPC_OnBombExploded", {});
     match.StepFrames(10);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(match.Probe(i).bombExplosions, 1) << i;
+    // A defuse after the explosion changes nothing: the round is Red's.
     match.Run(0, [&](engine::World&) { match.Session(0).OnBombDefused(); });
-    ASSERT_TRUE(stateEverywhere(GameStates::BombDefused));
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(match.Session(i).C4_DefuserPlayerId, 1) << i;
+    ASSERT_TRUE(stateEverywhere(GameStates::RoundEnd));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Defuser(match, i), -1) << i;
 }
 
 TEST(SessionCalls, GatedReceiversDropWhatComesBeforeTheLocalJoin) {
