@@ -11,9 +11,11 @@
 //                         KillcamManager
 //   "GameNetworkManager"  the session (its room adapter is made when the client is in a room)
 //   "RoomController"      RoomUI with its widgets under "HUD" (controls, texts, banners, pause menu,
-//                         the scoreboard and minimap; looks from the scene value "RoomUI"), DefuseUI,
-//                         RoomController, RaycastManager (its four masks), AimAssistManager,
-//                         CrossHair, LocalInventoryManager, GameEndScoreboard
+//                         the scoreboard and minimap; looks from the scene value "RoomUI"), the event
+//                         and chat feeds and the chat window, DefuseUI with its bomb controls, the buy
+//                         menu, RoomController, RaycastManager (its four masks), AimAssistManager,
+//                         CrossHair with its arms and indicators, the damage marker's looks, the kill
+//                         badges, LocalInventoryManager, GameEndScoreboard with the reward panel
 //   "TeamSelectPanel"     the team panel with its two buttons
 //   "EffectManager"       the bullet traces and decals
 //   "BackendGameManager"  the backend match bridge; it starts the handshake at the scene's first frame
