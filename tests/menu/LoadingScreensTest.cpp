@@ -8,7 +8,9 @@
 #include "menu/LoadingPanelSafeCheckSystem.h"
 #include "menu/LoadingPanelSpriteList.h"
 #include "menu/LoadingWindow.h"
+#include "network/NetworkConnectionHandler.h"
 #include "platform/engine/Assets.h"
+#include "platform/services/Localization.h"
 #include "platform/services/InProcessReachability.h"
 #include "platform/ui/PointerEventData.h"
 
@@ -64,6 +66,29 @@ WORLD_TEST_F(MenuWorld, TheLoadingWindowClosesItself20SecondsAfterItsLastUpdateA
     EXPECT_FALSE(Controller()->IsWindowExist<LoadingWindow>());
     for (WindowBase* t : Controller()->CloseHistory()) EXPECT_EQ(dynamic_cast<LoadingWindow*>(t), nullptr);
     EXPECT_NE(OpenedMain(), nullptr) << "the main window stayed under it";
+}
+
+WORLD_TEST_F(MenuWorld, ConnectingShowsTheLoadingTextButAConnectInTheLobbyCompletesWithoutIt) {
+    ASSERT_NE(EnterMainMenu(), nullptr);
+    NetworkConnectionHandler& handler = *NetworkConnectionHandler::Instance();
+    bool online = false;
+    handler.Connect([&] { online = true; });
+    LoadingWindow* loading = Controller()->GetWindow<LoadingWindow>(false);
+    ASSERT_NE(loading, nullptr) << "connecting opens the loading window";
+    EXPECT_EQ(loading->_mainTitle->GetText(),
+              platform::services::Localization::Translate("MainMenu/Information/RoomConnection/ConnectingToServer"));
+    ASSERT_TRUE(StepUntil([&] { return online; }, 400)) << Logs().Dump();
+    Controller()->CloseWindow<LoadingWindow>(0.0f);
+    Settle();
+    ASSERT_FALSE(Controller()->IsWindowExist<LoadingWindow>());
+
+    bool again = false;
+    handler.Connect([&] { again = true; });
+    StepFrames(1);
+    EXPECT_FALSE(again);
+    StepFrames(1);
+    EXPECT_TRUE(again) << "two ends of frame later";
+    EXPECT_FALSE(Controller()->IsWindowExist<LoadingWindow>()) << "no loading text while in the lobby";
 }
 
 WORLD_TEST(LoadingPanel, HidesItsObjectAfterItsSafeCheckTime) {
