@@ -52,6 +52,8 @@ void BM_RandomJoinWithFilterOverAThousandRooms(benchmark::State& state) {
             now += 0.001;
             seeker.Dispatch();
         }
+        // The server holds each connection to its frame budget a second; a seeker keeps under it.
+        now += 0.01;
     }
     if (joined != state.iterations()) state.SkipWithError("a random join found no room");
     state.SetItemsProcessed(joined);
