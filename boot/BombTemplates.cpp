@@ -14,7 +14,7 @@
 #include "platform/media/ParticleSystem.h"
 #include "platform/media/SkinnedMeshRenderer.h"
 #include "platform/physics/Collider.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/HoldButton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -70,10 +70,16 @@ void ComposeScreen(DefuseUI& controls, engine::GameObject& hud) {
     engine::GameObject* root = ui::Widgets::Create("BombControls", &hud);
     controls._plantButtonImage = ImageNode("PlantButton", root, false);
     controls._plantButton = controls._plantButtonImage->GetGameObject();
-    controls._plantButton->AddComponent<ui::Button>();
+    engine::Ref<DefuseUI> owner = &controls;
+    // Press and release drive the holds; the hold itself runs in the controls' frames.
+    controls._plantButton->AddComponent<ui::HoldButton>()->SetHoldListener([owner](bool pressed) {
+        if (DefuseUI* live = owner.Get()) live->Click_PlantButton(pressed);
+    });
     controls._defuseButtonImage = ImageNode("DefuseButton", root, false);
     controls._defuseButton = controls._defuseButtonImage->GetGameObject();
-    controls._defuseButton->AddComponent<ui::Button>();
+    controls._defuseButton->AddComponent<ui::HoldButton>()->SetHoldListener([owner](bool pressed) {
+        if (DefuseUI* live = owner.Get()) live->Click_DefuseButton(pressed);
+    });
     controls._roundBombIcon = ImageNode("RoundBombIcon", root, false);
     engine::GameObject* slider = ui::Widgets::Create("BombSlider", root, false);
     controls._bombSliderParent = slider;

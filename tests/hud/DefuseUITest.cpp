@@ -13,6 +13,8 @@
 #include "hud/RoomUI.h"
 #include "match/RoomController.h"
 #include "match/modes/DefuseGameMode.h"
+#include "platform/ui/HoldButton.h"
+#include "platform/ui/PointerEventData.h"
 #include "platform/ui/Text.h"
 #include "tests/support/LoadoutWorld.h"
 
@@ -30,6 +32,12 @@ protected:
         GameSettings::CurrentGameState() = state;
     }
     DefuseUI& Ui() { return *DefuseUI::Instance(); }
+    ui::HoldButton& Hold(engine::Ref<engine::GameObject>& button) { return *button->GetComponent<ui::HoldButton>(); }
+    static ui::PointerEventData Finger(int32_t id) {
+        ui::PointerEventData finger;
+        finger.pointerId = id;
+        return finger;
+    }
     // The local Red player carries the bomb and holds the rifle again.
     void CarryTheBombWithTheRifleInHand() {
         GameSettings::SetC4_Owner(kLocalId);
@@ -66,6 +74,59 @@ WORLD_TEST_F(BombControls, PlantSwitchesToTheBombFirstAndCompletesJustBeforeItsT
     EXPECT_FALSE(Ui().PlantButtonShown());
     EXPECT_FALSE(Ui().LoadingUIShown());
     EXPECT_EQ(Ui().BarSize(), glm::vec2(DefuseUI::kBarResetWidth, DefuseUI::kBarHeight));
+}
+
+// The buttons as a finger holds them: down starts the hold, only that finger's lift ends it, and a
+// button hidden under the finger (leaving the site, the controls put away) lets go.
+WORLD_TEST_F(BombControls, AFingerOnTheButtonHoldsThePlantAndTheDefuse) {
+    Start(PlayerTeam::RedTeam, GameStates::Playing);
+    CarryTheBombWithTheRifleInHand();
+    ui::HoldButton& plant = Hold(Ui()._plantButton);
+    plant.OnPointerDown(Finger(2));
+    EXPECT_FALSE(Ui().IsPlanting()) << "a hidden button takes no press";
+    Ui().ChangePlantButtonActivation(true);
+    plant.OnPointerDown(Finger(2));
+    ASSERT_TRUE(StepUntil([&] { return Ui().IsPlantRunning(); }, 120));
+    plant.OnPointerUp(Finger(5));
+    StepSeconds(0.5f);
+    EXPECT_TRUE(Ui().IsPlantRunning()) << "another finger's lift";
+    plant.OnPointerUp(Finger(2));
+    EXPECT_FALSE(Ui().IsPlanting());
+    EXPECT_FALSE(Ui().LoadingUIShown());
+
+    plant.OnPointerDown(Finger(2));
+    ASSERT_TRUE(Ui().IsPlantRunning());
+    Ui().ChangePlantButtonActivation(false);
+    EXPECT_FALSE(Ui().IsPlanting());
+    EXPECT_FALSE(plant.Held());
+    // Nothing stays held behind the hidden button: a later switch to the bomb starts no plant.
+    Loadout().SwitchWeaponTo(SlotTypes::Primary);
+    StepSeconds(1.0f);
+    Loadout().SwitchWeaponTo(SlotTypes::Special);
+    StepSeconds(1.0f);
+    EXPECT_FALSE(Ui().IsPlanting());
+
+    // A completed plant hides the button and lets the finger go.
+    Ui().ChangePlantButtonActivation(true);
+    plant.OnPointerDown(Finger(2));
+    StepSeconds(2.1f);
+    EXPECT_FALSE(Ui().PlantButtonShown());
+    EXPECT_FALSE(plant.Held());
+
+    PlayerStatManager::Instance()->LocalPlayerStats()->SetPlayerTeamValue(PlayerTeam::BlueTeam);
+    GameSettings::CurrentGameState() = GameStates::BombPlanted;
+    GameSettings::C4_Planted() = true;
+    ui::HoldButton& defuse = Hold(Ui()._defuseButton);
+    Ui().ChangeDefuseButtonActivation(true);
+    defuse.OnPointerDown(Finger(1));
+    StepSeconds(1.0f);
+    EXPECT_TRUE(Ui().IsDefusePressed());
+    defuse.OnPointerUp(Finger(1));
+    EXPECT_FALSE(Ui().IsDefusePressed());
+    EXPECT_FALSE(Ui().LoadingUIShown());
+    defuse.OnPointerDown(Finger(1));
+    Ui().ChangeDefuseButtonActivation(false);
+    EXPECT_FALSE(Ui().IsDefusePressed());
 }
 
 WORLD_TEST_F(BombControls, ReleasingDuringTheSwitchOrLeavingPlayStartsOrKeepsNoPlant) {

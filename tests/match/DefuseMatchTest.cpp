@@ -127,6 +127,43 @@ TEST(DefuseMatch, TheRoundLimitEndsTheMatchAndEqualScoresGoToRed) {
     }
 }
 
+// With the obvious-win option a team holding the majority of the round limit (rounded up) ends the
+// match: 4 wins of 7 rounds, and 4 of 8 too. Red takes every round by wiping Blue out.
+class DefuseObviousWin : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(DefuseObviousWin, EndsTheMatchAtFourRoundWins) {
+    const int32_t rounds = GetParam();
+    DefuseRoom bomb([rounds](DefuseGameMode& m) {
+        m._numberOfRounds = rounds;
+        m._endGameInCaseOfObviousWin = true;
+    });
+    bomb.Open();
+    for (int32_t won = 1; won <= 4; ++won) {
+        SCOPED_TRACE(won);
+        // Three wins leave the match running: the next round comes.
+        ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::Playing, 900));
+        ASSERT_TRUE(bomb.room.match.StepUntil([&] { return bomb.room.AliveEverywhere({1, 2, 3, 4}); }, 900));
+        const int32_t killer = bomb.Team(PlayerTeam::RedTeam)[0];
+        for (const int32_t victim : bomb.Team(PlayerTeam::BlueTeam)) {
+            bomb.room.Shoot(killer, victim);
+            bomb.room.match.StepFrames(10);
+        }
+        ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::RoundEnd, 300));
+    }
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::GameEnd, 400));
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(bomb.RoundScore(c, PlayerTeam::RedTeam), 4);
+        EXPECT_EQ(bomb.RoundScore(c, PlayerTeam::BlueTeam), 0);
+        const bool onRed = bomb.room.TeamOf(c, TdmRoom::PlayerOf(c)) == PlayerTeam::RedTeam;
+        bomb.room.match.Run(c, [&](engine::World&) {
+            EXPECT_EQ(DefuseRoom::Mode().GetLocalMatchResult(), onRed ? MatchResult::Won : MatchResult::Lost);
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RoundLimits, DefuseObviousWin, ::testing::Values(7, 8));
+
 // Two players, one leaves during play (the member list still holds him): the match ends 3 s later.
 TEST(DefuseMatch, ALeaveThatLeavesOneMemberEndsTheMatchThreeSecondsLater) {
     DefuseRoom bomb({}, 2);
@@ -141,6 +178,42 @@ TEST(DefuseMatch, ALeaveThatLeavesOneMemberEndsTheMatchThreeSecondsLater) {
     };
     EXPECT_NE(state(), GameStates::GameEnd);
     EXPECT_TRUE(bomb.room.match.StepUntil([&] { return state() == GameStates::GameEnd; }, 120));
+}
+
+// Three a side. The carrier plants and leaves: the master names the first Red player in ranking
+// order the carrier on every client, here the one whose kill puts him ahead of the one listed first.
+TEST(DefuseMatch, TheCarrierLeavingAfterThePlantHandsTheRoleToTheBestRankedRedPlayer) {
+    DefuseRoom bomb([](DefuseGameMode& m) { m._bombPlantTime = 1; }, 6);
+    bomb.Open();
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::Playing));
+    ASSERT_TRUE(bomb.room.match.StepUntil([&] { return bomb.room.AliveEverywhere({1, 2, 3, 4, 5, 6}); }, 600));
+    const int32_t carrier = bomb.Carrier(0);
+    ASSERT_EQ(bomb.room.TeamOf(0, carrier), PlayerTeam::RedTeam);
+    ASSERT_NE(carrier, 1) << "the master's player must stay";
+    std::vector<int32_t> others;
+    for (const int32_t red : bomb.Team(PlayerTeam::RedTeam)) {
+        if (red != carrier) others.push_back(red);
+    }
+    ASSERT_EQ(others.size(), 2u);
+    const int32_t ranked = others[1];
+    bomb.room.Shoot(ranked, bomb.Team(PlayerTeam::BlueTeam)[0]);
+    ASSERT_TRUE(bomb.room.match.StepUntil(
+        [&] { return bomb.On<int32_t>(0, [&] { return PlayerStatManager::Instance()->Find(ranked)->KillCount; }) == 1; }, 120));
+    bomb.Plant(carrier);
+
+    bomb.room.match.Run(carrier - 1, [](engine::World&) { realtime::IRoomClient::Current()->LeaveRoom(); });
+    const auto handedOver = [&] {
+        for (int c = 0; c < 6; ++c) {
+            if (c != carrier - 1 && bomb.Carrier(c) != ranked) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(bomb.room.match.StepUntil(handedOver, 120));
+    for (int c = 0; c < 6; ++c) {
+        if (c == carrier - 1) continue;
+        SCOPED_TRACE(c);
+        bomb.room.match.Run(c, [](engine::World&) { EXPECT_EQ(GameSettings::CurrentGameState(), GameStates::BombPlanted); });
+    }
 }
 
 // A fifth player joins during the first round: he is told to wait, and his client neither counts
@@ -280,8 +353,10 @@ TEST(DefuseMatch, ACarrierPlantsWithTheRifleInHandAndBlueDefusesForTheRound) {
     });
 
     bomb.Teleport(defuser, planted - glm::vec3(0, 1, 0));
-    bomb.room.match.StepFrames(20);
-    bomb.room.match.Run(defuser - 1, [](engine::World&) { DefuseUI::Instance()->Click_DefuseButton(true); });
+    ASSERT_TRUE(bomb.room.match.StepUntil(
+        [&] { return bomb.On<bool>(defuser - 1, [] { return DefuseUI::Instance()->DefuseButtonShown(); }); }, 60))
+        << "the bomb shows no defuse button";
+    bomb.Touch(defuser - 1, &DefuseUI::_defuseButton, true);
     ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::RoundEnd, 600));
     for (int c = 0; c < 4; ++c) {
         SCOPED_TRACE(c);

@@ -21,6 +21,8 @@
 #include "match/InGameDollarManager.h"
 #include "match/modes/DefuseGameMode.h"
 #include "platform/realtime/InProcessRoomClient.h"
+#include "platform/ui/HoldButton.h"
+#include "platform/ui/PointerEventData.h"
 #include "tests/match/TeamDeathmatchRoom.h"
 
 namespace torvex::test {
@@ -121,12 +123,27 @@ public:
         });
     }
 
-    // The carrier walks onto site A and holds plant until every client has the bomb planted.
+    // The carrier walks onto site A, where the plant button shows, and holds his finger on it
+    // until every client has the bomb planted.
     void Plant(int32_t carrier) {
         Teleport(carrier, kSiteA);
-        room.match.StepFrames(5);
-        room.match.Run(carrier - 1, [](engine::World&) { DefuseUI::Instance()->Click_PlantButton(true); });
+        ASSERT_TRUE(room.match.StepUntil([&] { return On<bool>(carrier - 1, [] { return DefuseUI::Instance()->PlantButtonShown(); }); },
+                                         60))
+            << "the site shows no plant button";
+        Touch(carrier - 1, &DefuseUI::_plantButton, true);
         ASSERT_TRUE(StepUntilAllIn(GameStates::BombPlanted, 600));
+    }
+
+    // A finger goes down on (true) or lifts from (false) a bomb button of the client's screen.
+    void Touch(int client, engine::Ref<engine::GameObject> DefuseUI::*button, bool down) {
+        room.match.Run(client, [&](engine::World&) {
+            engine::GameObject* object = (DefuseUI::Instance()->*button).Get();
+            ui::HoldButton* hold = object ? object->GetComponent<ui::HoldButton>() : nullptr;
+            ASSERT_NE(hold, nullptr);
+            const ui::PointerEventData finger;
+            if (down) hold->OnPointerDown(finger);
+            else hold->OnPointerUp(finger);
+        });
     }
 
     void Forge(int client, const std::string& name, std::vector<realtime::Value> args) {
