@@ -10,6 +10,14 @@ namespace {
 
 constexpr const char* kUnknownPlayer = "Player";
 
+// A slot shows the same names and icons again and again: only a change costs a copy.
+void SetTextIfChanged(ui::Text& text, const std::string& value) {
+    if (text.GetText() != value) text.SetText(value);
+}
+void SetSpriteIfChanged(ui::Image& image, const std::string& name) {
+    if (image.SpriteName() != name) image.SetSpriteName(name);
+}
+
 bool IsLocalPlayer(int32_t playerId) { return playerId == GameNetworkManager::Instance().LocalPlayerID(); }
 
 }  // namespace
@@ -46,14 +54,14 @@ LogItem::LogItemData::LogItemData(int32_t playerId, const glm::vec4& color)
       IsLocal(IsLocalPlayer(playerId)) {}
 
 void LogItem::UpdateLogItem(const LogItemData& data) {
-    _backGroundImage->SetSpriteName(data.IsLocal ? _localSprite : _NoLocalSprite);
-    _leftText->SetText(data.LeftText);
+    SetSpriteIfChanged(*_backGroundImage, data.IsLocal ? _localSprite : _NoLocalSprite);
+    SetTextIfChanged(*_leftText, data.LeftText);
     _leftText->SetColor(data.LeftTextColor);
-    _rightText->SetText(data.RightText);
+    SetTextIfChanged(*_rightText, data.RightText);
     _rightText->SetColor(data.RightTextColor);
     _headshotImage->GetGameObject()->SetActive(data.IsHeadShot);
     const bool icon = !data.WeaponSprite.empty();
-    if (icon) _weaponImage->SetSpriteName(data.WeaponSprite);
+    if (icon) SetSpriteIfChanged(*_weaponImage, data.WeaponSprite);
     _weaponImage->GetGameObject()->SetActive(icon);
     _transform->SetAsFirstSibling();
     _animator->SetBool("Initted", true);

@@ -222,10 +222,24 @@ void SpawnManager::CalculateDistancesForSpawnPoints(PlayerTeam playerTeam) {
     }
 }
 
+namespace {
+
+// A stable sort in place: std::stable_sort takes a buffer from the heap on every respawn, and a
+// map holds few enough spawn points for an insertion sort.
+template <class It, class Less>
+void StableSortInPlace(It first, It last, Less less) {
+    if (first == last) return;
+    for (It i = std::next(first); i != last; ++i) {
+        for (It j = i; j != first && less(*j, *std::prev(j)); --j) std::iter_swap(j, std::prev(j));
+    }
+}
+
+}  // namespace
+
 void SpawnManager::GetSpawnPointsByDistanceSpawning(PlayerTeam /*playerTeam*/, std::vector<SpawnPoint*>& list) {
     list.clear();
     std::erase_if(_sharedSpawnPoints, [](const engine::Ref<SpawnPoint>& point) { return !point; });
-    std::stable_sort(_sharedSpawnPoints.begin(), _sharedSpawnPoints.end(),
+    StableSortInPlace(_sharedSpawnPoints.begin(), _sharedSpawnPoints.end(),
                      [](const engine::Ref<SpawnPoint>& a, const engine::Ref<SpawnPoint>& b) {
                          return a->_distanceToClosestEnemy > b->_distanceToClosestEnemy;
                      });
@@ -238,7 +252,7 @@ void SpawnManager::GetSpawnPointsByDistanceSpawning(PlayerTeam /*playerTeam*/, s
 void SpawnManager::GetSpawnPointsBySquadSpawning(PlayerTeam /*playerTeam*/, std::vector<SpawnPoint*>& list) {
     list.clear();
     std::erase_if(_sharedSpawnPoints, [](const engine::Ref<SpawnPoint>& point) { return !point; });
-    std::stable_sort(_sharedSpawnPoints.begin(), _sharedSpawnPoints.end(),
+    StableSortInPlace(_sharedSpawnPoints.begin(), _sharedSpawnPoints.end(),
                      [](const engine::Ref<SpawnPoint>& a, const engine::Ref<SpawnPoint>& b) {
                          return a->_distanceToClosestFriend < b->_distanceToClosestFriend;
                      });
@@ -264,7 +278,7 @@ SpawnPoint* SpawnManager::Choose(std::vector<SpawnPoint*>& candidates) {
 
 SpawnPoint* SpawnManager::GetSharedSpawnPoint(PlayerTeam team) {
     CalculateDistancesForSpawnPoints(team);
-    std::vector<SpawnPoint*> candidates;
+    std::vector<SpawnPoint*>& candidates = m_candidates;
     GetSpawnPointsByDistanceSpawning(team, candidates);
     if (candidates.empty()) GetSpawnPointsBySquadSpawning(team, candidates);
     if (candidates.empty()) {
@@ -275,7 +289,9 @@ SpawnPoint* SpawnManager::GetSharedSpawnPoint(PlayerTeam team) {
         engine::LogWarning(kDefaultSpawnPointWarning);
         candidates.push_back(_sharedSpawnPoints.front().Get());
     }
-    return Choose(candidates);
+    SpawnPoint* chosen = Choose(candidates);
+    candidates.clear();
+    return chosen;
 }
 
 SpawnPoint* SpawnManager::GetTeamSpawnPoint(const PlayerStats& stats) {

@@ -88,4 +88,6 @@ private:
     PlayerTeam _localPlayerTeam = PlayerTeam::None;
     engine::RoutineHandle _prepareRespawnRoutine;
     engine::RoutineHandle _spawnSafeCheck;
+    // The shared spawn candidates, kept from one spawn to the next for their buffer.
+    std::vector<SpawnPoint*> m_candidates;
 };

@@ -60,6 +60,33 @@ std::optional<RpcArgument> ToArgument(const realtime::Value& value) {
         value);
 }
 
+// Fills out from the value, in place where it already holds bytes or text, so that a received
+// call reuses the buffers of the one before; false for a type no call carries.
+bool AssignArgument(RpcArgument& out, const realtime::Value& value) {
+    const auto assignBytes = [&out](const std::vector<uint8_t>& bytes) {
+        if (auto* held = std::get_if<std::vector<uint8_t>>(&out)) held->assign(bytes.begin(), bytes.end());
+        else out.emplace<std::vector<uint8_t>>(bytes.begin(), bytes.end());
+    };
+    if (const auto* custom = std::get_if<realtime::CustomValue>(&value)) {
+        if (custom->code != WeaponWireRecord::kCustomTypeCode) return false;
+        assignBytes(custom->data);
+        return true;
+    }
+    if (const auto* bytes = std::get_if<realtime::Bytes>(&value)) {
+        assignBytes(*bytes);
+        return true;
+    }
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        if (auto* held = std::get_if<std::string>(&out)) held->assign(*text);
+        else out.emplace<std::string>(*text);
+        return true;
+    }
+    std::optional<RpcArgument> argument = ToArgument(value);
+    if (!argument) return false;
+    out = std::move(*argument);
+    return true;
+}
+
 realtime::RpcTarget ToRoomTarget(RpcTarget target) {
     switch (target) {
         case RpcTarget::All:
@@ -241,6 +268,21 @@ const PlayerNetworkHandlerRealtime::CallRoute* PlayerNetworkHandlerRealtime::Fin
     return route != std::end(kRoutes) && route->name == name ? route : nullptr;
 }
 
+void PlayerNetworkHandlerRealtime::FitArguments(std::vector<RpcArgument>& arguments, size_t count) {
+    while (arguments.size() > count) {
+        m_spareArguments.push_back(std::move(arguments.back()));
+        arguments.pop_back();
+    }
+    while (arguments.size() < count) {
+        if (m_spareArguments.empty()) {
+            arguments.emplace_back();
+            continue;
+        }
+        arguments.push_back(std::move(m_spareArguments.back()));
+        m_spareArguments.pop_back();
+    }
+}
+
 void PlayerNetworkHandlerRealtime::OnRemoteCall(const realtime::RemoteCall& call) {
     if (const CallRoute* route = FindCallRoute(call.Name)) {
         if (call.SenderId != m_playerID) {
@@ -261,17 +303,17 @@ void PlayerNetworkHandlerRealtime::OnRemoteCall(const realtime::RemoteCall& call
     received.SenderID = call.SenderId;
     received.Method = call.Name;
     received.Target = RpcTarget::All;
-    received.Arguments.clear();
     received.SenderWasMaster = call.SenderWasMaster;
     received.TargetID = 0;
-    for (const realtime::Value& value : call.Args) {
-        std::optional<RpcArgument> argument = ToArgument(value);
-        if (!argument) {
+    FitArguments(received.Arguments, call.Args.size());
+    for (size_t i = 0; i < call.Args.size(); ++i) {
+        const realtime::Value& value = call.Args[i];
+        if (!AssignArgument(received.Arguments[i], value)) {
+            FitArguments(received.Arguments, 0);
             DroppedCallLog::Log(call.SenderId, "Dropped remote call " + call.Name + " from player " + std::to_string(call.SenderId) +
                                 ": an argument of type " + realtime::TypeName(value));
             return;
         }
-        received.Arguments.push_back(std::move(*argument));
     }
     // Held: the receiver may send again, even replace itself.
     if (const std::shared_ptr<const Receiver> receiver = m_receiver) {

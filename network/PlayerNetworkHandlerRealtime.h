@@ -104,6 +104,8 @@ private:
     void ApplyView(const glm::vec3& position, const glm::vec3& aim, uint8_t state, double sentTime);
     void InterpolatePosition();
     void WriteStream();
+    // Sizes a received call's arguments, moving the surplus to the spares and back.
+    void FitArguments(std::vector<RpcArgument>& arguments, size_t count);
 
     engine::Ref<PlayerNetwork> m_playerNetwork;
     realtime::IRoomClient* m_client = nullptr;
@@ -116,6 +118,8 @@ private:
     // another call to arrive while it handles one.
     std::deque<PlayerNetworkCall> m_received;
     size_t m_receivedDepth = 0;
+    // Arguments a shorter call left over, kept with their buffers for a longer one.
+    std::vector<RpcArgument> m_spareArguments;
     glm::vec3 m_receivedAimRotation{0.0f};
     glm::vec3 m_receivedPosition{0.0f};
     glm::vec3 m_movementDirection{0.0f};

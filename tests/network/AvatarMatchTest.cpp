@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -543,6 +544,52 @@ TEST_F(AvatarMatch, StreamValuesOutsideTheWorldAreDroppedAndTheCopyKeepsItsLastG
         session.StepFrames(5);
     }
     ASSERT_TRUE(session.StepUntil([&] { return glm::distance(PositionOf(0, 2), glm::vec3(28.0f, 0.0f, 0.0f)) < 0.01f; }, 240));
+}
+
+// The adapter reuses the argument buffers of one received call for the next: calls of other
+// lengths and types in turn, and one dropped midway, must still arrive exactly as sent.
+TEST_F(AvatarMatch, ReceivedCallsOfChangingShapesArriveExactlyAsSent) {
+    StartMatch(2);
+    const std::string longText(40, 'x');
+    const realtime::Bytes record(12, 7);
+    struct Case {
+        std::vector<realtime::Value> sent;
+        std::optional<std::vector<RpcArgument>> expected;  // none: dropped
+    };
+    using Sent = std::vector<realtime::Value>;
+    using Args = std::vector<RpcArgument>;
+    const realtime::Value weapon = realtime::CustomValue{WeaponWireRecord::kCustomTypeCode, record};
+    const std::vector<Case> cases = {
+        Case{Sent{weapon, int32_t{5}}, Args{std::vector<uint8_t>(record), int32_t{5}}},
+        Case{Sent{longText}, Args{longText}},
+        Case{Sent{}, Args{}},
+        Case{Sent{int32_t{1}, realtime::Bytes{1, 2}, std::string("short"), uint8_t{3}},
+             Args{int32_t{1}, std::vector<uint8_t>{1, 2}, std::string("short"), uint8_t{3}}},
+        Case{Sent{realtime::Bytes{9}, 2.5}, std::nullopt},
+        Case{Sent{std::string("after"), realtime::Bytes{}}, Args{std::string("after"), std::vector<uint8_t>{}}},
+        Case{Sent{weapon}, Args{std::vector<uint8_t>(record)}},
+    };
+    WithAvatar(0, 2, [&](PlayerNetwork& avatar) {
+        PlayerNetworkHandlerRealtime& adapter = Adapter(avatar);
+        std::vector<std::vector<RpcArgument>> received;
+        adapter.SetReceiver([&received](const PlayerNetworkCall& call) { received.push_back(call.Arguments); });
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(i);
+            const size_t before = received.size();
+            realtime::RemoteCall call;
+            call.ViewId = ViewOf(2);
+            call.Name = "RPC_ShapeProbe";
+            call.Args = cases[i].sent;
+            call.SenderId = 2;
+            adapter.OnRemoteCall(call);
+            if (!cases[i].expected) {
+                EXPECT_EQ(received.size(), before);
+                continue;
+            }
+            ASSERT_EQ(received.size(), before + 1);
+            EXPECT_EQ(received.back(), *cases[i].expected);
+        }
+    });
 }
 
 }  // namespace
