@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/BenchTdmRoom.h"
 #include "tests/match/TeamDeathmatchRoom.h"
 
 namespace {
@@ -52,19 +53,8 @@ int KillsSoFar(TdmRoom& room) {
 void RunMatchFrames(benchmark::State& state, bool shooting) {
     const int clients = static_cast<int>(state.range(0));
     TdmRoom room(clients, {.roundDuration = 3600.0f, .maxPlayers = static_cast<uint8_t>(clients)});
-    std::vector<int32_t> players;
-    for (int i = 0; i < clients; ++i) {
-        room.Open(i);
-        if (!room.match.StepUntil([&] { return room.TeamOf(i, TdmRoom::PlayerOf(i)) != PlayerTeam::None; }, 900)) {
-            state.SkipWithError("a client never joined a team");
-            return;
-        }
-        players.push_back(TdmRoom::PlayerOf(i));
-    }
-    if (!room.match.StepUntil([&] { return room.AliveEverywhere(players); }, 900)) {
-        state.SkipWithError("the avatars were never all placed");
-        return;
-    }
+    const std::vector<int32_t> players = bench::OpenAndPlaceAll(room, clients, state);
+    if (players.empty()) return;
 
     // Each shooter's target: the next player of the other team, in player order.
     std::vector<int32_t> targets(static_cast<size_t>(clients), 0);

@@ -22,6 +22,7 @@
 #include "hud/Scoreboard.h"
 #include "match/RoomController.h"
 #include "platform/engine/World.h"
+#include "bench/support/BenchTdmRoom.h"
 #include "tests/match/TeamDeathmatchRoom.h"
 
 namespace {
@@ -46,19 +47,8 @@ void RaiseEvents(int client, int clients) {
 void BM_MatchHud(benchmark::State& state) {
     const int clients = static_cast<int>(state.range(0));
     TdmRoom room(clients, {.roundDuration = 3600.0f, .maxPlayers = static_cast<uint8_t>(clients)});
-    std::vector<int32_t> players;
-    for (int i = 0; i < clients; ++i) {
-        room.Open(i);
-        if (!room.match.StepUntil([&] { return room.TeamOf(i, TdmRoom::PlayerOf(i)) != PlayerTeam::None; }, 900)) {
-            state.SkipWithError("a client never joined a team");
-            return;
-        }
-        players.push_back(TdmRoom::PlayerOf(i));
-    }
-    if (!room.match.StepUntil([&] { return room.AliveEverywhere(players); }, 900)) {
-        state.SkipWithError("the avatars were never all placed");
-        return;
-    }
+    const std::vector<int32_t> players = bench::OpenAndPlaceAll(room, clients, state);
+    if (players.empty()) return;
     room.match.Clients().RunAll([](int, engine::World&) { Scoreboard::Instance()->ChangeActivation(true, false, 0.0f); });
 
     int frame = 0;

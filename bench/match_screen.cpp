@@ -23,6 +23,7 @@
 #include "hud/RoomUI.h"
 #include "match/RoomController.h"
 #include "platform/ui/VirtualInput.h"
+#include "bench/support/BenchTdmRoom.h"
 #include "tests/match/TeamDeathmatchRoom.h"
 
 namespace {
@@ -61,19 +62,8 @@ void Touch(int frame, int client, bool moving) {
 void RunMatchScreen(benchmark::State& state, bool moving) {
     const int clients = static_cast<int>(state.range(0));
     TdmRoom room(clients, {.roundDuration = 3600.0f, .maxPlayers = static_cast<uint8_t>(clients)});
-    std::vector<int32_t> players;
-    for (int i = 0; i < clients; ++i) {
-        room.Open(i);
-        if (!room.match.StepUntil([&] { return room.TeamOf(i, TdmRoom::PlayerOf(i)) != PlayerTeam::None; }, 900)) {
-            state.SkipWithError("a client never joined a team");
-            return;
-        }
-        players.push_back(TdmRoom::PlayerOf(i));
-    }
-    if (!room.match.StepUntil([&] { return room.AliveEverywhere(players); }, 900)) {
-        state.SkipWithError("the avatars were never all placed");
-        return;
-    }
+    const std::vector<int32_t> players = bench::OpenAndPlaceAll(room, clients, state);
+    if (players.empty()) return;
     room.match.Clients().RunAll([](int, engine::World&) { StartTimers(); });
 
     int frame = 0;

@@ -3,27 +3,17 @@
 // holds "Fire1" at exactly 1), and puts it back to 0 when the finger lifts or the button goes.
 #include <string>
 
-#include "platform/engine/Script.h"
+#include "platform/ui/HoldButton.h"
 
 namespace ui {
 
-class AxisButton : public engine::Script {
+class AxisButton : public HoldButton {
 public:
     std::string axis = "Fire1";
     float pressedValue = 1.0f;
 
-    bool Held() const { return m_pointer >= 0; }
-
-    void OnPointerDown(const PointerEventData& data) override;
-    void OnPointerUp(const PointerEventData& data) override;
-
 protected:
-    void OnDisable() override;
-
-private:
-    void Release();
-
-    int32_t m_pointer = -1;
+    void OnHold(bool pressed) override;
 };
 
 }  // namespace ui

@@ -8,7 +8,7 @@ void HoldButton::OnPointerDown(const PointerEventData& data) {
     // A second finger changes nothing; a hidden button takes no press.
     if (Held() || IsDestroying() || !IsActiveAndEnabled()) return;
     m_pointer = data.pointerId;
-    if (m_listener) m_listener(true);
+    OnHold(true);
 }
 
 void HoldButton::OnPointerUp(const PointerEventData& data) {
@@ -21,7 +21,11 @@ void HoldButton::OnDisable() {
 
 void HoldButton::Release() {
     m_pointer = -1;
-    if (m_listener) m_listener(false);
+    OnHold(false);
+}
+
+void HoldButton::OnHold(bool pressed) {
+    if (m_listener) m_listener(pressed);
 }
 
 }  // namespace ui

@@ -20,6 +20,8 @@ public:
 
 protected:
     void OnDisable() override;
+    // Down (true) and the same finger's lift (false); tells the listener.
+    virtual void OnHold(bool pressed);
 
 private:
     void Release();
