@@ -1,0 +1,62 @@
+// The bomb mode's team strips through a round of four clients: shown at the round start, every
+// player alive once placed, a kill seen on every client, hidden when the round's winner is known.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "hud/RoomUI.h"
+#include "hud/TeamPlayerIndicator.h"
+#include "match/RoomController.h"
+#include "tests/match/DefuseRoom.h"
+
+namespace {
+
+using torvex::test::DefuseRoom;
+using torvex::test::TdmRoom;
+
+// Blue's slots, "|", Red's: A alive, D dead, - empty.
+std::string Strip(DefuseRoom& bomb, int client) {
+    return bomb.On<std::string>(client, [] {
+        const TeamPlayerIndicator& strips = *RoomController::Instance()->ru->TeamPlayerIndicator;
+        std::string read;
+        for (size_t i = 0; i < strips.TeamImages().size(); ++i) {
+            if (static_cast<int32_t>(i) == strips.MaxTeamPlayers()) read += '|';
+            const PlayerState state = strips.TeamImages()[i].PlayerState;
+            read += state == PlayerState::Alive ? 'A' : state == PlayerState::Dead ? 'D' : '-';
+        }
+        return read;
+    });
+}
+
+bool Shown(DefuseRoom& bomb, int client) {
+    return bomb.On<bool>(client, [] { return RoomController::Instance()->ru->TeamPlayerIndicator->StripsShown(); });
+}
+
+TEST(TeamStripMatch, TheStripsShowTheRoundsPlayersAndHideWhenTheRoundIsWon) {
+    DefuseRoom bomb([](DefuseGameMode& m) { m._delayBetweenRounds = 5.0f; });
+    bomb.Open();
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::Playing));
+    ASSERT_TRUE(bomb.room.match.StepUntil([&] { return bomb.room.AliveEverywhere({1, 2, 3, 4}); }, 600));
+    bomb.room.match.StepFrames(2);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_TRUE(Shown(bomb, c)) << c;
+        EXPECT_EQ(Strip(bomb, c), "AA|AA") << c;
+    }
+    const std::vector<int32_t> blue = bomb.Team(PlayerTeam::BlueTeam);
+    const int32_t killer = bomb.Team(PlayerTeam::RedTeam)[0];
+    bomb.room.Shoot(killer, blue[0]);
+    bomb.room.match.StepFrames(10);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(Strip(bomb, c), "AD|AA") << c;
+    bomb.room.Shoot(killer, blue[1]);
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::RoundEnd, 300));
+    bomb.room.match.StepFrames(5);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_FALSE(Shown(bomb, c)) << c;
+        EXPECT_EQ(Strip(bomb, c), "DD|AA") << c;
+    }
+    ASSERT_TRUE(bomb.StepUntilAllIn(GameStates::Playing, 900));
+    bomb.room.match.StepFrames(2);
+    for (int c = 0; c < 4; ++c) EXPECT_TRUE(Shown(bomb, c)) << c;
+}
+
+}  // namespace
