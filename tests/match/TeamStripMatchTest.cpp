@@ -2,11 +2,14 @@
 // player alive once placed, a kill seen on every client, hidden when the round's winner is known.
 #include <string>
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include "hud/RoomUI.h"
 #include "hud/TeamPlayerIndicator.h"
 #include "match/RoomController.h"
+#include "network/PlayerNetwork.h"
+#include "platform/engine/Transform.h"
 #include "tests/match/DefuseRoom.h"
 
 namespace {
@@ -42,7 +45,19 @@ TEST(TeamStripMatch, TheStripsShowTheRoundsPlayersAndHideWhenTheRoundIsWon) {
         EXPECT_TRUE(Shown(bomb, c)) << c;
         EXPECT_EQ(Strip(bomb, c), "AA|AA") << c;
     }
+    // The tag over a living remote teammate faces the local camera.
     const std::vector<int32_t> blue = bomb.Team(PlayerTeam::BlueTeam);
+    ASSERT_EQ(blue.size(), 2u);
+    bomb.room.match.Run(blue[0] - 1, [&](engine::World&) {
+        PlayerNetwork* mate = GameNetworkManager::Instance().FindPlayerByActorID(blue[1]);
+        PlayerNetwork* local = GameNetworkManager::Instance().LocalPlayer();
+        ASSERT_TRUE(mate && local);
+        engine::GameObject* tag = mate->PlayerTag();
+        ASSERT_TRUE(tag && tag->ActiveInHierarchy());
+        const engine::Transform* tagAt = tag->GetTransform();
+        const glm::vec3 toCamera = glm::normalize(local->PlayerMainCameraTransform()->Position() - tagAt->Position());
+        EXPECT_GT(glm::dot(tagAt->Forward(), toCamera), 0.999f);
+    });
     const int32_t killer = bomb.Team(PlayerTeam::RedTeam)[0];
     bomb.room.Shoot(killer, blue[0]);
     bomb.room.match.StepFrames(10);
