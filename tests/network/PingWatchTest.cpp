@@ -3,6 +3,8 @@
 // where the watch stays off.
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -211,6 +213,42 @@ TEST(PingWatch, NothingRunsInTheTrainingLevelOrABotMatch) {
         EXPECT_FALSE(room.On<bool>([] { return Watch().IsChecking(); }));
         EXPECT_EQ(room.Checks(), 0);
         EXPECT_TRUE(room.Said().empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An authored value out of range is refused, naming its field.
+TEST(PingWatchSettings, AValueOutOfRangeIsRefusedNamingItsField) {
+    PingCheckerSettings good;
+    good._pingLimit = 250;
+    good._checkInterval = 2;
+    good._collectPingCount = 5;
+    good._warnFor = 0;
+    good._minAlpha = 0.2f;
+    good._blinkTime = 0.5f;
+    ASSERT_EQ(good.CheckValues(), std::nullopt);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::pair<const char*, std::function<void(PingCheckerSettings&)>>> bad = {
+        {"_pingLimit", [](PingCheckerSettings& s) { s._pingLimit = 0; }},
+        {"_checkInterval", [](PingCheckerSettings& s) { s._checkInterval = 0; }},
+        {"_collectPingCount", [](PingCheckerSettings& s) { s._collectPingCount = 0; }},
+        {"_collectPingCount", [](PingCheckerSettings& s) { s._collectPingCount = PingCheckerSettings::kMaxCollectPingCount + 1; }},
+        {"_warnFor", [](PingCheckerSettings& s) { s._warnFor = -1; }},
+        {"_disconnectIn", [nan](PingCheckerSettings& s) { s._disconnectIn = nan; }},
+        {"_minAlpha", [](PingCheckerSettings& s) { s._minAlpha = 1.5f; }},
+        {"_warningColor", [nan](PingCheckerSettings& s) { s._warningColor.g = nan; }},
+        {"_blinkTime", [](PingCheckerSettings& s) { s._blinkTime = -1.0f; }},
+        {"_disconnectColor", [nan](PingCheckerSettings& s) { s._disconnectColor.a = nan; }},
+    };
+    for (const auto& [field, breakIt] : bad) {
+        PingCheckerSettings settings = good;
+        breakIt(settings);
+        const std::optional<std::string> problem = settings.CheckValues();
+        ASSERT_TRUE(problem.has_value()) << field;
+        EXPECT_EQ(problem->rfind(field, 0), 0u) << *problem;
     }
 }
 
