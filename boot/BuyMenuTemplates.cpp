@@ -4,6 +4,7 @@
 #include "match/BuyMenu.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Prefab.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -28,7 +29,7 @@ void BuildTypeButton(engine::GameObject& root) {
 
 void BuildWeaponPanel(engine::GameObject& root) {
     auto* panel = root.AddComponent<InGameWeaponPanel>();
-    panel->Content = ui::Widgets::Create("Content", &root);
+    panel->Content = ui::Widgets::Create("Content", &root)->GetTransform();
 }
 
 void BuildWeaponButton(engine::GameObject& root) {

@@ -19,7 +19,9 @@
 #include "boot/MenuTemplates.h"
 #include "boot/KillcamTemplates.h"
 #include "boot/PickupTemplates.h"
+#include "boot/PingWatchTemplates.h"
 #include "boot/ScoreboardTemplates.h"
+#include "boot/TeamStripTemplates.h"
 #include "backend/BackendGameManager.h"
 #include "combat/AimAssistManager.h"
 #include "combat/DecalProfile.h"
@@ -61,6 +63,7 @@
 #include "match/maps/MapLoader.h"
 #include "menu/InGameChatWindow.h"
 #include "network/GameNetworkManager.h"
+#include "network/PingCheckerSettings.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SceneManager.h"
@@ -243,6 +246,8 @@ struct Authored {
     std::shared_ptr<EffectManagerSettings> EffectSettings;
     int32_t DecalCount = 0;
     std::shared_ptr<GameLogManagerSettings> GameLog;
+    TeamStripTemplates::Colors Strips;
+    std::shared_ptr<const PingCheckerSettings> Ping;
 };
 
 std::string ValueError(const char* component, const std::string& problem) {
@@ -295,9 +300,12 @@ Authored ReadAuthored() {
     if (a.DecalCount > kMaxPlaced) SceneValues::CheckCount("EffectManager", "DecalArray/PoolCount", a.DecalCount);
     try {
         a.GameLog = GameLogManagerSettings::Load();
+        a.Ping = PingCheckerSettings::Load();
     } catch (const std::exception& error) {
         throw SceneError(error.what());
     }
+    a.Strips = values.Read<TeamStripTemplates::Colors>("TeamPlayerIndicator");
+    if (!a.Strips.Finite()) throw SceneError(ValueError("TeamPlayerIndicator", "expected colours of finite components"));
     return a;
 }
 
@@ -482,7 +490,6 @@ void BuildTexts(RoomUI& screen, engine::GameObject* hud, const ScreenValues& val
     scores->_scoreBlueTeam = screen.roundCounterScoreText.Get();
     scores->_scoreRedTeam = screen.roundTerorScoreText.Get();
     screen._roundScorePanel = scores;
-    screen.TeamPlayerIndicator = Node("TeamPlayerIndicator", hud)->AddComponent<TeamPlayerIndicator>();
 
     // The banners stand beside their background, so each shows on its own.
     screen.winImage = Node("WinImage", hud, false);
@@ -611,6 +618,8 @@ void BuildRoom(MatchSceneObjects& built, const Authored& values) {
     BuildScreen(*built.Screen, room, values.Screen);
     BuildFeeds(*built.Screen, room, values);
     BombTemplates::ComposeScreen(*room->AddComponent<DefuseUI>(), *ui::Widgets::Find(room, "HUD"));
+    built.Screen->TeamPlayerIndicator = TeamStripTemplates::Compose(*ui::Widgets::Find(room, "HUD"), values.Strips);
+    PingWatchTemplates::Compose(*ui::Widgets::Find(room, "HUD"), values.Ping);
     built.BuyMenu = BuyMenuTemplates::Compose(*room, *built.Screen);
     built.Room = room->AddComponent<RoomController>();
     built.Shots = room->AddComponent<RaycastManager>();

@@ -147,7 +147,7 @@ void BuyMenu::Init(const std::vector<int32_t>& weapons) {
                                         : nullptr;
             if (!definition || definition->WeaponType() != type) continue;
             engine::GameObject* rowObject = world.Instantiate(WeaponButtonTemplate, glm::vec3(0.0f), kIdentity,
-                                                              panel->Content->GetTransform());
+                                                              panel->Content.Get());
             auto* row = rowObject ? rowObject->GetComponent<WeaponBuyButton>() : nullptr;
             if (!row) {
                 engine::LogError("BuyMenu: the row template \"" + WeaponButtonTemplate + "\" holds no row");

@@ -10,6 +10,7 @@
 #include <glm/vec4.hpp>
 
 #include "core/GameEnums.h"
+#include "hud/InGameWeaponPanel.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Script.h"
 
@@ -29,12 +30,6 @@ class WeaponData;
 struct WeaponTypeCategory {
     WeaponTypes WeaponType = WeaponTypes::Pistol;
     std::string CategoryImage;
-};
-
-// A category's row panel; its rows go under Content.
-class InGameWeaponPanel : public engine::Script {
-public:
-    engine::Ref<engine::GameObject> Content;
 };
 
 // One row: a weapon, its price, the player's level and skin of it.

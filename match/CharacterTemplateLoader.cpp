@@ -21,6 +21,7 @@
 #include "combat/TPWeaponViewManager.h"
 #include "combat/WeaponRosterLoader.h"
 #include "combat/WeaponViewManager.h"
+#include "hud/PlayertagRotation.h"
 #include "match/CharacterPoolingManager.h"
 #include "match/WeaponObtainer.h"
 #include "network/PlayerNetwork.h"
@@ -201,6 +202,7 @@ void BuildAvatar(const AvatarTemplate& avatar, engine::GameObject& root) {
     engine::GameObject* tag = engine::GameObject::Create(CharacterTemplateLoader::kPlayerTag, transform, false);
     tag->GetTransform()->SetLocalPosition({0.0f, avatar.NameTagHeight, 0.0f});
     tag->AddComponent<media::MeshRenderer>()->SetSharedMaterial(avatar.NameTagMaterial);
+    tag->AddComponent<PlayertagRotation>();
 
     auto* network = root.AddComponent<PlayerNetwork>();
     network->SetPlayerMainCameraTransform(camera->GetTransform());

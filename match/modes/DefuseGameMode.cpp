@@ -27,6 +27,7 @@
 #include "hud/DefuseUI.h"
 #include "hud/GameEndScoreboard.h"
 #include "hud/RoomUI.h"
+#include "hud/TeamPlayerIndicator.h"
 #include "match/C4.h"
 #include "match/CharacterPoolingManager.h"
 #include "match/EventPlayerKilled.h"
@@ -298,6 +299,12 @@ PlayerTeam DefuseGameMode::GetWinnerTeamForRoundEnd() {
 
 // ---- rounds
 
+void DefuseGameMode::ShowTeamStrips(bool shown) {
+    if (RoomUI* screen = MatchScreen()) {
+        if (TeamPlayerIndicator* strips = screen->TeamPlayerIndicator.Get()) strips->SetUI(shown);
+    }
+}
+
 void DefuseGameMode::RoundStart() {
     if (RoomCloseValue() <= static_cast<float>(currentRound())) Net().ChangeRoomActivation(false);
     if (currentRound() == 0) InGameDollarManager::Instance()->AddDollar(GainType::FirstRound);
@@ -310,6 +317,7 @@ void DefuseGameMode::RoundStart() {
         screen->ModifyControllers(false);
     }
     DefuseUI::Instance()->UpdateImage_Time_BombIcon(false);
+    ShowTeamStrips(true);
 }
 
 void DefuseGameMode::DeclareRoundWinner(PlayerTeam winner) {
@@ -325,6 +333,7 @@ void DefuseGameMode::DeclareRoundWinner(PlayerTeam winner) {
         if (counted) {
             if (RoomUI* screen = MatchScreen()) screen->UpdateImage_WinScreen(static_cast<int32_t>(winner), true);
         }
+        ShowTeamStrips(false);
         if (SoundManager* sound = SoundManager::TryInstance()) sound->PlayWinSound(static_cast<int32_t>(winner));
     }
     InGameDollarManager* money = InGameDollarManager::Instance();

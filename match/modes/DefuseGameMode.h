@@ -137,6 +137,8 @@ private:
     void HandleBombPlant(int32_t planterId);
     void InstantiateC4(const glm::vec3& position, int64_t weaponUniqueId, int32_t bomberId);
     void ReplaceBombOwner(int32_t leaverId);
+    // Both team strips of the match screen shown or hidden.
+    static void ShowTeamStrips(bool shown);
     void DoBombExplosionDamage();
     // Master: schedules the match end when a leave left at most one other member.
     bool EndGameIfOnePlayerInTheGame();

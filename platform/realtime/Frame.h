@@ -48,6 +48,8 @@ enum class FrameKind : uint8_t {
     // as a byte, open, visible), Members one record per room with its lobby-visible properties,
     // MemberId the players in rooms and Other the players outside rooms.
     RoomList = 81,
+    // A room member's round trip as the server measured it: MemberId the member, Other the ms.
+    MemberRoundTrip = 82,
 };
 
 // A member in a Joined frame.

@@ -56,6 +56,7 @@ uint16_t FieldsOf(uint8_t kind) {
         case FrameKind::Error: return kText;
         case FrameKind::Disconnected: return kText;
         case FrameKind::RoomList: return kMemberId | kOther | kValues | kMembers;
+        case FrameKind::MemberRoundTrip: return kMemberId | kOther;
     }
     return kUnknown;
 }

@@ -37,7 +37,9 @@
 // - Stream updates of an observed view go out at the stream rate, unreliably, and only when
 //   something was written since the last send.
 // - Time(): shared network time in seconds, the same on every client within latency; 0 until the
-//   first time sync. RoundTripTime(): the round trip the server measured, ms.
+//   first time sync. RoundTripTime(): the round trip the server measured, ms. Each member's
+//   RoundTrip is the server's measurement of that member, told to every member of the room as it
+//   is measured (0 before the first), never a figure the member reported itself.
 // - SetMessageQueueRunning(false) holds everything incoming (calls, stream, properties, member and
 //   room events) from that moment on, even in the middle of what arrived in one frame, and true
 //   releases it in order.

@@ -481,6 +481,14 @@ void InProcessRoomClient::Apply(const Frame& f) {
             ForEachCallback([&](IRoomCallbacks& cb) { cb.OnPlayerEnteredRoom(member); });
             return;
         }
+        case FrameKind::MemberRoundTrip: {
+            // A member that left meanwhile has nothing to take it.
+            auto it = std::find_if(m_members.begin(), m_members.end(), [&](const RoomMember& m) { return m.Id == f.MemberId; });
+            if (it == m_members.end()) return;
+            if (f.Other < 0) return LogOnce("dropped a negative round trip of member " + std::to_string(f.MemberId));
+            it->RoundTrip = f.Other;
+            return;
+        }
         case FrameKind::MemberLeft: {
             auto it = std::find_if(m_members.begin(), m_members.end(), [&](const RoomMember& m) { return m.Id == f.MemberId; });
             if (it == m_members.end()) return;

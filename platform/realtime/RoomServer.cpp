@@ -410,6 +410,7 @@ void RoomServer::Handle(Connection& c, Frame& f, const std::optional<std::string
             out.Kind = FrameKind::RoundTrip;
             out.Other = *c.roundTrip;
             Send(c, out);
+            if (Room* room = RoomOf(c)) SendToMembers(*room, MemberRoundTrip(c.memberId, *c.roundTrip));
             return;
         }
         case FrameKind::Disconnect: {
@@ -551,9 +552,23 @@ bool RoomServer::Enter(Connection& c, Room& room, FailedOperation op, Frame& req
         if (m.id == id) continue;
         if (Connection* to = Find(m.connection)) Send(*to, entered);
     }
+    // The round trips measured so far: the joiner's to everyone, the others' to the joiner.
+    if (c.roundTrip) SendToMembers(room, MemberRoundTrip(id, *c.roundTrip));
+    for (const auto& m : room.members) {
+        const Connection* other = m.id == id ? nullptr : Find(m.connection);
+        if (other && other->roundTrip) Send(c, MemberRoundTrip(m.id, *other->roundTrip));
+    }
     // Kept calls come after the joined frame, in the order they were sent.
     for (const KeptCall& k : room.kept) Send(c, k.call);
     return true;
+}
+
+Frame RoomServer::MemberRoundTrip(int32_t memberId, int32_t milliseconds) {
+    Frame f;
+    f.Kind = FrameKind::MemberRoundTrip;
+    f.MemberId = memberId;
+    f.Other = milliseconds;
+    return f;
 }
 
 void RoomServer::Leave(Connection& c, bool tellLeaver) {

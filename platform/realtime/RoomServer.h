@@ -20,7 +20,8 @@
 // kMaxMemberId; past it, and when the joiner could not be sent the room, a join fails.
 //
 // The server measures each member's round trip itself with probes; a client has no way to report
-// its own. Its log lines go to the logger of the client thread whose call produced them, written
+// its own. Every member of a room is told each member's measured round trip (RoomMember::RoundTrip)
+// as it is measured, and a joiner those measured before it came. Its log lines go to the logger of the client thread whose call produced them, written
 // after the mutex is released.
 //
 // The server keeps a MatchLedger of its rooms' matches for the backend (MatchesWith), fed by the
@@ -145,6 +146,8 @@ private:
     // To every member of the room, the sender included.
     void SendToMembers(Room& room, const Frame& f);
     void SendError(Connection& c, const std::string& text);
+    // The member's measured round trip, as the room's members are told it.
+    static Frame MemberRoundTrip(int32_t memberId, int32_t milliseconds);
     void Fail(Connection& c, FailedOperation op, int32_t code, const std::string& text);
     void CreateRoom(Connection& c, Frame& f);
     // The join frames carry the joiner's member properties as their one member record.

@@ -144,6 +144,9 @@ struct RoomMember {
     Properties Props;
     bool IsLocal = false;
     bool IsMaster = false;
+    // The member's round trip as the server last measured it, ms; 0 before the first measurement.
+    // The server's own figure, so no member can report a better one for itself.
+    int32_t RoundTrip = 0;
 };
 
 // A room as the lobby lists it: its flags, how full it is and only its lobby-visible properties.

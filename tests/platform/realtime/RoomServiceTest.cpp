@@ -1,13 +1,16 @@
 // Three game clients in one process against one room server, each on its own thread, stepped in
 // lockstep: what every client sees of rooms, members, properties, calls and time.
+#include "platform/realtime/FrameCodec.h"
 #include "platform/realtime/IRoomClient.h"
 #include "tests/support/MultiClientFixture.h"
 #include "tests/support/SharedRooms.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -435,3 +438,61 @@ TEST(RoomLatency, LatencyInSecondsHoldsALinkUntilTheServerClockPassesIt) {
 }
 
 }  // namespace
+
+// The server tells every member each member's round trip as it measures it, a joiner those
+// measured before it came; a member cannot tell the others a figure of its own.
+TEST(RoomRoundTrips, EveryMemberReadsTheServersMeasurementOfEachMemberAndNoForgedOne) {
+    std::atomic<double> now{100.0};
+    realtime::RoomServerOptions options;
+    options.Clock = [&now] { return now.load(); };
+    MultiClientFixture run(3, {}, options);
+    realtime::RoomServer& server = run.Rooms().Server();
+    const auto on = [&](int i, const std::function<void(IRoomClient&)>& fn) {
+        run.Run(i, [&](engine::World&) { fn(*IRoomClient::Current()); });
+    };
+    const auto readings = [&](int i) {
+        std::vector<std::pair<int32_t, int32_t>> read;
+        on(i, [&](IRoomClient& c) {
+            for (const RoomMember& m : c.Members()) read.emplace_back(m.Id, m.RoundTrip);
+        });
+        return read;
+    };
+    using Readings = std::vector<std::pair<int32_t, int32_t>>;
+    run.RunAll([](int, engine::World&) { IRoomClient::Current()->Connect("v3.0.6"); });
+    ASSERT_TRUE(run.StepUntilAll([](int, engine::World&) { return IRoomClient::Current()->InLobby(); }));
+    server.SetRoundTripOverride(run.Rooms().ConnectionOf(0), 40);
+    server.SetRoundTripOverride(run.Rooms().ConnectionOf(1), 120);
+    server.SetRoundTripOverride(run.Rooms().ConnectionOf(2), 75);
+    now = now + 2.5;  // the next probes measure
+    run.StepFrames(3);
+    on(0, [](IRoomClient& c) { c.CreateRoom("Match", {}, {}); });
+    ASSERT_TRUE(run.StepUntil([&] { return readings(0).size() == 1; }, 120));
+    on(1, [](IRoomClient& c) { c.JoinRoom("Match"); });
+    ASSERT_TRUE(run.StepUntil([&] { return readings(0).size() == 2 && readings(1).size() == 2; }, 120));
+    run.StepFrames(2);
+    EXPECT_EQ(readings(0), (Readings{{1, 40}, {2, 120}}));
+    EXPECT_EQ(readings(1), (Readings{{1, 40}, {2, 120}}));
+
+    // Member 2 claims 1 ms for himself: the server takes no such frame from a client.
+    Frame claim;
+    claim.Kind = FrameKind::MemberRoundTrip;
+    claim.MemberId = 2;
+    claim.Other = 1;
+    Bytes forged;
+    ASSERT_TRUE(FrameCodec::Encode(claim, forged));
+    server.Receive(run.Rooms().ConnectionOf(1), forged);
+    run.StepFrames(3);
+    EXPECT_EQ(readings(0), (Readings{{1, 40}, {2, 120}}));
+
+    // A later joiner reads what was measured before it came, and the others read its figure.
+    on(2, [](IRoomClient& c) { c.JoinRoom("Match"); });
+    ASSERT_TRUE(run.StepUntil([&] { return readings(2).size() == 3 && readings(0).size() == 3; }, 120));
+    run.StepFrames(2);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readings(i), (Readings{{1, 40}, {2, 120}, {3, 75}})) << "client " << i;
+
+    // A new measurement reaches every member.
+    server.SetRoundTripOverride(run.Rooms().ConnectionOf(1), 90);
+    now = now + 2.5;
+    run.StepFrames(3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readings(i), (Readings{{1, 40}, {2, 90}, {3, 75}})) << "client " << i;
+}
