@@ -6,7 +6,8 @@
 // Counters:
 //   allocs_per_frame  heap allocations of one frame's marker updates and one sighting pass, in
 //                     steady state
-//   markers_shown     remote markers shown (all nine, or the figure measures less than it says)
+//   markers_shown     remote markers shown (all nine, or the figure measures less than it says);
+//                     the pass has the local avatar and the nine targets, or the run is skipped
 // "Time" is the wall time of one frame's updates and pass.
 #include <benchmark/benchmark.h>
 
@@ -18,11 +19,13 @@
 #include "bench/support/AllocationCounter.h"
 #include "bench/support/BenchMatchScene.h"
 #include "bench/support/BenchWorld.h"
+#include "combat/AimAssistManager.h"
 #include "combat/AimAssistTarget.h"
 #include "hud/MinimapManager.h"
 #include "match/MapSettings.h"
 #include "match/PlayerStatManager.h"
 #include "match/PlayerStats.h"
+#include "match/RoomController.h"
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetwork.h"
 #include "platform/engine/GameObject.h"
@@ -98,6 +101,10 @@ void BM_MinimapFrame(benchmark::State& state) {
     // The first passes settle every target's seen state.
     for (int i = 0; i < 10; ++i) updateFrame();
 
+    if (!RoomController::Instance()->LocalPlayerNetwork() || AimAssistManager::Instance()->AimAssistTargets.size() != kPlayers - 1) {
+        state.SkipWithError("the sighting pass has no local avatar or not every target");
+        return;
+    }
     int shown = 0;
     for (int i = 1; i < kPlayers; ++i) shown += markers[static_cast<size_t>(i)]->IsVisible() ? 1 : 0;
     if (shown != kPlayers - 1) {

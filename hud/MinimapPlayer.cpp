@@ -211,5 +211,6 @@ void MinimapPlayer::OnDestroy() {
         // A newer marker of the same player keeps its entry.
         if (manager->RemotePlayer(PlayerID) == this) manager->RemoveMinimapPlayer(PlayerID);
     }
-    engine::Destroy(GetGameObject());
+    engine::GameObject* object = GetGameObject();
+    if (!object->IsDestroying()) engine::Destroy(object);
 }
