@@ -17,6 +17,7 @@
 #include "boot/BombTemplates.h"
 #include "boot/GameLogTemplates.h"
 #include "boot/MenuTemplates.h"
+#include "boot/MinimapTemplates.h"
 #include "boot/KillcamTemplates.h"
 #include "boot/PickupTemplates.h"
 #include "boot/PingWatchTemplates.h"
@@ -530,7 +531,7 @@ void BuildScreen(RoomUI& screen, engine::GameObject* room, const ScreenValues& v
     BuildTexts(screen, hud, values);
     BuildPauseMenu(screen, hud);
     ScoreboardTemplates::ComposeScoreboard(*hud);
-    Node("Minimap", hud)->AddComponent<MinimapManager>();
+    MinimapTemplates::ComposeMinimap(*hud);
 }
 
 // The crosshair's four arms (each turned so that its up points outwards), the hit indicator's

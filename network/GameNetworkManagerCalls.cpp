@@ -20,6 +20,7 @@
 #include "core/events/EventBombExploded.h"
 #include "core/events/EventChatMessageSend.h"
 #include "hud/GameLogManagerSettings.h"
+#include "hud/MinimapManager.h"
 #include "match/DroppedWeapon.h"
 #include "match/InGameController.h"
 #include "match/PickupDropManager.h"
@@ -420,9 +421,13 @@ void GameNetworkManager::Receiver_ChangeSight(int32_t playerId, bool activation,
     const GameModeBase* mode = CurrentGameMode();
     const bool freeForAll = mode && mode->Type() == GameModeTypes::FFA;
     if (!freeForAll && static_cast<int32_t>(seen->PlayerTeamValue()) == LocalPlayerTeam()) return;
-    // The minimap is not in the match scene yet; its sighting change has nowhere to go.
-    (void)activation;
-    (void)senderId;
+    // Only a player of this match counts as a witness.
+    if (!manager->TryFind(senderId)) {
+        DroppedCallLog::Log(senderId, "Dropped remote call RPC_ChangeSight from " + PlayerText(senderId) +
+                                          ": the sender has no match record");
+        return;
+    }
+    MinimapManager::Instance()->ChangePlayerSight(playerId, activation, senderId);
 }
 
 void GameNetworkManager::Receiver_OnBombPlanted(int32_t playerID, const glm::vec3& position) {

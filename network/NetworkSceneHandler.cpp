@@ -223,6 +223,8 @@ void NetworkSceneHandler::PrepareMatchScene() {
         room->IsTutorialRoom = true;
         return;
     }
+    minimap->CurrentMapSettings = modes.SelectedMapSettings;
+    minimap->ChangeMinimapSprite();
     if (type != GameModeTypes::DEFUSE) {
         // The bomb sites belong to the bomb mode only.
         for (const char* tag : {"A", "B"}) {

@@ -155,7 +155,7 @@ void PlayerNetwork::SetWeaponPose() {
 }
 
 void PlayerNetwork::DestroyMinimapObject() {
-    if (MinimapPlayer* marker = m_minimapObject.Get()) engine::Destroy(marker->GetGameObject());
+    if (MinimapPlayer* marker = m_minimapObject.Get()) marker->OnDestroy();
     m_minimapObject = nullptr;
 }
 

@@ -17,6 +17,9 @@
 #include "core/EventManager.h"
 #include "match/RoomController.h"
 #include "hud/MinimapManager.h"
+#include "match/GameModeSettings.h"
+#include "match/MapSettings.h"
+#include "platform/ui/Image.h"
 #include "menu/InfoBoxPopup.h"
 #include "menu/TimerHandlerSettings.h"
 #include "platform/engine/GameObject.h"
@@ -309,6 +312,12 @@ TEST_F(Lobby, TheMatchSceneIsPreparedForItsModeAndTheHandlerGoes) {
                 EXPECT_FALSE(Settings<TimerHandlerSettings>::Instance().IsShown) << "a new match may offer again";
                 EXPECT_EQ(RoomController::Instance()->IsTutorialRoom, c.tutorial);
                 EXPECT_EQ(MinimapManager::Instance()->Enabled(), !c.tutorial) << "the tutorial has no minimap";
+                // Otherwise the minimap shows the selected map.
+                const auto& map = Settings<GameModeSettings>::Instance().SelectedMapSettings;
+                EXPECT_EQ(MinimapManager::Instance()->CurrentMapSettings, c.tutorial ? nullptr : map);
+                if (!c.tutorial && map) {
+                    EXPECT_EQ(MinimapManager::Instance()->MapImageContainer->SpriteName(), map->MinimapSprite);
+                }
                 for (const char* tag : {"A", "B"}) {
                     const auto sites = world.FindGameObjectsWithTag(tag);
                     EXPECT_EQ(!sites.empty(), c.sitesActive) << ToString(c.mode) << " " << tag;
