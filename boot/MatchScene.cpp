@@ -16,6 +16,7 @@
 #include "boot/BuyMenuTemplates.h"
 #include "boot/BombTemplates.h"
 #include "boot/GameLogTemplates.h"
+#include "boot/HUDLayoutTemplates.h"
 #include "boot/MenuTemplates.h"
 #include "boot/KillcamTemplates.h"
 #include "boot/PickupTemplates.h"
@@ -41,6 +42,8 @@
 #include "hud/GameLogManagerSettings.h"
 #include "hud/DefuseUI.h"
 #include "hud/HitDetector.h"
+#include "hud/HUDLayout.h"
+#include "hud/HUDManager.h"
 #include "hud/MinimapManager.h"
 #include "hud/PickupPanel.h"
 #include "hud/WeaponSwipe.h"
@@ -243,6 +246,7 @@ struct Authored {
     std::shared_ptr<EffectManagerSettings> EffectSettings;
     int32_t DecalCount = 0;
     std::shared_ptr<GameLogManagerSettings> GameLog;
+    HUDLayout Layout;
 };
 
 std::string ValueError(const char* component, const std::string& problem) {
@@ -295,6 +299,11 @@ Authored ReadAuthored() {
     if (a.DecalCount > kMaxPlaced) SceneValues::CheckCount("EffectManager", "DecalArray/PoolCount", a.DecalCount);
     try {
         a.GameLog = GameLogManagerSettings::Load();
+    } catch (const std::exception& error) {
+        throw SceneError(error.what());
+    }
+    try {
+        a.Layout = HUDLayout::Load();
     } catch (const std::exception& error) {
         throw SceneError(error.what());
     }
@@ -612,6 +621,7 @@ void BuildRoom(MatchSceneObjects& built, const Authored& values) {
     BuildFeeds(*built.Screen, room, values);
     BombTemplates::ComposeScreen(*room->AddComponent<DefuseUI>(), *ui::Widgets::Find(room, "HUD"));
     built.BuyMenu = BuyMenuTemplates::Compose(*room, *built.Screen);
+    HUDLayoutTemplates::ComposeMatch(*room, *ui::Widgets::Find(room, "HUD"), values.Layout);
     built.Room = room->AddComponent<RoomController>();
     built.Shots = room->AddComponent<RaycastManager>();
     const ShotMasks& masks = values.Masks;
@@ -744,5 +754,6 @@ MatchSceneObjects MatchScene::Build(const std::string& scene, const MatchSceneOp
     Required(DefuseUI::TryInstance());
     Required(Scoreboard::TryInstance());
     Required(MinimapManager::TryInstance());
+    Required(built.Room->HUDManager.Get());
     return built;
 }
