@@ -83,12 +83,16 @@ HUDManager& ComposeMatch(engine::GameObject& room, engine::GameObject& hud, cons
     // The layout is measured in the screen, so the HUD and its controls fill it.
     Fill(hud);
     engine::GameObject* controls = ui::Widgets::Find(&hud, "Controls");
-    if (!controls) throw std::runtime_error("HUD layout: the match screen has no \"Controls\"");
+    if (!controls) throw std::runtime_error("Match scene: the HUD has no \"Controls\" for its layout");
     Fill(*controls);
     auto* manager = room.AddComponent<HUDManager>();
-    for (const HUDLayoutElement& element : layout.Elements) {
+    for (size_t i = 0; i < layout.Elements.size(); ++i) {
+        const HUDLayoutElement& element = layout.Elements[i];
         engine::GameObject* control = ui::Widgets::Find(controls, element.Name);
-        if (!control) throw std::runtime_error("HUD layout: the match screen has no control \"" + element.Name + "\"");
+        if (!control) {
+            throw std::runtime_error(std::string("Match scene: Asset ") + HUDLayout::kAsset + ": Elements[" + std::to_string(i) +
+                                     "].Name: no control \"" + element.Name + "\" on the match screen");
+        }
         List(*manager, Place(*control, element));
     }
     return *manager;

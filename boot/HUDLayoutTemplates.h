@@ -18,8 +18,8 @@ inline constexpr const char* kCustomHudWindow = "menu/CustomHudWindow";
 void Fill(engine::GameObject& widget);
 
 // Under the screen's "HUD", each listed control of "Controls" takes its authored rectangle and
-// id; the HUD manager on `room` lists them all. Throws std::runtime_error naming a listed control
-// the screen lacks.
+// id; the HUD manager on `room` lists them all. Throws std::runtime_error naming the element
+// whose control the screen lacks.
 HUDManager& ComposeMatch(engine::GameObject& room, engine::GameObject& hud, const HUDLayout& layout);
 
 // The editor window's template, from the authored layout (read here; a bad asset throws).
