@@ -188,3 +188,10 @@ WORLD_TEST_F(HUDLayoutFiles, BadLinesReadAsZeroedRecordsThatMoveNothingAndAreLog
     shown[2] = jump;
     EXPECT_EQ(Shown(), shown);
 }
+
+WORLD_TEST_F(HUDLayoutFiles, AnOverlongFileIsReadUpToItsBound) {
+    Write(kDefaultFile, std::vector<std::string>(CustomHUDSettings::kMaxRecords + 5, kSevenLine));
+    RestartWorld();
+    EXPECT_EQ(Layouts().DefaultHudComponentDataList.size(), CustomHUDSettings::kMaxRecords);
+    EXPECT_TRUE(Logs().Contains(engine::LogType::Error, "HUD layout HUD_Default_Data.dat: 1029 lines, only the first 1024 are read"));
+}
