@@ -16,6 +16,7 @@
 #include "boot/BuyMenuTemplates.h"
 #include "boot/BombTemplates.h"
 #include "boot/GameLogTemplates.h"
+#include "boot/HUDLayoutTemplates.h"
 #include "boot/MenuTemplates.h"
 #include "boot/MinimapTemplates.h"
 #include "boot/KillcamTemplates.h"
@@ -44,6 +45,8 @@
 #include "hud/GameLogManagerSettings.h"
 #include "hud/DefuseUI.h"
 #include "hud/HitDetector.h"
+#include "hud/HUDLayout.h"
+#include "hud/HUDManager.h"
 #include "hud/MinimapManager.h"
 #include "hud/PickupPanel.h"
 #include "hud/WeaponSwipe.h"
@@ -249,6 +252,7 @@ struct Authored {
     std::shared_ptr<GameLogManagerSettings> GameLog;
     TeamStripTemplates::Colors Strips;
     std::shared_ptr<const PingCheckerSettings> Ping;
+    HUDLayout Layout;
 };
 
 std::string ValueError(const char* component, const std::string& problem) {
@@ -302,6 +306,7 @@ Authored ReadAuthored() {
     try {
         a.GameLog = GameLogManagerSettings::Load();
         a.Ping = PingCheckerSettings::Load();
+        a.Layout = HUDLayout::Load();
     } catch (const std::exception& error) {
         throw SceneError(error.what());
     }
@@ -622,6 +627,7 @@ void BuildRoom(MatchSceneObjects& built, const Authored& values) {
     built.Screen->TeamPlayerIndicator = TeamStripTemplates::Compose(*ui::Widgets::Find(room, "HUD"), values.Strips);
     PingWatchTemplates::Compose(*ui::Widgets::Find(room, "HUD"), values.Ping);
     built.BuyMenu = BuyMenuTemplates::Compose(*room, *built.Screen);
+    HUDLayoutTemplates::ComposeMatch(*room, *ui::Widgets::Find(room, "HUD"), values.Layout);
     built.Room = room->AddComponent<RoomController>();
     built.Shots = room->AddComponent<RaycastManager>();
     const ShotMasks& masks = values.Masks;
@@ -754,5 +760,6 @@ MatchSceneObjects MatchScene::Build(const std::string& scene, const MatchSceneOp
     Required(DefuseUI::TryInstance());
     Required(Scoreboard::TryInstance());
     Required(MinimapManager::TryInstance());
+    Required(built.Room->HUDManager.Get());
     return built;
 }

@@ -13,7 +13,8 @@
 //   "RoomController"      RoomUI with its widgets under "HUD" (controls, texts, banners, pause menu,
 //                         the scoreboard and minimap; looks from the scene value "RoomUI"), the event
 //                         and chat feeds and the chat window, DefuseUI with its bomb controls, the buy
-//                         menu, RoomController, RaycastManager (its four masks), AimAssistManager,
+//                         menu, the HUD layout's manager over the movable controls (laid out from
+//                         assets/hud/HUDLayout.json), RoomController, RaycastManager (its four masks), AimAssistManager,
 //                         CrossHair with its arms and indicators, the damage marker's looks, the kill
 //                         badges, LocalInventoryManager, GameEndScoreboard with the reward panel
 //   "TeamSelectPanel"     the team panel with its two buttons

@@ -1,5 +1,6 @@
 #include "boot/MenuTemplates.h"
 
+#include "boot/HUDLayoutTemplates.h"
 #include "boot/RoomLoadingCanvasTemplate.h"
 
 #include "backend/LocalProfileClickListenerMainMenu.h"
@@ -44,7 +45,11 @@ void BuildCanvasView(engine::GameObject& root) {
     root.AddComponent<ui::RectTransform>();
     root.AddComponent<ui::Canvas>();
     auto* view = root.AddComponent<UIWindowHandler::MainMenuCanvasView>();
-    view->_windowParent = Child("Windows", &root);
+    // The canvas and its window area fill the screen, which windows laid out on it measure.
+    HUDLayoutTemplates::Fill(root);
+    engine::GameObject* windows = Child("Windows", &root);
+    HUDLayoutTemplates::Fill(*windows);
+    view->_windowParent = windows;
     engine::GameObject* topBar = Child("TopBar", &root);
     view->_topBar = topBar;
     view->_topBarImage = Child("Background", topBar)->AddComponent<ui::Image>();
@@ -263,6 +268,7 @@ void Register(engine::Prefabs& prefabs) {
     prefabs.Register(kNetworkLobbyPlayerItem, &BuildNetworkLobbyPlayerItem);
     RegisterInGame(prefabs);
     RoomLoadingCanvasTemplate::Register(prefabs);
+    HUDLayoutTemplates::RegisterEditor(prefabs);
 }
 
 }  // namespace MenuTemplates

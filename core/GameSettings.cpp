@@ -13,7 +13,7 @@ namespace {
 
 using Keys = Ruvelle::Ruvelle_Library::PlayerPrefs;
 constexpr const char* kIsAsianGuy = "IsAsianGuy";
-constexpr auto kDefaultHUD = static_cast<HUDType>(0);
+constexpr auto kDefaultHUD = HUDType::DEFAULT;
 
 int32_t GetIntOrStore(const char* key, int32_t defaultValue) {
     if (!engine::Prefs::HasKey(key)) engine::Prefs::SetInt(key, defaultValue);

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-// The HUD layout in force (DEFAULT 0, CUSTOM 1). Its enumerators belong to the HUD.
-enum class HUDType : int32_t;
+// The HUD layout in force: the one captured from the authored screen, or the player's own.
+enum class HUDType : int32_t { DEFAULT = 0, CUSTOM = 1 };
 
 class GameSettings {
 public:

@@ -10,6 +10,7 @@
 #include "core/events/EventPlayerJoinTeam.h"
 #include "match/BuyMenu.h"
 #include "hud/DefuseUI.h"
+#include "hud/HUDManager.h"
 #include "hud/RoomUI.h"
 #include "match/GameModeSettings.h"
 #include "match/InGameController.h"
@@ -42,6 +43,7 @@ void RoomController::Awake() {
     ru = GetGameObject()->GetComponent<RoomUI>();
     bm = GetGameObject()->GetComponent<BuyMenu>();
     DefuseUI = GetGameObject()->GetComponent<::DefuseUI>();
+    HUDManager = GetGameObject()->GetComponent<::HUDManager>();
 }
 
 void RoomController::Start() { StartRoutine(FirstFrames()); }
@@ -62,6 +64,7 @@ engine::Routine RoomController::FirstFrames() {
     co_await engine::WaitForEndOfFrame();
     if (RoomUI* screen = ru.Get()) screen->UpdateText_HP(kFullHealth, RoomUI::kWhite);
     co_await engine::WaitForEndOfFrame();
+    HUDManager->InitHUDPositions();
 }
 
 // ---- team change and spawn

@@ -14,6 +14,7 @@ class PlayerNetwork;
 class RoomUI;
 class BuyMenu;
 class DefuseUI;
+class HUDManager;
 class EventPingDisconnectRequest;
 class EventNetworkStatusChange;
 
@@ -47,10 +48,11 @@ public:
     bool IsShieldRunning() const { return m_shieldRoutine.Running(); }
     bool IsBuyButtonHidePending() const { return _hideButtonRoutine.Running(); }
 
-    // The match screen, the buy menu and the bomb-mode controls, found on the same object.
+    // The match screen, the buy menu, the bomb-mode controls and the HUD layout, found on the same object.
     engine::Ref<RoomUI> ru;
     engine::Ref<BuyMenu> bm;
     engine::Ref<::DefuseUI> DefuseUI;
+    engine::Ref<::HUDManager> HUDManager;
     engine::Ref<engine::Transform> WelcomeCameraTransform;
     bool IsTutorialRoom = false;
     int32_t ourTeam = 1;  // PlayerTeam::BlueTeam
