@@ -1,12 +1,14 @@
 // The private-room window in the main menu as the app reaches it: stepping through the offered
 // modes skips those coming soon in the direction of the last step (and offers none when all are),
 // a locked mode cannot be created, maps wrap, the player limit's arrows stop at the map's limits,
-// and a failed publication of the player's data creates nothing.
+// and a failed publication of the player's data creates and joins nothing.
 #include "backend/RealtimeHelper.h"
 #include "match/GameModeBase.h"
 #include "match/GameModeSettings.h"
 #include "match/MapSettings.h"
+#include "core/ScriptLocalization.h"
 #include "menu/CreateRoomWindow.h"
+#include "menu/InfoBoxPopup.h"
 #include "platform/engine/GameObject.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Button.h"
@@ -118,7 +120,7 @@ WORLD_TEST_F(CreateRoom, MapsWrapAndTheLimitArrowsStopAtTheMapsLimits) {
     EXPECT_TRUE(window->_previosLimitButton->Interactable());
 }
 
-WORLD_TEST_F(CreateRoom, AFailedPublicationOfThePlayersDataCreatesNoRoom) {
+WORLD_TEST_F(CreateRoom, AFailedPublicationOfThePlayersDataCreatesAndJoinsNoRoom) {
     EnterMainMenu();
     PlayerService::Realtime::RealtimeHelper::IsDirty() = true;
     PlayerService::Realtime::RealtimeHelper::SetLocalPlayerDataReader([](auto, auto onError) { onError("backend down"); });
@@ -129,6 +131,16 @@ WORLD_TEST_F(CreateRoom, AFailedPublicationOfThePlayersDataCreatesNoRoom) {
     StepSeconds(2.0f);
     EXPECT_EQ(Modes().SelectedRoomName, "Friends");
     EXPECT_EQ(Logs().CountContaining("Update player custom data error."), 1);
+    EXPECT_FALSE(roomClient->InRoom());
+
+    // The search says so in the message box.
+    ASSERT_TRUE(window->_searchRoomName->Type("Friends"));
+    window->_SearchRoom();
+    StepSeconds(2.0f);
+    InfoBoxPopup* box = InfoBoxPopup::Instance();
+    ASSERT_TRUE(box->IsActive());
+    EXPECT_EQ(box->_titleText->GetText(), ScriptLocalization::MainMenu_MainCanvas_NameChangePopupMessages::Error());
+    EXPECT_EQ(box->_descriptionText->GetText(), ScriptLocalization::MainMenu_Information_RoomEnter::ErrorOccured());
     EXPECT_FALSE(roomClient->InRoom());
 }
 
