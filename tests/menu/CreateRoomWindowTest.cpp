@@ -10,6 +10,7 @@
 #include "menu/CreateRoomWindow.h"
 #include "menu/InfoBoxPopup.h"
 #include "platform/engine/GameObject.h"
+#include "platform/realtime/Value.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -145,3 +147,15 @@ WORLD_TEST_F(CreateRoom, AFailedPublicationOfThePlayersDataCreatesAndJoinsNoRoom
 }
 
 }  // namespace
+
+WORLD_TEST_F(CreateRoom, TheTrainingRoomIsMadeOfflineUnderItsGeneratedName) {
+    EnterMainMenu();
+    Modes().ChangeSelectedGameMode(GameModeTypes::TUTORIAL);
+    Modes().SelectedRoomName.clear();
+    Modes().CreateGameWithSelectedProperties();
+    ASSERT_TRUE(StepUntil([this] { return roomClient->InRoom(); }, 300));
+    EXPECT_TRUE(roomClient->OfflineMode());
+    EXPECT_TRUE(std::regex_match(roomClient->RoomName(), std::regex("P-ROOM[0-9]{5}"))) << roomClient->RoomName();
+    EXPECT_EQ(realtime::GetProperty<int32_t>(roomClient->RoomProperties(), "C2"), 1);
+    EXPECT_EQ(realtime::GetProperty<uint8_t>(roomClient->RoomProperties(), "C0"), static_cast<uint8_t>(GameModeTypes::TUTORIAL));
+}

@@ -206,8 +206,11 @@ TEST_F(RoomChoice, APrivateRoomNamedOrNotIsJoinedByNameFromAnotherClientAndNever
         Start(2);
         Open<CreateRoomWindow>(0);
         run->StepFrames(2);
-        std::string map;
-        run->Run(0, [&](engine::World&) { map = Settings<GameModeSettings>::Instance().SelectedMapSettings->Scene; });
+        std::string map, limit;
+        run->Run(0, [&](engine::World&) {
+            map = Settings<GameModeSettings>::Instance().SelectedMapSettings->Scene;
+            limit = Live<CreateRoomWindow>()->_limitText->GetText();
+        });
         TypeAndClick<CreateRoomWindow>(0, &CreateRoomWindow::_roomNameInputField, c.typed, &CreateRoomWindow::_createButton);
         ASSERT_TRUE(run->StepUntil([&] {
             bool in = false;
@@ -221,6 +224,7 @@ TEST_F(RoomChoice, APrivateRoomNamedOrNotIsJoinedByNameFromAnotherClientAndNever
             EXPECT_EQ(realtime::GetProperty<int32_t>(props, "C2"), 1) << "private";
             EXPECT_EQ(realtime::GetProperty<uint8_t>(props, "C0"), static_cast<uint8_t>(GameModeTypes::TDM));
             EXPECT_EQ(realtime::GetProperty<std::string>(props, "C1"), map);
+            EXPECT_EQ(std::to_string(Room(0).Options().MaxPlayers), limit);
         });
         EXPECT_TRUE(std::regex_match(name, std::regex(c.pattern))) << name;
 
