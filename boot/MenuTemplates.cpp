@@ -20,6 +20,9 @@
 #include "menu/MainMenuWindow.h"
 #include "menu/NetworkLobbyPlayerItem.h"
 #include "menu/NetworkLobbyWindow.h"
+#include "menu/CreateRoomWindow.h"
+#include "menu/RoomListItem.h"
+#include "menu/RoomListWindow.h"
 #include "menu/WindowAnimationStateMachineBehavior.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Prefab.h"
@@ -249,6 +252,92 @@ void BuildChatItem(engine::GameObject& root) {
     root.AddComponent<ui::Text>();
 }
 
+// The room windows: destroyed once closed, so each opening binds its buttons once and the list's
+// rows go with their window.
+template <class W>
+ui::Button* BoundButton(const char* name, engine::GameObject* parent, W* window, void (W::*handler)()) {
+    auto* button = Child(name, parent)->AddComponent<ui::Button>();
+    const engine::Ref<W> self(window);
+    button->AddClickListener([self, handler] {
+        if (W* w = self.Get()) (w->*handler)();
+    });
+    return button;
+}
+
+template <class W>
+void BuildRoomSearch(engine::GameObject& root, W* window) {
+    engine::GameObject* search = Child("Search", &root);
+    engine::GameObject* nameObject = Child("RoomName", search);
+    auto* field = nameObject->AddComponent<ui::InputField>();
+    field->textComponent = Child("Text", nameObject)->AddComponent<ui::Text>();
+    window->_searchRoomName = field;
+    window->_searchRoomResult = Child("Result", search)->AddComponent<ui::Text>();
+    BoundButton("SearchButton", search, window, &W::_SearchRoom);
+}
+
+void BuildRoomListItem(engine::GameObject& root) {
+    using UIWindowHandler::Torvex2::MainMenu::Extra::RoomListItem;
+    root.AddComponent<ui::RectTransform>();
+    root.AddComponent<ui::Image>();
+    root.AddComponent<ui::Button>();
+    root.AddComponent<media::Animator>();
+    auto* row = root.AddComponent<RoomListItem>();
+    row->_roomNameText = Child("RoomName", &root)->AddComponent<ui::Text>();
+    row->_gameModeText = Child("GameMode", &root)->AddComponent<ui::Text>();
+    row->_mapNameText = Child("MapName", &root)->AddComponent<ui::Text>();
+    row->_playerCountText = Child("PlayerCount", &root)->AddComponent<ui::Text>();
+}
+
+void BuildRoomListWindow(engine::GameObject& root) {
+    using UIWindowHandler::Torvex2::MainMenu::RoomListWindow;
+    root.AddComponent<ui::RectTransform>();
+    auto* window = root.AddComponent<RoomListWindow>();
+    window->CloseActionType = CloseActionTypes::Destroy;
+    window->_roomListItemParent = Child("Rooms", &root)->GetTransform();
+    window->_noRoomInfo = Child("NoRoomInfo", &root, false);
+    window->_joinRoomButton = BoundButton("JoinButton", &root, window, &RoomListWindow::_JoinSelectedRoom);
+    BoundButton("RefreshButton", &root, window, &RoomListWindow::_RefreshRoomsButtonClick);
+    engine::GameObject* info = Child("Info", &root);
+    window->_playerCountText = Child("PlayerCount", info)->AddComponent<ui::Text>();
+    window->_roomCountText = Child("RoomCount", info)->AddComponent<ui::Text>();
+    window->_regionText = Child("Region", info)->AddComponent<ui::Text>();
+    window->_pingText = Child("Ping", info)->AddComponent<ui::Text>();
+    BuildRoomSearch(root, window);
+    WindowAnimationStateMachineBehavior::AddWindowAnimation(root);
+}
+
+void BuildCreateRoomWindow(engine::GameObject& root) {
+    using UIWindowHandler::Torvex2::MainMenu::CreateRoomWindow;
+    root.AddComponent<ui::RectTransform>();
+    auto* window = root.AddComponent<CreateRoomWindow>();
+    window->CloseActionType = CloseActionTypes::Destroy;
+    engine::GameObject* map = Child("Map", &root);
+    window->_mapPreviewImage = Child("Preview", map)->AddComponent<ui::Image>();
+    window->_mapNameText = Child("Name", map)->AddComponent<ui::Text>();
+    window->_mapDescriptionText = Child("Description", map)->AddComponent<ui::Text>();
+    window->_nextMapButton = Child("Next", map)->AddComponent<ui::Button>();
+    window->_previousMapButton = Child("Previous", map)->AddComponent<ui::Button>();
+    engine::GameObject* mode = Child("GameMode", &root);
+    window->_gameModeNameText = Child("Name", mode)->AddComponent<ui::Text>();
+    window->_nextGameModeButton = Child("Next", mode)->AddComponent<ui::Button>();
+    window->_previousGameModeButton = Child("Previous", mode)->AddComponent<ui::Button>();
+    engine::GameObject* limit = Child("Limit", &root);
+    window->_limitText = Child("Value", limit)->AddComponent<ui::Text>();
+    window->_nextLimitButton = Child("Next", limit)->AddComponent<ui::Button>();
+    window->_previosLimitButton = Child("Previous", limit)->AddComponent<ui::Button>();
+    engine::GameObject* nameObject = Child("RoomName", &root);
+    auto* field = nameObject->AddComponent<ui::InputField>();
+    field->textComponent = Child("Text", nameObject)->AddComponent<ui::Text>();
+    field->SetCharacterLimit(20);
+    window->_roomNameInputField = field;
+    window->_createButton = BoundButton("CreateButton", &root, window, &CreateRoomWindow::_CreateGame);
+    engine::GameObject* lock = Child("CreationLock", &root, false);
+    lock->AddComponent<ui::Image>();
+    window->_creationLockForLevel = lock;
+    BuildRoomSearch(root, window);
+    WindowAnimationStateMachineBehavior::AddWindowAnimation(root);
+}
+
 }  // namespace
 
 void RegisterInGame(engine::Prefabs& prefabs) {
@@ -266,6 +355,9 @@ void Register(engine::Prefabs& prefabs) {
     prefabs.Register(kProfileWeaponItem, &BuildProfileWeaponItem);
     prefabs.Register(kNetworkLobbyWindow, &BuildNetworkLobbyWindow);
     prefabs.Register(kNetworkLobbyPlayerItem, &BuildNetworkLobbyPlayerItem);
+    prefabs.Register(kRoomListWindow, &BuildRoomListWindow);
+    prefabs.Register(kRoomListItem, &BuildRoomListItem);
+    prefabs.Register(kCreateRoomWindow, &BuildCreateRoomWindow);
     RegisterInGame(prefabs);
     RoomLoadingCanvasTemplate::Register(prefabs);
     HUDLayoutTemplates::RegisterEditor(prefabs);

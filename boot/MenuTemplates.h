@@ -18,6 +18,9 @@ inline constexpr const char* kNetworkLobbyPlayerItem = "menu/NetworkLobbyPlayerI
 inline constexpr const char* kInGameChatWindow = "menu/InGameChatWindow";
 inline constexpr const char* kChatTabButton = "menu/ChatTabButton";
 inline constexpr const char* kChatItem = "menu/ChatItem";
+inline constexpr const char* kRoomListWindow = "menu/RoomListWindow";
+inline constexpr const char* kRoomListItem = "menu/RoomListItem";
+inline constexpr const char* kCreateRoomWindow = "menu/CreateRoomWindow";
 
 void Register(engine::Prefabs& prefabs);
 // The match screen's windows: the chat window with its tab button and line.

@@ -6,6 +6,7 @@
 #include "platform/engine/Prefs.h"
 #include "combat/PlayerNetworkSettings.h"
 #include "match/GameModeBase.h"
+#include "network/NetworkConnectionHandler.h"
 #include "platform/engine/AssetReader.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
@@ -79,6 +80,22 @@ void GameModeSettings::ChangeGameModeLockLevel(GameModeTypes type, GameModeLockL
 std::string GameModeSettings::PrivateRoomName() const {
     if (!SelectedRoomName.empty()) return SelectedRoomName;
     return "P-Room" + std::to_string(engine::Random::Current()->Range(11111, 99999));
+}
+
+void GameModeSettings::CreateGameWithSelectedProperties() const {
+    if (!SelectedMapSettings) {
+        engine::LogError("A private room needs a selected map");
+        return;
+    }
+    const std::string name = PrivateRoomName();
+    const std::shared_ptr<MapSettings> map = SelectedMapSettings;
+    const GameModeTypes mode = _selectedGameMode;
+    auto create = [name, map, mode] {
+        NetworkConnectionHandler::Instance()->JoinOrCreateRoom(name, map->Scene, map->SelectedLimit(), mode, true, {}, {});
+    };
+    NetworkConnectionHandler* handler = NetworkConnectionHandler::Instance();
+    if (mode == GameModeTypes::TUTORIAL) handler->SetOfflineMode(create);
+    else handler->Connect(create);
 }
 
 namespace {

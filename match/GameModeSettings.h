@@ -64,6 +64,9 @@ public:
     void ChangeGameModeLockLevel(GameModeTypes type, GameModeLockLevels level) const;
     // SelectedRoomName, or "P-Room" and a random number in [11111, 99999) when it is empty.
     std::string PrivateRoomName() const;
+    // Creates (or joins) the private room of the current choice under PrivateRoomName: offline
+    // for the tutorial, else once connected. Once joined, the pre-match lobby takes over.
+    void CreateGameWithSelectedProperties() const;
 
     // Reads and validates one mode file and its maps (maps already read are shared through the
     // cache). Throws engine::AssetError naming the file and the field.
