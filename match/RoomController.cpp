@@ -18,7 +18,9 @@
 #include "network/GameNetworkManager.h"
 #include "network/PlayerNetwork.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/realtime/IRoomClient.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
@@ -62,7 +64,13 @@ engine::Routine RoomController::FirstFrames() {
     timeToShield = 0;
     co_await engine::WaitForEndOfFrame();
     co_await engine::WaitForEndOfFrame();
-    if (RoomUI* screen = ru.Get()) screen->UpdateText_HP(kFullHealth, RoomUI::kWhite);
+    if (SelectedType() == GameModeTypes::FFA) {
+        // No teams to score: the holders of both round-score texts go.
+        for (ui::Text* score : {ru->roundCounterScoreText.Get(), ru->roundTerorScoreText.Get()}) {
+            if (engine::Transform* holder = score->GetTransform()->Parent()) holder->GetGameObject()->SetActive(false);
+        }
+    }
+    ru->UpdateText_HP(kFullHealth, RoomUI::kWhite);
     co_await engine::WaitForEndOfFrame();
     HUDManager->InitHUDPositions();
 }

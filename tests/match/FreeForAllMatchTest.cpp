@@ -12,6 +12,8 @@
 #include "core/ScriptLocalization.h"
 #include "match/modes/FFAGameMode.h"
 #include "platform/backend/BackendOperation.h"
+#include "platform/engine/Transform.h"
+#include "platform/ui/Text.h"
 #include "tests/match/TeamDeathmatchRoom.h"
 
 namespace torvex::test {
@@ -111,6 +113,25 @@ std::map<std::string, std::vector<bool>> RewardWinsSent(TdmRoom& room, int maste
 
 void RecordBackendCalls(TdmRoom& room) {
     room.match.Clients().RunAll([&](int c, engine::World&) { room.match.Clients().Backend().Client(c).SetRecordAllCalls(true); });
+}
+
+// Free-for-all has no team scores: the room controller's first frames take both round-score
+// holders off the screen there, and leave them in team deathmatch.
+TEST(FreeForAllMatch, TheRoundScoreHoldersAreHiddenOnlyInFreeForAll) {
+    for (const auto& [mode, shown] : {std::pair{GameModeTypes::FFA, false}, std::pair{GameModeTypes::TDM, true}}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        TdmRoom room(2, {.logIn = true, .mode = mode});
+        room.OpenInTurn();
+        room.match.StepFrames(5);
+        for (int c = 0; c < 2; ++c) {
+            room.match.Run(c, [&, shown = shown](engine::World&) {
+                const RoomUI& screen = *RoomController::Instance()->ru;
+                for (const ui::Text* score : {screen.roundCounterScoreText.Get(), screen.roundTerorScoreText.Get()}) {
+                    EXPECT_EQ(score->GetTransform()->Parent()->GetGameObject()->ActiveSelf(), shown) << "client " << c;
+                }
+            });
+        }
+    }
 }
 
 TEST(FreeForAllMatch, ThreeClientsPlayToTheRoundClockAndOnlyTheTopKillerWins) {
