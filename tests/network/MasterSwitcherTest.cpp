@@ -58,6 +58,20 @@ public:
             match.Server().SetRoundTripOverride(match.Clients().Rooms().ConnectionOf(c), roundTrips[static_cast<size_t>(c)]);
         }
     }
+    // Whether every client knows every member's figure.
+    bool Known(const std::vector<int32_t>& roundTrips) {
+        bool known = true;
+        for (int c = 0; c < 4; ++c) {
+            match.Run(c, [&](engine::World&) {
+                for (int m = 0; m < 4; ++m) {
+                    const int32_t id = match.RoomClient(m).LocalMemberId();
+                    const realtime::RoomMember* member = match.RoomClient(c).FindMember(id);
+                    if (!member || member->RoundTrip != roundTrips[static_cast<size_t>(m)]) known = false;
+                }
+            });
+        }
+        return known;
+    }
     // The master as every client still in the room sees it; 0 while they disagree.
     int32_t Master() {
         int32_t seen = -1;
@@ -82,11 +96,30 @@ public:
     MatchSession match;
 };
 
-// Members 30 and 45 ms faster than the master: the later one in the record list takes the role,
-// though the other is faster (and not 20 ms faster than the new master, so the role stays). A member measured at 0 (not measured) is never taken, nor is one
-// that claims 1 ms in its own broadcasts.
+// Members 30 and 45 ms faster than the master: the later one in the master's record list takes the
+// role, though the other is faster (and not 20 ms faster than the new master, so the role stays).
+// A member measured at 0 (not measured) is never taken, nor is one that claims 1 ms in its own
+// broadcasts.
 TEST(MasterSwitcher, TheLaterQualifyingRecordTakesTheRoleAndNoSelfReportedPingCounts) {
-    SwitchRoom room({100, 55, 70, 0});
+    // The records follow the order the joins were announced in, and the figures reach the members
+    // in no set order while a look skips a member not measured yet: the room starts even, so the
+    // first look hands nothing over, and the figures that count are known before the next.
+    SwitchRoom room({100, 100, 100, 100});
+    ASSERT_EQ(room.Master(), 1);
+    std::vector<int32_t> order;
+    room.match.Run(0, [&](engine::World&) {
+        for (const auto& record : PlayerStatManager::Instance()->Records()) {
+            if (record->PlayerId() == 2 || record->PlayerId() == 3) order.push_back(record->PlayerId());
+        }
+    });
+    ASSERT_EQ(order.size(), 2u);
+    const int32_t earlier = order[0];
+    const int32_t later = order[1];
+    std::vector<int32_t> figures = {100, 0, 0, 0};
+    figures[static_cast<size_t>(earlier - 1)] = 55;
+    figures[static_cast<size_t>(later - 1)] = 70;
+    room.Measure(figures);
+    ASSERT_TRUE(room.match.StepUntil([&] { return room.Known(figures); }, 300));
     EXPECT_EQ(room.TimeOut(0), kInGameMasterTimeOut);
     EXPECT_EQ(room.TimeOut(1), kInGameTimeOut);
     // Member 4 broadcasts a made-up round trip of 1 ms, as a modified client would.
@@ -97,13 +130,15 @@ TEST(MasterSwitcher, TheLaterQualifyingRecordTakesTheRoleAndNoSelfReportedPingCo
         });
     };
     claim();
-    ASSERT_TRUE(room.StepUntilMaster(3, 12.0f)) << "master " << room.Master();
+    ASSERT_TRUE(room.StepUntilMaster(later, 12.0f)) << "master " << room.Master();
     claim();
     room.match.StepSeconds(11.0f);
-    EXPECT_EQ(room.Master(), 3);
-    room.match.Run(2, [](engine::World&) { EXPECT_EQ(PlayerStatManager::Instance()->TryFind(4)->Ping, 1) << "the claim was heard"; });
+    EXPECT_EQ(room.Master(), later);
+    room.match.Run(earlier - 1, [](engine::World&) {
+        EXPECT_EQ(PlayerStatManager::Instance()->TryFind(4)->Ping, 1) << "the claim was heard";
+    });
     // The time-outs follow the role.
-    EXPECT_EQ(room.TimeOut(2), kInGameMasterTimeOut);
+    EXPECT_EQ(room.TimeOut(later - 1), kInGameMasterTimeOut);
     EXPECT_EQ(room.TimeOut(0), kInGameTimeOut);
 }
 
