@@ -35,6 +35,7 @@
 // the infinities as the strings "NaN", "Infinity" and "-Infinity". Readers take member names
 // exactly or else ignoring case, ignore unknown members and keep the defaults of missing ones; a
 // vector or map read replaces its contents.
+#include "platform/engine/Assets.h"
 #include "platform/engine/DataFiles.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -169,6 +170,18 @@ public:
             Read<TypeList<>>(json, out);
         } catch (const ReadError& e) {
             throw std::runtime_error(e.Describe());
+        }
+    }
+
+    // Reads the settings asset at assetPath into out. Throws engine::AssetError naming the asset:
+    // it is missing or not JSON, or a member does not fit.
+    template <class T>
+    static void FromAsset(const std::string& assetPath, T& out) {
+        const nlohmann::json json = engine::Assets::Current()->ReadJson(assetPath);
+        try {
+            FromJson(json, out);
+        } catch (const std::exception& e) {
+            throw engine::AssetError(assetPath, e.what());
         }
     }
 

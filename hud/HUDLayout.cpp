@@ -18,13 +18,7 @@ bool IsFraction(const glm::vec2& v) { return v.x >= 0.0f && v.x <= 1.0f && v.y >
 HUDLayout HUDLayout::Load() {
     HUDLayout layout;
     const std::string prefix = std::string("Asset ") + kAsset + ": ";
-    try {
-        JsonHelper::FromJson(engine::Assets::Current()->ReadJson(kAsset), layout);
-    } catch (const engine::AssetError& e) {
-        throw std::runtime_error(e.what());
-    } catch (const std::exception& e) {
-        throw std::runtime_error(prefix + e.what());
-    }
+    JsonHelper::FromAsset(kAsset, layout);
     std::set<int32_t> ids;
     std::set<std::string> names;
     for (size_t i = 0; i < layout.Elements.size(); ++i) {

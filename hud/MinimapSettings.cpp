@@ -53,13 +53,7 @@ void MinimapSettings::Validate(const std::string& prefix) const {
 MinimapSettings MinimapSettings::Load() {
     MinimapSettings settings;
     const std::string prefix = std::string("Asset ") + kAsset + ": ";
-    try {
-        JsonHelper::FromJson(engine::Assets::Current()->ReadJson(kAsset), settings);
-    } catch (const engine::AssetError& e) {
-        throw std::runtime_error(e.what());
-    } catch (const std::exception& e) {
-        throw std::runtime_error(prefix + e.what());
-    }
+    JsonHelper::FromAsset(kAsset, settings);
     settings.Validate(prefix);
     settings.CharacterFadeIn = std::make_shared<media::AnimationClip>(settings.FadeInClip.Name, settings.FadeInClip.Length);
     settings.CharacterFadeOut = std::make_shared<media::AnimationClip>(settings.FadeOutClip.Name, settings.FadeOutClip.Length);

@@ -8,13 +8,7 @@
 ScoreBoardSettings ScoreBoardSettings::Load() {
     ScoreBoardSettings settings;
     const std::string prefix = std::string("Asset ") + kAsset + ": ";
-    try {
-        JsonHelper::FromJson(engine::Assets::Current()->ReadJson(kAsset), settings);
-    } catch (const engine::AssetError& e) {
-        throw std::runtime_error(e.what());
-    } catch (const std::exception& e) {
-        throw std::runtime_error(prefix + e.what());
-    }
+    JsonHelper::FromAsset(kAsset, settings);
     if (settings.Template.empty()) throw std::runtime_error(prefix + "Template: expected the name of a row prefab");
     if (settings.MaxPlayerCount < 1 || settings.MaxPlayerCount > kMaxRows)
         throw std::runtime_error(prefix + "MaxPlayerCount: expected a count from 1 to " + std::to_string(kMaxRows));

@@ -183,17 +183,7 @@ void CreateRoomWindow::_CreateGame() {
 
 void CreateRoomWindow::OnPlayerCustomDataUpdate() { Modes().CreateGameWithSelectedProperties(); }
 
-void CreateRoomWindow::_SearchRoom() {
-    const engine::Ref<CreateRoomWindow> self(this);
-    RoomListSettings::SearchRoom(
-        _searchRoomName, _searchRoomResult,
-        [self] {
-            if (self) self->OnResultJoiningRoomFromSearch();
-        },
-        [self](int32_t code) {
-            if (self) self->OnErrorJoiningRoomFromSearch(code);
-        });
-}
+void CreateRoomWindow::_SearchRoom() { RoomListSettings::SearchRoomFrom(*this); }
 
 void CreateRoomWindow::OnErrorJoiningRoomFromSearch(int32_t errorCode) {
     RoomListSettings::OnSearchError(_searchRoomResult.Get(), errorCode);

@@ -60,17 +60,7 @@ void RoomListWindow::_JoinSelectedRoom() {
         [] { WindowController::Instance()->CloseWindow<LoadingWindow>(RoomListSettings::kJoinErrorCloseDelay); });
 }
 
-void RoomListWindow::_SearchRoom() {
-    const engine::Ref<RoomListWindow> self(this);
-    RoomListSettings::SearchRoom(
-        _searchRoomName, _searchRoomResult,
-        [self] {
-            if (self) self->OnResultJoiningRoomFromSearch();
-        },
-        [self](int32_t code) {
-            if (self) self->OnErrorJoiningRoomFromSearch(code);
-        });
-}
+void RoomListWindow::_SearchRoom() { RoomListSettings::SearchRoomFrom(*this); }
 
 void RoomListWindow::OnErrorJoiningRoomFromSearch(int32_t errorCode) {
     RoomListSettings::OnSearchError(_searchRoomResult.Get(), errorCode);

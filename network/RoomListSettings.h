@@ -71,6 +71,20 @@ public:
     // message box. The join's completions are the window's own.
     static void SearchRoom(const engine::Ref<ui::InputField>& field, const engine::Ref<ui::Text>& result,
                            std::function<void()> onResult, std::function<void(int32_t)> onError);
+    // SearchRoom from a window with a name field and a result text (_searchRoomName,
+    // _searchRoomResult); its own completions answer while it still exists.
+    template <class Window>
+    static void SearchRoomFrom(Window& window) {
+        const engine::Ref<Window> self(&window);
+        SearchRoom(
+            window._searchRoomName, window._searchRoomResult,
+            [self] {
+                if (self) self->OnResultJoiningRoomFromSearch();
+            },
+            [self](int32_t code) {
+                if (self) self->OnErrorJoiningRoomFromSearch(code);
+            });
+    }
     // A failed join from the search: a name no room has is written into the result text, any other
     // code goes to HandleRealtimeErrorCode; the loading window closes at once.
     static void OnSearchError(ui::Text* result, int32_t errorCode);

@@ -11,33 +11,19 @@
 #include "hud/GameLogManagerSettings.h"
 #include "tests/support/MatchWorld.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/OwnAssetsWorld.h"
 #include "tests/support/WorldFixture.h"
 
 namespace {
 
 // The shipped assets, copied, so a test may rewrite the feeds' settings.
-class LogSettingsWorld : public torvex::test::WorldFixture {
+class LogSettingsWorld : public torvex::test::OwnAssetsWorld {
 protected:
-    engine::WorldConfig MakeConfig() override {
-        engine::WorldConfig config = WorldFixture::MakeConfig();
-        std::filesystem::copy(TORVEX_ASSETS_DIR, m_assets.Path(), std::filesystem::copy_options::recursive);
-        config.assetsDir = m_assets.Path();
-        return config;
-    }
-    void Write(const std::string& json) {
-        std::ofstream(m_assets.Path() / GameLogManagerSettings::kAssetPath, std::ios::trunc) << json;
-    }
+    bool CopiesAuthoredAssets() const override { return true; }
+    void Write(const std::string& json) { WriteAsset(GameLogManagerSettings::kAssetPath, json); }
     static std::string LoadError() {
-        try {
-            GameLogManagerSettings::Load();
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "";
+        return ErrorOf([] { GameLogManagerSettings::Load(); });
     }
-
-private:
-    torvex::test::TempFolder m_assets{"torvex-assets"};
 };
 
 }  // namespace

@@ -12,36 +12,24 @@
 #include "boot/MatchScene.h"
 #include "hud/HUDLayout.h"
 #include "tests/support/MatchWorld.h"
+#include "tests/support/OwnAssetsWorld.h"
 #include "tests/support/WorldFixture.h"
 
 namespace {
 
 // The shipped assets, copied, so a test may rewrite the layout.
-class LayoutAssetWorld : public torvex::test::WorldFixture {
+class LayoutAssetWorld : public torvex::test::OwnAssetsWorld {
 protected:
-    engine::WorldConfig MakeConfig() override {
-        engine::WorldConfig config = WorldFixture::MakeConfig();
-        std::filesystem::copy(TORVEX_ASSETS_DIR, m_assets.Path(), std::filesystem::copy_options::recursive);
-        config.assetsDir = m_assets.Path();
-        return config;
-    }
+    bool CopiesAuthoredAssets() const override { return true; }
     // A layout of the given elements, each written as {"UniqueId": ..., ...}.
     void Write(const std::vector<std::string>& elements) {
         std::string json = R"({"Elements": [)";
         for (size_t i = 0; i < elements.size(); ++i) json += (i ? "," : "") + elements[i];
-        std::ofstream(m_assets.Path() / HUDLayout::kAsset, std::ios::trunc) << json << "]}";
+        WriteAsset(HUDLayout::kAsset, json + "]}");
     }
     static std::string LoadError() {
-        try {
-            HUDLayout::Load();
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "";
+        return ErrorOf([] { HUDLayout::Load(); });
     }
-
-private:
-    torvex::test::TempFolder m_assets{"torvex-assets"};
 };
 
 const std::string kFire = R"({"UniqueId": 1, "Name": "FireButton"})";

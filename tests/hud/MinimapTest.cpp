@@ -33,6 +33,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 #include "tests/support/LoadoutWorld.h"
+#include "tests/support/OwnAssetsWorld.h"
 
 namespace {
 
@@ -395,20 +396,9 @@ WORLD_TEST_F(MinimapScreen, TheSightingPassReadsChangedEnemiesEachTickAndStopsAt
 }
 
 // An assets folder holding only the minimap's settings, as the test writes them.
-class MinimapAsset : public torvex::test::WorldFixture {
+class MinimapAsset : public torvex::test::OwnAssetsWorld {
 protected:
-    engine::WorldConfig MakeConfig() override {
-        engine::WorldConfig config = WorldFixture::MakeConfig();
-        config.assetsDir = m_assets.Path();
-        return config;
-    }
-    void Write(const std::string& text) {
-        std::filesystem::create_directories(m_assets.Path() / "hud");
-        std::ofstream(m_assets.Path() / MinimapSettings::kAsset, std::ios::trunc) << text;
-    }
-
-private:
-    torvex::test::TempFolder m_assets{"torvex-minimap-assets"};
+    void Write(const std::string& text) { WriteAsset(MinimapSettings::kAsset, text); }
 };
 
 WORLD_TEST_F(MinimapAsset, AnUnusableFieldStopsTheReadNamingIt) {

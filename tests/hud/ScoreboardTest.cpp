@@ -30,6 +30,7 @@
 #include "platform/ui/Widgets.h"
 #include "tests/match/TeamDeathmatchRoom.h"
 #include "tests/support/LoadoutWorld.h"
+#include "tests/support/OwnAssetsWorld.h"
 
 namespace {
 
@@ -302,20 +303,9 @@ WORLD_TEST_F(ScoreboardScreen, TheGameEndPanelShowsTheTeamResultInPlaceOfTheRoom
 namespace {
 
 // An assets folder holding only the scoreboard's settings, as the test writes them.
-class ScoreboardAsset : public torvex::test::WorldFixture {
+class ScoreboardAsset : public torvex::test::OwnAssetsWorld {
 protected:
-    engine::WorldConfig MakeConfig() override {
-        engine::WorldConfig config = WorldFixture::MakeConfig();
-        config.assetsDir = m_assets.Path();
-        return config;
-    }
-    void Write(const std::string& text) {
-        std::filesystem::create_directories(m_assets.Path() / "hud");
-        std::ofstream(m_assets.Path() / ScoreBoardSettings::kAsset, std::ios::trunc) << text;
-    }
-
-private:
-    torvex::test::TempFolder m_assets{"torvex-scoreboard-assets"};
+    void Write(const std::string& text) { WriteAsset(ScoreBoardSettings::kAsset, text); }
 };
 
 }  // namespace
