@@ -238,13 +238,17 @@ Value GetValueOf(Reader& r, uint8_t tag) {
 
 Value GetValue(Reader& r) { return GetValueOf(r, r.Get<uint8_t>()); }
 
-// Into a value that keeps its room from frame to frame: a text or byte array read where one was.
+// Into a value that keeps its room from frame to frame: a text, byte array or custom value read
+// where one was.
 void GetValueInto(Reader& r, Value& value) {
     const auto tag = r.Get<uint8_t>();
     if (auto* text = std::get_if<std::string>(&value); text && tag == 8) {
         r.TextInto(*text, FrameCodec::kMaxTextLength);
     } else if (auto* bytes = std::get_if<Bytes>(&value); bytes && tag == 11) {
         r.BlobInto(*bytes);
+    } else if (auto* custom = std::get_if<CustomValue>(&value); custom && tag == 14) {
+        custom->code = r.Get<uint8_t>();
+        r.BlobInto(custom->data);
     } else {
         value = GetValueOf(r, tag);
     }
