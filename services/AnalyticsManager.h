@@ -4,6 +4,11 @@
 // what waits there 10 s after start, then every 40 s, or on the frame after 20 were queued. A few
 // measurements are sent at once. The file is written by the data folder's writer thread only, so
 // queueing never waits on the disk; what waits is bounded (kMaxQueuedLines, kMaxQueuedBytes).
+//
+// The first flush of a run reads the file, which may hold lines of an earlier run. From then on
+// the file holds only what this run queued since the last flush, so that is also kept in memory,
+// as the file would give it back, and later flushes send it without reading and parsing the file;
+// the file stays the copy that outlives a crash. Queueing and flushing reuse their storage.
 #include "core/SingletonComponent.h"
 #include "platform/realtime/RepeatedErrorFilter.h"
 #include "services/SingleMeasurement.h"
@@ -54,8 +59,9 @@ public:
     void TryToAddMeasurement(const SingleMeasurement& measurement);
     // Sends at once, bypassing the file.
     void SendSingleMeasurement(const SingleMeasurement& measurement);
-    // The flush: reads the batch file, empties it and sends what it held. A line that cannot be
-    // read is skipped and the others go.
+    // The flush: empties the batch file and sends what it held (read from the file by the run's
+    // first flush, kept in memory after that). A line that cannot be read is skipped and the
+    // others go.
     void SendCollectedMeasurements();
     void SendBatchedMeasurement(const BatchedMeasurement& batch);
     // Counter 0 and the file emptied (when there is one).
