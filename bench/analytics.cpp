@@ -1,5 +1,6 @@
-// Game-thread cost of queueing a death measurement in the batch file, and of flushing a file of
-// 1,000 lines to the sinks; heap allocations of each.
+// Game-thread cost of queueing a death measurement in the batch file, of flushing 1,000 lines this
+// run queued (sent from memory) and of the first flush of a run, which reads 1,000 lines an
+// earlier run left in the file; heap allocations of each.
 #include "bench/support/AllocationCounter.h"
 #include "bench/support/BenchWorld.h"
 #include "platform/engine/DataFiles.h"
@@ -18,7 +19,10 @@ using Ruvelle::Analytics::AnalyticsManager;
 using Ruvelle::Analytics::SingleMeasurement;
 
 struct BenchWorld : bench::BenchWorld {
-    BenchWorld() : bench::BenchWorld("torvex-bench-analytics") {
+    BenchWorld() : bench::BenchWorld("torvex-bench-analytics") { Restart(); }
+    // A new manager, as a new run has.
+    void Restart() {
+        if (manager) engine::DestroyImmediate(manager->GetGameObject());
         manager = engine::GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
         world->Step(1.0f / 60.0f);
     }
@@ -61,6 +65,7 @@ BENCHMARK(BM_QueueDeathMeasurement);
 void BM_FlushThousandLines(benchmark::State& state) {
     BenchWorld bench;
     const SingleMeasurement death = Death();
+    bench.manager->SendCollectedMeasurements();  // the run's first flush has read the file
     int64_t allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -78,5 +83,28 @@ void BM_FlushThousandLines(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FlushThousandLines)->Unit(benchmark::kMillisecond);
+
+void BM_FirstFlushOfThousandLinesLeftInTheFile(benchmark::State& state) {
+    BenchWorld bench;
+    const SingleMeasurement death = Death();
+    int64_t allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.manager->DeleteAnalytics();
+        for (int i = 0; i < 1000; ++i) bench.manager->TryToAddMeasurement(death);
+        engine::DataFiles::Current()->WaitForWrites();
+        bench.Restart();
+        const int64_t before = bench::Allocations();
+        state.ResumeTiming();
+        bench.manager->SendCollectedMeasurements();
+        state.PauseTiming();
+        allocations += bench::Allocations() - before;
+        engine::DataFiles::Current()->WaitForWrites();
+        state.ResumeTiming();
+    }
+    state.counters["allocs_per_flush"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FirstFlushOfThousandLinesLeftInTheFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -48,7 +48,7 @@ SingleMeasurement Hosted(std::string name) {
     return SingleMeasurement(std::move(name), std::make_shared<HostedAnalyticsEventHandler>());
 }
 
-std::string ModeName() {
+const std::string& ModeName() {
     const GameModeBase* mode = InGameController::Instance()->CurrentGameMode();
     if (mode == nullptr) throw std::runtime_error("no running game mode");
     return mode->GameModeName;
@@ -135,13 +135,13 @@ std::string AnalyticsManager::CutToUtf16Units(std::string_view text, size_t maxU
 }
 
 void AnalyticsManager::TryToAddMeasurement(const SingleMeasurement& measurement) {
-    std::string line;
     try {
-        line = AnalyticsMeasurementLine::Encode(measurement);
+        AnalyticsMeasurementLine::EncodeInto(measurement, m_json, m_line);
     } catch (const std::exception& error) {
         ReportAddFailure(error.what());
         return;
     }
+    const std::string& line = m_line;
     if (line.size() > kMaxLineBytes) {
         engine::LogError("Analytics: the measurement " + measurement.Name + " is over " +
                          std::to_string(kMaxLineBytes) + " bytes as a line; not queued");
@@ -160,6 +160,13 @@ void AnalyticsManager::TryToAddMeasurement(const SingleMeasurement& measurement)
         ReportAddFailure("Cannot append to " + std::string(kBatchFileName));
         return;
     }
+    if (m_fileTakenIn) {
+        const auto index = static_cast<size_t>(m_queuedLines);
+        if (index == m_queued.size()) m_queued.emplace_back();
+        Queued& queued = m_queued[index];
+        queued.problem.clear();
+        AnalyticsMeasurementLine::ReadBack(measurement, queued.measurement, m_spareFields, &queued.problem);
+    }
     m_dropping = false;
     ++m_queuedLines;
     m_queuedBytes += line.size() + 1;
@@ -168,14 +175,16 @@ void AnalyticsManager::TryToAddMeasurement(const SingleMeasurement& measurement)
 
 void AnalyticsManager::SendSingleMeasurement(const SingleMeasurement& measurement) { measurement.Send(); }
 
-void AnalyticsManager::SendBatchedMeasurement(const BatchedMeasurement& batch) {
-    for (const SingleMeasurement& measurement : batch.Measurements) {
-        try {
-            SendSingleMeasurement(measurement);
-        } catch (const std::exception& error) {
-            ReportBatchSendFailure(error.what());
-        }
+void AnalyticsManager::SendFromBatch(const SingleMeasurement& measurement) {
+    try {
+        SendSingleMeasurement(measurement);
+    } catch (const std::exception& error) {
+        ReportBatchSendFailure(error.what());
     }
+}
+
+void AnalyticsManager::SendBatchedMeasurement(const BatchedMeasurement& batch) {
+    for (const SingleMeasurement& measurement : batch.Measurements) SendFromBatch(measurement);
 }
 
 void AnalyticsManager::DeleteAnalytics() {
@@ -183,13 +192,53 @@ void AnalyticsManager::DeleteAnalytics() {
     m_queuedLines = 0;
     m_queuedBytes = 0;
     m_dropping = false;
+    m_fileTakenIn = true;
     engine::DataFiles& files = *engine::DataFiles::Current();
     if (files.Exists(kBatchFileName)) files.Truncate(kBatchFileName);
 }
 
 void AnalyticsManager::SendCollectedMeasurements() {
+    if (m_fileTakenIn) {
+        SendQueuedMeasurements();
+    } else {
+        SendFileMeasurements();
+    }
+}
+
+void AnalyticsManager::SendQueuedMeasurements() {
+    if (!engine::DataFiles::Current()->Exists(kBatchFileName)) {
+        // What waited went with the file.
+        m_queuedLines = 0;
+        m_queuedBytes = 0;
+        m_dropping = false;
+        return;
+    }
+    const auto count = static_cast<size_t>(m_queuedLines);
+    // Sending may queue again: that goes to the other storage.
+    std::vector<Queued> sending = std::exchange(m_queued, std::move(m_sending));
+    DeleteAnalytics();
+    int32_t skipped = 0;
+    const std::string* firstReason = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        if (sending[i].problem.empty()) continue;
+        if (skipped++ == 0) firstReason = &sending[i].problem;
+    }
+    if (skipped > 0) {
+        engine::LogError("Analytics: " + std::to_string(skipped) + " unreadable lines of " + kBatchFileName +
+                         " skipped; the first: " + *firstReason);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (sending[i].problem.empty()) SendFromBatch(sending[i].measurement);
+    }
+    m_sending = std::move(sending);
+}
+
+void AnalyticsManager::SendFileMeasurements() {
     engine::DataFiles& files = *engine::DataFiles::Current();
-    if (!files.Exists(kBatchFileName)) return;
+    if (!files.Exists(kBatchFileName)) {
+        m_fileTakenIn = true;  // no line of an earlier run
+        return;
+    }
     const auto lines = files.ReadLines(kBatchFileName);
     if (!lines) {
         DeleteAnalytics();
@@ -267,7 +316,10 @@ void AnalyticsManager::BatchAnalyticsFailure(const std::string& eventName, const
     ++_batchedEventsCount;
     const std::string name = "failure_" + eventName;
     const std::string message = exception.what();
-    engine::LogError("Analytics: building " + eventName + " failed: " + message);
+    if (const auto line = m_failureLog.Filter(realtime::RepeatedErrorFilter::kLocal,
+                                              "Analytics: building " + eventName + " failed: " + message)) {
+        engine::LogError(*line);
+    }
     platform::services::CrashReporter::LogCustomException(name, message, kNoStackTrace);
     SingleMeasurement failure = Hosted(name);
     if (const auto* local = PlayerService::Local::BackendLocalLayer::TryInstance()) failure.AddParameter("userID", local->Id);
@@ -277,11 +329,26 @@ void AnalyticsManager::BatchAnalyticsFailure(const std::string& eventName, const
 
 template <class Build>
 void AnalyticsManager::Measure(const std::string& baseName, Build&& build) {
+    ++m_measureDepth;
     try {
         build();
     } catch (const std::exception& error) {
+        --m_measureDepth;
         BatchAnalyticsFailure(baseName, error);
+        return;
     }
+    --m_measureDepth;
+}
+
+SingleMeasurement& AnalyticsManager::KeptMeasurement(std::string_view mode, std::string_view name) {
+    const size_t slot = m_measureDepth == 0 ? 0 : m_measureDepth - 1;
+    while (m_kept.size() <= slot) m_kept.push_back(std::make_unique<SingleMeasurement>(Hosted(std::string())));
+    SingleMeasurement& measurement = *m_kept[slot];
+    measurement.Name.assign(mode);
+    measurement.Name += '_';
+    measurement.Name += name;
+    measurement.Fields.clear();
+    return measurement;
 }
 
 // --- the bus handlers ---------------------------------------------------------------------------
@@ -329,7 +396,7 @@ void AnalyticsManager::OnPlayerKilled(EventPlayerKilled& message) {
     Measure(AnalyticsEventName::EventPlayerDied, [&] {
         local = LocalPlayerId();
         if (kill.VictimID() != local) return;
-        SingleMeasurement measurement = Hosted(ModeName() + "_" + AnalyticsEventName::EventPlayerDied);
+        SingleMeasurement& measurement = KeptMeasurement(ModeName(), AnalyticsEventName::EventPlayerDied);
         measurement.AddParameter(AnalyticsEventName::ParameterMapName, MapIndex());
         std::string killerWeapon = "suicide";
         std::string bodyPart = ToString(BodyParts::None);
@@ -352,7 +419,7 @@ void AnalyticsManager::OnPlayerKilled(EventPlayerKilled& message) {
     });
     if (kill.VictimID() == local || kill.KillerID() != local) return;
     Measure(AnalyticsEventName::EventPlayerKilled, [&] {
-        SingleMeasurement measurement = Hosted(ModeName() + "_" + AnalyticsEventName::EventPlayerKilled);
+        SingleMeasurement& measurement = KeptMeasurement(ModeName(), AnalyticsEventName::EventPlayerKilled);
         measurement.AddParameter(AnalyticsEventName::ParameterKillerWeapon, static_cast<int32_t>(kill.WeaponId()));
         TryToAddMeasurement(measurement);
     });
@@ -362,7 +429,7 @@ void AnalyticsManager::OnPlayerSpawn(EventPlayerSpawn& message) {
     const int32_t playerId = message.PlayerSpawnData().PlayerID();
     Measure(AnalyticsEventName::EventPlayerSpawned, [&] {
         if (playerId != LocalPlayerId()) return;
-        SingleMeasurement measurement = Hosted(ModeName() + "_" + AnalyticsEventName::EventPlayerSpawned);
+        SingleMeasurement& measurement = KeptMeasurement(ModeName(), AnalyticsEventName::EventPlayerSpawned);
         measurement.AddParameter(AnalyticsEventName::ParameterMapName, MapIndex());
         measurement.AddParameter(AnalyticsEventName::ParameterLevel, PlayerService::Local::BackendLocalLayer::Instance()->Level);
         const LocalInventoryManager& loadout = *LocalInventoryManager::Instance();

@@ -16,18 +16,29 @@ SingleMeasurement::SingleMeasurement(std::string name, const Handler* handlers, 
 SingleMeasurement::SingleMeasurement(std::string name, std::vector<Handler> handlers)
     : Name(std::move(name)), AnalyticsEventHandlers(std::move(handlers)) {}
 
-std::string SingleMeasurement::Clean(std::string_view text) {
-    std::string out;
+namespace {
+
+// Appends the text split at spaces and commas, empty pieces dropped, joined with "_".
+void AppendCleaned(std::string& out, std::string_view text) {
+    bool written = false;
     bool pendingSeparator = false;
     for (const char c : text) {
         if (c == ' ' || c == ',') {
-            pendingSeparator = !out.empty();
+            pendingSeparator = written;
             continue;
         }
         if (pendingSeparator) out += '_';
         pendingSeparator = false;
+        written = true;
         out += c;
     }
+}
+
+}  // namespace
+
+std::string SingleMeasurement::Clean(std::string_view text) {
+    std::string out;
+    AppendCleaned(out, text);
     return out;
 }
 
@@ -38,7 +49,12 @@ void SingleMeasurement::AddParameter(std::string_view key, Value value) {
     if (cleanKey.empty() || Find(cleanKey) != nullptr) return;
     if (auto* text = std::get_if<std::string>(&value)) {
         if (text->empty()) return;
-        *text = "\"" + Clean(*text) + "\"";
+        std::string quoted;
+        quoted.reserve(text->size() + 2);
+        quoted += '"';
+        AppendCleaned(quoted, *text);
+        quoted += '"';
+        *text = std::move(quoted);
     }
     Fields.emplace_back(std::move(cleanKey), std::move(value));
 }

@@ -80,6 +80,13 @@ std::filesystem::path DataFiles::PathOf(std::string_view name) const {
     return m_root / std::filesystem::path(std::string(name));
 }
 
+std::shared_ptr<const std::filesystem::path> DataFiles::FullPath(std::string_view name) const {
+    if (const auto it = m_paths.find(name); it != m_paths.end()) return it->second;
+    auto path = std::make_shared<const std::filesystem::path>(m_root / std::string(name));
+    if (m_paths.size() < kMaxKeptPaths) m_paths.emplace(std::string(name), path);
+    return path;
+}
+
 const DataFiles::Pending* DataFiles::FindPending(std::string_view name) const {
     const auto it = m_pending.find(name);
     return it == m_pending.end() ? nullptr : &it->second;
@@ -89,7 +96,7 @@ bool DataFiles::Exists(std::string_view name) const {
     if (!CheckName(name)) return false;
     if (const Pending* pending = FindPending(name)) return pending->content != nullptr;
     std::error_code ec;
-    return std::filesystem::is_regular_file(m_root / std::string(name), ec);
+    return std::filesystem::is_regular_file(*FullPath(name), ec);
 }
 
 DataFiles::Lines::Lines(std::string line, std::shared_ptr<const Lines> before)
@@ -132,7 +139,7 @@ bool DataFiles::AppendLine(std::string_view name, std::string_view line) {
         }
         return true;
     }
-    const auto path = m_root / std::string(name);
+    const std::filesystem::path& path = *FullPath(name);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         LogError("Cannot append to data file " + path.string() + ": a folder is in its place");
@@ -192,12 +199,11 @@ void DataFiles::ReplaceTail(std::string_view name, uint64_t base, std::shared_pt
     if (it == m_pending.end()) it = m_pending.emplace(std::string(name), Pending{}).first;
     it->second = Pending{.content = tail, .lines = lines, .version = ++m_version, .failed = false, .failure = {},
                          .appended = true, .base = base};
-    const std::filesystem::path path = m_root / std::string(name);
     Writer().Hand(it->first, it->second.version,
-                  [path, base, tail = std::move(tail), lines = std::move(lines)](std::string* error) {
+                  [path = FullPath(name), base, tail = std::move(tail), lines = std::move(lines)](std::string* error) {
                       // The text is put together here, on the writer.
-                      if (!lines) return AppendTail(path, base, *tail, error);
-                      return AppendTail(path, base, Joined(*tail, lines.get()), error);
+                      if (!lines) return AppendTail(*path, base, *tail, error);
+                      return AppendTail(*path, base, Joined(*tail, lines.get()), error);
                   });
 }
 
@@ -245,7 +251,7 @@ std::optional<std::vector<std::string>> DataFiles::ReadLines(std::string_view na
 bool DataFiles::WriteAll(std::string_view name, std::string_view text) {
     if (!CheckName(name)) return false;
     std::error_code ec;
-    if (std::filesystem::is_directory(m_root / std::string(name), ec)) {
+    if (std::filesystem::is_directory(*FullPath(name), ec)) {
         LogError("Cannot write data file " + (m_root / std::string(name)).string() + ": a folder is in its place");
         return false;
     }
@@ -278,18 +284,18 @@ void DataFiles::Replace(std::string_view name, std::shared_ptr<const std::string
     if (it == m_pending.end()) it = m_pending.emplace(std::string(name), Pending{}).first;
     it->second = Pending{.content = content, .lines = lines, .version = ++m_version, .failed = false, .failure = {},
                          .appended = false, .base = 0};
-    const std::filesystem::path path = m_root / std::string(name);
+    const std::shared_ptr<const std::filesystem::path> path = FullPath(name);
     FileWriterThread::Job job;
     if (content && lines) {
         job = [writeFile = m_writeFile, path, content = std::move(content), lines = std::move(lines)](std::string* error) {
-            return writeFile(path, Joined(*content, lines.get()), error);
+            return writeFile(*path, Joined(*content, lines.get()), error);
         };
     } else if (content) {
         job = [writeFile = m_writeFile, path, content = std::move(content)](std::string* error) {
-            return writeFile(path, *content, error);
+            return writeFile(*path, *content, error);
         };
     } else {
-        job = [path](std::string* error) { return RemoveFile(path, error); };
+        job = [path](std::string* error) { return RemoveFile(*path, error); };
     }
     Writer().Hand(it->first, it->second.version, std::move(job));
 }

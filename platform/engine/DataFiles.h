@@ -114,6 +114,9 @@ private:
 
     // Logs and returns false for an invalid name.
     static bool CheckName(std::string_view name);
+    // Root() / name of a valid name, kept for the names in use so a write copies no path.
+    std::shared_ptr<const std::filesystem::path> FullPath(std::string_view name) const;
+    static constexpr size_t kMaxKeptPaths = 64;
     const Pending* FindPending(std::string_view name) const;
     // Makes `content` (then `lines`) the file's newest content and hands it to the writer.
     void Replace(std::string_view name, std::shared_ptr<const std::string> content,
@@ -128,6 +131,7 @@ private:
     std::weak_ptr<MainThreadQueue> m_results;
     FileWriter m_writeFile;
     std::map<std::string, Pending, std::less<>> m_pending;  // by file name
+    mutable std::map<std::string, std::shared_ptr<const std::filesystem::path>, std::less<>> m_paths;
     uint64_t m_version = 0;       // of the newest job handed over
     std::string m_lastWriteError;  // empty while writes succeed
     std::unique_ptr<FileWriterThread> m_writer;  // made by the first write

@@ -17,7 +17,11 @@ struct FileWriterThread::Shared {
     struct Waiting {
         uint64_t version = 0;
         Job job;
+        bool queued = false;  // a job of the key waits; else the entry is kept for the next one
     };
+    // Entries of keys with nothing waiting are kept up to this many, so a file written again
+    // and again reuses its entry.
+    static constexpr size_t kKeptKeys = 16;
 
     std::weak_ptr<MainThreadQueue> queue;
     std::function<void()> onResults;  // used and cleared on the owner's thread only
@@ -26,7 +30,7 @@ struct FileWriterThread::Shared {
     std::condition_variable wake;  // a job waits, or stop
     std::condition_variable idle;  // nothing waits and nothing runs
     std::deque<std::string> order;          // keys with a job waiting, first handed over first
-    std::map<std::string, Waiting> waiting;  // by key
+    std::map<std::string, Waiting, std::less<>> waiting;  // by key
     bool running = false;
     bool stop = false;
     bool notified = false;  // a queue item is on its way to the owner
@@ -54,9 +58,11 @@ FileWriterThread::~FileWriterThread() {
 void FileWriterThread::Hand(const std::string& key, uint64_t version, Job job) {
     {
         const std::lock_guard lock(m_shared->mutex);
-        auto [it, added] = m_shared->waiting.try_emplace(key);
-        if (added) m_shared->order.push_back(key);
-        it->second = Shared::Waiting{version, std::move(job)};  // a job not started yet is dropped
+        Shared::Waiting& waiting = m_shared->waiting.try_emplace(key).first->second;
+        if (!waiting.queued) m_shared->order.push_back(key);
+        waiting.version = version;
+        waiting.job = std::move(job);  // a job not started yet is dropped
+        waiting.queued = true;
     }
     if (!m_shared->thread.joinable()) {
         m_shared->thread = std::thread([shared = m_shared.get(), self = std::weak_ptr<Shared>(m_shared)] {
@@ -73,8 +79,11 @@ void FileWriterThread::Run(Shared& shared, const std::weak_ptr<Shared>& self) {
         if (shared.order.empty()) return;
         const std::string key = std::move(shared.order.front());
         shared.order.pop_front();
-        auto node = shared.waiting.extract(key);
-        Shared::Waiting work = std::move(node.mapped());
+        const auto entry = shared.waiting.find(key);
+        Shared::Waiting work{entry->second.version, std::move(entry->second.job), false};
+        entry->second.job = nullptr;
+        entry->second.queued = false;
+        if (shared.waiting.size() > Shared::kKeptKeys) shared.waiting.erase(entry);
         shared.running = true;
         lock.unlock();
 

@@ -144,11 +144,15 @@ public:
         m_pos += n;
     }
     Bytes Blob() {
+        Bytes bytes;
+        BlobInto(bytes);
+        return bytes;
+    }
+    void BlobInto(Bytes& bytes) {
         const size_t n = Get<uint32_t>();
         Need(n, "cut short in a byte array");
-        Bytes bytes(m_in.begin() + static_cast<std::ptrdiff_t>(m_pos), m_in.begin() + static_cast<std::ptrdiff_t>(m_pos + n));
+        bytes.assign(m_in.begin() + static_cast<std::ptrdiff_t>(m_pos), m_in.begin() + static_cast<std::ptrdiff_t>(m_pos + n));
         m_pos += n;
-        return bytes;
     }
     size_t Remaining() const { return m_in.size() - m_pos; }
 
@@ -192,8 +196,9 @@ void PutValue(Writer& w, const Value& value) {
         value);
 }
 
-Value GetValue(Reader& r) {
-    switch (r.Get<uint8_t>()) {
+// The value that follows its type tag.
+Value GetValueOf(Reader& r, uint8_t tag) {
+    switch (tag) {
         case 0: return std::monostate{};
         case 1: return r.Get<uint8_t>();
         case 2: return r.Bool();
@@ -232,6 +237,24 @@ Value GetValue(Reader& r) {
     }
 }
 
+Value GetValue(Reader& r) { return GetValueOf(r, r.Get<uint8_t>()); }
+
+// Into a value that keeps its room from frame to frame: a text, byte array or custom value read
+// where one was.
+void GetValueInto(Reader& r, Value& value) {
+    const auto tag = r.Get<uint8_t>();
+    if (auto* text = std::get_if<std::string>(&value); text && tag == 8) {
+        r.TextInto(*text, FrameCodec::kMaxTextLength);
+    } else if (auto* bytes = std::get_if<Bytes>(&value); bytes && tag == 11) {
+        r.BlobInto(*bytes);
+    } else if (auto* custom = std::get_if<CustomValue>(&value); custom && tag == 14) {
+        custom->code = r.Get<uint8_t>();
+        r.BlobInto(custom->data);
+    } else {
+        value = GetValueOf(r, tag);
+    }
+}
+
 void PutBatch(Writer& w, const PropertyBatch& batch) {
     w.Count(batch.size());
     for (const auto& [key, value] : batch) {
@@ -245,7 +268,7 @@ void GetBatchInto(Reader& r, PropertyBatch& batch) {
     batch.resize(r.Count(3));
     for (auto& [key, value] : batch) {
         r.TextInto(key, FrameCodec::kMaxKeyLength);
-        value = GetValue(r);
+        GetValueInto(r, value);
     }
 }
 
@@ -364,7 +387,7 @@ bool FrameCodec::DecodeInto(std::span<const uint8_t> bytes, Frame& f, std::strin
     f.Text.clear();
     if (f.Options != RoomOptions{}) f.Options = RoomOptions{};
     if (!(fields & kBatch)) f.Batch.clear();
-    f.Values.clear();
+    if (!(fields & kValues)) f.Values.clear();
     f.Members.clear();
     try {
         if (fields & kMemberId) f.MemberId = r.Get<int32_t>();
@@ -386,7 +409,7 @@ bool FrameCodec::DecodeInto(std::span<const uint8_t> bytes, Frame& f, std::strin
         if (fields & kBatch) GetBatchInto(r, f.Batch);
         if (fields & kValues) {
             f.Values.resize(r.Count(1));
-            for (Value& v : f.Values) v = GetValue(r);
+            for (Value& v : f.Values) GetValueInto(r, v);
         }
         if (fields & kMembers) {
             f.Members.resize(r.Count(6));

@@ -22,6 +22,27 @@ Frame Make(FrameKind kind) {
     return f;
 }
 
+// The wire bytes of the properties after the batch. A batch of a few keys, as the game writes them,
+// is weighed against the properties in place; a longer one is applied to a copy.
+size_t BytesAfterBatch(const Properties& props, const PropertyBatch& batch) {
+    constexpr size_t kWeighedInPlace = 16;
+    if (batch.size() > kWeighedInPlace) {
+        Properties after = props;
+        ApplyBatch(after, batch);
+        return FrameCodec::PropertyBytes(after);
+    }
+    size_t bytes = FrameCodec::PropertyBytes(props);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        const auto& [key, value] = batch[i];
+        bool last = true;  // each key counts at its last entry
+        for (size_t j = i + 1; j < batch.size() && last; ++j) last = batch[j].first != key;
+        if (!last) continue;
+        if (const auto it = props.find(key); it != props.end()) bytes -= 2 + key.size() + FrameCodec::ValueBytes(it->second);
+        if (!std::holds_alternative<std::monostate>(value)) bytes += 2 + key.size() + FrameCodec::ValueBytes(value);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 InProcessRoomClient::InProcessRoomClient(std::shared_ptr<RoomServer> server, std::function<double()> clock)
@@ -59,6 +80,15 @@ bool InProcessRoomClient::CheckCustomTypes(const std::vector<Value>& values, con
         if (const auto* custom = std::get_if<CustomValue>(&v); custom && !m_customCodes.count(custom->code)) {
             LogOnce(what + " carries custom type " + std::to_string(custom->code) + ", which is not registered; not sent");
             return false;
+        }
+    }
+    return true;
+}
+
+bool InProcessRoomClient::CheckCustomTypes(const PropertyBatch& batch, const std::string& what) {
+    for (const auto& [key, value] : batch) {
+        if (const auto* custom = std::get_if<CustomValue>(&value); custom && !m_customCodes.count(custom->code)) {
+            return CheckCustomTypes(std::vector<Value>{value}, what);
         }
     }
     return true;
@@ -260,14 +290,10 @@ void InProcessRoomClient::SetRoomProperties(const PropertyBatch& batch) {
     if (CountAfterBatch(m_roomProps, batch) > kMaxPropertiesPerRoom) {
         return LogOnce("room properties refused: a room holds at most " + std::to_string(kMaxPropertiesPerRoom));
     }
-    Properties after = m_roomProps;
-    ApplyBatch(after, batch);
-    if (FrameCodec::PropertyBytes(after) > kMaxRoomPropertyBytes) {
+    if (BytesAfterBatch(m_roomProps, batch) > kMaxRoomPropertyBytes) {
         return LogOnce("room properties refused: a room holds at most " + std::to_string(kMaxRoomPropertyBytes) + " bytes");
     }
-    std::vector<Value> values;
-    for (const auto& [key, value] : batch) values.push_back(value);
-    if (!CheckCustomTypes(values, "a room property")) return;
+    if (!CheckCustomTypes(batch, "a room property")) return;
     ApplyBatch(m_roomProps, batch);
     Frame f = Make(m_offline ? FrameKind::RoomPropertiesChanged : FrameKind::SetRoomProperties);
     f.MemberId = m_localId;
@@ -280,14 +306,10 @@ void InProcessRoomClient::SetLocalMemberProperties(const PropertyBatch& batch) {
     if (CountAfterBatch(m_localProps, batch) > kMaxPropertiesPerMember) {
         return LogOnce("member properties refused: a member holds at most " + std::to_string(kMaxPropertiesPerMember));
     }
-    Properties after = m_localProps;
-    ApplyBatch(after, batch);
-    if (FrameCodec::PropertyBytes(after) > kMaxMemberPropertyBytes) {
+    if (BytesAfterBatch(m_localProps, batch) > kMaxMemberPropertyBytes) {
         return LogOnce("member properties refused: a member holds at most " + std::to_string(kMaxMemberPropertyBytes) + " bytes");
     }
-    std::vector<Value> values;
-    for (const auto& [key, value] : batch) values.push_back(value);
-    if (!CheckCustomTypes(values, "a member property")) return;
+    if (!CheckCustomTypes(batch, "a member property")) return;
     ApplyBatch(m_localProps, batch);
     if (!m_inRoom) return;  // they travel with the next join
     for (RoomMember& m : m_members) {

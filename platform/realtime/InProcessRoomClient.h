@@ -121,6 +121,7 @@ private:
     // Each (sender, text) once, also when errors alternate; sender 0 is this client itself.
     void LogOnce(const std::string& text, int32_t sender = RepeatedErrorFilter::kLocal);
     bool CheckCustomTypes(const std::vector<Value>& values, const std::string& what);
+    bool CheckCustomTypes(const PropertyBatch& batch, const std::string& what);
     template <class Fn>
     void ForEachCallback(Fn&& fn);
     void SendStreams();

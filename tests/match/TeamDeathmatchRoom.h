@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/BackendDataManager.h"
+#include "backend/BackendLocalLayer.h"
 #include "backend/BackendDataSettings.h"
 #include "backend/PlayerBackendData.h"
 #include "backend/CatalogWeaponData.h"
@@ -291,12 +292,22 @@ private:
             record->InitializePlayerInfo(backendId, "", "", name, "", 3, 0, 0, 0, 0, 1200, false);
             data->BackendDataList()[backendId] = std::move(record);
         }
+        std::shared_ptr<PlayerService::Data::PlayerWeaponData> ownRifle;
         for (int32_t id = 1; id <= match.ClientCount(); ++id) {
             auto owner = std::make_shared<PlayerService::Data::OwnerProfile>("Player" + std::to_string(id),
                                                                              match.PlayerId(id - 1),
                                                                              static_cast<int16_t>(id));
-            PlayerService::Data::PlayerWeaponData::Create(kRifle, kRifleInstance, static_cast<int16_t>(id), 1, 0, owner);
+            auto rifle = PlayerService::Data::PlayerWeaponData::Create(kRifle, kRifleInstance, static_cast<int16_t>(id), 1, 0, owner);
+            if (id == PlayerOf(client)) ownRifle = std::move(rifle);
         }
+        // The local player's cache, as the loading scene's backend managers leave it after login.
+        auto* local = engine::GameObject::Create("BackendLocalLayer")->AddComponent<PlayerService::Local::BackendLocalLayer>();
+        local->Id = match.PlayerId(client);
+        local->Level = 3;
+        local->SetDisplayName(client < static_cast<int>(m_options.names.size()) ? m_options.names[static_cast<size_t>(client)]
+                                                                                : "Player" + std::to_string(client + 1));
+        local->SetElo(1200);
+        if (ownRifle) local->Weapons[kRifle] = ownRifle;
         EloSettings& elo = Settings<EloSettings>::Instance();
         elo.TeamByEloHelperList.clear();
         if (client == 0) {

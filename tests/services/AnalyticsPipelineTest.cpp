@@ -14,8 +14,10 @@
 #include "services/HostedAnalyticsEventHandler.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,14 @@ using Ruvelle::Analytics::HostedAnalyticsEventHandler;
 using Ruvelle::Analytics::SingleMeasurement;
 
 namespace {
+
+// A sink of a class the batch file's reader does not know.
+class ForeignSink final : public Ruvelle::Analytics::IAnalyticsEventHandler {
+public:
+    void Populate(const SingleMeasurement&) override {}
+    void Send() override {}
+    const char* TypeTag() const override { return "Test.ForeignSink"; }
+};
 
 class AnalyticsPipeline : public torvex::test::BootWorld {
 protected:
@@ -249,6 +259,16 @@ WORLD_TEST_F(AnalyticsPipeline, FailuresAreReportedCutToNinetyNineUtf16Units) {
     EXPECT_EQ(manager.BatchedEventsCount(), 2);
     EXPECT_NE(Services::LocalHostedAnalytics().FindLastEvent("failure_analytics_add"), nullptr);
     EXPECT_EQ(platform::services::CrashReporter::Reports().back().Name, "failure_analytics_add");
+
+    // The same failure again is reported and queued again, but logged once.
+    const size_t reportsBefore = platform::services::CrashReporter::Reports().size();
+    manager.BatchAnalyticsFailure("player_died", std::runtime_error(std::string(300, 'x')));
+    EXPECT_EQ(manager.BatchedEventsCount(), 4);
+    EXPECT_EQ(platform::services::CrashReporter::Reports().size(), reportsBefore + 1);
+    EXPECT_EQ(DiskLines().size(), 2u);
+    EXPECT_EQ(Logs().CountContaining("Analytics: building player_died failed"), 1);
+    manager.BatchAnalyticsFailure("player_died", std::runtime_error("another reason"));
+    EXPECT_EQ(Logs().CountContaining("Analytics: building player_died failed"), 2);
 }
 
 WORLD_TEST_F(AnalyticsPipeline, AtMostAThousandLinesWaitAndQueueingNeverWritesInTheFrame) {
@@ -340,4 +360,133 @@ WORLD_TEST_F(AnalyticsPipeline, AFailedWriteKeepsItsLinesReportsOnceAndLosesNoth
     EXPECT_EQ(reports(), 1);
     manager.SendCollectedMeasurements();
     for (const char* name : names) EXPECT_EQ(EngineCount(name), 1) << name;
+}
+
+// Texts are written as the JSON writer writes them; a text that is not UTF-8 is refused with the
+// writer's own error and nothing is queued.
+WORLD_TEST_F(AnalyticsPipeline, TextsAreWrittenAsTheJsonWriterWritesThem) {
+    AnalyticsManager& manager = Boot();
+    manager.DeleteAnalytics();
+    const std::string texts[] = {
+        "quote\"back\\slash/",
+        "tab\tnew\nline\rfeed\f\bbell\x07\x1f\x7f",
+        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+    };
+    for (const std::string& text : texts) {
+        SingleMeasurement measurement = EngineOnly(text);
+        measurement.AddParameter(text, text);
+        manager.TryToAddMeasurement(measurement);
+    }
+    const std::vector<std::string> lines = DiskLines();
+    ASSERT_EQ(lines.size(), std::size(texts));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string key = SingleMeasurement::Clean(texts[i]);
+        const std::string expected = R"({"Name":)" + nlohmann::json(texts[i]).dump() + R"(,"Fields":{)" +
+                                     nlohmann::json(key).dump() + ":" + nlohmann::json("\"" + key + "\"").dump() +
+                                     R"(},"AnalyticsEventHandlers":[{"$type":"EngineAnalyticsEventHandler"}]})";
+        EXPECT_EQ(lines[i], expected) << i;
+    }
+
+    const std::string broken[] = {"\x80", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xF8\x88\x80\x80\x80"};
+    for (const std::string& bytes : broken) {
+        SingleMeasurement measurement = EngineOnly("fine");
+        measurement.AddParameter("text", "ok" + bytes);
+        manager.TryToAddMeasurement(measurement);
+        ASSERT_FALSE(platform::services::CrashReporter::Reports().empty());
+        EXPECT_EQ(platform::services::CrashReporter::Reports().back().Name, "failure_analytics_add");
+        EXPECT_NE(platform::services::CrashReporter::Reports().back().Message.find("UTF-8"), std::string::npos);
+    }
+    EXPECT_EQ(manager.BatchedEventsCount(), static_cast<int32_t>(std::size(texts)));
+    EXPECT_EQ(DiskLines().size(), std::size(texts));
+}
+
+// Every flush sends a measurement as the batch file gives it back (integers 64-bit, floats the
+// double of their text, a repeated key once), whether it comes from an earlier run's file, from the
+// file a run left when it ended unflushed, or from what the run queued since its last flush.
+WORLD_TEST_F(AnalyticsPipeline, EveryFlushSendsWhatTheFileGivesBackAcrossARestart) {
+    using platform::services::AnalyticsParameter;
+    using platform::services::EngineAnalyticsData;
+    using platform::services::EngineAnalyticsValue;
+    const auto make = [](const std::string& name) {
+        SingleMeasurement measurement = Both(name);
+        measurement.AddParameter("count", 7);
+        measurement.AddParameter("kills", int16_t{-3});
+        measurement.AddParameter("ratio", 0.1f);
+        measurement.AddParameter("odd", std::numeric_limits<float>::quiet_NaN());
+        measurement.AddParameter("weapon", "Vanguard AR, 3");
+        measurement.AddParameter("paused", true);
+        measurement.Fields.emplace_back("wide", int64_t{1} << 40);
+        measurement.Fields.emplace_back("precise", 0.1);
+        measurement.Fields.emplace_back("count", 9);
+        measurement.AnalyticsEventHandlers.push_back(nullptr);
+        return measurement;
+    };
+    const auto foreign = [] {
+        SingleMeasurement measurement("foreign", std::make_shared<EngineAnalyticsEventHandler>());
+        measurement.AnalyticsEventHandlers.push_back(std::make_shared<ForeignSink>());
+        return measurement;
+    };
+    const auto sent = [](const std::string& name) {
+        const auto* engineEvent = Services::LocalEngineAnalytics().FindLastEvent(name);
+        const auto* hostedEvent = Services::LocalHostedAnalytics().FindLastEvent(name);
+        EXPECT_NE(engineEvent, nullptr) << name;
+        EXPECT_NE(hostedEvent, nullptr) << name;
+        return std::pair{engineEvent ? engineEvent->data : EngineAnalyticsData{},
+                         hostedEvent ? hostedEvent->parameters : std::vector<AnalyticsParameter>{}};
+    };
+    const EngineAnalyticsData expected{
+        {"count", EngineAnalyticsValue(int64_t{9})},    {"kills", EngineAnalyticsValue(int64_t{-3})},
+        {"ratio", EngineAnalyticsValue(0.1)},           {"odd", EngineAnalyticsValue(std::string("NaN"))},
+        {"weapon", EngineAnalyticsValue(std::string("\"Vanguard_AR_3\""))},
+        {"paused", EngineAnalyticsValue(true)},         {"wide", EngineAnalyticsValue(int64_t{1} << 40)},
+        {"precise", EngineAnalyticsValue(0.1)},
+    };
+    const std::string unreadable = R"(1 unreadable lines of appInfo.dat skipped; the first: an unknown "$type" "Test.ForeignSink")";
+
+    AnalyticsManager& manager = Boot();
+    manager.SetHostedAnalyticsReady(true);
+    WriteBatchFile({Utility::Base64Encode(
+        R"({"Name":"older_run","Fields":{"n":1},"AnalyticsEventHandlers":[{"$type":"EngineAnalyticsEventHandler"}]})")});
+    manager.TryToAddMeasurement(make("first_flush"));
+    manager.TryToAddMeasurement(foreign());
+    manager.SendCollectedMeasurements();
+    EXPECT_EQ(EngineCount("older_run"), 1);
+    EXPECT_EQ(Logs().CountContaining(unreadable), 1);
+    const auto first = sent("first_flush");
+    EXPECT_EQ(first.first, expected);
+    EXPECT_EQ(first.second, (std::vector<AnalyticsParameter>{{"count", int64_t{9}}, {"kills", int64_t{-3}}, {"ratio", 0.1},
+                                                             {"odd", std::string("NaN")}, {"weapon", std::string("\"Vanguard_AR_3\"")},
+                                                             {"wide", int64_t{0}}, {"precise", 0.1}}));
+
+    // Two flushes later, storage kept from the shapes before.
+    for (const char* name : {"later_flush", "last_flush"}) {
+        manager.TryToAddMeasurement(foreign());
+        manager.TryToAddMeasurement(EngineOnly("short"));
+        manager.TryToAddMeasurement(make(name));
+        EXPECT_EQ(DiskLines().size(), 3u);
+        manager.SendCollectedMeasurements();
+        EXPECT_EQ(sent(name), first) << name;
+        EXPECT_TRUE(DiskLines().empty());
+    }
+    EXPECT_EQ(Logs().CountContaining(unreadable), 3);
+    EXPECT_EQ(EngineCount("foreign"), 0);
+
+    // Queued and never flushed: the file keeps it, and the next run's first flush sends it first.
+    manager.TryToAddMeasurement(make("before_restart"));
+    manager.TryToAddMeasurement(EngineOnly("before_restart_too"));
+    const std::vector<std::string> written = DiskLines();
+    ASSERT_EQ(written.size(), 2u);
+    RestartWorld();
+    AnalyticsManager& next = Boot();
+    next.SetHostedAnalyticsReady(true);
+    EXPECT_EQ(DiskLines(), written);
+    next.TryToAddMeasurement(EngineOnly("next_run"));
+    next.SendCollectedMeasurements();
+    std::vector<std::string> order;
+    for (const auto& event : Services::LocalEngineAnalytics().Events()) {
+        if (event.name.rfind("before_restart", 0) == 0 || event.name == "next_run") order.push_back(event.name);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"before_restart", "before_restart_too", "next_run"}));
+    EXPECT_EQ(sent("before_restart"), first);
+    EXPECT_TRUE(DiskLines().empty());
 }

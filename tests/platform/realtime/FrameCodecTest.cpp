@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -77,8 +78,12 @@ TEST(FrameCodec, DecodingIntoAReusedFrameLeavesNothingOfTheOneBefore) {
     props.Batch = {{"C0", std::monostate{}}};
     Frame left;
     left.Kind = FrameKind::Left;
+    // The same call with its values in the other order: each place changes its type.
+    Frame reversed = CallFrame();
+    std::reverse(reversed.Values.begin(), reversed.Values.end());
+    reversed.Values.push_back(std::string("a long text value after the others"));
     Frame reused;
-    for (const Frame& frame : {joined, CallFrame(), props, joined, left, CallFrame(), props}) {
+    for (const Frame& frame : {joined, CallFrame(), props, reversed, CallFrame(), reversed, joined, left, CallFrame(), props}) {
         Bytes bytes;
         ASSERT_TRUE(FrameCodec::Encode(frame, bytes));
         std::string error;

@@ -393,4 +393,39 @@ TEST(RoomBudget, TenMembersAtMatchRatesStayInsideTheirBudgets) {
     }
 }
 
+// The client weighs its own property writes by what they leave, before it sends them: a key
+// written again counts at its last value, and a removed key frees its room.
+TEST_F(RoomLimits, TheClientWeighsItsOwnPropertyWritesByWhatTheyLeave) {
+    Start({});
+    const struct {
+        const char* what;
+        bool room;  // the master's room properties, else member 2's own
+        PropertyBatch batch;
+        bool accepted;
+    } writes[] = {
+        {"a large member value", false, {{"Big", Bytes(3000, 1)}}, true},
+        {"the same member key again", false, {{"Big", Bytes(3000, 2)}}, true},
+        {"one more member value beside it", false, {{"More", Bytes(1500, 1)}}, false},
+        {"the large one removed for another", false, {{"Big", Value{}}, {"Other", Bytes(3000, 1)}}, true},
+        {"a key over the bound, then small", false, {{"More", Bytes(5000, 1)}, {"More", int32_t{1}}}, true},
+        {"a large room value", true, {{"Big", Bytes(10000, 1)}}, true},
+        {"the same room key again", true, {{"Big", Bytes(10000, 2)}}, true},
+        {"one more room value beside it", true, {{"More", Bytes(10000, 1)}}, false},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.what);
+        logs.Clear();
+        if (write.room) clients[0]->SetRoomProperties(write.batch);
+        else clients[1]->SetLocalMemberProperties(write.batch);
+        EXPECT_EQ(logs.Contains("properties refused"), !write.accepted) << logs.Dump();
+    }
+    const Properties& member = clients[1]->LocalMemberProperties();
+    EXPECT_FALSE(member.count("Big"));
+    EXPECT_EQ(member.at("Other"), Value(Bytes(3000, 1)));
+    EXPECT_EQ(member.at("More"), Value(int32_t{1}));
+    PumpAll();
+    EXPECT_EQ(clients[2]->RoomProperties().at("Big"), Value(Bytes(10000, 2)));
+    EXPECT_FALSE(clients[2]->RoomProperties().count("More"));
+}
+
 }  // namespace
