@@ -7,8 +7,8 @@
 #include "combat/WeaponViewTemplates.h"
 #include "combat/WeaponsSettings.h"
 #include "menu/InfoBoxPopup.h"
+#include "menu/MainMenuHelper.h"
 #include "network/MatchMakingManager.h"
-#include "network/NetworkConnectionHandler.h"
 #include "network/NetworkLobbyHandler.h"
 #include "network/NetworkSceneHandler.h"
 #include "platform/engine/GameObject.h"
@@ -60,8 +60,7 @@ MainMenuSceneObjects MainMenuScene::Build() {
     if (Settings<WeaponsSettings>::IsLoaded()) WeaponViewTemplates::Register(Settings<WeaponsSettings>::Instance(), engine::World::Get());
     BuildMenuSoldier(built.Root);
     BuildInfoBox(built.Root);
-    // The gateway to the room service; persistent, so a later main menu keeps the first one.
-    engine::GameObject::Create("NetworkConnectionHandler")->AddComponent<NetworkConnectionHandler>();
+    engine::GameObject::Create("MainMenuHelper", built.Root->GetTransform())->AddComponent<MainMenuHelper>();
     engine::GameObject::Create("MatchMakingManager", built.Root->GetTransform())->AddComponent<MatchMakingManager>();
     // From the joined room to the map: persistent until the match scene has loaded.
     engine::GameObject* sceneHandler = engine::GameObject::Create("NetworkSceneHandler", nullptr, false);

@@ -18,6 +18,9 @@
 #include "platform/ui/InputField.h"
 #include "menu/MainMenuCanvasView.h"
 #include "menu/MainMenuWindow.h"
+#include "menu/ModeButton.h"
+#include "menu/ModeWindow.h"
+#include "menu/TopBar.h"
 #include "menu/NetworkLobbyPlayerItem.h"
 #include "menu/NetworkLobbyWindow.h"
 #include "menu/CreateRoomWindow.h"
@@ -69,6 +72,12 @@ void BuildCanvasView(engine::GameObject& root) {
     button->ChangeButtonTarget(UIWindowHandler::WindowController::Instance()->Data().GetTemplate(typeid(PlayerProfileWindow)),
                                ButtonActions::OpenWindow);
     name->AddComponent<LocalProfileClickListenerMainMenu>();
+    auto* bar = topBar->AddComponent<UIWindowHandler::Torvex2::MainMenu::Extra::TopBar>();
+    bar->_playerNameText = name->GetComponent<ui::Text>();
+    bar->_playerLevel = Child("Level", playerInfo)->AddComponent<ui::Text>();
+    bar->_hardCurrencyText = Child("HardCurrency", view->_currencyPanel.Get())->AddComponent<ui::Text>();
+    bar->_softCurrencyText = Child("SoftCurrency", view->_currencyPanel.Get())->AddComponent<ui::Text>();
+    bar->_countryImage = Child("Flag", playerInfo)->AddComponent<ui::Image>();
 }
 
 void BuildProfileWeaponItem(engine::GameObject& root) {
@@ -126,6 +135,41 @@ void BuildMainMenuWindow(engine::GameObject& root) {
     window->PlayerInfoActive = true;
     window->FreeChestActive = true;
     window->HeaderActive = false;
+    // Play opens the mode window, closing the others.
+    Child("PlayButton", &root)->AddComponent<ui::Button>()->AddClickListener([] {
+        UIWindowHandler::WindowController::Instance()->GetWindow<UIWindowHandler::Torvex2::MainMenu::ModeWindow>(true, true);
+    });
+    WindowAnimationStateMachineBehavior::AddWindowAnimation(root);
+}
+
+// One mode of the mode window; its looks are the animator's "LockedType" and "IsSelected".
+void BuildModeButton(engine::GameObject& root) {
+    root.AddComponent<ui::RectTransform>();
+    root.AddComponent<ui::Image>();
+    root.AddComponent<ui::Button>();
+    root.AddComponent<media::Animator>();
+    auto* button = root.AddComponent<UIWindowHandler::Torvex2::MainMenu::Extra::ModeButton>();
+    button->_name = Child("Name", &root)->AddComponent<ui::Text>();
+    button->_lockReason = Child("LockReason", &root)->AddComponent<ui::Text>();
+    button->_description = Child("Description", &root)->AddComponent<ui::Text>();
+}
+
+void BuildModeWindow(engine::GameObject& root) {
+    using UIWindowHandler::Torvex2::MainMenu::ModeWindow;
+    root.AddComponent<ui::RectTransform>();
+    auto* window = root.AddComponent<ModeWindow>();
+    window->CloseActionType = CloseActionTypes::Destroy;
+    window->_gameModeButtonParent = Child("Modes", &root)->GetTransform();
+    auto* roomList = Child("RoomListButton", &root)->AddComponent<UIWindowHandler::WindowButton>();
+    window->_roomListButton = roomList;
+    // A template is made before the controller wakes; the live windows find their target.
+    if (auto* controller = UIWindowHandler::WindowController::TryInstance())
+        roomList->ChangeButtonTarget(controller->Data().GetTemplate(typeid(UIWindowHandler::Torvex2::MainMenu::RoomListWindow)),
+                                     ButtonActions::OpenWindow);
+    const engine::Ref<ModeWindow> self(window);
+    Child("PlayButton", &root)->AddComponent<ui::Button>()->AddClickListener([self] {
+        if (ModeWindow* w = self.Get()) w->_PlayButtonClick();
+    });
     WindowAnimationStateMachineBehavior::AddWindowAnimation(root);
 }
 
@@ -358,6 +402,8 @@ void Register(engine::Prefabs& prefabs) {
     prefabs.Register(kRoomListWindow, &BuildRoomListWindow);
     prefabs.Register(kRoomListItem, &BuildRoomListItem);
     prefabs.Register(kCreateRoomWindow, &BuildCreateRoomWindow);
+    prefabs.Register(kModeWindow, &BuildModeWindow);
+    prefabs.Register(kModeButton, &BuildModeButton);
     RegisterInGame(prefabs);
     RoomLoadingCanvasTemplate::Register(prefabs);
     HUDLayoutTemplates::RegisterEditor(prefabs);

@@ -21,6 +21,8 @@ inline constexpr const char* kChatItem = "menu/ChatItem";
 inline constexpr const char* kRoomListWindow = "menu/RoomListWindow";
 inline constexpr const char* kRoomListItem = "menu/RoomListItem";
 inline constexpr const char* kCreateRoomWindow = "menu/CreateRoomWindow";
+inline constexpr const char* kModeWindow = "menu/ModeWindow";
+inline constexpr const char* kModeButton = "menu/ModeButton";
 
 void Register(engine::Prefabs& prefabs);
 // The match screen's windows: the chat window with its tab button and line.

@@ -27,6 +27,7 @@
 #include "menu/WindowController.h"
 #include "menu/WindowControllerData.h"
 #include "menu/WeaponViewCameraTemplate.h"
+#include "network/NetworkConnectionHandler.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -39,6 +40,8 @@
 #include "services/QualityManager.h"
 #include "services/QualityTuningManager.h"
 #include "services/SoundManager.h"
+#include "tutorial/TutorialController.h"
+#include "tutorial/TutorialRecorder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -217,7 +220,7 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
     // Every settings asset is ready before any other manager wakes.
     SettingsList::AddSettingsInitter();
     CreateManager<SceneChangeHelper>("SceneChangeHelper");
-    CreateManager<InternetConnectivityChecker>("InternetConnectivityChecker");
+    AddMenuServices();
     auto* remoteConfig = CreateManager<RemoteConfigManager>("RemoteConfigManager");
     remoteConfig->IsHostedAnalyticsReady = [] {
         const auto* analytics = Ruvelle::Analytics::AnalyticsManager::TryInstance();
@@ -244,7 +247,6 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
     loggerObject->SetActive(true);
 
     CreateManager<TimeMeasurer>("TimeMeasurer");
-    BuildInternetProblemUI();
     BuildSoundManager();
     BuildWindowController();
     AddBackendManagers();
@@ -259,6 +261,15 @@ void SceneList::BuildLoading(engine::World& /*world*/) {
 void SceneList::AddMatchServices() {
     CreateManager<Ruvelle::Analytics::AnalyticsManager>("AnalyticsManager");
     CreateManager<QualityManager>("QualityManager");
+}
+
+void SceneList::AddMenuServices() {
+    CreateManager<InternetConnectivityChecker>("InternetConnectivityChecker");
+    BuildInternetProblemUI();
+    // The gateway to the room service: the launch connects through it before the main menu opens.
+    CreateManager<NetworkConnectionHandler>("NetworkConnectionHandler");
+    CreateManager<TorvexTutorial::TutorialController>("TutorialController");
+    CreateManager<TorvexTutorial::TutorialRecorder>("TutorialRecorder");
 }
 
 void SceneList::BuildMainMenu(engine::World& /*world*/) { MainMenuScene::Build(); }

@@ -19,5 +19,9 @@ public:
     // the quality manager with the player's gameplay options. Tests that start at a match scene
     // add them here, as the loading scene does.
     static void AddMatchServices();
+    // The loading scene's persistent managers that the main menu reads: the internet check and its
+    // overlay, the room-service gateway and the tutorial sequencer with its progress recorder. Tests that start at the main menu
+    // add them here, as the loading scene does.
+    static void AddMenuServices();
     static void BuildMainMenu(engine::World& world);
 };

@@ -6,6 +6,10 @@
 #include "platform/engine/Prefs.h"
 #include "combat/PlayerNetworkSettings.h"
 #include "match/GameModeBase.h"
+#include "menu/ModeButton.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
+#include "services/SoundManager.h"
 #include "network/NetworkConnectionHandler.h"
 #include "platform/engine/AssetReader.h"
 #include "platform/engine/Assets.h"
@@ -96,6 +100,39 @@ void GameModeSettings::CreateGameWithSelectedProperties() const {
     NetworkConnectionHandler* handler = NetworkConnectionHandler::Instance();
     if (mode == GameModeTypes::TUTORIAL) handler->SetOfflineMode(create);
     else handler->Connect(create);
+}
+
+void GameModeSettings::InstantiateModeButtons(engine::Transform* parent) {
+    for (const engine::Ref<ModeButton>& old : _instantiatedModeButtons) {
+        if (ModeButton* button = old.Get()) engine::Destroy(button->GetGameObject());
+    }
+    _instantiatedModeButtons.clear();
+    m_selectedGameModeButton = nullptr;
+    for (GameModeTypes type : _avaibleGameModesInModeWindow) {
+        std::shared_ptr<GameModeBase> mode = GetGameMode(type);
+        if (!mode) continue;  // an empty catalogue, logged by the lookup
+        engine::GameObject* made =
+            engine::World::Get().Instantiate(_modeButtonTemplate, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), parent);
+        ModeButton* button = made ? made->GetComponent<ModeButton>() : nullptr;
+        if (!button) {
+            engine::LogError("Mode window: the button template \"" + _modeButtonTemplate + "\" has no mode button");
+            if (made) engine::Destroy(made);
+            return;
+        }
+        _instantiatedModeButtons.emplace_back(button);
+        button->Init(std::move(mode));
+    }
+    if (!_instantiatedModeButtons.empty()) ClickModeButton(_instantiatedModeButtons.front().Get());
+}
+
+void GameModeSettings::ClickModeButton(ModeButton* button) {
+    if (ModeButton* previous = m_selectedGameModeButton.Get()) previous->ChangeIsSelected(false);
+    SoundManager::Instance()->PlayClickSound();
+    m_selectedGameModeButton = button;
+    const GameModeTypes type = button->Details->Type();
+    ChangeSelectedGameMode(type);
+    ChangeGameModeLockLevel(type, GameModeLockLevels::Played);
+    button->ChangeIsSelected(true);
 }
 
 namespace {

@@ -15,8 +15,15 @@
 #include "core/JsonHelper.h"
 #include "core/Settings.h"
 #include "match/MapSettings.h"
+#include "platform/engine/Object.h"
 
 class GameModeBase;
+namespace engine {
+class Transform;
+}
+namespace UIWindowHandler::Torvex2::MainMenu::Extra {
+class ModeButton;
+}
 
 // Saved per mode type under "<type>LockLevel".
 enum class GameModeLockLevels : int32_t { Locked = 0, NewUnlock = 1, Unlocked = 2, Played = 3 };
@@ -68,6 +75,17 @@ public:
     // for the tutorial, else once connected. Once joined, the pre-match lobby takes over.
     void CreateGameWithSelectedProperties() const;
 
+    using ModeButton = UIWindowHandler::Torvex2::MainMenu::Extra::ModeButton;
+    // Makes one button from the template under the parent per mode type the mode window offers,
+    // in list order, each initialised with its mode; then clicks the first. Buttons an earlier
+    // call made are destroyed first, so a window enabled again never shows a mode twice.
+    void InstantiateModeButtons(engine::Transform* parent);
+    // Deselects the previous button, plays the click sound, selects the button's mode with a
+    // random map of it, saves the mode as Played and marks the button selected.
+    void ClickModeButton(ModeButton* button);
+    ModeButton* SelectedGameModeButton() const { return m_selectedGameModeButton.Get(); }
+    const std::vector<engine::Ref<ModeButton>>& InstantiatedModeButtons() const { return _instantiatedModeButtons; }
+
     // Reads and validates one mode file and its maps (maps already read are shared through the
     // cache). Throws engine::AssetError naming the file and the field.
     static std::shared_ptr<GameModeBase> LoadGameMode(const engine::Assets& assets, const std::string& file,
@@ -82,14 +100,18 @@ public:
     std::shared_ptr<GameModeBase> SelectedGameMode;  // the authored asset, not a match's copy
     std::shared_ptr<MapSettings> SelectedMapSettings;
     int32_t SelectedMapPlayerLimit = 0;
+    std::string _modeButtonTemplate = "menu/ModeButton";  // the prefab of one mode button
 
     static auto JsonFields() {
         return JsonHelper::Fields(
             JsonHelper::Property("Modes", &GameModeSettings::ModeFiles, &GameModeSettings::SetModeFiles),
-            JsonHelper::Field("AvaibleGameModesInModeWindow", &GameModeSettings::_avaibleGameModesInModeWindow));
+            JsonHelper::Field("AvaibleGameModesInModeWindow", &GameModeSettings::_avaibleGameModesInModeWindow),
+            JsonHelper::Field("ModeButtonTemplate", &GameModeSettings::_modeButtonTemplate));
     }
 
 private:
+    std::vector<engine::Ref<ModeButton>> _instantiatedModeButtons;
+    engine::Ref<ModeButton> m_selectedGameModeButton;
     std::vector<std::string> ModeFiles() const { return m_modeFiles; }
     void SetModeFiles(std::vector<std::string> files);
 

@@ -8,8 +8,8 @@
 // it. At most one completion waits per state; a later registration replaces it. A completion that
 // throws is logged and stays stored, so the next firing of its state runs it again.
 //
-// Persistent: it is made with the main menu and lives on across matches; a later copy removes
-// itself. It needs the world's room client (realtime::IRoomClient::Current).
+// Persistent: it is made with the loading scene's managers, so the launch connects through it
+// before the main menu opens, and lives on across matches; a later copy removes itself. It needs the world's room client (realtime::IRoomClient::Current).
 #include "core/GameEnums.h"
 #include "core/SingletonComponent.h"
 #include "platform/engine/Routine.h"

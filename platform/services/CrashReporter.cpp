@@ -9,6 +9,8 @@ namespace {
 struct Sent {
     std::deque<CrashReport> reports;
     std::map<std::string, std::string> keys;
+    std::string userId;
+    std::string userName;
 };
 
 Sent& Current() {
@@ -32,6 +34,11 @@ void CrashReporter::SetCustomKey(const std::string& key, const std::string& valu
 }
 
 const std::map<std::string, std::string>& CrashReporter::CustomKeys() { return Current().keys; }
+
+void CrashReporter::SetUserIdentifier(const std::string& id) { Current().userId = id.substr(0, kMaxValueLength); }
+void CrashReporter::SetUserName(const std::string& name) { Current().userName = name.substr(0, kMaxValueLength); }
+const std::string& CrashReporter::UserIdentifier() { return Current().userId; }
+const std::string& CrashReporter::UserName() { return Current().userName; }
 
 const std::deque<CrashReport>& CrashReporter::Reports() { return Current().reports; }
 

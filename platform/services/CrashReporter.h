@@ -28,6 +28,11 @@ public:
     static constexpr size_t kMaxValueLength = 256;
     static void SetCustomKey(const std::string& key, const std::string& value);
     static const std::map<std::string, std::string>& CustomKeys();
+    // Who the later reports come from; each cut to kMaxValueLength bytes.
+    static void SetUserIdentifier(const std::string& id);
+    static void SetUserName(const std::string& name);
+    static const std::string& UserIdentifier();
+    static const std::string& UserName();
 };
 
 }  // namespace platform::services

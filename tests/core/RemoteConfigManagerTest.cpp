@@ -43,13 +43,17 @@ protected:
 WORLD_TEST_F(RemoteFlags, AppliedOnceOnTheFirstMainMenuFrame) {
     ServeRemoteConfig(R"({"is_allmodes_unlocked": true, "churn_predicted": true, "churn_gift": true})");
     RemoteConfigManager& manager = Boot();
-    StepSeconds(1.0f);
-    EXPECT_EQ(Logs().CountContaining(kApplied), 0) << "not in the loading scene";
-    EXPECT_FALSE(manager.ChurnPredicted);
-
-    SceneChangeHelper::LoadScene(2);
-    StepFrames(1);  // the menu loads at the end of this frame
+    // The launch opens the menu by itself; the frame it loads in still applies nothing.
+    bool appliedInLoading = false;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            appliedInLoading = appliedInLoading || Logs().CountContaining(kApplied) > 0;
+            return World().Scenes().ActiveSceneIndex() == 2;
+        },
+        1200));
+    EXPECT_FALSE(appliedInLoading) << "not in the loading scene";
     EXPECT_EQ(Logs().CountContaining(kApplied), 0);
+    EXPECT_FALSE(manager.ChurnPredicted);
     StepFrames(1);
     EXPECT_EQ(Logs().CountContaining(kApplied), 1);
     EXPECT_EQ(levels, (std::vector<int32_t>{1, 1}));

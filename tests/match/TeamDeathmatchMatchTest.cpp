@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "backend/BackendLocalLayer.h"
 #include "boot/MainMenuScene.h"
 #include "boot/SceneList.h"
 #include "core/Ruvelle_Library.h"
@@ -233,6 +234,9 @@ TEST(TeamDeathmatchMatch, LeavingTheMatchSceneWithLivingAvatarsLogsNoError) {
     ASSERT_TRUE(room.match.StepUntil([&] { return room.AliveEverywhere({1, 2}); }, 600));
     room.match.Run(1, [](engine::World& world) {
         SceneList::RegisterScenes(world);
+        // What the loading scene would have left for the menu.
+        SceneList::AddMenuServices();
+        engine::GameObject::Create("BackendLocalLayer")->AddComponent<PlayerService::Local::BackendLocalLayer>();
         world.Scenes().LoadScene(MainMenuScene::kName);
     });
     const auto failures = [&] {

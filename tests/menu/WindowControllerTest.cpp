@@ -238,6 +238,9 @@ WORLD_TEST_F(MenuWorld, BackPressesAreDebouncedAndWaitForTutorialsAndChestTimeli
     EXPECT_EQ(backClicks, 3) << "the back button ignores chest timelines";
     ChestTimelineContainer::SetActive(false);
 
+    // A running tutorial in place of the loading scene's idle sequencer.
+    engine::Destroy(TorvexTutorial::TutorialController::Instance()->GetGameObject());
+    StepFrames(1);
     const engine::Ref<RunningTutorial> tutorial = engine::GameObject::Create("Tutorial")->AddComponent<RunningTutorial>();
     StepSeconds(0.5f);
     World().PressBackKey();

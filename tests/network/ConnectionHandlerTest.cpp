@@ -1,7 +1,9 @@
 // The main menu's gateway to the room service, driven in client worlds that share one room
 // server and one backend: when its completions run, which messages it raises, and what it does
 // with requests it cannot send and with connections that keep dropping.
+#include "backend/BackendLocalLayer.h"
 #include "boot/MainMenuScene.h"
+#include "boot/SceneList.h"
 #include "boot/SettingsList.h"
 #include "core/GameSettings.h"
 #include "core/SettingsInitter.h"
@@ -51,6 +53,8 @@ protected:
         run->RunAll([&](int i, engine::World&) {
             engine::Prefs::SetString(realtime::IRoomClient::kBestRegionPref, "us");
             if (!SettingsInitter::TryInstance()) SettingsList::AddSettingsInitter();
+            SceneList::AddMenuServices();
+            engine::GameObject::Create("BackendLocalLayer")->AddComponent<PlayerService::Local::BackendLocalLayer>();
             MainMenuScene::Build();
             heard[static_cast<size_t>(i)] = std::make_unique<Heard>();
         });

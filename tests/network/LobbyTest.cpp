@@ -1,6 +1,7 @@
 // The pre-match lobby in client worlds that share one room server: a room that fills opens the
 // map on every member through the master's call, and what other clients send (a forged open-map
 // call, a room naming a scene that is no map) changes nothing.
+#include "backend/BackendLocalLayer.h"
 #include "boot/MainMenuScene.h"
 #include "boot/SceneList.h"
 #include "boot/SettingsList.h"
@@ -54,6 +55,8 @@ protected:
         run->RunAll([&](int i, engine::World& world) {
             SceneList::RegisterScenes(world);
             if (!SettingsInitter::TryInstance()) SettingsList::AddSettingsInitter();
+            SceneList::AddMenuServices();
+            engine::GameObject::Create("BackendLocalLayer")->AddComponent<PlayerService::Local::BackendLocalLayer>();
             MainMenuScene::Build();
             heard[static_cast<size_t>(i)] = std::make_unique<Heard>();
         });

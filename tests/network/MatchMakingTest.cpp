@@ -1,6 +1,8 @@
 // Quick matchmaking's rules: the room filter, the bot difficulty and map, room names, the reported
 // search time, and a search that has no mode to look for.
+#include "backend/BackendLocalLayer.h"
 #include "boot/MainMenuScene.h"
+#include "boot/SceneList.h"
 #include "boot/SettingsList.h"
 #include "core/SettingsInitter.h"
 #include "match/GameModeBase.h"
@@ -72,6 +74,8 @@ protected:
         client = std::make_unique<realtime::InProcessRoomClient>(std::make_shared<realtime::RoomServer>());
         realtime::IRoomClient::SetCurrent(client.get());
         SettingsList::AddSettingsInitter();
+        SceneList::AddMenuServices();
+        engine::GameObject::Create("BackendLocalLayer")->AddComponent<PlayerService::Local::BackendLocalLayer>();
         MainMenuScene::Build();
         StepFrames(1);
     }

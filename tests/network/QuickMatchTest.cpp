@@ -43,6 +43,7 @@ protected:
             nlohmann::json lobby = world.GetAssets().ReadJson("settings/NetworkLobbySettings.json").at("Data");
             lobby["pingBrackets"] = nlohmann::json::array({{{"pingLimit", 1000}, {"minTime", wait}, {"maxTime", wait}}});
             Settings<NetworkLobbySettings>::Instance().Data = *NetworkLobbySettingsForJson::FromTitleData(lobby.dump());
+            SceneList::AddMenuServices();
             MainMenuScene::Build();
             // The player's saved profile, already published: Elo 1500.
             auto* layer = engine::GameObject::Create("BackendLocalLayer")->AddComponent<PlayerService::Local::BackendLocalLayer>();
