@@ -159,13 +159,50 @@ void ComposeResults(GameEndScoreboard& results, engine::GameObject& hud, engine:
         if (GameEndScoreboard* s = self.Get()) s->Click_ContinueButton();
     });
 
-    auto* reward = room.AddComponent<RewardPanel>();
-    engine::GameObject* panel = Node("RewardPanel", &hud, false);
-    reward->_rewardPanelParent = panel;
+    RewardPanel* reward = ComposeRewardPanel(hud, room);
+    engine::GameObject* panel = reward->_rewardPanelParent.Get();
     results._rewardPanelVictoryParent = Node("Victory", panel, false);
     results._rewardPanelDefeatParent = Node("Defeat", panel, false);
     results._rewardPanelDrawParent = Node("Draw", panel, false);
     results._rewardPanel = reward;
+}
+
+RewardPanel* ComposeRewardPanel(engine::GameObject& hud, engine::GameObject& room) {
+    auto* reward = room.AddComponent<RewardPanel>();
+    engine::GameObject* panel = Node("RewardPanel", &hud, false);
+    reward->_rewardPanelParent = panel;
+    engine::GameObject* totals = Node("Totals", panel);
+    reward->_totalSoftCurrencyReward = Label("SoftCurrency", totals);
+    reward->_totalHardCurrencyReward = Label("HardCurrency", totals);
+    reward->_totalHardCurrencyReward->SetText("0");
+    reward->_totalExperienceReward = Label("Experience", totals);
+    // The lines appear one after another once the panel is filled.
+    engine::GameObject* participation = Node("Participation", panel, false);
+    reward->_participationParent = participation;
+    reward->_participationRewardText = Label("Reward", participation);
+    engine::GameObject* winning = Node("Winning", panel, false);
+    reward->_winningRewardParent = winning;
+    reward->_winningRewardText = Label("Reward", winning);
+    engine::GameObject* kills = Node("Kills", panel, false);
+    reward->_killParent = kills;
+    reward->_killCountText = Label("Count", kills);
+    reward->_killRewardText = Label("Reward", kills);
+    reward->_noRewardParent = Node("NoReward", panel, false);
+
+    const engine::Ref<RewardPanel> self(reward);
+    engine::GameObject* video = Node("RewardedButton", panel, false);
+    reward->_rewardedButton = video->AddComponent<ui::Button>();
+    reward->_rewardedButton->AddClickListener([self] {
+        if (RewardPanel* p = self.Get()) p->Click_RewardedButton();
+    });
+    reward->_rewardedButtonEffect = Node("Effect", video);
+    reward->_videoBoostSoftCurrencyReward = Label("BoostedSoftCurrency", video);
+    reward->_rewardedVideo = Node("RewardedVideo", panel, false);
+    reward->_continueButton = Node("ContinueButton", panel)->AddComponent<ui::Button>();
+    reward->_continueButton->AddClickListener([self] {
+        if (RewardPanel* p = self.Get()) p->Click_ContinueButton();
+    });
+    return reward;
 }
 
 }  // namespace ScoreboardTemplates

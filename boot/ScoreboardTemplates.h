@@ -7,6 +7,7 @@ class GameObject;
 class Prefabs;
 }  // namespace engine
 class GameEndScoreboard;
+class RewardPanel;
 class Scoreboard;
 
 namespace ScoreboardTemplates {
@@ -22,5 +23,8 @@ void Register(engine::Prefabs& prefabs);
 Scoreboard* ComposeScoreboard(engine::GameObject& hud);
 // The results screen under the canvas and the reward panel on the room object.
 void ComposeResults(GameEndScoreboard& results, engine::GameObject& hud, engine::GameObject& room);
+// The reward panel on the room object, its widgets hidden under the canvas: the totals, the lines
+// of participation, win and kills, the private-room note, the video offer and the continue button.
+RewardPanel* ComposeRewardPanel(engine::GameObject& hud, engine::GameObject& room);
 
 }  // namespace ScoreboardTemplates

@@ -8,6 +8,7 @@
 #include "platform/services/InProcessReachability.h"
 #include "platform/services/InProcessRemoteConfig.h"
 #include "platform/services/InProcessRemoteSettings.h"
+#include "platform/services/InProcessVideoAds.h"
 
 #include <utility>
 
@@ -32,6 +33,7 @@ ServiceHub::ServiceHub() = default;
 ServiceHub::~ServiceHub() {
     // The web client first: it joins its worker thread.
     m_webClient.reset();
+    m_videoAds.reset();
     m_qualityTuning.reset();
     m_remoteSettings.reset();
     m_remoteConfig.reset();
@@ -54,6 +56,7 @@ IRemoteConfig& ServiceHub::RemoteConfig() { return Ensure<InProcessRemoteConfig>
 IRemoteSettings& ServiceHub::RemoteSettings() { return Ensure<InProcessRemoteSettings>(m_remoteSettings); }
 IQualityTuning& ServiceHub::QualityTuning() { return Ensure<InProcessQualityTuning>(m_qualityTuning); }
 IWebClient& ServiceHub::WebClient() { return Ensure<HttpWebClient>(m_webClient); }
+IVideoAds& ServiceHub::VideoAds() { return Ensure<InProcessVideoAds>(m_videoAds); }
 
 void ServiceHub::SetReachability(std::unique_ptr<IReachability> service) { Replace(m_reachability, std::move(service)); }
 void ServiceHub::SetHostedAnalytics(std::unique_ptr<IHostedAnalytics> service) {
@@ -71,5 +74,6 @@ void ServiceHub::SetRemoteSettings(std::unique_ptr<IRemoteSettings> service) {
 }
 void ServiceHub::SetQualityTuning(std::unique_ptr<IQualityTuning> service) { Replace(m_qualityTuning, std::move(service)); }
 void ServiceHub::SetWebClient(std::unique_ptr<IWebClient> service) { Replace(m_webClient, std::move(service)); }
+void ServiceHub::SetVideoAds(std::unique_ptr<IVideoAds> service) { Replace(m_videoAds, std::move(service)); }
 
 }  // namespace platform::services

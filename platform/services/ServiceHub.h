@@ -24,6 +24,7 @@ class IQualityTuning;
 class IReachability;
 class IRemoteConfig;
 class IRemoteSettings;
+class IVideoAds;
 class IWebClient;
 
 class ServiceHub final {
@@ -45,6 +46,7 @@ public:
     IRemoteSettings& RemoteSettings();
     IQualityTuning& QualityTuning();
     IWebClient& WebClient();
+    IVideoAds& VideoAds();
 
     // Installs a service in place of the current one, which is destroyed (its pending answers are
     // dropped); nullptr goes back to a fresh in-process one on next use.
@@ -56,6 +58,7 @@ public:
     void SetRemoteSettings(std::unique_ptr<IRemoteSettings> service);
     void SetQualityTuning(std::unique_ptr<IQualityTuning> service);
     void SetWebClient(std::unique_ptr<IWebClient> service);
+    void SetVideoAds(std::unique_ptr<IVideoAds> service);
 
     // A boot makes a few dozen calls and a match a few per minute: this holds several matches.
     static constexpr size_t kKeptCalls = 1024;
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<IRemoteSettings> m_remoteSettings;
     std::unique_ptr<IQualityTuning> m_qualityTuning;
     std::unique_ptr<IWebClient> m_webClient;
+    std::unique_ptr<IVideoAds> m_videoAds;
 };
 
 }  // namespace platform::services

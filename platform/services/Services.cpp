@@ -7,6 +7,7 @@
 #include "platform/services/InProcessReachability.h"
 #include "platform/services/InProcessRemoteConfig.h"
 #include "platform/services/InProcessRemoteSettings.h"
+#include "platform/services/InProcessVideoAds.h"
 #include "platform/services/ServiceHub.h"
 
 #include <stdexcept>
@@ -32,6 +33,7 @@ IRemoteConfig& Services::RemoteConfig() { return ServiceHub::Current().RemoteCon
 IRemoteSettings& Services::RemoteSettings() { return ServiceHub::Current().RemoteSettings(); }
 IQualityTuning& Services::QualityTuning() { return ServiceHub::Current().QualityTuning(); }
 IWebClient& Services::WebClient() { return ServiceHub::Current().WebClient(); }
+IVideoAds& Services::VideoAds() { return ServiceHub::Current().VideoAds(); }
 
 void Services::SetReachability(std::unique_ptr<IReachability> service) {
     ServiceHub::Current().SetReachability(std::move(service));
@@ -57,6 +59,9 @@ void Services::SetQualityTuning(std::unique_ptr<IQualityTuning> service) {
 void Services::SetWebClient(std::unique_ptr<IWebClient> service) {
     ServiceHub::Current().SetWebClient(std::move(service));
 }
+void Services::SetVideoAds(std::unique_ptr<IVideoAds> service) {
+    ServiceHub::Current().SetVideoAds(std::move(service));
+}
 
 InProcessReachability& Services::LocalReachability() {
     return AsLocal<InProcessReachability>(Reachability(), "reachability");
@@ -76,6 +81,7 @@ InProcessRemoteConfig& Services::LocalRemoteConfig() {
 InProcessRemoteSettings& Services::LocalRemoteSettings() {
     return AsLocal<InProcessRemoteSettings>(RemoteSettings(), "remote settings");
 }
+InProcessVideoAds& Services::LocalVideoAds() { return AsLocal<InProcessVideoAds>(VideoAds(), "video ads"); }
 InProcessQualityTuning& Services::LocalQualityTuning() {
     return AsLocal<InProcessQualityTuning>(QualityTuning(), "quality tuning");
 }

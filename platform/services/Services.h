@@ -13,6 +13,7 @@
 #include "platform/services/IReachability.h"
 #include "platform/services/IRemoteConfig.h"
 #include "platform/services/IRemoteSettings.h"
+#include "platform/services/IVideoAds.h"
 #include "platform/services/IWebClient.h"
 
 #include <memory>
@@ -28,6 +29,7 @@ class InProcessQualityTuning;
 class InProcessReachability;
 class InProcessRemoteConfig;
 class InProcessRemoteSettings;
+class InProcessVideoAds;
 
 class Services {
 public:
@@ -41,6 +43,7 @@ public:
     static IRemoteSettings& RemoteSettings();
     static IQualityTuning& QualityTuning();
     static IWebClient& WebClient();
+    static IVideoAds& VideoAds();
 
     static void SetReachability(std::unique_ptr<IReachability> service);
     static void SetHostedAnalytics(std::unique_ptr<IHostedAnalytics> service);
@@ -50,6 +53,7 @@ public:
     static void SetRemoteSettings(std::unique_ptr<IRemoteSettings> service);
     static void SetQualityTuning(std::unique_ptr<IQualityTuning> service);
     static void SetWebClient(std::unique_ptr<IWebClient> service);
+    static void SetVideoAds(std::unique_ptr<IVideoAds> service);
 
     // The installed service as its in-process implementation, made on first use; throws
     // std::logic_error when another implementation is installed.
@@ -60,6 +64,7 @@ public:
     static InProcessRemoteConfig& LocalRemoteConfig();
     static InProcessRemoteSettings& LocalRemoteSettings();
     static InProcessQualityTuning& LocalQualityTuning();
+    static InProcessVideoAds& LocalVideoAds();
 
     // The calls the in-process services were given, in order (see ServiceHub).
     static const std::vector<std::string>& Calls();

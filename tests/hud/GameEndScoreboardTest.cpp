@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/BackendLocalLayer.h"
 #include "backend/PlayerProfileSettings.h"
 #include "backend/ProfileData.h"
 #include "hud/GameEndScoreboardItem.h"
@@ -105,6 +106,8 @@ TEST(GameEndScoreboardScreen, ATeamMatchEndShowsBothTeamsAndContinueHandsOverToT
             EXPECT_EQ(board._playerTeamScoreText->GetText(), won ? "1" : "0");
             EXPECT_EQ(Banners(board), won ? "V--|V--" : "-D-|-D-");
 
+            // The local player cache the loading scene leaves, which the reward panel reads.
+            engine::GameObject::Create("BackendLocalLayer")->AddComponent<PlayerService::Local::BackendLocalLayer>();
             auto* reward = board.GetGameObject()->GetComponent<RewardPanel>();
             ASSERT_NE(reward, nullptr);
             EXPECT_FALSE(reward->IsShown());
@@ -113,7 +116,7 @@ TEST(GameEndScoreboardScreen, ATeamMatchEndShowsBothTeamsAndContinueHandsOverToT
             next->Click();
             EXPECT_FALSE(board.IsShown());
             EXPECT_TRUE(reward->IsShown());
-            EXPECT_EQ(reward->InitCount(), 1);
+            EXPECT_FALSE(reward->_totalSoftCurrencyReward->GetText().empty()) << "the panel was filled";
         });
     }
 }
