@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "backend/BackendLocalLayer.h"
 #include "boot/SelfPlay.h"
 #include "bots/AutoTesterThinker.h"
 #include "bots/EnterExitRoomBehaviour.h"
@@ -66,13 +65,7 @@ public:
             m_actions = std::make_unique<Actions>();
         });
     }
-    void Open() {
-        room.OpenInTurn();
-        Driven([] {
-            if (!PlayerService::Local::BackendLocalLayer::TryInstance())
-                engine::GameObject::Create("BackendLocalLayer")->AddComponent<PlayerService::Local::BackendLocalLayer>();
-        });
-    }
+    void Open() { room.OpenInTurn(); }
     ~DrivenRoom() {
         Driven([&] { m_actions.reset(); });
     }
@@ -213,7 +206,7 @@ TEST(AutoTesterThinker, WithoutAnEarlyLeaveItPlaysToTheEndAndClicksBothEndScreen
     });
     driven.InitMenuBrains();
     driven.Open();
-    // Each end screen's continue button, counted; the reward panel gets a stand-in where it has none.
+    // Each end screen's continue button, counted.
     int resultsClicks = 0;
     int rewardClicks = 0;
     driven.Driven([&] {
@@ -225,9 +218,7 @@ TEST(AutoTesterThinker, WithoutAnEarlyLeaveItPlaysToTheEndAndClicksBothEndScreen
         for (ui::Button* button : panel->GetComponentsInChildren<ui::Button>(true)) {
             if (!reward && button->GetGameObject()->Name() == "ContinueButton") reward = button;
         }
-        if (!reward) {
-            reward = engine::GameObject::Create("ContinueButton", panel->GetTransform())->AddComponent<ui::Button>();
-        }
+        ASSERT_NE(reward, nullptr);
         reward->AddClickListener([&] { ++rewardClicks; });
     });
     EXPECT_FALSE(driven.Memory<bool>("LeaveRoomEarly"));
@@ -244,7 +235,7 @@ TEST(AutoTesterThinker, WithoutAnEarlyLeaveItPlaysToTheEndAndClicksBothEndScreen
     EXPECT_EQ(resultsClicks, 1);
     EXPECT_EQ(rewardClicks, 1);
     driven.Driven([&] {
-        EXPECT_EQ(RoomController::Instance()->ru->LeaveRoomCount(), 0);
+        EXPECT_EQ(RoomController::Instance()->ru->LeaveRoomCount(), 1) << "only the reward panel's continue leaves";
         EXPECT_FALSE(RoomController::Instance()->ru->pauseMenuIsOpen);
         EXPECT_NE(GameSettings::CurrentDisconnectReason(), DisconnectReason::EarlyExit);
     });

@@ -73,8 +73,7 @@ public:
         room.OpenInTurn();
         for (int c = 0; c < kClients; ++c) {
             room.match.Run(c, [&](engine::World& world) {
-                auto* cache = engine::GameObject::Create("BackendLocalLayer")->AddComponent<BackendLocalLayer>();
-                cache->Level = 4;
+                BackendLocalLayer::Instance()->Level = 4;
                 for (const char* name : {"Init", "Loading", "MainMenu"}) world.Scenes().AddScene(name, [](engine::World&) {});
                 reports[static_cast<size_t>(c)] = std::make_unique<Reports>();
                 if (beforeEnd) beforeEnd(c);
