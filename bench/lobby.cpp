@@ -35,6 +35,8 @@ void BM_LobbyFrame(benchmark::State& state) {
     } endWorldFirst{bench};
     SceneList::RegisterScenes(world);
     SettingsList::AddSettingsInitter();
+    // What the loading scene leaves for the menu: the connection handler among it.
+    SceneList::AddMenuServices();
     MainMenuScene::Build();
     world.Step(kFrame);
 
