@@ -1,6 +1,5 @@
 #include "boot/SelfPlay.h"
 
-#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,7 +10,6 @@
 #include "bots/FireBehaviour.h"
 #include "bots/MovementBehaviour.h"
 #include "core/JsonHelper.h"
-#include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
 
 namespace {
@@ -27,13 +25,7 @@ struct DriverAsset {
 DriverAsset ReadDriver() {
     const std::string prefix = std::string("Asset ") + SelfPlay::kAsset + ": ";
     DriverAsset asset;
-    try {
-        JsonHelper::FromJson(engine::Assets::Current()->ReadJson(SelfPlay::kAsset), asset);
-    } catch (const engine::AssetError& e) {
-        throw std::runtime_error(e.what());
-    } catch (const std::exception& e) {
-        throw std::runtime_error(prefix + e.what());
-    }
+    JsonHelper::FromAsset(SelfPlay::kAsset, asset);
     for (size_t i = 0; i < asset.AutoTesterBrains.size(); ++i) {
         const std::string field = prefix + "AutoTesterBrains[" + std::to_string(i) + "].";
         if (!asset.AutoTesterBrains[i]) throw std::runtime_error(field.substr(0, field.size() - 1) + ": expected a brain");

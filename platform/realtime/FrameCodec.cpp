@@ -322,6 +322,28 @@ size_t FrameCodec::PropertyBytes(const Properties& props) {
     return n;
 }
 
+size_t FrameCodec::PropertyBytesAfter(const Properties& props, const PropertyBatch& batch) {
+    // A batch of a few keys, as the game writes them, is weighed against the properties in place:
+    // each key counts once, at its last entry. A longer one is applied to a copy.
+    constexpr size_t kWeighedInPlace = 16;
+    if (batch.size() > kWeighedInPlace) {
+        Properties after = props;
+        ApplyBatch(after, batch);
+        return PropertyBytes(after);
+    }
+    const auto entryBytes = [](const std::string& key, const Value& value) { return 2 + key.size() + ValueBytes(value); };
+    size_t bytes = PropertyBytes(props);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        const auto& [key, value] = batch[i];
+        bool last = true;
+        for (size_t j = i + 1; j < batch.size() && last; ++j) last = batch[j].first != key;
+        if (!last) continue;
+        if (const auto old = props.find(key); old != props.end()) bytes -= entryBytes(key, old->second);
+        if (!std::holds_alternative<std::monostate>(value)) bytes += entryBytes(key, value);
+    }
+    return bytes;
+}
+
 bool FrameCodec::Encode(const Frame& f, Bytes& out) {
     out.clear();
     const uint16_t fields = FieldsOf(static_cast<uint8_t>(f.Kind));

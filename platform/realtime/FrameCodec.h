@@ -36,6 +36,8 @@ public:
     // What a value, or properties as a batch, take on the wire; no limit applies.
     static size_t ValueBytes(const Value& value);
     static size_t PropertyBytes(const Properties& props);
+    // PropertyBytes of props once the batch is applied, without applying it.
+    static size_t PropertyBytesAfter(const Properties& props, const PropertyBatch& batch);
 };
 
 }  // namespace realtime

@@ -22,26 +22,6 @@ Frame Make(FrameKind kind) {
     return f;
 }
 
-// The wire bytes of the properties after the batch. A batch of a few keys, as the game writes them,
-// is weighed against the properties in place; a longer one is applied to a copy.
-size_t BytesAfterBatch(const Properties& props, const PropertyBatch& batch) {
-    constexpr size_t kWeighedInPlace = 16;
-    if (batch.size() > kWeighedInPlace) {
-        Properties after = props;
-        ApplyBatch(after, batch);
-        return FrameCodec::PropertyBytes(after);
-    }
-    size_t bytes = FrameCodec::PropertyBytes(props);
-    for (size_t i = 0; i < batch.size(); ++i) {
-        const auto& [key, value] = batch[i];
-        bool last = true;  // each key counts at its last entry
-        for (size_t j = i + 1; j < batch.size() && last; ++j) last = batch[j].first != key;
-        if (!last) continue;
-        if (const auto it = props.find(key); it != props.end()) bytes -= 2 + key.size() + FrameCodec::ValueBytes(it->second);
-        if (!std::holds_alternative<std::monostate>(value)) bytes += 2 + key.size() + FrameCodec::ValueBytes(value);
-    }
-    return bytes;
-}
 
 }  // namespace
 
@@ -290,7 +270,7 @@ void InProcessRoomClient::SetRoomProperties(const PropertyBatch& batch) {
     if (CountAfterBatch(m_roomProps, batch) > kMaxPropertiesPerRoom) {
         return LogOnce("room properties refused: a room holds at most " + std::to_string(kMaxPropertiesPerRoom));
     }
-    if (BytesAfterBatch(m_roomProps, batch) > kMaxRoomPropertyBytes) {
+    if (FrameCodec::PropertyBytesAfter(m_roomProps, batch) > kMaxRoomPropertyBytes) {
         return LogOnce("room properties refused: a room holds at most " + std::to_string(kMaxRoomPropertyBytes) + " bytes");
     }
     if (!CheckCustomTypes(batch, "a room property")) return;
@@ -306,7 +286,7 @@ void InProcessRoomClient::SetLocalMemberProperties(const PropertyBatch& batch) {
     if (CountAfterBatch(m_localProps, batch) > kMaxPropertiesPerMember) {
         return LogOnce("member properties refused: a member holds at most " + std::to_string(kMaxPropertiesPerMember));
     }
-    if (BytesAfterBatch(m_localProps, batch) > kMaxMemberPropertyBytes) {
+    if (FrameCodec::PropertyBytesAfter(m_localProps, batch) > kMaxMemberPropertyBytes) {
         return LogOnce("member properties refused: a member holds at most " + std::to_string(kMaxMemberPropertyBytes) + " bytes");
     }
     if (!CheckCustomTypes(batch, "a member property")) return;

@@ -89,29 +89,6 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The properties' wire size once the batch is applied.
-size_t EntryBytes(const std::string& key, const Value& value) { return 2 + key.size() + FrameCodec::ValueBytes(value); }
-
-size_t BytesAfterBatch(const Properties& props, const PropertyBatch& batch) {
-    // A batch of a few keys, as the game writes them, is weighed against the properties in place:
-    // each key counts once, at its last entry. A longer one is applied to a copy.
-    constexpr size_t kWeighedInPlace = 16;
-    if (batch.size() > kWeighedInPlace) {
-        Properties after = props;
-        ApplyBatch(after, batch);
-        return FrameCodec::PropertyBytes(after);
-    }
-    size_t bytes = FrameCodec::PropertyBytes(props);
-    for (size_t i = 0; i < batch.size(); ++i) {
-        const auto& [key, value] = batch[i];
-        bool last = true;
-        for (size_t j = i + 1; j < batch.size() && last; ++j) last = batch[j].first != key;
-        if (!last) continue;
-        if (const auto old = props.find(key); old != props.end()) bytes -= EntryBytes(key, old->second);
-        if (!std::holds_alternative<std::monostate>(value)) bytes += EntryBytes(key, value);
-    }
-    return bytes;
-}
 
 }  // namespace
 
@@ -438,7 +415,7 @@ void RoomServer::CreateRoom(Connection& c, Frame& f) {
     if (CountAfterBatch({}, f.Batch) > m_options.MaxRoomProperties) {
         return Fail(c, FailedOperation::Create, RoomErrorCode::InvalidOperation, "Too many room properties");
     }
-    if (BytesAfterBatch({}, f.Batch) > m_options.MaxRoomPropertyBytes) {
+    if (FrameCodec::PropertyBytesAfter({}, f.Batch) > m_options.MaxRoomPropertyBytes) {
         return Fail(c, FailedOperation::Create, RoomErrorCode::InvalidOperation,
                     "Room properties over " + std::to_string(m_options.MaxRoomPropertyBytes) + " bytes");
     }
@@ -613,7 +590,7 @@ void RoomServer::SetRoomProperties(Connection& c, Frame& f) {
     if (CountAfterBatch(room->props, f.Batch) > m_options.MaxRoomProperties) {
         return SendError(c, "Room properties refused: a room holds at most " + std::to_string(m_options.MaxRoomProperties));
     }
-    if (BytesAfterBatch(room->props, f.Batch) > m_options.MaxRoomPropertyBytes) {
+    if (FrameCodec::PropertyBytesAfter(room->props, f.Batch) > m_options.MaxRoomPropertyBytes) {
         return SendError(c, "Room properties refused: a room holds at most " + std::to_string(m_options.MaxRoomPropertyBytes) + " bytes");
     }
     ApplyBatch(room->props, f.Batch);
@@ -636,7 +613,7 @@ void RoomServer::SetMemberProperties(Connection& c, Frame& f) {
     if (CountAfterBatch(self->props, f.Batch) > m_options.MaxMemberProperties) {
         return SendError(c, "Member properties refused: a member holds at most " + std::to_string(m_options.MaxMemberProperties));
     }
-    if (BytesAfterBatch(self->props, f.Batch) > m_options.MaxMemberPropertyBytes) {
+    if (FrameCodec::PropertyBytesAfter(self->props, f.Batch) > m_options.MaxMemberPropertyBytes) {
         return SendError(c, "Member properties refused: a member holds at most " + std::to_string(m_options.MaxMemberPropertyBytes) +
                                 " bytes");
     }
